@@ -1,0 +1,34 @@
+# Entry points: `make run`, `make test`, `make bench`, `make fuzz`.
+SHELL := /bin/bash
+JOBS ?= $(shell nproc)
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+
+.PHONY: deps run build test bench clean
+
+deps:
+	@./scripts/install-deps
+
+build: deps
+	cmake -S . -B build/release $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVESPOLAR_BUILD_TESTS=OFF
+	cmake --build build/release -j $(JOBS)
+
+run: build
+	@if [ -x build/release/src/application/vespolar ]; then \
+	    exec build/release/src/application/vespolar; \
+	elif [ -x build/release/src/interpreter/vescalculator ]; then \
+	    exec build/release/src/interpreter/vescalculator; \
+	else \
+	    echo "No application is built yet."; \
+	fi
+
+test: deps
+	cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVESPOLAR_SANITIZE=ON -DVESPOLAR_BUILD_TESTS=ON
+	cmake --build build/test -j $(JOBS)
+	cd build/test && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVESPOLAR_BUILD_TESTS=OFF -DVESPOLAR_BUILD_BENCH=ON
+	cmake --build build/bench -j $(JOBS) --target run_benchmarks
+
+clean:
+	rm -rf build

@@ -1,0 +1,1 @@
+int vespolarPlaceholder() { return 1; }
