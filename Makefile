@@ -3,7 +3,7 @@ SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: deps run build test bench clean
+.PHONY: deps run build test bench fuzz clean
 
 deps:
 	@./scripts/install-deps
@@ -25,10 +25,17 @@ test: deps
 	cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVESPOLAR_SANITIZE=ON -DVESPOLAR_BUILD_TESTS=ON
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz
 
 bench: deps
 	cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVESPOLAR_BUILD_TESTS=OFF -DVESPOLAR_BUILD_BENCH=ON
 	cmake --build build/bench -j $(JOBS) --target run_benchmarks
+
+# Each fuzz target runs a fixed number of inputs from a fixed seed (clang, libFuzzer).
+fuzz: deps
+	cmake -S . -B build/fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	    -DVESPOLAR_FUZZ=ON -DVESPOLAR_BUILD_TESTS=OFF
+	cmake --build build/fuzz -j $(JOBS) --target run_fuzzers
 
 clean:
 	rm -rf build

@@ -1,0 +1,7 @@
+#include "data/DataPreferences.h"
+
+DataPreferences& dataPreferences()
+{
+    static DataPreferences preferences;
+    return preferences;
+}

@@ -1,0 +1,112 @@
+#pragma once
+
+// The in-memory graph: data columns, the traces that pair an X with a Y column, and the
+// groups that stack traces over one Y axis, with comment, notes, file identity and the
+// change count. The document owns all of them.
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+class Column;
+class Group;
+class QFile;
+class Trace;
+class XColumn;
+
+// A four-character code, first character in the high byte: fourCharCode("vplx").
+constexpr quint32 fourCharCode(const char (&code)[5])
+{
+    return (quint32(quint8(code[0])) << 24) | (quint32(quint8(code[1])) << 16)
+        | (quint32(quint8(code[2])) << 8) | quint32(quint8(code[3]));
+}
+
+class GraphDocument : public QObject {
+    Q_OBJECT
+public:
+    // Shows an alert: caption and message. The application connects its warning box.
+    using WarningHandler = void (*)(const QString& caption, const QString& text);
+    // Null restores the default, which writes the alert to the warning channel.
+    static void setWarningHandler(WarningHandler handler);
+
+    static constexpr int kLegacyViewStateSize = 1256;
+    static constexpr int kCurrentFileVersion = 6;
+
+    explicit GraphDocument(quint32 typeCode, QObject* parent = nullptr);
+    ~GraphDocument() override;
+
+    // Reads the file by the type code; 0 on success, else the alert code already shown.
+    virtual int readData(QFile& file);
+    // Writes the native graph file; false when the write failed.
+    virtual bool writeData(QFile& file);
+    // Shows the message of a read result code.
+    virtual void AlertDialog(short code);
+
+    void appendColumn(Column* column);
+    void appendXColumn(XColumn* column);
+    void indexColumns();
+    // The column at index as an X column, converted in place when needed (every trace link
+    // to the old object moves to the new one); null when there is no column there.
+    XColumn* xColumnFromColumnListIndex(int index);
+
+    void addTraceToGroup(Trace* trace);
+    void createGroupsFromTraceGroupNumbers();
+    // Shown traces get groups 1, 2, 3 ...; hidden ones keep their number and stay unfiled.
+    void separateTracesIntoGroups();
+    // Every trace shown and in group 1.
+    void createDefaultGroups();
+    // One trace per non-X column against the first X column.
+    void createDefaultTraces();
+    Trace* getTraceFromGroupAndEpisode(int group, int episode) const;
+
+    void incrementChangeCount();
+    void setChangeCount(int count);
+    int changeCount() const { return m_changeCount; }
+
+    bool isVespolarType() const;
+    static bool isVespolarType(quint32 code);
+
+    // Records the file as the document's file reference.
+    void getTheFSRef(const QFile& file);
+    // Hiding an extension is a Finder service; there is nothing to do here.
+    void hideFileNameExtension();
+
+    // Recomputes the X summary over xColumns.
+    void updateXSummary();
+
+    // Native and legacy graph files.
+    int readVespolar(QFile& file);
+    int readVespolar_4(QFile& file);
+    bool writeVespolarX(QFile& file);
+
+    int longestColumnLength = 0;          // largest point count of any column read
+    QList<Column*> columns;               // every column, X columns included; owned
+    QList<XColumn*> xColumns;             // the X columns, in the order they became X; not owned
+    QList<Trace*> traces;                 // in trace-number order; owned
+    QMap<int, Group*> groups;             // by group number, ascending; owned
+    QString comment;                      // one-line comment
+    QString notes;                        // free text (protocol, user notes)
+    int fileVersion = kCurrentFileVersion; // version of the file read
+    quint32 typeCode = 0;                 // file kind ('vplx', 'vpld', 'VpLr', 'VpLD', ...)
+    quint32 creatorCode = fourCharCode("VpLX");
+    bool convertedCopy = false;           // a document of another kind turned native
+    bool statesRead = false;              // trace and group states came from the file
+    quint32 endOfDocumentRecords = 0;     // file offset where the view-state block begins
+    bool stimulusProtocolAvailable = false; // the digitized flag: notes hold one protocol
+    // X summary, filled by updateXSummary().
+    bool xColumnsRegular = true;          // every X column regular
+    bool xColumnsMonotonic = true;        // every X column monotonic
+    bool xIntervalsEqual = true;          // every spacing within 0.5 % of the first
+    double sampleInterval = 1.0;          // spacing of the first X column
+    QString filePath;                     // absolute path of the file last read or written
+    unsigned char legacyViewState[kLegacyViewStateSize] = {}; // of a legacy file
+
+signals:
+    void fileMenuChanged();
+
+private:
+    void deleteGroups();
+
+    int m_changeCount = 0; // unsaved edits
+};

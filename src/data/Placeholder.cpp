@@ -1,1 +1,0 @@
-int vespolarPlaceholder() { return 1; }

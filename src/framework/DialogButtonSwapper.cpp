@@ -1,0 +1,5 @@
+#include "framework/DialogButtonSwapper.h"
+
+void DialogButtonSwapper::swapButtonsInDialog(QDialog* /*dialog*/)
+{
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+class QFileInfo;
+class TextWindow;
+
+// Organisation domain of the settings store, and the framework's own name.
+extern QString gDomainName;
+extern QString gApplicationName;
+
+// Bottom layer of the application object. Higher layers derive from it and
+// override the factory hooks; only the top layer is instantiated.
+class WindowManagerApplication : public QApplication
+{
+    Q_OBJECT
+
+public:
+    WindowManagerApplication(const QString& identifier, int& argc, char** argv);
+    ~WindowManagerApplication() override;
+
+    virtual void createWindowManager();
+    virtual void createMainWindow();
+    virtual TextWindow* newTextWindow(QString& name);
+    virtual TextWindow* newTextWindow(QFileInfo& file);
+    virtual bool openTextFile(const QString& path);
+    // The layer's display name ("Window Manager" here).
+    virtual QString layerApplicationName() const;
+
+    QString newName();
+    bool textFileAlreadyOpen(const QString& path);
+
+    // Processes pending events for at most `milliseconds`; returns at once
+    // when a call is already running.
+    void processUpdateEvents(int milliseconds);
+
+    // The program's warning box, inside the modal-dialog protocol. Returns the
+    // index (0, 1 or 2) of the button that closed it; no texts give one "OK".
+    int warning(QWidget* parent, const QString& caption, const QString& text,
+                const QString& button0Text = QString(), const QString& button1Text = QString(),
+                const QString& button2Text = QString(), int defaultButton = 0, int escapeButton = -1);
+
+    bool dialogShowing = false;                  // a modal dialog, panel or box is up
+    bool quitting = false;                       // a quit through the menu has begun
+    QString windowNamePrefix = QStringLiteral("Text Window - ");  // prefix of untitled names
+    bool processingEvents = false;               // guard of processUpdateEvents
+
+public slots:
+    void createTextWindow();
+    void createTextWindow(QString name);
+    void createRichTextWindow();
+    void createRichTextWindow(QString name);
+    bool choose();
+
+protected:
+    // Shows a new window, and its workspace frame when it has one.
+    static void showWindow(QWidget* window);
+};
+
+// The application object, or none when it is not one of ours.
+WindowManagerApplication* wmApp();

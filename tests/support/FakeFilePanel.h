@@ -1,0 +1,36 @@
+#pragma once
+
+#include "framework/VesFileDialog.h"
+
+#include <QList>
+
+// Replaces the file panels for its lifetime: each panel returns the next
+// scripted answer (an empty list, also when none is left, means Cancel) and
+// every request is recorded.
+class FakeFilePanel
+{
+public:
+    FakeFilePanel();
+    ~FakeFilePanel();
+    FakeFilePanel(const FakeFilePanel&) = delete;
+    FakeFilePanel& operator=(const FakeFilePanel&) = delete;
+
+    void answer(const QStringList& paths);
+    void answer(const QString& path);
+    void cancel();
+
+    const QList<FilePanelRequest>& requests() const { return m_requests; }
+    // Panels that found no scripted answer.
+    int unanswered() const { return m_unanswered; }
+
+    // Runs while each panel "shows", before it answers.
+    std::function<void(const FilePanelRequest&)> probe;
+
+private:
+    QStringList run(const FilePanelRequest& request);
+
+    QList<QStringList> m_answers;       // scripted answers, first is next
+    QList<FilePanelRequest> m_requests; // every request seen
+    int m_unanswered = 0;               // panels shown without an answer
+    FilePanelRunner m_previous;         // restored on destruction
+};
