@@ -1,0 +1,826 @@
+// Expression evaluator: recursive descent over the token array, from "or" down
+// to one operand, giving one Variable.
+//
+// Each level reads its first token itself and returns with the first token that
+// does not belong to it as the current token; GetExpression puts that token back.
+// A level that finds the run aborted releases the operands it holds and returns
+// a real 0, so every caller may release whatever it gets.
+
+#include "interpreter/Macro.h"
+
+#include "data/Rounding.h"
+#include "interpreter/BusyState.h"
+#include "interpreter/ValueKinds.h"
+
+#include <cmath>
+#include <limits>
+
+using namespace valueKinds;
+
+namespace {
+
+constexpr double kIntegerBound = 2147483647.0;
+
+bool withinIntegerBound(double x) { return x >= -kIntegerBound && x <= kIntegerBound; }
+
+Variable dropBoth(Variable &a, Variable &b)
+{
+    a.deleteArray();
+    b.deleteArray();
+    return makeDouble(0.0);
+}
+
+bool fail(Macro &m, Msg message, Variable &a, Variable &b)
+{
+    m.MacroError(m.message(message), true);
+    a.deleteArray();
+    b.deleteArray();
+    return false;
+}
+
+bool isShortOrIntArray(const Variable &v)
+{
+    return v.type.code == VariableType::ShortArray || v.type.code == VariableType::IntArray;
+}
+
+double elementOrScalar(const Variable &v, quint32 i) { return isScalar(v) ? scalarAsDouble(v) : v.at(i); }
+
+// An integer quotient over element pairs (scalars stand for every element): a
+// divisor that rounds to 0 is "Divide by zero", and -2147483648 ÷ -1, which has no
+// 32-bit result, is "Integer overflow". True after reporting.
+bool integerQuotientFails(Macro &m, const Variable &dividend, const Variable &divisor)
+{
+    quint32 n = 1;
+    if (!isScalar(dividend) && !isScalar(divisor))
+        n = qMin(dividend.size(), divisor.size());
+    else if (!isScalar(dividend))
+        n = dividend.size();
+    else if (!isScalar(divisor))
+        n = divisor.size();
+
+    for (quint32 i = 0; i < n; ++i) {
+        if (std::floor(elementOrScalar(divisor, i) + 0.5) == 0.0) {
+            m.MacroError(m.message(Msg::DivideByZero), true);
+            return true;
+        }
+    }
+    for (quint32 i = 0; i < n; ++i) {
+        if (roundToInt(elementOrScalar(dividend, i)) == std::numeric_limits<qint32>::min()
+            && std::floor(elementOrScalar(divisor, i) + 0.5) == -1.0) {
+            m.MacroError(m.message(Msg::IntegerOverflow), true);
+            return true;
+        }
+    }
+    return false;
+}
+
+// ---- "or" and "and" ----
+
+bool combineLogical(Macro &m, Variable &left, Variable &right, bool isAnd)
+{
+    if (m.flavour == Flavour::C) {
+        qint32 i = 0;
+        if (asCInteger(left, i))
+            left = makeBool(i != 0);
+        if (asCInteger(right, i))
+            right = makeBool(i != 0);
+    }
+    if (left.type.code == VariableType::Bool && right.type.code == VariableType::Bool) {
+        const bool a = left.value.boolValue;
+        const bool b = right.value.boolValue;
+        left = makeBool(isAnd ? (a && b) : (a || b));
+        return true;
+    }
+    if (left.type.code == VariableType::BoolArray && right.type.code == VariableType::BoolArray) {
+        if (isAnd)
+            left.andWith(right);
+        else
+            left.orWith(right);
+        right.deleteArray();
+        return true;
+    }
+    return fail(m, Msg::LogicalExpressionExpected, left, right);
+}
+
+// ---- comparisons ----
+
+bool isOrdering(quint16 op)
+{
+    return op == Token::Less || op == Token::Greater || op == Token::LessOrEqual
+        || op == Token::GreaterOrEqual;
+}
+
+bool orderedResult(quint16 op, double a, double b)
+{
+    switch (op) {
+    case Token::Less:
+        return a < b;
+    case Token::Greater:
+        return a > b;
+    case Token::LessOrEqual:
+        return a <= b;
+    default:
+        return a >= b;
+    }
+}
+
+bool numericArraysEqual(const Variable &a, const Variable &b)
+{
+    const quint32 n = a.size();
+    if (n != b.size())
+        return false;
+    for (quint32 i = 0; i < n; ++i) {
+        if (!(a.at(i) == b.at(i)))
+            return false;
+    }
+    return true;
+}
+
+QString stringOf(const Variable &v) { return v.value.string ? *v.value.string : QString(); }
+
+bool compare(Macro &m, quint16 op, Variable &left, Variable &right)
+{
+    const qint32 lt = left.type.code;
+    const qint32 rt = right.type.code;
+    if (isOrdering(op)) {
+        if (!isScalar(left) || !isScalar(right))
+            return fail(m, Msg::CannotUseArrayHere, left, right);
+        const bool r = orderedResult(op, scalarAsDouble(left), scalarAsDouble(right));
+        left = makeBool(r);
+        return true;
+    }
+
+    bool equal = false;
+    if (isScalar(left) && isScalar(right)) {
+        equal = scalarAsDouble(left) == scalarAsDouble(right);
+    } else if (lt != rt) {
+        equal = false;
+    } else if (lt == VariableType::String) {
+        equal = stringOf(left) == stringOf(right);
+    } else if (left.isNumericArray()) {
+        equal = numericArraysEqual(left, right);
+    } else {
+        // Two bool arrays, string arrays or array lists: the left value comes through.
+        right.deleteArray();
+        return true;
+    }
+    left.deleteArray();
+    right.deleteArray();
+    left = makeBool(op == Token::Equal ? equal : !equal);
+    return true;
+}
+
+// ---- "+", "-" and C "|" ----
+
+void addScalar(Variable &array, const Variable &scalar, bool subtract)
+{
+    if (scalar.type.code == VariableType::Int) {
+        if (subtract)
+            array.minus(scalar.value.intValue);
+        else
+            array.plus(scalar.value.intValue);
+    } else {
+        if (subtract)
+            array.minus(scalar.value.doubleValue);
+        else
+            array.plus(scalar.value.doubleValue);
+    }
+}
+
+void subtractFromScalar(Variable &array, const Variable &scalar)
+{
+    if (scalar.type.code == VariableType::Int)
+        array.minusFrom(scalar.value.intValue);
+    else
+        array.minusFrom(scalar.value.doubleValue);
+}
+
+bool applySum(Macro &m, quint16 op, Variable &left, Variable &right)
+{
+    if (op == Token::Plus && left.type.code == VariableType::String
+        && right.type.code == VariableType::String) {
+        if (left.reference && !left.deepCopy())
+            return fail(m, Msg::NotEnoughMemory, left, right);
+        if (!left.value.string)
+            return fail(m, Msg::NotEnoughMemory, left, right);
+        left.value.string->append(stringOf(right));
+        right.deleteArray();
+        return true;
+    }
+
+    if (isScalarNumber(left) && isScalarNumber(right)) {
+        if (op == Token::Plus) {
+            left.plus(right);
+        } else if (op == Token::Minus) {
+            left.minus(right);
+        } else {
+            if (left.type.code != VariableType::Int)
+                return fail(m, Msg::IntegerExpressionExpected, left, right);
+            left.bitwiseOr(right);
+        }
+        return true;
+    }
+
+    const bool leftArray = left.isNumericArray();
+    const bool rightArray = right.isNumericArray();
+    if (!(leftArray && (rightArray || isScalarNumber(right)))
+        && !(rightArray && isScalarNumber(left)))
+        return fail(m, Msg::NumericExpressionExpected, left, right);
+
+    if (op == Token::BitOr) {
+        // With an array operand "|" does nothing: the array comes through.
+        if (leftArray) {
+            right.deleteArray();
+        } else {
+            left = right;
+        }
+        return true;
+    }
+    const bool subtract = op == Token::Minus;
+    if (leftArray && rightArray) {
+        if (subtract)
+            left.minus(right);
+        else
+            left.plus(right);
+        right.deleteArray();
+    } else if (leftArray) {
+        addScalar(left, right, subtract);
+    } else {
+        if (subtract)
+            subtractFromScalar(right, left);
+        else
+            addScalar(right, left, false);
+        left = right;
+    }
+    return true;
+}
+
+// ---- "*", "/", div, mod, shifts and C "&" ----
+
+bool isQuotient(quint16 op) { return op == Token::IntegerDivide || op == Token::Modulo; }
+
+bool termOfScalars(Macro &m, quint16 op, Variable &left, Variable &right)
+{
+    if (op == Token::Times) {
+        left.multiplyBy(right);
+        return true;
+    }
+    if (op == Token::Divide) {
+        if (scalarAsDouble(right) == 0.0)
+            return fail(m, Msg::DivideByZero, left, right);
+        if (left.type.code == VariableType::Int && right.type.code == VariableType::Int
+            && integerQuotientFails(m, left, right))
+            return false;
+        left.divideBy(right);
+        return true;
+    }
+    if (isQuotient(op)) {
+        if (std::floor(scalarAsDouble(right) + 0.5) == 0.0)
+            return fail(m, Msg::DivideByZero, left, right);
+        if (!withinIntegerBound(scalarAsDouble(left)) || !withinIntegerBound(scalarAsDouble(right)))
+            return fail(m, Msg::IntegerOverflow, left, right);
+        if (op == Token::IntegerDivide)
+            left.integerDivideBy(right);
+        else
+            left.moduloBy(right);
+        return true;
+    }
+    if (left.type.code != VariableType::Int)
+        return fail(m, Msg::IntegerExpressionExpected, left, right);
+    if (op == Token::ShiftLeft)
+        left.bitShiftLeft(right);
+    else if (op == Token::ShiftRight)
+        left.bitShiftRight(right);
+    else
+        left.bitwiseAnd(right);
+    return true;
+}
+
+// A numeric array on the left, a scalar number on the right.
+bool termOfArrayAndScalar(Macro &m, quint16 op, Variable &left, Variable &right)
+{
+    const bool intDivisor = right.type.code == VariableType::Int;
+    const qint32 ic = intDivisor ? right.value.intValue : 0;
+    const double dc = scalarAsDouble(right);
+    switch (op) {
+    case Token::Times:
+        if (intDivisor)
+            left.multiplyBy(ic);
+        else
+            left.multiplyBy(dc);
+        return true;
+    case Token::Divide:
+        if (dc == 0.0)
+            return fail(m, Msg::DivideByZero, left, right);
+        if (intDivisor && isShortOrIntArray(left) && integerQuotientFails(m, left, right))
+            return false;
+        if (intDivisor)
+            left.divideBy(ic);
+        else
+            left.divideBy(dc);
+        return true;
+    case Token::IntegerDivide:
+    case Token::Modulo:
+        if (std::floor(dc + 0.5) == 0.0)
+            return fail(m, Msg::DivideByZero, left, right);
+        if (!intDivisor && (!withinIntegerBound(dc) || !withinIntegerBound(left.maxElement())))
+            return fail(m, Msg::IntegerOverflow, left, right);
+        if (integerQuotientFails(m, left, right))
+            return false;
+        if (op == Token::IntegerDivide)
+            left.integerDivideBy(roundToInt(dc));
+        else
+            left.moduloBy(roundToInt(dc));
+        return true;
+    default:
+        // Shifts and "&" with an array operand do nothing.
+        return true;
+    }
+}
+
+// A scalar number on the left, a numeric array on the right; the result takes
+// over the array.
+bool termOfScalarAndArray(Macro &m, quint16 op, Variable &left, Variable &right)
+{
+    const bool intLeft = left.type.code == VariableType::Int;
+    const qint32 ic = intLeft ? left.value.intValue : 0;
+    const double dc = scalarAsDouble(left);
+    switch (op) {
+    case Token::Times:
+        if (intLeft)
+            right.multiplyBy(ic);
+        else
+            right.multiplyBy(dc);
+        break;
+    case Token::Divide:
+        if (intLeft && isShortOrIntArray(right) && integerQuotientFails(m, left, right)) {
+            right.deleteArray();
+            return false;
+        }
+        if (intLeft)
+            right.divideInto(ic);
+        else
+            right.divideInto(dc);
+        break;
+    case Token::IntegerDivide:
+    case Token::Modulo:
+        if (right.hasZeroElement(true))
+            return fail(m, Msg::DivideByZero, left, right);
+        if (!intLeft && (!withinIntegerBound(dc) || !withinIntegerBound(right.maxElement())))
+            return fail(m, Msg::IntegerOverflow, left, right);
+        if (integerQuotientFails(m, left, right)) {
+            right.deleteArray();
+            return false;
+        }
+        if (op == Token::IntegerDivide)
+            right.integerDivideInto(roundToInt(dc));
+        else
+            right.moduloInto(roundToInt(dc));
+        break;
+    default:
+        // Shifts and "&" with an array operand do nothing: the array comes through.
+        break;
+    }
+    left = right;
+    return true;
+}
+
+bool termOfArrays(Macro &m, quint16 op, Variable &left, Variable &right)
+{
+    switch (op) {
+    case Token::Times:
+        left.multiplyBy(right);
+        break;
+    case Token::Divide:
+        if (isShortOrIntArray(left) && isShortOrIntArray(right)
+            && integerQuotientFails(m, left, right)) {
+            right.deleteArray();
+            return false;
+        }
+        left.divideBy(right);
+        break;
+    case Token::IntegerDivide:
+    case Token::Modulo:
+        if (right.hasZeroElement(true))
+            return fail(m, Msg::DivideByZero, left, right);
+        if (!withinIntegerBound(left.maxElement()) || !withinIntegerBound(right.maxElement()))
+            return fail(m, Msg::IntegerOverflow, left, right);
+        if (integerQuotientFails(m, left, right)) {
+            right.deleteArray();
+            return false;
+        }
+        if (op == Token::IntegerDivide)
+            left.integerDivideBy(right);
+        else
+            left.moduloBy(right);
+        break;
+    default:
+        break;
+    }
+    right.deleteArray();
+    return true;
+}
+
+bool applyTerm(Macro &m, quint16 op, Variable &left, Variable &right)
+{
+    const bool leftArray = left.isNumericArray();
+    const bool rightArray = right.isNumericArray();
+    if (isScalarNumber(left) && isScalarNumber(right))
+        return termOfScalars(m, op, left, right);
+    if (leftArray && isScalarNumber(right))
+        return termOfArrayAndScalar(m, op, left, right);
+    if (isScalarNumber(left) && rightArray)
+        return termOfScalarAndArray(m, op, left, right);
+    if (leftArray && rightArray)
+        return termOfArrays(m, op, left, right);
+    return fail(m, Msg::NumericExpressionExpected, left, right);
+}
+
+bool isTermOperator(quint16 op)
+{
+    return op == Token::Times || op == Token::Divide || op == Token::IntegerDivide
+        || op == Token::ShiftLeft || op == Token::ShiftRight || op == Token::Modulo
+        || op == Token::BitAnd;
+}
+
+bool isComparison(quint16 op) { return op >= Token::Equal && op <= Token::GreaterOrEqual; }
+
+// Element i of array as an expression value; a real 0 when it cannot be had.
+Variable elementOf(const Variable &array, qint64 i)
+{
+    Variable e = makeDouble(0.0);
+    if (i >= 0 && i < qint64(array.size()))
+        e.copyArrayElement(array, quint32(i));
+    return e;
+}
+
+const char *kindName(qint32 code)
+{
+    switch (code) {
+    case VariableType::ShortArray:
+        return "short array";
+    case VariableType::IntArray:
+        return "int array";
+    case VariableType::FloatArray:
+        return "float array";
+    case VariableType::DoubleArray:
+        return "double array";
+    case VariableType::BoolArray:
+        return "bool array";
+    case VariableType::SeriesArray:
+        return "series array";
+    case VariableType::ScaledShortArray:
+        return "scaled short array";
+    case VariableType::ArrayList:
+        return "array list";
+    default:
+        return "";
+    }
+}
+
+} // namespace
+
+// ---- the levels ----
+
+Variable Macro::GetExpression()
+{
+    Variable left = GetLogicalExpression();
+    while (currentCode == Token::Or) {
+        Variable right = GetLogicalExpression();
+        if (currentCode == Token::Aborted)
+            return dropBoth(left, right);
+        if (!combineLogical(*this, left, right, false))
+            return makeDouble(0.0);
+    }
+    if (currentCode != Token::Aborted)
+        PutTokenBack();
+    return left;
+}
+
+Variable Macro::GetLogicalExpression()
+{
+    Variable left = GetComparison();
+    while (currentCode == Token::And) {
+        Variable right = GetComparison();
+        if (currentCode == Token::Aborted)
+            return dropBoth(left, right);
+        if (!combineLogical(*this, left, right, true))
+            return makeDouble(0.0);
+    }
+    return left;
+}
+
+Variable Macro::GetComparison()
+{
+    Variable left = GetSimpleExpression();
+    while (isComparison(currentCode)) {
+        const quint16 op = currentCode;
+        Variable right = GetSimpleExpression();
+        if (currentCode == Token::Aborted)
+            return dropBoth(left, right);
+        if (!compare(*this, op, left, right))
+            return makeDouble(0.0);
+    }
+    return left;
+}
+
+Variable Macro::GetSimpleExpression()
+{
+    Variable left = GetTerm();
+    while (currentCode == Token::Plus || currentCode == Token::Minus
+           || currentCode == Token::BitOr) {
+        const quint16 op = currentCode;
+        Variable right = GetTerm();
+        if (currentCode == Token::Aborted)
+            return dropBoth(left, right);
+        if (!applySum(*this, op, left, right))
+            return makeDouble(0.0);
+    }
+    return left;
+}
+
+Variable Macro::GetTerm()
+{
+    Variable left = GetPower();
+    while (isTermOperator(currentCode)) {
+        const quint16 op = currentCode;
+        Variable right = GetPower();
+        if (currentCode == Token::Aborted)
+            return dropBoth(left, right);
+        if (!applyTerm(*this, op, left, right))
+            return makeDouble(0.0);
+    }
+    return left;
+}
+
+Variable Macro::GetPower()
+{
+    Variable left = GetFactor();
+    if (currentCode != Token::Power)
+        return left;
+    if (!isScalarNumber(left) && !left.isNumericArray()) {
+        MacroError(message(Msg::NumericExpressionExpected), true);
+        left.deleteArray();
+        return makeDouble(0.0);
+    }
+    Variable exponent = GetFactor();
+    if (currentCode == Token::Aborted)
+        return dropBoth(left, exponent);
+    if (!isScalarNumber(exponent)) {
+        fail(*this, Msg::NumericExpressionExpected, left, exponent);
+        return makeDouble(0.0);
+    }
+    left.power(scalarAsDouble(exponent));
+    return left;
+}
+
+Variable Macro::GetFactor()
+{
+    if (nativeStackExhausted())
+        return makeDouble(0.0);
+    GetToken();
+    quint16 prefix = 0;
+    if (currentCode == Token::Minus || currentCode == Token::Not) {
+        prefix = currentCode;
+        GetToken();
+    }
+    Variable v = GetValue();
+    if (currentCode == Token::Aborted) {
+        v.deleteArray();
+        return makeDouble(0.0);
+    }
+    GetToken();
+
+    if (prefix == Token::Minus) {
+        v.unaryMinus();
+    } else if (prefix == Token::Not) {
+        qint32 i = 0;
+        if (v.type.code == VariableType::Bool) {
+            v.value.boolValue = !v.value.boolValue;
+        } else if (flavour == Flavour::C && asCInteger(v, i)) {
+            v = makeInt(i == 0 ? -1 : 0);
+        } else {
+            MacroError(message(Msg::LogicalExpressionExpected), true);
+            v.deleteArray();
+            return makeDouble(0.0);
+        }
+    }
+    return v;
+}
+
+Variable Macro::GetValue()
+{
+    switch (currentCode) {
+    case Token::Aborted:
+        return makeDouble(0.0);
+    case Token::LeftParen: {
+        Variable v = GetExpression();
+        GetRightParen();
+        if (currentCode == Token::Aborted) {
+            v.deleteArray();
+            return makeDouble(0.0);
+        }
+        return v;
+    }
+    case Token::RightParen:
+        MacroError(message(Msg::NumericOrStringExpressionExpected), false);
+        return makeDouble(0.0);
+    case Token::VariableName:
+        switch (currentValue.type.code) {
+        case VariableType::Int:
+        case VariableType::Double:
+        case VariableType::Bool: {
+            Variable v = currentValue;
+            v.reference = false;
+            return v;
+        }
+        case VariableType::String:
+            return GetStringValue();
+        case VariableType::StringArray:
+            return GetStringArrayValue();
+        case VariableType::ArrayList:
+            return GetArrayListValue();
+        case VariableType::Reference:
+            MacroError(message(Msg::UndefinedIdentifier), false);
+            return makeDouble(0.0);
+        default:
+            return GetArrayValue();
+        }
+    case Token::Number:
+        return makeDouble(currentValue.type.code == VariableType::Int ? currentValue.value.intValue
+                                                                       : currentValue.value.doubleValue);
+    case Token::StringLiteral:
+        return GetStringLiteral();
+    case Token::UserFunction:
+    case Token::BuiltInNumericFunction:
+    case Token::BuiltInStringFunction:
+        return ExecuteFunction();
+    case Token::TrueWord:
+        return makeBool(true);
+    case Token::FalseWord:
+        return makeBool(false);
+    default:
+        MacroError(message(Msg::UndefinedIdentifier), false);
+        return makeDouble(0.0);
+    }
+}
+
+// ---- variables with an optional index ----
+
+Variable Macro::GetArrayValue()
+{
+    Variable array = currentValue;
+    array.reference = true;
+    GetToken();
+    if (currentCode != Token::LeftBracket && currentCode != Token::LeftParen) {
+        PutTokenBack();
+        return array;
+    }
+
+    if (flavour != Flavour::C || array.dimensionCount <= 1) {
+        int index = 0;
+        GetSingleDimensionArrayIndex(index, array);
+        GetRightArrayParen();
+        if (currentCode == Token::Aborted)
+            return makeDouble(0.0);
+        return elementOf(array, index);
+    }
+
+    const int dimensions = qMin(array.dimensionCount, 6);
+    unsigned indexes[6] = {};
+    int given = 0;
+    for (;;) {
+        int index = 0;
+        GetArrayIndex(given + 1, index, array);
+        GetRightArrayParen();
+        if (currentCode == Token::Aborted)
+            return makeDouble(0.0);
+        indexes[given++] = unsigned(index);
+        if (given == dimensions)
+            break;
+        GetToken();
+        if (currentCode != Token::LeftBracket) {
+            PutTokenBack();
+            break;
+        }
+    }
+
+    if (given == dimensions) {
+        qint64 flat = 0;
+        for (int k = 0; k < dimensions; ++k)
+            flat = flat * array.dimensionSizes[k] + indexes[k];
+        return elementOf(array, flat);
+    }
+    Variable sub = array;
+    sub.copySubArray(&array, unsigned(given + 1), indexes);
+    return sub;
+}
+
+Variable Macro::GetStringValue()
+{
+    Variable text = currentValue;
+    text.reference = true;
+    GetToken();
+    if (currentCode != Token::LeftBracket && currentCode != Token::LeftParen) {
+        PutTokenBack();
+        return text;
+    }
+    int index = 0;
+    GetSingleDimensionArrayIndex(index, text);
+    GetRightArrayParen();
+    if (currentCode == Token::Aborted)
+        return makeDouble(0.0);
+    return elementOf(text, index);
+}
+
+Variable Macro::GetStringArrayValue()
+{
+    Variable array = currentValue;
+    array.reference = true;
+    GetToken();
+    if (currentCode != Token::LeftBracket && currentCode != Token::LeftParen) {
+        PutTokenBack();
+        return array;
+    }
+    int index = 0;
+    GetSingleDimensionArrayIndex(index, array);
+    GetRightArrayParen();
+    if (currentCode == Token::Aborted)
+        return makeDouble(0.0);
+    return elementOf(array, index);
+}
+
+Variable Macro::GetArrayListValue()
+{
+    Variable list = currentValue;
+    GetToken();
+    if (currentCode != Token::LeftBracket && currentCode != Token::LeftParen) {
+        MacroError(message(Msg::LeftParenExpected), false);
+        return makeDouble(0.0);
+    }
+    int index = 0;
+    GetSingleDimensionArrayIndex(index, list);
+    GetRightArrayParen();
+    if (currentCode == Token::Aborted)
+        return makeDouble(0.0);
+    const Variable *element = list.arrayListElement(unsigned(index));
+    if (!element)
+        return makeDouble(0.0);
+    Variable shared = *element;
+    shared.reference = true;
+    return shared;
+}
+
+Variable Macro::GetStringLiteral()
+{
+    Variable text(VariableType::String);
+    if (text.value.string)
+        *text.value.string = currentStringLiteral;
+    return text;
+}
+
+// ---- value display ----
+
+void Macro::AddArraySize(const Variable &array, QString &text)
+{
+    const int dimensions = qBound(1, int(array.dimensionCount), 6);
+    for (int k = 0; k < dimensions; ++k)
+        text += QStringLiteral("[ ") + QString::number(dimensionSize(array, k)) + QStringLiteral(" ]");
+}
+
+QString Macro::valueText(const Variable &value)
+{
+    switch (value.type.code) {
+    case VariableType::Int:
+    case VariableType::Double:
+        return QString::number(scalarAsDouble(value), 'g', busy().significantFigures());
+    case VariableType::Bool:
+        return value.value.boolValue ? QStringLiteral("true") : QStringLiteral("false");
+    case VariableType::String:
+        return stringOf(value);
+    case VariableType::StringArray:
+        return QStringLiteral("string array[ ") + QString::number(value.size()) + QStringLiteral(" ]");
+    case VariableType::Reference:
+        return QString();
+    default: {
+        QString text = QString::fromLatin1(kindName(value.type.code));
+        AddArraySize(value, text);
+        return text;
+    }
+    }
+}
+
+void Macro::EvaluateExpression()
+{
+    PutTokenBack();
+    Variable v = GetExpression();
+    if (currentCode == Token::Aborted) {
+        v.deleteArray();
+        return;
+    }
+    QString text = valueText(v);
+    v.deleteArray();
+    emit writeString(short(expressionLineBreaks), 0, text);
+    expressionLineBreaks = 1;
+    pendingLineBreaks = 0;
+}

@@ -1,0 +1,17 @@
+#pragma once
+// What the interpreter asks of the program's output window, apart from the
+// text itself (which leaves through Macro::writeString).
+
+// The default does nothing; the calculator application supplies one over the
+// text buffer and the window manager through Macro::setOutput.
+class MacroOutput
+{
+public:
+    virtual ~MacroOutput();
+
+    // Makes the text buffer's write-to window, when there is one, the front window.
+    virtual void bringWriteToWindowToFront();
+
+    // The shared instance that does nothing.
+    static MacroOutput &none();
+};
