@@ -3,20 +3,70 @@
 #include "framework/FileMenu.h"
 #include "framework/HelpMenu.h"
 #include "framework/MainWindow.h"
+#include "framework/MessageBox.h"
+#include "framework/PrintDialogs.h"
+#include "framework/TextFile.h"
 #include "framework/VesEditorEdit.h"
+#include "framework/VesFileDialog.h"
 #include "framework/WindowManager.h"
 #include "framework/WindowManagerApplication.h"
 
 #include <QCloseEvent>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPointer>
 #include <QPrinter>
+#include <QSaveFile>
 #include <QStatusBar>
-#include <QTextCursor>
+#include <QTextBlock>
+#include <QTextDocument>
+
+namespace {
+
+constexpr int kStatusMs = 4000;
+constexpr int kPrintMargin = 10;
+
+// Runs a modal step inside the program's dialog protocol.
+template <typename Step>
+auto runModal(Step step)
+{
+    WindowManagerApplication* app = wmApp();
+    if (app)
+        app->dialogShowing = true;
+    const auto result = step();
+    if (app) {
+        app->processUpdateEvents(1000);
+        app->dialogShowing = false;
+    }
+    return result;
+}
+
+// The editor's plain text as it is saved. Unlike toPlainText(), no-break
+// spaces stay what they are.
+QString plainTextOf(const QTextDocument* document)
+{
+    QString text = document->toRawText();
+    for (QChar& c : text) {
+        switch (c.unicode()) {
+        case 0xFDD0:  // frame boundaries
+        case 0xFDD1:
+        case QChar::ParagraphSeparator:
+        case QChar::LineSeparator:
+            c = QLatin1Char('\n');
+            break;
+        default:
+            break;
+        }
+    }
+    return text;
+}
+
+} // namespace
 
 TextWindow::TextWindow(QWidget* parent, const QString& name, Qt::WindowFlags flags)
     : QMainWindow(parent, flags)
@@ -97,9 +147,7 @@ void TextWindow::clearMenus()
 
 void TextWindow::initializeTextEditSettings()
 {
-    QTextCursor cursor = editor->textCursor();
-    cursor.movePosition(QTextCursor::Start);
-    editor->setTextCursor(cursor);
+    editor->setCursorPosition(0, 0);
     editor->ensureCursorVisible();
 }
 
@@ -110,9 +158,24 @@ void TextWindow::readTextEditSettings()
 
 bool TextWindow::writeToFile(QFile& file)
 {
-    // Writing text files is not available yet: nothing is written.
-    Q_UNUSED(file);
-    return false;
+    const QByteArray bytes = TextFile::encode(richText ? editor->toHtml() : plainTextOf(editor->document()));
+    // The old file stays as it was unless the whole text reached the disk.
+    // Unbuffered: a buffered flush that writes only part of the data (file
+    // too large, disk full) is not reported, and commit() would succeed.
+    QSaveFile out(file.fileName());
+    bool written = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && out.write(bytes) == bytes.size();
+    if (written)
+        written = out.commit();
+    else
+        out.cancelWriting();
+    if (!written) {
+        statusBar()->showMessage(tr("Could not write to '%1'").arg(path), kStatusMs);
+        return false;
+    }
+    editor->document()->setModified(false);
+    emit fileMenuChanged();
+    statusBar()->showMessage(tr("Document %1 saved").arg(name), kStatusMs);
+    return true;
 }
 
 bool TextWindow::revertFileExists() const
@@ -150,8 +213,16 @@ void TextWindow::showNormal()
 
 bool TextWindow::save()
 {
-    // Saving is not available yet: never report a file as saved.
-    return false;
+    if (!revertFileExists())
+        return saveAs(true);
+    QFile file(path);
+    const bool written = writeToFile(file);
+    file.close();
+    if (written) {
+        editor->document()->setModified(false);
+        emit fileMenuChanged();
+    }
+    return written;
 }
 
 bool TextWindow::saveAs()
@@ -161,25 +232,134 @@ bool TextWindow::saveAs()
 
 bool TextWindow::saveAs(bool askForName)
 {
-    Q_UNUSED(askForName);
-    return false;
+    QString chosen = QDir::current().canonicalPath() + QLatin1Char('/') + fileName;
+    if (askForName) {
+        if (gWindowManager)
+            gWindowManager->setFrontWindow(this);
+        const QString start = chosen;
+        chosen = runModal([&] {
+            return VesFileDialog::getSaveFileName(start, QString(), this, nullptr, QString(), nullptr, true);
+        });
+        if (chosen.isEmpty()) {
+            statusBar()->showMessage(tr("Save Cancelled"), kStatusMs);
+            return false;
+        }
+    }
+
+    // The window keeps this binding even when the write fails.
+    const QFileInfo info(chosen);
+    path = info.absoluteFilePath();
+    fileName = info.fileName();
+    name = info.completeBaseName();
+
+    QFile file(path);
+    const bool written = writeToFile(file);
+    file.close();
+    if (written) {
+        setObjectName(name);
+        setWindowTitle(name);
+        if (gWindowManager)
+            gWindowManager->rebuildWindowMenu();
+        QDir::setCurrent(info.absolutePath());
+        editor->document()->setModified(false);
+        emit fileMenuChanged();
+    }
+    return written;
 }
 
 void TextWindow::readFromFile(QFile& file)
 {
-    Q_UNUSED(file);
+    const QString text = TextFile::decode(file.readAll());
+    richText = Qt::mightBeRichText(text);
+    editor->setAcceptRichText(richText);
+    if (richText)
+        editor->setHtml(text);
+    else
+        editor->setPlainText(text);
+    editor->document()->setModified(false);
+    emit fileMenuChanged();
 }
 
 void TextWindow::print()
 {
+    if (!printer)
+        printer = new QPrinter(QPrinter::HighResolution);
+    const bool accepted = runModal([this] { return PrintDialogs::runPrintDialog(*printer, this); });
+    if (!accepted) {
+        statusBar()->showMessage(tr("Printing aborted"), kStatusMs);
+        return;
+    }
+    printTo(*printer);
+}
+
+void TextWindow::printTo(QPrinter& target)
+{
+    statusBar()->showMessage(tr("Printing..."));
+    QPainter painter;
+    if (!painter.begin(&target)) {
+        statusBar()->showMessage(tr("Printing aborted"), kStatusMs);
+        return;
+    }
+    painter.setFont(editor->font());
+    const int lineHeight = painter.fontMetrics().lineSpacing();
+    const int pageWidth = target.width();
+    const int pageHeight = target.height();
+
+    int page = 1;
+    int y = 0;
+    // One line per paragraph: wrapped screen lines would add blank ones.
+    for (QTextBlock block = editor->document()->begin(); block.isValid(); block = block.next()) {
+        if (y + kPrintMargin > pageHeight - kPrintMargin) {
+            ++page;
+            statusBar()->showMessage(tr("Printing ( page # %1 )...").arg(page));
+            if (!target.newPage()) {
+                painter.end();
+                statusBar()->showMessage(tr("Printing aborted"), kStatusMs);
+                return;
+            }
+            y = 0;
+        }
+        painter.drawText(QRect(kPrintMargin, y + kPrintMargin, pageWidth, lineHeight),
+                         Qt::AlignLeft | Qt::TextExpandTabs | Qt::TextDontClip, block.text());
+        y += lineHeight;
+    }
+    if (!painter.end()) {
+        statusBar()->showMessage(tr("Printing aborted"), kStatusMs);
+        return;
+    }
+    statusBar()->showMessage(tr("Printing completed"), kStatusMs);
 }
 
 void TextWindow::pageSetup()
 {
+    if (!printer)
+        printer = new QPrinter(QPrinter::HighResolution);
+    runModal([this] { return PrintDialogs::runPageSetupDialog(*printer, this); });
 }
 
 void TextWindow::revert()
 {
+    if (!revertFileExists())
+        return;
+    // An empty path keeps the closing window out of the already-open test.
+    const QString savedPath = path;
+    const bool wasModified = editor->document()->isModified();
+    path.clear();
+    editor->document()->setModified(false);
+    emit fileMenuChanged();
+    statusBar()->showMessage(tr("Document %1 revert to saved").arg(name), kStatusMs);
+
+    WindowManagerApplication* app = wmApp();
+    if (!WindowManager::frameOf(this)->close()) {
+        // A layer above refused: the window stays as it was, bound to its file.
+        path = savedPath;
+        editor->document()->setModified(wasModified);
+        emit fileMenuChanged();
+        return;
+    }
+    // Nothing touches this window from here on.
+    if (app)
+        app->openTextFile(savedPath);
 }
 
 void TextWindow::closeWindow()
@@ -195,6 +375,21 @@ void TextWindow::setActiveTextWindowForFileMenu()
 
 void TextWindow::closeEvent(QCloseEvent* event)
 {
+    if (editor->document()->isModified()) {
+        if (gWindowManager)
+            gWindowManager->setFrontWindow(this);
+        const QString caption = windowTitle();
+        const int answer = runModal([&] {
+            return showMessageBox(QMessageBox::Information, nullptr, caption,
+                                  tr("Do you want to save the changes to the document?"), tr("&Cancel"),
+                                  tr("&Don't Save"), tr("&OK"), 2, 0);
+        });
+        const bool close = answer == 1 || (answer == 2 && save());
+        if (!close) {
+            event->ignore();
+            return;
+        }
+    }
     event->accept();
     // Deletion comes later; the window leaves every list now.
     if (gWindowManager)

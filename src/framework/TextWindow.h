@@ -28,6 +28,10 @@ public:
     // True when the window is bound to a file that exists.
     bool revertFileExists() const;
 
+    // Prints the text, one paragraph per line, with page progress in the
+    // status bar. print() asks for the printer first.
+    void printTo(QPrinter& printer);
+
     VesEditorEdit* editor = nullptr;  // central widget
     QString name;                     // caption and Window-menu text
     QString fileName;                 // file name with extension

@@ -3,6 +3,7 @@
 // Window placement arithmetic: pure functions over rectangles, so that the
 // window manager only feeds them widget geometry and applies their results.
 
+#include <QList>
 #include <QPoint>
 #include <QRect>
 #include <QSize>
@@ -45,5 +46,37 @@ Placement keepOnscreen(const QRect& frame, const QSize& client, const QRect& are
 // coordinates to screen coordinates) and when it enters it.
 QPoint screenPositionFromWorkspace(const QPoint& workspacePosition, const QRect& usableScreenArea);
 QPoint workspacePositionFromScreen(const QPoint& screenPosition, const QRect& usableScreenArea);
+
+// The eight arrangements of the managed windows.
+enum class Layout {
+    Pile,
+    Cascade,
+    CascadeVertical,
+    TileGrid,
+    TileHorizontal,
+    TileVertical,
+    PairHorizontal,
+    PairVertical,
+};
+
+// Offset between cascaded windows.
+inline constexpr int kCascadeStep = 25;
+// Room left for the title bar of each horizontal strip in separate-windows mode.
+inline constexpr int kTitleBarAllowance = 20;
+
+// Where an arrangement puts the windows.
+struct Arrangement
+{
+    // One rectangle per element of the window list, empty elements included:
+    // the frame's top-left corner and the size given to the window.
+    QList<QRect> rects;
+    // The element made the front window last, or -1 to bring back the window
+    // that was in front before.
+    int front = -1;
+};
+
+// Arranges n windows in the usable area `area`. `separateWindows` is the
+// separate-windows mode, where a size is the client size under a title bar.
+Arrangement arrange(Layout layout, const QRect& area, int n, bool separateWindows);
 
 } // namespace WindowGeometry

@@ -1,16 +1,21 @@
 #include "framework/WindowManager.h"
 
+#include "framework/ArrangeDialog.h"
+#include "framework/DialogButtonSwapper.h"
 #include "framework/MainWindow.h"
 #include "framework/Settings.h"
 #include "framework/WindowGeometry.h"
 #include "framework/WindowManagerApplication.h"
 #include "framework/WindowMenu.h"
 
+#include <QAbstractButton>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QScreen>
+
+#include <utility>
 
 WindowManager* gWindowManager = nullptr;
 
@@ -305,6 +310,34 @@ void WindowManager::minimizeWindow()
 
 void WindowManager::arrangeWindows()
 {
+    ArrangeDialog dialog(nullptr, "Arrange Dialog", true);
+    DialogButtonSwapper().swapButtonsInDialog(&dialog);
+    WindowManagerApplication* app = wmApp();
+    if (app)
+        app->dialogShowing = true;
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (accepted) {
+        // Through the virtual table, so that a higher layer's layouts run.
+        const std::pair<const char*, void (WindowManager::*)()> choices[] = {
+            {"cascade", &WindowManager::cascadeWindows},
+            {"cascadeVertical", &WindowManager::cascadeWindowsVertical},
+            {"pile", &WindowManager::pileWindows},
+            {"tile", &WindowManager::tileWindowsGrid},
+            {"tileHorizontal", &WindowManager::tileWindowsHorizontal},
+            {"tileVertical", &WindowManager::tileWindowsVertical},
+            {"pairHorizontal", &WindowManager::pairWindowsHorizontal},
+            {"pairVertical", &WindowManager::pairWindowsVertical},
+        };
+        for (const auto& [buttonName, layout] : choices) {
+            const auto* button = dialog.findChild<QAbstractButton*>(QLatin1String(buttonName));
+            if (button && button->isChecked())
+                (this->*layout)();
+        }
+    }
+    if (app) {
+        app->processUpdateEvents(1000);
+        app->dialogShowing = false;
+    }
 }
 
 void WindowManager::nextWindow()
@@ -422,34 +455,68 @@ void WindowManager::enterWorkspace()
 
 void WindowManager::pileWindows()
 {
+    applyLayout(WindowGeometry::Layout::Pile);
 }
 
 void WindowManager::cascadeWindows()
 {
+    applyLayout(WindowGeometry::Layout::Cascade);
 }
 
 void WindowManager::cascadeWindowsVertical()
 {
+    applyLayout(WindowGeometry::Layout::CascadeVertical);
 }
 
 void WindowManager::tileWindowsGrid()
 {
+    applyLayout(WindowGeometry::Layout::TileGrid);
 }
 
 void WindowManager::tileWindowsHorizontal()
 {
+    applyLayout(WindowGeometry::Layout::TileHorizontal);
 }
 
 void WindowManager::tileWindowsVertical()
 {
+    applyLayout(WindowGeometry::Layout::TileVertical);
 }
 
 void WindowManager::pairWindowsHorizontal()
 {
+    applyLayout(WindowGeometry::Layout::PairHorizontal);
 }
 
 void WindowManager::pairWindowsVertical()
 {
+    applyLayout(WindowGeometry::Layout::PairVertical);
+}
+
+void WindowManager::applyLayout(WindowGeometry::Layout layout)
+{
+    if (windows.isEmpty())
+        return;
+    const QPointer<QWidget> front = getFrontWindow();
+    const WindowGeometry::Arrangement arrangement =
+        WindowGeometry::arrange(layout, maxUsableRect(), int(windows.size()), !singleMainWindow);
+    // Each window in turn to the front, so that the last one ends there.
+    const bool eachToFront = arrangement.front >= 0;
+    const QList<QPointer<QWidget>> all = windows;
+    for (qsizetype k = 0; k < all.size() && k < arrangement.rects.size(); ++k) {
+        QWidget* window = all.at(k);
+        if (!window)
+            continue;
+        if (eachToFront)
+            setFrontWindow(window);
+        // In the workspace this is the frame's size; a top-level window's
+        // frame goes to the position and its client area gets the size.
+        QWidget* frame = frameOf(window);
+        frame->move(arrangement.rects.at(k).topLeft());
+        frame->resize(arrangement.rects.at(k).size());
+    }
+    if (!eachToFront && front)
+        setFrontWindow(front);
 }
 
 int WindowManager::indexOfWindow(QWidget* window) const

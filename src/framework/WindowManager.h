@@ -10,6 +10,10 @@
 class QWidget;
 class WindowMenu;
 
+namespace WindowGeometry {
+enum class Layout;
+}
+
 // Registry of the document windows (creation order gives the Window-menu
 // numbers, activation order gives the front window), placement of new
 // windows, the Window-menu commands and the two window modes: separate
@@ -91,6 +95,9 @@ protected:
 
     void leaveWorkspace();
     void enterWorkspace();
+
+    // Places every managed window as the layout says, in creation order.
+    void applyLayout(WindowGeometry::Layout layout);
 
     int frontWindowNumber = 0;             // 1-based number of the front window, 0 for none
     WindowMenu* windowMenu = nullptr;      // the one Window menu, owned here

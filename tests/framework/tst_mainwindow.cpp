@@ -73,6 +73,8 @@ private slots:
         emit gMainWindow->fileMenu->aboutToShow();
         gMainWindow->fileMenu->saveItem->trigger();
         QCOMPARE(spy->saveCalls, 2);
+        // The spy's save writes nothing; an unsaved text would ask before closing.
+        spy->editor->document()->setModified(false);
         gMainWindow->fileMenu->closeItem->trigger();
         QCOMPARE(spy->closeRequests, 1);
         QCOMPARE(gWindowManager->numberOfWindows(), 0);

@@ -1,0 +1,97 @@
+// Opening a 10 MB plain text file with CR LF line ends into a text window,
+// against a bare QTextEdit::setPlainText of the already decoded text.
+// Each figure is the best of five runs on the steady clock.
+
+#include "framework/TextFile.h"
+#include "framework/TextWindow.h"
+#include "framework/VesEditorEdit.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr qsizetype fileBytes = 10 * 1024 * 1024;
+constexpr int runs = 5;
+
+double bestSeconds(const std::function<void()>& prepare, const std::function<void()>& work)
+{
+    double best = 1e300;
+    for (int run = 0; run < runs; ++run) {
+        prepare();
+        const auto start = std::chrono::steady_clock::now();
+        work();
+        const auto stop = std::chrono::steady_clock::now();
+        best = std::min(best, std::chrono::duration<double>(stop - start).count());
+    }
+    return best;
+}
+
+// Lines of program-like text, each ending in CR LF.
+QByteArray crlfText()
+{
+    QByteArray bytes;
+    bytes.reserve(fileBytes + 100);
+    for (int line = 0; bytes.size() < fileBytes; ++line) {
+        bytes.append("x[");
+        bytes.append(QByteArray::number(line));
+        bytes.append("] = Mean(y, 0.5) * 1.25e-3\t// sample ");
+        bytes.append(QByteArray::number(line % 977));
+        bytes.append("\r\n");
+    }
+    return bytes;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("crlf.txt"));
+    const QByteArray bytes = crlfText();
+    {
+        QFile file(path);
+        if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
+            std::printf("cannot write the test file\n");
+            return 1;
+        }
+    }
+    const QString decoded = TextFile::decode(bytes);
+
+    std::unique_ptr<QTextEdit> bare;
+    const double baseline = bestSeconds([&] { bare = std::make_unique<QTextEdit>(); },
+                                        [&] { bare->setPlainText(decoded); });
+    bare.reset();
+
+    std::unique_ptr<TextWindow> window;
+    bool plain = true;
+    const double opening = bestSeconds([&] { window = std::make_unique<TextWindow>(nullptr, QStringLiteral("bench")); },
+                                       [&] {
+                                           QFile file(path);
+                                           if (file.open(QIODevice::ReadOnly))
+                                               window->readFromFile(file);
+                                           plain = plain && !window->richText;
+                                       });
+    const bool same = window && window->editor->document()->blockCount() == decoded.count(QLatin1Char('\n')) + 1;
+    window.reset();
+
+    const double ratio = opening / baseline;
+    const bool met = ratio <= 1.25 && plain && same;
+    std::printf("%-58s %6.2fx   target %s   %s\n", "readFromFile, 10 MB CR LF text, vs bare setPlainText", ratio,
+                "<= 1.25x", met ? "ok" : "MISSED");
+    std::printf("  baseline %.3f s, readFromFile %.3f s\n", baseline, opening);
+    // timings are noisy, so a missed target is reported but does not fail the run
+    std::printf("%s\n", met ? "all targets met" : "some targets missed");
+    return 0;
+}
