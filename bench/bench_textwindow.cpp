@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+#include "BenchTiming.h"
+
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -21,17 +23,9 @@ namespace {
 constexpr qsizetype fileBytes = 10 * 1024 * 1024;
 constexpr int runs = 5;
 
-double bestSeconds(const std::function<void()>& prepare, const std::function<void()>& work)
+double bestSeconds(const std::function<void()> &prepare, const std::function<void()> &work)
 {
-    double best = 1e300;
-    for (int run = 0; run < runs; ++run) {
-        prepare();
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const auto stop = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(stop - start).count());
-    }
-    return best;
+    return bench::bestSeconds(runs, prepare, work);
 }
 
 // Lines of program-like text, each ending in CR LF.

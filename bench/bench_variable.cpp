@@ -4,6 +4,8 @@
 #include "data/SeriesArray.h"
 #include "data/Variable.h"
 
+#include "BenchTiming.h"
+
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -16,21 +18,10 @@ constexpr int runs = 5;
 
 double bestSeconds(const std::function<void()> &prepare, const std::function<void()> &work)
 {
-    double best = 1e300;
-    for (int run = 0; run < runs; ++run) {
-        prepare();
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        const auto stop = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(stop - start).count());
-    }
-    return best;
+    return bench::bestSeconds(runs, prepare, work);
 }
 
-void report(const char *what, double ratio, const char *target, bool met)
-{
-    std::printf("%-58s %6.2fx   target %s   %s\n", what, ratio, target, met ? "ok" : "MISSED");
-}
+using bench::report;
 
 } // namespace
 

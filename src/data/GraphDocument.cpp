@@ -60,12 +60,12 @@ int GraphDocument::readData(QFile& file)
     }
 }
 
-bool GraphDocument::writeData(QFile& file)
+int GraphDocument::writeData(QFileDevice& file)
 {
     getTheFSRef(file);
-    const bool written = writeVespolarX(file);
+    const int result = writeVespolarX(file);
     hideFileNameExtension();
-    return written;
+    return result;
 }
 
 void GraphDocument::AlertDialog(short code)
@@ -242,7 +242,7 @@ bool GraphDocument::isVespolarType(quint32 code)
     }
 }
 
-void GraphDocument::getTheFSRef(const QFile& file)
+void GraphDocument::getTheFSRef(const QFileDevice& file)
 {
     const QString name = file.fileName();
     filePath = name.isEmpty() ? QString() : QFileInfo(name).absoluteFilePath();

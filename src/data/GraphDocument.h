@@ -11,8 +11,12 @@
 
 class Column;
 class Group;
+class LegacyResourceFork;
+class QDataStream;
 class QFile;
+class QFileDevice;
 class Trace;
+class ViewStateBlock;
 class XColumn;
 
 // A four-character code, first character in the high byte: fourCharCode("vplx").
@@ -38,8 +42,8 @@ public:
 
     // Reads the file by the type code; 0 on success, else the alert code already shown.
     virtual int readData(QFile& file);
-    // Writes the native graph file; false when the write failed.
-    virtual bool writeData(QFile& file);
+    // Writes the native graph file; 0, or a QFileDevice::FileError when the write failed.
+    virtual int writeData(QFileDevice& file);
     // Shows the message of a read result code.
     virtual void AlertDialog(short code);
 
@@ -68,17 +72,33 @@ public:
     static bool isVespolarType(quint32 code);
 
     // Records the file as the document's file reference.
-    void getTheFSRef(const QFile& file);
+    void getTheFSRef(const QFileDevice& file);
     // Hiding an extension is a Finder service; there is nothing to do here.
     void hideFileNameExtension();
 
     // Recomputes the X summary over xColumns.
     void updateXSummary();
 
-    // Native and legacy graph files.
+    // Native and legacy graph files (GraphFileNative.cpp, LegacyGraphFile.cpp).
+    // Saves through a temporary file: the records, then the view-state block when one is
+    // set. 0, or a QFileDevice::FileError; on failure the previous file stays untouched.
+    int save(const QString& path);
+    // Replaces only the view-state block of the native file at path (same error codes).
+    int rewriteViewState(const QString& path);
     int readVespolar(QFile& file);
+    int readVespolarX(QFile& file);
     int readVespolar_4(QFile& file);
-    bool writeVespolarX(QFile& file);
+    int writeVespolarX(QFileDevice& file);
+    void writeVespolarTraces(QDataStream& stream);
+    void writeVespolarGroups(QDataStream& stream);
+    // Trace and group states, with the fallbacks for states that do not fit the columns;
+    // true when the records were read to their end (the view-state block follows).
+    bool readVespolarTraces(QDataStream& stream);
+    // True when the stored group states matched the document's groups.
+    bool readVespolarGroups(QDataStream& stream);
+    // The legacy 'VSRT' 0 view state into legacyViewState; layout 1 old PowerPC,
+    // 3 version 3.5, 4 version 4, -1 none.
+    void ReadViewStateFromResource(const LegacyResourceFork& fork, int& layout);
 
     int longestColumnLength = 0;          // largest point count of any column read
     QList<Column*> columns;               // every column, X columns included; owned
@@ -92,7 +112,7 @@ public:
     quint32 creatorCode = fourCharCode("VpLX");
     bool convertedCopy = false;           // a document of another kind turned native
     bool statesRead = false;              // trace and group states came from the file
-    quint32 endOfDocumentRecords = 0;     // file offset where the view-state block begins
+    quint32 endOfDocumentRecords = 0;     // file offset where the view-state block begins; 0 unknown
     bool stimulusProtocolAvailable = false; // the digitized flag: notes hold one protocol
     // X summary, filled by updateXSummary().
     bool xColumnsRegular = true;          // every X column regular
@@ -101,6 +121,8 @@ public:
     double sampleInterval = 1.0;          // spacing of the first X column
     QString filePath;                     // absolute path of the file last read or written
     unsigned char legacyViewState[kLegacyViewStateSize] = {}; // of a legacy file
+    ViewStateBlock* viewState = nullptr;  // the graph view's block after the records; not owned
+    bool busy = false;                    // a file is being read or written (events may run)
 
 signals:
     void fileMenuChanged();

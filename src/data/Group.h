@@ -7,6 +7,7 @@
 #include <QList>
 #include <QString>
 
+class QDataStream;
 class Trace;
 
 class Group {
@@ -17,6 +18,11 @@ public:
 
     void initialize();
     void setFirstTrace(const Trace* trace);
+
+    // The group-state record of the native graph file (GraphFileStates.cpp); the reader
+    // returns false for a bad state version or a failed stream.
+    bool readGroupState(QDataStream& stream, unsigned int fileVersion);
+    void writeGroupState(QDataStream& stream) const;
 
     QList<Trace*> traces;    // episodes in order; not owned
     int groupNumber = 0;     // key in the document's group table

@@ -7,6 +7,7 @@
 #include <QList>
 
 class Column;
+class QDataStream;
 class XColumn;
 
 class Trace {
@@ -26,6 +27,11 @@ public:
     void decrementSymbolSize();
     void changeLineThickness(bool backward);
     void changePlotType(bool backward);
+    // The trace-state record of the native graph file (GraphFileStates.cpp). The reader takes
+    // the layout of the file's version; false when the stream failed.
+    bool readTraceState(QDataStream& stream, int fileVersion);
+    void writeTraceState(QDataStream& stream);
+
     // What the fitters give the traces of fitted curves.
     void setFitAppearance(const QColor& fitColor);
 
