@@ -138,17 +138,6 @@ void writeColumn(QDataStream &stream, const Column *column)
     }
 }
 
-enum class ColumnRead { Done, EarlyEnd, NoMemory };
-
-struct VariableDeleter
-{
-    void operator()(Variable *v) const
-    {
-        v->deleteArray();
-        delete v;
-    }
-};
-using OwnedVariable = std::unique_ptr<Variable, VariableDeleter>;
 
 // Unpaired surrogates (only a damaged file has them) become U+FFFD, so that the units are
 // parsed the same way every time the title is read.

@@ -4,12 +4,30 @@
 // doubles as raw big-endian bits (never through the stream's precision setting), colours as
 // 0xAARRGGBB, and strings and units read only when the file still holds their bytes.
 
+#include "data/Variable.h"
+
 #include <QtGlobal>
+
+#include <memory>
 
 class QColor;
 class QDataStream;
 class QString;
 class SIUnits;
+
+// How reading one column's record ended.
+enum class ColumnRead { Done, EarlyEnd, NoMemory };
+
+// Owns a variable read from a file until a column takes it.
+struct VariableDeleter
+{
+    void operator()(Variable *v) const
+    {
+        v->deleteArray();
+        delete v;
+    }
+};
+using OwnedVariable = std::unique_ptr<Variable, VariableDeleter>;
 
 // Sets a flag for the length of a scope and restores it after (the document's busy flag
 // while a file is read or written).

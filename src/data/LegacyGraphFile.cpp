@@ -33,17 +33,6 @@ constexpr quint32 kViewStateType = fourCharCode("VSRT");
 constexpr quint32 kNotesType = fourCharCode("VpNt");
 constexpr int kColumnTitleField = 80;
 
-enum class ColumnRead { Done, EarlyEnd, NoMemory };
-
-struct VariableDeleter
-{
-    void operator()(Variable *v) const
-    {
-        v->deleteArray();
-        delete v;
-    }
-};
-using OwnedVariable = std::unique_ptr<Variable, VariableDeleter>;
 
 float readFloat32(QDataStream &stream)
 {

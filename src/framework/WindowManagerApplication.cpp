@@ -58,18 +58,26 @@ void WindowManagerApplication::createWindowManager()
 
 void WindowManagerApplication::createMainWindow()
 {
-    if (!gMainWindow) {
-        auto* window = new MainWindow(nullptr, QStringLiteral("MainWindow"));
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        gMainWindow = window;
-        window->setWindowTitle(layerApplicationName());
-        if (gWindowManager) {
-            window->move(gWindowManager->mainWindowPosition);
-            window->resize(gWindowManager->mainWindowSize);
-        }
-        window->createWorkspace();
-        window->createMenus();
+    if (!gMainWindow)
+        installMainWindow(new MainWindow(nullptr, QStringLiteral("MainWindow")));
+    showMainWindowForMode();
+}
+
+void WindowManagerApplication::installMainWindow(MainWindow* window)
+{
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    gMainWindow = window;
+    window->setWindowTitle(layerApplicationName());
+    if (gWindowManager) {
+        window->move(gWindowManager->mainWindowPosition);
+        window->resize(gWindowManager->mainWindowSize);
     }
+    window->createWorkspace();
+    window->createMenus();
+}
+
+void WindowManagerApplication::showMainWindowForMode()
+{
     if (gWindowManager && gWindowManager->singleMainWindow)
         gMainWindow->show();
     else

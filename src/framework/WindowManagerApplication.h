@@ -4,6 +4,7 @@
 #include <QString>
 
 class QFileInfo;
+class MainWindow;
 class TextWindow;
 
 // Organisation domain of the settings store, and the framework's own name.
@@ -56,6 +57,10 @@ public slots:
 protected:
     // Shows a new window, and its workspace frame when it has one.
     static void showWindow(QWidget* window);
+    // Makes a new main window the main window: placed, with its workspace and menus.
+    void installMainWindow(MainWindow* window);
+    // The main window shows only in single-main-window mode.
+    static void showMainWindowForMode();
 };
 
 // The application object, or none when it is not one of ours.
