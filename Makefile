@@ -15,8 +15,8 @@ build: deps
 run: build
 	@if [ -x build/release/src/application/vespolar ]; then \
 	    exec build/release/src/application/vespolar; \
-	elif [ -x build/release/src/interpreter/vescalculator ]; then \
-	    exec build/release/src/interpreter/vescalculator; \
+	elif [ -x build/release/src/vescalculator/vescalculator ]; then \
+	    exec build/release/src/vescalculator/vescalculator; \
 	else \
 	    echo "No application is built yet."; \
 	fi

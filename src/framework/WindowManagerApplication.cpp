@@ -70,7 +70,8 @@ void WindowManagerApplication::installMainWindow(MainWindow* window)
     window->setWindowTitle(layerApplicationName());
     if (gWindowManager) {
         window->move(gWindowManager->mainWindowPosition);
-        window->resize(gWindowManager->mainWindowSize);
+        if (gWindowManager->mainWindowSize.isValid())
+            window->resize(gWindowManager->mainWindowSize);
     }
     window->createWorkspace();
     window->createMenus();

@@ -8,6 +8,12 @@ int BusyState::significantFigures() const { return 6; }
 
 void BusyState::beep() { }
 
+void BusyState::startSpinCursor() { }
+
+void BusyState::stopSpinCursor() { }
+
+void BusyState::restoreOverrideCursor() { }
+
 BusyState &BusyState::headless()
 {
     static BusyState instance;

@@ -15,6 +15,11 @@ public:
     virtual int significantFigures() const;
     // The system beep.
     virtual void beep();
+    // Bracket the outermost run: the busy cursor and the abort-key filter.
+    virtual void startSpinCursor();
+    virtual void stopSpinCursor();
+    // Takes the override cursor off once, only when this busy state put it there.
+    virtual void restoreOverrideCursor();
 
     // The shared headless instance.
     static BusyState &headless();

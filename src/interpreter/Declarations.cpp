@@ -995,6 +995,10 @@ void Macro::DoUnload()
                     record->variable = Variable(kind);
                 }
             }
+        } else if (currentCode == Token::UserProcedure || currentCode == Token::UserFunction
+                   || currentCode == Token::PlugInFunction) {
+            if (!RemoveAndDeleteProgram(currentNameId))
+                return;
         }
         GetToken();
         if (currentCode == Token::Comma)

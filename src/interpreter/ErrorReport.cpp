@@ -47,6 +47,10 @@ MacroOutput::~MacroOutput() = default;
 
 void MacroOutput::bringWriteToWindowToFront() { }
 
+void MacroOutput::makeLogTheWriteToWindow() { }
+
+void MacroOutput::flushBufferToEndOfText() { }
+
 MacroOutput &MacroOutput::none()
 {
     static MacroOutput instance;

@@ -342,6 +342,19 @@ void Macro::DoStatement()
     case Token::BuiltInCommand:
         ExecuteCommand();
         break;
+    case Token::UserProcedure:
+        DoVoidFunction();
+        break;
+    case Token::PlugInFunction:
+        DoPluginFunction();
+        break;
+    case Token::Return:
+        DoReturn();
+        break;
+    case Token::UserFunction:
+        if (!DoFunctionAssignment())
+            EvaluateExpression();
+        break;
     case Token::Case: {
         int label = 0;
         GetInt(label);
@@ -946,7 +959,10 @@ void Macro::DoSwitch()
 void Macro::DoCall()
 {
     GetToken();
-    if (currentCode != Token::UserProcedure && currentCode != Token::PlugInFunction
-        && currentCode != Token::Aborted)
+    if (currentCode == Token::UserProcedure)
+        DoVoidFunction();
+    else if (currentCode == Token::PlugInFunction)
+        DoPluginFunction();
+    else if (currentCode != Token::Aborted)
         MacroError(message(Msg::SubroutineNameExpected), false);
 }

@@ -124,13 +124,7 @@ int Macro::TokenClass()
 
 void Macro::updateAllWindows() { }
 
-// Stand-ins: the loader, the window lookup and the file and window hooks
-// arrive with the later stages.
-
-void Macro::AddFunction(QString headerWord) { Q_UNUSED(headerWord); }
-
-void Macro::AddArray(bool valuesFollow) { Q_UNUSED(valuesFollow); }
-
+// The minimiser's callback arrives with the "Minimize" built-in.
 double Macro::functionToMinimize(double *parameters, int *error)
 {
     Q_UNUSED(parameters);
@@ -138,36 +132,6 @@ double Macro::functionToMinimize(double *parameters, int *error)
         *error = -1;
     return 0.0;
 }
-
-QWidget *Macro::GetWindow(int number)
-{
-    Q_UNUSED(number);
-    return nullptr;
-}
-
-void Macro::DoClose(bool askToSave) { Q_UNUSED(askToSave); }
-
-void Macro::DoSave(bool viaDialog) { Q_UNUSED(viaDialog); }
-
-void Macro::DoSaveViaDialog() { }
-
-void Macro::DoSaveAs() { }
-
-Variable Macro::DoFileExists() { return Variable(VariableType::Bool); }
-
-Variable Macro::DoFolderExists() { return Variable(VariableType::Bool); }
-
-void Macro::DoFiles() { }
-
-void Macro::DoFilesToStringArray() { }
-
-void Macro::listFiles(short option) { Q_UNUSED(option); }
-
-void Macro::DoSetPreferencesFolder() { }
-
-void Macro::DoSetWindowSize() { }
-
-void Macro::ExecuteString(QString &programString) { Q_UNUSED(programString); }
 
 void makeReferenceVariable(Variable &v, const StackLocation &target)
 {

@@ -18,6 +18,7 @@
 class MacroOutput;
 class QFile;
 class QProgressDialog;
+class QDir;
 class QWidget;
 class BusyState;
 
@@ -337,6 +338,250 @@ public:
     // True, after reporting "Stack overflow", when nesting has used the native stack's budget.
     bool nativeStackExhausted();
 
+    // ---- program runs ----
+
+    // Runs a whole program text: its procedures and array blocks are loaded,
+    // then its declarations and statements run. Inside a run in progress the
+    // state of that run is saved and given back.
+    void Evaluate(const QString &text);
+    // Runs a loaded program as a statement, its output in the log window.
+    void runProgram(Program *program);
+    // The procedure or function of the current token, as a statement or for its value.
+    void DoVoidFunction();
+    Variable DoUserFunction();
+    // Pushes one local entry per argument after the name; the count.
+    int PushFunctionParameters();
+    void GetNextParameter();
+    // Names the pushed entries from base on after the callee's parameters;
+    // false, after reporting, when the lists do not fit.
+    bool GetPassedParameters(int count, int base);
+    // A statement that assigns the running function's result; false when it is none.
+    bool DoFunctionAssignment();
+    void DoReturn();
+    // Calls the compiled plug-in function of the current token.
+    void DoPluginFunction();
+    // "Execute" and "Evaluate": the write-style arguments run as statements.
+    void DoExecute();
+    // True while the program's body runs (it is on the call stack).
+    bool isRunning(const Program *program) const;
+
+    // ---- program loading and plug-ins ----
+
+    // Stores the rows of an array data block into the given global columns
+    // (global stack indexes, -1 where a header item has no column).
+    void ExtractArrayDataFromText(const QByteArray &data, const std::vector<qint32> &columns);
+    // Loads the "Plug-In Programs" folder; nothing while a run is in progress.
+    void LoadPlugIns();
+    void CountPrograms(const QDir &dir, int *count);
+    void LoadPrograms(const QDir &dir, int *count);
+    void CreateSubMenuMarker(bool start, Program *&delimiter, QString name);
+    void AddPluginFunctions(const QDir &dir, const QString &fileName);
+    // Forgets every variable and loaded program; nothing while a run is in progress.
+    void UnloadPlugIns();
+    // Removes a loaded procedure, function or plug-in function; false, after
+    // reporting, when it is running.
+    bool RemoveAndDeleteProgram(int nameId);
+    void DoListBuiltIns();
+    void DoListPrograms();
+    void DoListGlobals();
+
+    // ---- delayed execution and window lookup ----
+
+    void DoExecuteAfterDelay();
+    void DoExecuteAtTime();
+    // The text window of that number; null after reporting when it is none.
+    QWidget *GetTextWindow(int number);
+
+    // ---- built-in library: commands ----
+    // Handlers read their own arguments; those not built yet report that they
+    // are not available.
+
+    void DoPrint();
+    void DoPrintf();
+    void DoWriteArray();
+    void DoFlushOutput();
+    void DoPoseDialog();
+    void DoPoseModelessDialog();
+    void DoAlert();
+    void DoChoiceDialog();
+    void DoVariableDialog();
+    void DoRadioDialog();
+    void DoVariableRadioDialog(bool withCancel);
+    void DoPause();
+    void DoPauseUntil();
+    void DoStop();
+    void DoNewString();
+    void DoReplace();
+    void DoDelete();
+    void DoInsert();
+    void DoLowerCase();
+    void DoGetSignificantFigures();
+    void DoSetSignificantFigures();
+    void DoIgnoreEscapeKey();
+    void DoCanSpinCursor();
+    void DoMinimize();
+    void DoGetBit();
+    void DoSetBit();
+    void DoGetByte();
+    void DoSetByte();
+    void DoGetWord();
+    void DoSetWord();
+    // The array kind comes from the id, 78 to 85.
+    void DoNewArray(quint16 id);
+    void DoArrayStats();
+    void DoMergeArrays();
+    void DoSetArraySize();
+    void DoConcatArrays();
+    void DoSetArray();
+    void DoSetBoolArray();
+    void DoFillArray();
+    void DoDecimateArray();
+    void DoBinArray();
+    void DoDeltaArray();
+    void DoGaussianNoiseArray();
+    void DoLnArray();
+    void DoMaxArrayPoint();
+    void DoMinArrayPoint();
+    void DoAbsMaxArrayPoint();
+    void DoRandomArray();
+    void DoReverseArray();
+    void DoScaleOffsetArray();
+    void DoSmoothedFirstDerivative();
+    void DoSortArray();
+    void DoSqrtArray();
+    void DoCovarianceArray();
+    void DoBoxCarFilter();
+    void DoCalculateCurrent();
+    void DoCalculateExactCurrent();
+    void DoGaussianFilter();
+    void DoGeneralFilter();
+    void DoHighPassFilter();
+    void DoPoissonList();
+    void DoSortTwoArrays();
+    void DoReverseString();
+    void DoConvolve();
+    void DoResampleArray();
+    void DoMedianFilter();
+    void DoZeroNANs();
+    void DoBinList();
+    void DoBinomial();
+    void DoBuildGamma();
+    void DoBuildLookup();
+    void DoCalculateChi2();
+    void DoDrawSamples();
+    void DoGamma();
+    void DoIncompleteBeta();
+    void DoIncompleteGamma();
+    void DoRandomBinomialArray();
+    void DoTrimDistribution();
+    void DoEventDetection();
+    void DoFixedEventDetection();
+    void DoFindTemplateEvents();
+    void DoFindEvents();
+    void DoCorrelatedEventDetection();
+    void DoRunKineticModel();
+    void DoReadLn();
+    // "Read" (true) and "readf" (false).
+    void DoReadText(bool read);
+    void DoGetReadFrom();
+    void DoReadFrom();
+    void DoGetWriteTo();
+    void DoWriteTo();
+    void DoSelectOffset();
+    void DoSetSelection();
+    void DoGetSelection();
+    void DoShowSelection();
+    void DoClearText();
+    // "CutText", "CopyText" and "PasteText", told apart by the current id.
+    void DoCutCopyPasteText();
+    void DoOpenAllText();
+    void DoDeleteFile();
+    void DoLock();
+    void DoUnlock();
+    void DoChangeFolder();
+    void DoGetScreenSize();
+    void DoGetUsableScreenSize();
+    void DoGetWindowLocation();
+    void DoGetWindowSize();
+    void DoSetWindowLocation();
+    void DoGetFrontTextWindow();
+    void DoSetFrontTextWindow();
+    void DoGetFolder();
+    void DoSetFolder();
+    void DoCreateFolder();
+    void DoFitLine();
+    void DoFitExponential();
+    void DoFitExponentialPlus();
+    void DoFitDoubleExp();
+    void DoFitMultiExponential();
+    void DoPowerSpectrum();
+    void DoComplexFFT();
+    void DoSetHomeFolder();
+    void DoSetApplicationFolder();
+    void DoSetUpdatesEnabled();
+    void DoReadBinary();
+    void DoWriteBinary();
+    void DoReadBinaryValue();
+    void DoWriteBinaryValue();
+    void DoReadBinaryVariable();
+    void DoWriteBinaryVariable();
+    void DoCloseBinary();
+    void DoCreateBinary();
+    void DoReadFromPreferences();
+    void DoWriteToPreferences();
+
+    // ---- built-in library: functions ----
+
+    Variable DoRandomBinomial();
+    Variable DoLength();
+    Variable DoFind();
+    Variable DoCopy();
+    Variable DoConcat();
+    Variable DoStringToNum();
+    Variable DoNumToString();
+    Variable DoPToCString();
+    Variable DoCToPString();
+    Variable DoTranslate();
+    Variable DoMultiLineStringToStringArray();
+    Variable DoGetDate();
+    Variable DoGetTime();
+    Variable DoLoadingPlugIns();
+    Variable DoSumArray();
+    Variable DoArrayFunction();
+    Variable CalcCorrelationCoefficient();
+    Variable DoCopyArray();
+    Variable DoCombineArrays();
+    Variable DoGetKeyClicked();
+    Variable DoGetKeyDown();
+    Variable DoGetMouseClicked();
+    Variable DoGetMouseDown();
+    Variable DoVariableType();
+    Variable DoExpressionType();
+    Variable DoScaledShortScale();
+    Variable DoScaledShortOffset();
+    Variable DoEndOfFile();
+    Variable DoTextLength();
+    Variable DoNewText();
+    Variable DoOpenText();
+    Variable DoIndexOpenText();
+    Variable DoNewFileName();
+    Variable DoIsATextFile();
+    Variable DoIsATextWindow();
+    Variable DoLaunchFile();
+    Variable DoNWindows();
+    Variable DoWindowTitle();
+    Variable DoIndexChangeFolder();
+    Variable DoCurrentTime();
+    Variable DoWindowsOS();
+    Variable DoBigEndian();
+    // "OpenBinary" (read-only, true) and "OpenBinaryWrite" (false).
+    Variable DoOpenBinary(bool readOnly);
+    Variable DoIndexOpenBinary();
+    Variable DoBinaryTitle();
+    Variable DoBinaryLength();
+    // Seconds since the computer started, microsecond resolution.
+    double currentTimeInSeconds() const;
+
     // ---- state, in this order ----
 
     bool declarationsRequired = false; // setting: variables must be declared before use
@@ -389,6 +634,9 @@ public:
     // Files of the binary-file built-ins by reference number, owned.
     QHash<qint32, QFile *> openBinaryFiles;
     qint32 lastFileReference = 0; // last reference number handed out
+    // Programs whose bodies run now, outermost first; none of them may be removed.
+    std::vector<const Program *> activeCalls;
+    qint32 executeNesting = 0; // string runs (ExecuteString) in progress
 
 public slots:
     // Runs a string as statements inside the current run.

@@ -11,6 +11,10 @@ public:
 
     // Makes the text buffer's write-to window, when there is one, the front window.
     virtual void bringWriteToWindowToFront();
+    // Makes the log window the text buffer's write-to window.
+    virtual void makeLogTheWriteToWindow();
+    // Writes the pending output at the end of the write-to window's text.
+    virtual void flushBufferToEndOfText();
 
     // The shared instance that does nothing.
     static MacroOutput &none();

@@ -8,7 +8,7 @@ class TestGoldenBasic : public QObject
 
 private slots:
     void programsWriteTheirExpectedOutput_data() { golden::addCases("basic"); }
-    void programsWriteTheirExpectedOutput() { golden::checkCase(Flavour::Basic); }
+    void programsWriteTheirExpectedOutput() { golden::checkCase("basic"); }
 };
 
 QTEST_GUILESS_MAIN(TestGoldenBasic)

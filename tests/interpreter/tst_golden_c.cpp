@@ -8,7 +8,7 @@ class TestGoldenC : public QObject
 
 private slots:
     void programsWriteTheirExpectedOutput_data() { golden::addCases("c"); }
-    void programsWriteTheirExpectedOutput() { golden::checkCase(Flavour::C); }
+    void programsWriteTheirExpectedOutput() { golden::checkCase("c"); }
 };
 
 QTEST_GUILESS_MAIN(TestGoldenC)

@@ -8,7 +8,7 @@ class TestGoldenFortran : public QObject
 
 private slots:
     void programsWriteTheirExpectedOutput_data() { golden::addCases("fortran"); }
-    void programsWriteTheirExpectedOutput() { golden::checkCase(Flavour::Fortran); }
+    void programsWriteTheirExpectedOutput() { golden::checkCase("fortran"); }
 };
 
 QTEST_GUILESS_MAIN(TestGoldenFortran)

@@ -8,7 +8,7 @@ class TestGoldenPascal : public QObject
 
 private slots:
     void programsWriteTheirExpectedOutput_data() { golden::addCases("pascal"); }
-    void programsWriteTheirExpectedOutput() { golden::checkCase(Flavour::Pascal); }
+    void programsWriteTheirExpectedOutput() { golden::checkCase("pascal"); }
 };
 
 QTEST_GUILESS_MAIN(TestGoldenPascal)

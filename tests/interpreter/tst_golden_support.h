@@ -1,11 +1,11 @@
 #pragma once
-// The program corpus: every case of a flavour's folder is run and its output
-// compared with the expected text beside it.
-
-#include "tst_evaluator_support.h"
+// The program corpus: every case of a flavour's folder is run by the
+// run-program tool and its output compared with the expected text beside it.
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QStringList>
 #include <QtTest>
 
@@ -15,7 +15,8 @@ namespace golden {
 
 inline QString corpusFolder(const char *flavour)
 {
-    return QStringLiteral(VESPOLAR_SOURCE_DIR "/tests/interpreter/programs/") + QLatin1String(flavour);
+    return QStringLiteral(VESPOLAR_SOURCE_DIR "/tests/interpreter/programs/")
+        + QLatin1String(flavour);
 }
 
 inline QString readFile(const QString &path)
@@ -23,7 +24,7 @@ inline QString readFile(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    return QString::fromLatin1(file.readAll());
+    return QString::fromUtf8(file.readAll());
 }
 
 // A line diff of expected against actual ("-" expected only, "+" actual only).
@@ -33,12 +34,14 @@ inline QString lineDiff(const QString &expected, const QString &actual)
     const QStringList b = actual.split(QLatin1Char('\n'));
     const qsizetype n = a.size();
     const qsizetype m = b.size();
-    std::vector<std::vector<int>> common(std::size_t(n + 1), std::vector<int>(std::size_t(m + 1), 0));
+    std::vector<std::vector<int>> common(
+        std::size_t(n + 1), std::vector<int>(std::size_t(m + 1), 0));
     for (qsizetype i = n - 1; i >= 0; --i) {
         for (qsizetype j = m - 1; j >= 0; --j) {
             common[std::size_t(i)][std::size_t(j)] = a[i] == b[j]
                 ? common[std::size_t(i + 1)][std::size_t(j + 1)] + 1
-                : qMax(common[std::size_t(i + 1)][std::size_t(j)], common[std::size_t(i)][std::size_t(j + 1)]);
+                : qMax(common[std::size_t(i + 1)][std::size_t(j)],
+                    common[std::size_t(i)][std::size_t(j + 1)]);
         }
     }
     QString diff;
@@ -48,7 +51,10 @@ inline QString lineDiff(const QString &expected, const QString &actual)
         if (i < n && j < m && a[i] == b[j]) {
             diff += QStringLiteral("  ") + a[i++] + QLatin1Char('\n');
             ++j;
-        } else if (j < m && (i == n || common[std::size_t(i)][std::size_t(j + 1)] >= common[std::size_t(i + 1)][std::size_t(j)])) {
+        } else if (j < m
+            && (i == n
+                || common[std::size_t(i)][std::size_t(j + 1)]
+                    >= common[std::size_t(i + 1)][std::size_t(j)])) {
             diff += QStringLiteral("+ ") + b[j++] + QLatin1Char('\n');
         } else {
             diff += QStringLiteral("- ") + a[i++] + QLatin1Char('\n');
@@ -63,26 +69,37 @@ inline void addCases(const char *flavour)
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("expected");
     const QDir folder(corpusFolder(flavour));
-    const QStringList cases = folder.entryList({ QStringLiteral("*.vptx") }, QDir::Files, QDir::Name);
+    const QStringList cases
+        = folder.entryList({ QStringLiteral("*.vptx") }, QDir::Files, QDir::Name);
     QVERIFY2(!cases.isEmpty(), qPrintable(folder.path()));
     for (const QString &name : cases) {
         const QString base = folder.filePath(name.chopped(5));
-        QTest::newRow(qPrintable(name)) << readFile(base + QStringLiteral(".vptx"))
-                                        << readFile(base + QStringLiteral(".out"));
+        QTest::newRow(qPrintable(name))
+            << base + QStringLiteral(".vptx") << readFile(base + QStringLiteral(".out"));
     }
 }
 
-inline void checkCase(int flavour)
+// Runs the case through the run-program tool and compares what it prints.
+inline void checkCase(const char *flavour)
 {
     QFETCH(QString, program);
     QFETCH(QString, expected);
-    QVERIFY2(!program.isEmpty(), "empty or unreadable program");
-    Macro macro;
-    macro.degrees = false;
-    macro.declarationsRequired = false;
-    const QString actual = testRuns::outputOf(macro, flavour, program) + QLatin1Char('\n');
+    // From the case's folder, so that reports name the file as the case does.
+    const QFileInfo file(program);
+    QProcess run;
+    run.setWorkingDirectory(file.absolutePath());
+    run.start(QStringLiteral(VESPOLAR_RUN_PROGRAM),
+        { QStringLiteral("--flavour"), QLatin1String(flavour), file.fileName() });
+    QVERIFY2(run.waitForFinished(60000), "run-program did not finish");
+    const QString errors = QString::fromLocal8Bit(run.readAllStandardError());
+    QVERIFY2(errors.isEmpty(), qPrintable(errors));
+    QVERIFY2(
+        run.exitStatus() == QProcess::NormalExit && (run.exitCode() == 0 || run.exitCode() == 1),
+        qPrintable(QStringLiteral("exit code %1").arg(run.exitCode())));
+    const QString actual = QString::fromUtf8(run.readAllStandardOutput());
     if (actual != expected)
-        QFAIL(qPrintable(QStringLiteral("output differs (- expected, + actual):\n") + lineDiff(expected, actual)));
+        QFAIL(qPrintable(QStringLiteral("output differs (- expected, + actual):\n")
+            + lineDiff(expected, actual)));
 }
 
 } // namespace golden

@@ -1,0 +1,193 @@
+// Timing of the interpreter on three C-flavour programs run through Evaluate
+// with the headless busy state (the poll after every statement still
+// happens): arithmetic in a for loop, array element updates, and the naive
+// recursive Fibonacci function. Each is sized to take about a second; the
+// same computations with the same sizes run in Lua 5.4 and Python 3 when
+// they are installed (loops.lua and loops.py beside this file).
+
+#include "interpreter/BusyState.h"
+#include "interpreter/Macro.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+
+namespace {
+
+// The headless busy state, counting its polls: one per statement.
+class CountingBusyState : public BusyState
+{
+public:
+    bool spinCursor() override
+    {
+        ++polls;
+        return false;
+    }
+    long long polls = 0;
+};
+
+struct BenchProgram
+{
+    const char *name; // in the table
+    const char *sizeName; // what the size counts
+    QString (*text)(long long size); // the program for a size
+    long long firstSize; // a size that takes well under a second
+};
+
+QString loopProgram(long long n)
+{
+    return QStringLiteral("s = 0;\nfor (i = 0; i < %1; i++) s = s + i * 0.5;\n").arg(n);
+}
+
+QString arrayProgram(long long passes)
+{
+    return QStringLiteral(
+        "double a[1000];\nfor (k = 0; k < %1; k++) for (j = 0; j < 1000; j++) a[j] = a[j] + j;\n")
+        .arg(passes);
+}
+
+QString fibonacciProgram(long long n)
+{
+    return QStringLiteral(
+        "int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\nr = fib(%1);\n")
+        .arg(n);
+}
+
+struct Timing
+{
+    double seconds = 0.0;
+    long long statements = 0;
+};
+
+Timing runOnce(const QString &text)
+{
+    Macro macro;
+    const qint16 savedFlavour = macro.defaultFlavour;
+    CountingBusyState busy;
+    macro.setBusyState(&busy);
+    macro.defaultFlavour = Flavour::C;
+    const auto start = std::chrono::steady_clock::now();
+    macro.Evaluate(text);
+    const auto stop = std::chrono::steady_clock::now();
+    Timing t;
+    t.seconds = std::chrono::duration<double>(stop - start).count();
+    t.statements = busy.polls;
+    if (macro.currentCode == Token::Aborted)
+        std::fprintf(stderr, "the benchmark program reported an error\n");
+    macro.setBusyState(nullptr);
+    macro.defaultFlavour = savedFlavour;
+    return t;
+}
+
+// The size that takes about a second: linear sizes scale, Fibonacci's n grows
+// by one per factor of about 1.6.
+long long sizeForOneSecond(const BenchProgram &p, bool exponential)
+{
+    long long size = p.firstSize;
+    for (int attempt = 0; attempt < 6; ++attempt) {
+        const double seconds = std::max(runOnce(p.text(size)).seconds, 1e-4);
+        if (seconds > 0.5 && seconds < 2.0)
+            break;
+        if (exponential)
+            size = std::clamp<long long>(
+                size + std::lround(std::log(1.0 / seconds) / std::log(1.618)), 5, 40);
+        else
+            size = std::max<long long>(1, std::llround(double(size) / seconds));
+    }
+    return size;
+}
+
+// Runs a script of the other language; its three times, or none.
+std::optional<std::array<double, 3>> runScript(
+    const QString &program, const QString &script, const QStringList &sizes)
+{
+    const QString executable = QStandardPaths::findExecutable(program);
+    if (executable.isEmpty()) {
+        std::printf("%s not found: its column is left out\n", qPrintable(program));
+        return std::nullopt;
+    }
+    QProcess process;
+    process.start(executable, QStringList { script } + sizes);
+    if (!process.waitForFinished(600000) || process.exitCode() != 0) {
+        std::printf(
+            "%s did not run %s: its column is left out\n", qPrintable(program), qPrintable(script));
+        return std::nullopt;
+    }
+    const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput())
+                                  .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (lines.size() < 3)
+        return std::nullopt;
+    std::array<double, 3> seconds {};
+    for (int i = 0; i < 3; ++i)
+        seconds[std::size_t(i)] = lines.at(i).trimmed().toDouble();
+    return seconds;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication application(argc, argv);
+    const std::array<BenchProgram, 3> programs { {
+        { "for loop", "N", loopProgram, 100000 },
+        { "array updates", "passes", arrayProgram, 100 },
+        { "fibonacci", "n", fibonacciProgram, 18 },
+    } };
+
+    std::array<long long, 3> sizes {};
+    std::array<Timing, 3> timings {};
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        sizes[i] = sizeForOneSecond(programs[i], i == 2);
+        timings[i] = runOnce(programs[i].text(sizes[i]));
+    }
+
+    const QString folder = QFileInfo(QStringLiteral(__FILE__)).absolutePath();
+    const QStringList sizeArguments { QString::number(sizes[0]), QString::number(sizes[1]),
+        QString::number(sizes[2]) };
+    const auto lua
+        = runScript(QStringLiteral("lua5.4"), folder + QStringLiteral("/loops.lua"), sizeArguments);
+    const auto python
+        = runScript(QStringLiteral("python3"), folder + QStringLiteral("/loops.py"), sizeArguments);
+
+    std::printf("\nInterpreter (C flavour, Evaluate, headless busy state)\n");
+    std::printf("%-14s %-16s %9s %14s", "program", "size", "seconds", "statements/s");
+    if (lua)
+        std::printf(" %9s %16s %12s", "lua s", "stmts per lua s", "time/lua");
+    if (python)
+        std::printf(" %9s %16s", "python s", "stmts per py s");
+    std::printf("\n");
+
+    bool allMet = true;
+    for (std::size_t i = 0; i < programs.size(); ++i) {
+        const Timing &t = timings[i];
+        const QString size
+            = QStringLiteral("%1=%2").arg(QLatin1String(programs[i].sizeName)).arg(sizes[i]);
+        std::printf("%-14s %-16s %9.3f %14.0f", programs[i].name, qPrintable(size), t.seconds,
+            double(t.statements) / std::max(t.seconds, 1e-9));
+        if (lua) {
+            const double luaSeconds = std::max((*lua)[i], 1e-9);
+            const double ratio = t.seconds / luaSeconds;
+            allMet = allMet && ratio <= 3.0;
+            std::printf(
+                " %9.3f %16.0f %11.2fx", (*lua)[i], double(t.statements) / luaSeconds, ratio);
+        }
+        if (python) {
+            const double pythonSeconds = std::max((*python)[i], 1e-9);
+            std::printf(" %9.3f %16.0f", (*python)[i], double(t.statements) / pythonSeconds);
+        }
+        std::printf("\n");
+    }
+    if (lua)
+        std::printf(
+            "target: at most 3x Lua's time on each program: %s\n", allMet ? "ok" : "MISSED");
+    return 0;
+}

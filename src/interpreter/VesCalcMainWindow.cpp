@@ -1,0 +1,78 @@
+#include "interpreter/VesCalcMainWindow.h"
+
+#include "framework/EditMenu.h"
+#include "framework/TextFormatMenu.h"
+#include "framework/TextSearch.h"
+#include "framework/WindowManager.h"
+#include "framework/WindowManagerApplication.h"
+#include "interpreter/ProgramManager.h"
+#include "interpreter/VesCalcMenus.h"
+#include "interpreter/VesCalcTextWindow.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+
+VesCalcMainWindow* gVesCalcMainWindow = nullptr;
+
+VesCalcMainWindow::VesCalcMainWindow(QWidget* parent, const QString& name, Qt::WindowFlags flags)
+    : VesEditorMainWindow(parent, name, flags)
+{
+    if (gProgramManager)
+        connect(gProgramManager, &ProgramManager::menuBarChanged, this, &VesCalcMainWindow::rebuildMenus);
+}
+
+VesCalcMainWindow::~VesCalcMainWindow()
+{
+    if (gVesCalcMainWindow == this)
+        gVesCalcMainWindow = nullptr;
+}
+
+void VesCalcMainWindow::createMenus()
+{
+    fileMenu = new VesCalcFileMenu(this, QStringLiteral("fileMenu"));
+    editMenu = new EditMenu(this, QStringLiteral("editMenu"));
+    formatMenu = new TextFormatMenu(this, QStringLiteral("formatMenu"));
+    helpMenu = new VesCalcHelpMenu(this, QStringLiteral("helpMenu"));
+    fillMenuBar();
+
+    if (workspace && gTextSearch)
+        connect(workspace, &QMdiArea::subWindowActivated, this,
+                [](QMdiSubWindow* sub) {
+                    if (sub && gTextSearch)
+                        gTextSearch->setTextEditor(sub->widget());
+                });
+}
+
+void VesCalcMainWindow::fillMenuBar()
+{
+    menuBar()->clear();
+    if (fileMenu)
+        fileMenu->initialize();
+    if (editMenu)
+        editMenu->initialize();
+    if (gTextSearch)
+        gTextSearch->addSearchMenu(this);
+    if (formatMenu)
+        formatMenu->initialize();
+    if (gWindowManager)
+        gWindowManager->addWindowMenu(this);
+    if (helpMenu) {
+        WindowManagerApplication* app = wmApp();
+        helpMenu->initialize(app ? app->layerApplicationName() : QString());
+    }
+    insertProgramMenus(menuBar());
+}
+
+void VesCalcMainWindow::rebuildMenus()
+{
+    if (!fileMenu)
+        return;
+    fillMenuBar();
+}
+
+void VesCalcMainWindow::addMenus(QWidget* window)
+{
+    if (auto* textWindow = qobject_cast<VesCalcTextWindow*>(window))
+        textWindow->createMenus();
+}

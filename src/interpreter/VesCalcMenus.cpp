@@ -1,0 +1,196 @@
+#include "interpreter/VesCalcMenus.h"
+
+#include "framework/MainWindow.h"
+#include "framework/PlatformUtilities.h"
+#include "framework/TextWindow.h"
+#include "framework/VesEditorEdit.h"
+#include "interpreter/AboutVesCalcDialog.h"
+#include "interpreter/ProgramManager.h"
+#include "interpreter/VesCalcApplication.h"
+#include "interpreter/VesCalcTextWindow.h"
+
+#include <QMainWindow>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QTextDocument>
+
+namespace CalcLinks {
+
+const char* const kDocumentationUrl = "https://vespolar.org/vescalculator/documentation.html";
+const char* const kSupportMailUrl = "mailto:support@vespolar.org?SUBJECT=A question about Vespolar";
+const char* const kMakerUrl = "https://vespolar.org";
+const char* const kQtUrl = "https://www.qt.io";
+
+Launcher& launcher()
+{
+    static Launcher current = [](const QString& url, QWidget* parent) { return launch_url(url, parent); };
+    return current;
+}
+
+int open(const QString& url, QWidget* parent)
+{
+    return launcher() ? launcher()(url, parent) : -1;
+}
+
+} // namespace CalcLinks
+
+void insertProgramMenus(QMenuBar* menuBar)
+{
+    if (!menuBar || !gProgramManager)
+        return;
+    for (QMenu* menu : gProgramManager->menus) {
+        if (!menu)
+            continue;
+        menu->setTitle(menu->objectName());
+        const QList<QAction*> entries = menuBar->actions();
+        QAction* before = entries.size() >= 2 ? entries.at(entries.size() - 2) : nullptr;
+        menuBar->insertMenu(before, menu);
+    }
+}
+
+// ---- File menu ----
+
+VesCalcFileMenu::VesCalcFileMenu(QWidget* parent, const QString& name)
+    : FileMenu(parent, name)
+{
+}
+
+void VesCalcFileMenu::initialize()
+{
+    if (auto* mainWindow = qobject_cast<MainWindow*>(parentWidget()))
+        addItems(mainWindow);
+    else if (auto* textWindow = qobject_cast<TextWindow*>(parentWidget()))
+        addItems(textWindow);
+}
+
+bool VesCalcFileMenu::activeIsLog() const
+{
+    auto* window = qobject_cast<VesCalcTextWindow*>(activeTextWindow.data());
+    return window && window->isLogWindow();
+}
+
+template <typename Window>
+void VesCalcFileMenu::addItems(Window* window)
+{
+    emit getActiveTextWindowForFileMenu();
+    const bool log = activeIsLog();
+
+    setTitle(tr("&File"));
+    window->menuBar()->addMenu(this);
+    clear();
+
+    auto item = [this](const QString& text, const QString& key) {
+        QAction* action = addAction(text);
+        action->setShortcut(QKeySequence(key));
+        return action;
+    };
+
+    newItem = item(tr("&New Text Editor"), tr("CTRL+N", "File--New Cmd key"));
+    newRichTextItem = item(tr("New Rich &Text"), tr("CTRL+META+N", "File--New Rich Text Cmd key"));
+    openItem = item(tr("&Open..."), tr("CTRL+O", "File--Open Cmd key"));
+    addSeparator();
+    closeItem = item(log ? tr("Can't Close Log Window") : tr("&Close"), tr("CTRL+W", "File--Close Cmd key"));
+    saveItem = item(tr("&Save"), tr("CTRL+S", "File--Save Cmd key"));
+    saveAsItem = item(tr("Save &As..."), tr("CTRL+Shift+S", "File--Save As Cmd key"));
+    revertItem = item(tr("&Revert to Saved"), tr("CTRL+Shift+U", "File--Revert Cmd key"));
+    addSeparator();
+    pageSetupItem = item(tr("Pa&ge Setup..."), tr("CTRL+Shift+P", "File--Page Setup Cmd key"));
+    printItem = item(tr("&Print..."), tr("CTRL+P", "File--Print Cmd key"));
+    quitItem = item(tr("&Quit"), tr("CTRL+Q", "File--Quit Cmd key"));
+
+    if (WindowManagerApplication* app = wmApp()) {
+        connect(newItem, &QAction::triggered, app, qOverload<>(&WindowManagerApplication::createTextWindow));
+        connect(newRichTextItem, &QAction::triggered, app,
+                qOverload<>(&WindowManagerApplication::createRichTextWindow));
+        connect(openItem, &QAction::triggered, app, &WindowManagerApplication::choose);
+    }
+    if (VesCalcApplication* app = calcApp())
+        connect(quitItem, &QAction::triggered, app, &VesCalcApplication::quitViaMenu);
+    connect(closeItem, &QAction::triggered, window, [this, window] {
+        emit getActiveTextWindowForFileMenu();
+        if (activeIsLog())
+            cantCloseLogWindow();
+        else
+            window->closeWindow();
+    });
+    connect(saveItem, &QAction::triggered, window, qOverload<>(&Window::save));
+    connect(saveAsItem, &QAction::triggered, window, qOverload<>(&Window::saveAs));
+    connect(revertItem, &QAction::triggered, window, &Window::revert);
+    connect(pageSetupItem, &QAction::triggered, window, &Window::pageSetup);
+    connect(printItem, &QAction::triggered, window, &Window::print);
+
+    connect(this, &QMenu::aboutToShow, this, &VesCalcFileMenu::updateFileMenu, Qt::UniqueConnection);
+    connect(this, &FileMenu::getActiveTextWindowForFileMenu, window, &Window::setActiveTextWindowForFileMenu,
+            Qt::UniqueConnection);
+    updateFileMenu();
+}
+
+void VesCalcFileMenu::updateFileMenu()
+{
+    emit getActiveTextWindowForFileMenu();
+    auto* window = qobject_cast<VesCalcTextWindow*>(activeTextWindow.data());
+    if (!window || !saveItem || !revertItem || !closeItem)
+        return;
+    const bool modified = window->editor->document()->isModified();
+    saveItem->setEnabled(modified);
+    const bool log = window->isLogWindow();
+    revertItem->setEnabled(!log && modified && window->revertFileExists());
+    closeItem->setEnabled(!log);
+    closeItem->setText(log ? tr("Can't Close Log Window") : tr("&Close"));
+}
+
+void VesCalcFileMenu::cantCloseLogWindow()
+{
+    if (VesCalcApplication* app = calcApp())
+        app->beep();
+    else
+        QApplication::beep();
+}
+
+// ---- Help menu ----
+
+VesCalcHelpMenu::VesCalcHelpMenu(QWidget* parent, const QString& name)
+    : HelpMenu(parent, name)
+{
+}
+
+void VesCalcHelpMenu::initialize(QString applicationName)
+{
+    appName = applicationName;
+    auto* mainWindow = qobject_cast<QMainWindow*>(parentWidget());
+    if (!mainWindow)
+        return;
+    setTitle(tr("&Help"));
+    mainWindow->menuBar()->addMenu(this);
+    clear();
+
+    QAction* documentationItem = addAction(appName + tr(" Documentation"));
+    connect(documentationItem, &QAction::triggered, this, &VesCalcHelpMenu::documentation);
+    addSeparator();
+    QAction* mailItem = addAction(tr("E-mail Tech Support"));
+    connect(mailItem, &QAction::triggered, this, &VesCalcHelpMenu::contact_tech_support);
+    QAction* aboutItem = addAction(tr("About"));
+    aboutItem->setShortcut(QKeySequence(Qt::Key_F1));
+    connect(aboutItem, &QAction::triggered, this, &VesCalcHelpMenu::about);
+}
+
+void VesCalcHelpMenu::documentation()
+{
+    CalcLinks::open(QString::fromLatin1(CalcLinks::kDocumentationUrl));
+}
+
+void VesCalcHelpMenu::contact_tech_support()
+{
+    CalcLinks::open(QString::fromLatin1(CalcLinks::kSupportMailUrl));
+}
+
+void VesCalcHelpMenu::about()
+{
+    auto* dialog = new AboutVesCalcDialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    dialog->setObjectName(QStringLiteral("AboutWindow"));
+    dialog->setModal(false);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    auto* close = new QShortcut(QKeySequence(tr("CTRL+W", "Standard 'Close' Cmd key")), dialog);
+    connect(close, &QShortcut::activated, dialog, &QDialog::reject);
+    dialog->show();
+}

@@ -1,0 +1,262 @@
+// The busy state: abort keys, recorded input, event processing and the busy cursor.
+
+#include "CalcTestLayer.h"
+
+#include "framework/Clock.h"
+#include "interpreter/BusyState.h"
+
+#include <QLineEdit>
+#include <QTimer>
+
+namespace {
+
+class FakeClock : public Clock
+{
+public:
+    qint64 now = 1000;  // milliseconds
+    qint64 monotonicMilliseconds() const override { return now; }
+};
+
+} // namespace
+
+class BusyStateTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    FakeClock clock;
+    Clock* previousClock = nullptr;
+    QLineEdit* field = nullptr;
+
+    // A run: the nesting counter as a menu run sets it, and the busy state started.
+    void startRun(int nesting)
+    {
+        gMacro->runNesting = nesting;
+        calclayer::app()->startSpinCursor();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        // A fresh store: nothing stored, so the default stands.
+        QCOMPARE(calclayer::app()->significantFigures, qint16(6));
+        previousClock = Clock::install(&clock);
+    }
+
+    void cleanupTestCase() { Clock::install(previousClock); }
+
+    void init()
+    {
+        calclayer::start();
+        field = new QLineEdit;
+        field->show();
+        field->activateWindow();
+        field->setFocus();
+    }
+
+    void cleanup()
+    {
+        delete field;
+        field = nullptr;
+        calclayer::tearDown();
+    }
+
+    void abortKeys_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("nesting");
+        QTest::addColumn<bool>("ignoreEscape");
+        QTest::addColumn<bool>("aborts");
+        QTest::addColumn<int>("recorded");
+
+        QTest::newRow("escape in a run") << int(Qt::Key_Escape) << QString() << 1 << false << true << 27;
+        QTest::newRow("period in a run") << int(Qt::Key_Period) << "." << 1 << false << true << 46;
+        QTest::newRow("space in a run") << int(Qt::Key_Space) << " " << 1 << false << false << 32;
+        QTest::newRow("space with no run") << int(Qt::Key_Space) << " " << 0 << false << true << 32;
+        QTest::newRow("letter") << int(Qt::Key_A) << "a" << 1 << false << false << 97;
+        QTest::newRow("escape ignored") << int(Qt::Key_Escape) << QString() << 1 << true << false << 27;
+        QTest::newRow("period ignored") << int(Qt::Key_Period) << "." << 1 << true << false << 46;
+    }
+
+    void abortKeys()
+    {
+        QFETCH(int, key);
+        QFETCH(QString, text);
+        QFETCH(int, nesting);
+        QFETCH(bool, ignoreEscape);
+        QFETCH(bool, aborts);
+        QFETCH(int, recorded);
+
+        VesCalcApplication* app = calclayer::app();
+        app->ignoreEscapeKey = ignoreEscape;
+        startRun(nesting);
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QApplication::sendEvent(field, &press);
+
+        QCOMPARE(app->lastKey, recorded);
+        QCOMPARE(app->keyDown, recorded);
+        QCOMPARE(app->spinCursor(), aborts);
+        QVERIFY(field->text().isEmpty());  // swallowed
+        app->stopSpinCursor();
+    }
+
+    void keysWithoutTextPassAndReleasesClearKeyDown()
+    {
+        VesCalcApplication* app = calclayer::app();
+        field->setText(QStringLiteral("ab"));
+        field->setCursorPosition(2);
+        startRun(1);
+
+        QTest::keyClick(field, Qt::Key_Left);
+        QCOMPARE(field->cursorPosition(), 1);
+        QCOMPARE(app->lastKey, 0);
+
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+        QApplication::sendEvent(field, &press);
+        QCOMPARE(app->keyDown, int('b'));
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_B, Qt::NoModifier, QStringLiteral("b"));
+        QApplication::sendEvent(field, &release);
+        QCOMPARE(app->keyDown, 0);
+        QCOMPARE(app->lastKey, int('b'));
+        QCOMPARE(field->text(), QStringLiteral("ab"));
+        app->stopSpinCursor();
+    }
+
+    void mouseIsRecordedAndSwallowed()
+    {
+        VesCalcApplication* app = calclayer::app();
+        startRun(1);
+        QTest::mousePress(field, Qt::LeftButton);
+        QVERIFY(app->mouseDown);
+        QVERIFY(!app->mouseClicked);
+        QTest::mouseRelease(field, Qt::LeftButton);
+        QVERIFY(!app->mouseDown);
+        QVERIFY(app->mouseClicked);
+        app->stopSpinCursor();
+    }
+
+    void dialogShowingLeavesInputAndEventsAlone()
+    {
+        VesCalcApplication* app = calclayer::app();
+        startRun(1);
+        app->dialogShowing = true;
+
+        QTest::keyClick(field, Qt::Key_Escape);
+        QTest::keyClicks(field, QStringLiteral("x."));
+        QCOMPARE(field->text(), QStringLiteral("x."));
+        QCOMPARE(app->lastKey, 0);
+
+        int fired = 0;
+        QTimer::singleShot(0, this, [&fired] { ++fired; });
+        clock.now += 200;
+        QVERIFY(!app->spinCursor());
+        QCOMPARE(fired, 0);
+        app->dialogShowing = false;
+        app->stopSpinCursor();
+        QCoreApplication::processEvents();
+    }
+
+    void pollsWithin100msProcessEventsOnce()
+    {
+        VesCalcApplication* app = calclayer::app();
+        startRun(1);
+        int fired = 0;
+        QTimer::singleShot(0, this, [&fired] { ++fired; });
+        clock.now += 99;
+        app->spinCursor();
+        QCOMPARE(fired, 0);
+        clock.now += 1;
+        app->spinCursor();
+        QCOMPARE(fired, 1);
+
+        QTimer::singleShot(0, this, [&fired] { ++fired; });
+        clock.now += 50;
+        app->spinCursor();
+        QCOMPARE(fired, 1);
+        app->stopSpinCursor();
+        QCoreApplication::processEvents();
+    }
+
+    void overrideCursorStackIsRestored_data()
+    {
+        QTest::addColumn<bool>("canSpin");
+        QTest::newRow("busy cursor shown") << true;
+        QTest::newRow("busy cursor off") << false;
+    }
+
+    void overrideCursorStackIsRestored()
+    {
+        QFETCH(bool, canSpin);
+        VesCalcApplication* app = calclayer::app();
+        QApplication::setOverrideCursor(Qt::CrossCursor);  // someone else's
+        const int before = calclayer::overrideCursorDepth();
+        app->canSpinCursor = canSpin;
+
+        startRun(1);
+        clock.now += 100;
+        app->spinCursor();
+        QCOMPARE(calclayer::overrideCursorDepth(), before + (canSpin ? 1 : 0));
+        app->pauseSpinCursor();
+        QCOMPARE(calclayer::overrideCursorDepth(), before);
+        app->pauseSpinCursor();
+        QCOMPARE(calclayer::overrideCursorDepth(), before);
+        app->resumeSpinCursor();
+        clock.now += 100;
+        app->spinCursor();
+        // ExecuteString's one restore, then the stop: neither pops the other cursor.
+        gMacro->busy().restoreOverrideCursor();
+        gMacro->busy().restoreOverrideCursor();
+        QCOMPARE(calclayer::overrideCursorDepth(), before);
+        app->stopSpinCursor();
+        QCOMPARE(calclayer::overrideCursorDepth(), before);
+        QCOMPARE(QApplication::overrideCursor()->shape(), Qt::CrossCursor);
+        QApplication::restoreOverrideCursor();
+    }
+
+    void keyTestSeesKeyPressedWhileBusy()
+    {
+        // A digitizer's key test: process events for 10 ms, then look at lastKey.
+        VesCalcApplication* app = calclayer::app();
+        startRun(1);
+        QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier,
+                                                          QStringLiteral("k")));
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QVERIFY(app->lastKey != 0);
+        QCOMPARE(app->lastKey, int('k'));
+        app->stopSpinCursor();
+    }
+
+    void significantFiguresSetting_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("absent") << QString() << 6;
+        QTest::newRow("in range") << "12" << 12;
+        QTest::newRow("one") << "1" << 1;
+        QTest::newRow("below") << "0" << 1;
+        QTest::newRow("above") << "99" << 20;
+        QTest::newRow("not a number") << "many" << 6;
+    }
+
+    void significantFiguresSetting()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, expected);
+        if (!stored.isNull())
+            calclayer::writeSetting(QStringLiteral("/fSignificantFigures"), stored);
+        VesCalcApplication* app = calclayer::app();
+        app->loadSignificantFigures();
+        QCOMPARE(int(app->significantFigures), expected);
+        QCOMPARE(gMacro->busy().significantFigures(), expected);
+
+        app->significantFigures = 9;
+        app->saveSignificantFigures();
+        app->significantFigures = 3;
+        app->loadSignificantFigures();
+        QCOMPARE(int(app->significantFigures), 9);
+    }
+};
+
+VESPOLAR_CALC_TEST_MAIN(BusyStateTest)
+#include "tst_busystate.moc"

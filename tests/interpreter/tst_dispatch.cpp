@@ -1,0 +1,186 @@
+// Built-in dispatch: every name of the built-in table reaches a handler (a
+// working one, or a stand-in that says it is not available yet), and ids
+// without a command case are passed over. (The working handlers' output is
+// pinned by the program corpus.)
+
+#include "interpreter/Macro.h"
+
+#include <QSet>
+#include <QtTest>
+
+namespace {
+
+struct Runner
+{
+    Runner()
+    {
+        macro.defaultFlavour = Flavour::C;
+        QObject::connect(
+            &macro, &Macro::writeString, [this](short before, short after, QString &piece) {
+                output += QString(qMax<int>(before, 0), QLatin1Char('\n')) + piece
+                    + QString(qMax<int>(after, 0), QLatin1Char('\n'));
+            });
+    }
+    QString run(const QString &text)
+    {
+        output.clear();
+        macro.Evaluate(text);
+        return output;
+    }
+
+    Macro macro;
+    QString output;
+};
+
+// Names whose handlers work at this layer.
+const QSet<QString> &workingNames()
+{
+    static const QSet<QString> names = {
+        // commands
+        QStringLiteral("print"),
+        QStringLiteral("Write"),
+        QStringLiteral("printf"),
+        QStringLiteral("WriteLn"),
+        QStringLiteral("FlushOutput"),
+        QStringLiteral("beep"),
+        QStringLiteral("nop"),
+        QStringLiteral("Stop"),
+        QStringLiteral("Evaluate"),
+        QStringLiteral("Execute"),
+        QStringLiteral("ExecuteAfterDelay"),
+        QStringLiteral("ExecuteAtTime"),
+        QStringLiteral("ListBuiltIns"),
+        QStringLiteral("ListPrograms"),
+        QStringLiteral("ListGlobals"),
+        QStringLiteral("unload"),
+        QStringLiteral("dispose"),
+        // functions
+        QStringLiteral("trunc"),
+        QStringLiteral("floor"),
+        QStringLiteral("round"),
+        QStringLiteral("odd"),
+        QStringLiteral("abs"),
+        QStringLiteral("fabs"),
+        QStringLiteral("sqrt"),
+        QStringLiteral("sin"),
+        QStringLiteral("cos"),
+        QStringLiteral("tan"),
+        QStringLiteral("exp"),
+        QStringLiteral("ln"),
+        QStringLiteral("log"),
+        QStringLiteral("sqr"),
+        QStringLiteral("pi"),
+        QStringLiteral("sinh"),
+        QStringLiteral("cosh"),
+        QStringLiteral("tanh"),
+        QStringLiteral("arcsin"),
+        QStringLiteral("arccos"),
+        QStringLiteral("arctan"),
+        QStringLiteral("log10"),
+        QStringLiteral("exp10"),
+        QStringLiteral("random"),
+        QStringLiteral("randomint"),
+        QStringLiteral("LoadingPlugIns"),
+        QStringLiteral("arraysize"),
+        QStringLiteral("CurrentTime"),
+        QStringLiteral("Concat"),
+    };
+    return names;
+}
+
+// Names with no function case.
+const QSet<QString> &caselessNames()
+{
+    static const QSet<QString> names
+        = { QStringLiteral("tab"), QStringLiteral("newline"), QStringLiteral("count") };
+    return names;
+}
+
+} // namespace
+
+class TestDispatch : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyBuiltInReachesAHandler_data();
+    void everyBuiltInReachesAHandler();
+    void idWithoutACommandCaseIsPassedOver();
+    void builtInFunctionUsedAsACommandDoesNothing();
+};
+
+void TestDispatch::everyBuiltInReachesAHandler_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("command");
+    Macro macro;
+    const SymbolTable &table = macro.builtInTable();
+    int rows = 0;
+    for (qint32 i = 0; i < table.count; ++i) {
+        const SymbolTableRecord &record = table.records[std::size_t(i)];
+        if (record.code != Token::BuiltInCommand && record.code != Token::BuiltInNumericFunction
+            && record.code != Token::BuiltInStringFunction)
+            continue; // div and mod
+        const QString name = QString::fromLatin1(macro.symbolName(record.nameId));
+        QTest::newRow(qPrintable(name)) << name << (record.code == Token::BuiltInCommand);
+        ++rows;
+    }
+    QCOMPARE(rows, 275);
+}
+
+void TestDispatch::everyBuiltInReachesAHandler()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, command);
+    Runner r;
+    const QString text = command ? name + QStringLiteral(";\n")
+                                 : QStringLiteral("x = ") + name + QStringLiteral(";\n");
+    const QString output = r.run(text);
+    const QString standIn = QLatin1Char('"') + name + QStringLiteral("\" is not available yet");
+    if (caselessNames().contains(name)) {
+        QCOMPARE(output.section(QLatin1Char('\n'), 1, 1),
+            QStringLiteral("Function or program name expected "));
+    } else if (workingNames().contains(name)) {
+        QVERIFY2(!output.contains(QLatin1String("is not available yet")), qPrintable(output));
+        QVERIFY2(!output.contains(QLatin1String("Function or program name expected")),
+            qPrintable(output));
+    } else {
+        QCOMPARE(output.section(QLatin1Char('\n'), 1, 1), standIn);
+        // The report stands at the built-in's name.
+        QVERIFY2(output.contains(QStringLiteral("<<") + name + QStringLiteral(">>")),
+            qPrintable(output));
+    }
+}
+
+void TestDispatch::idWithoutACommandCaseIsPassedOver()
+{
+    Runner r;
+    r.run(QStringLiteral("x = 1;\n"));
+    for (const quint16 id : { quint16(4), quint16(26), quint16(160), quint16(200), quint16(240),
+             quint16(287), quint16(301) }) {
+        r.macro.currentBuiltInId = id;
+        r.macro.currentCode = Token::BuiltInCommand;
+        r.output.clear();
+        r.macro.ExecuteCommand();
+        QCOMPARE(r.macro.currentCode, quint16(Token::BuiltInCommand));
+        QVERIFY(r.output.isEmpty());
+    }
+}
+
+void TestDispatch::builtInFunctionUsedAsACommandDoesNothing()
+{
+    Runner r;
+    r.run(QStringLiteral("x = 1;\n"));
+    int id = -1;
+    r.macro.GetSymbolID("sqrt", &id);
+    r.macro.currentNameId = id;
+    r.macro.LookupIdentifier(r.macro.builtInTable());
+    QCOMPARE(r.macro.currentCode, quint16(Token::BuiltInNumericFunction));
+    r.output.clear();
+    r.macro.ExecuteCommand();
+    QCOMPARE(r.macro.currentCode, quint16(Token::BuiltInNumericFunction));
+    QVERIFY(r.output.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestDispatch)
+#include "tst_dispatch.moc"

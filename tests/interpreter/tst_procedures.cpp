@@ -1,0 +1,191 @@
+// Procedures and functions: what a call leaves behind, runaway recursion, the
+// loaded programs, and a call made by hand the way the general fitter makes it.
+// (What calls print is pinned by the program corpus.)
+
+#include "interpreter/Macro.h"
+
+#include <QtTest>
+
+namespace {
+
+// Runs texts on an interpreter of its own and gathers what they write.
+struct Runner
+{
+    Runner()
+    {
+        macro.defaultFlavour = Flavour::C;
+        QObject::connect(
+            &macro, &Macro::writeString, [this](short before, short after, QString &piece) {
+                output += QString(qMax<int>(before, 0), QLatin1Char('\n')) + piece
+                    + QString(qMax<int>(after, 0), QLatin1Char('\n'));
+            });
+    }
+    QString run(const QString &text)
+    {
+        output.clear();
+        macro.Evaluate(text);
+        return output;
+    }
+    // The first line of the first report.
+    QString reportLine() const { return output.section(QLatin1Char('\n'), 1, 1); }
+
+    Macro macro;
+    QString output;
+};
+
+const StackRecord *globalNamed(Macro &m, const char *name)
+{
+    for (qint32 i = m.globalCount - 1; i >= 0; --i) {
+        const StackRecord &r = m.globalStack[std::size_t(i)];
+        if (m.symbolName(r.nameId) == name)
+            return &r;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class TestProcedures : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void failedCallLeavesNoFrameBehind_data();
+    void failedCallLeavesNoFrameBehind();
+    void runawayRecursionReportsStackOverflowAndTheNextRunWorks();
+    void redefinitionAndRefusedUnloadKeepOneProgram();
+    void handCallReadsBackThePushedEntries();
+};
+
+void TestProcedures::failedCallLeavesNoFrameBehind_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("report");
+    const QString two = QStringLiteral("void two(double a, double b) { printf(a + b); }\n");
+    QTest::newRow("too few") << two
+            + QStringLiteral("void outer() { double x; two(1); }\nouter();\n")
+                             << QStringLiteral(
+                                    "Too few parameters were passed : while executing two");
+    QTest::newRow("too many") << two
+            + QStringLiteral("void outer() { double x; two(1, 2, 3); }\nouter();\n")
+                              << QStringLiteral(
+                                     "Too many parameters were passed : while executing two");
+    QTest::newRow("bad argument")
+        << two + QStringLiteral("void outer() { double x; two(1, ]); }\nouter();\n")
+        << QStringLiteral("Numeric or string expression expected : while executing two");
+    QTest::newRow("error in the body") << QStringLiteral(
+        "double f(double a) { double local; return a / 0; }\nvoid outer() { double x; x = f(1); "
+        "}\nouter();\n") << QStringLiteral("Divide by zero : while executing f");
+}
+
+void TestProcedures::failedCallLeavesNoFrameBehind()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, report);
+    Runner r;
+    r.run(text);
+    QCOMPARE(r.reportLine(), report);
+    QCOMPARE(r.macro.localCount, 0);
+    QCOMPARE(r.macro.frameBase, 0);
+    QVERIFY(r.macro.activeCalls.empty());
+    QCOMPARE(r.macro.runNesting, 0);
+
+    // The interpreter goes on as before.
+    QCOMPARE(r.run(QStringLiteral("printf(1 + 1);\n")), QStringLiteral("2 \n"));
+}
+
+void TestProcedures::runawayRecursionReportsStackOverflowAndTheNextRunWorks()
+{
+    Runner r;
+    r.run(QStringLiteral("int down(int n) { double pad; return down(n + 1); "
+                         "}\ndown(1);\nprintf(\"not reached\");\n"));
+    QCOMPARE(r.reportLine(), QStringLiteral("Stack overflow : while executing down"));
+    QVERIFY(!r.output.contains(QLatin1String("not reached")));
+    QCOMPARE(r.macro.localCount, 0);
+    QVERIFY(r.macro.activeCalls.empty());
+
+    QCOMPARE(r.run(QStringLiteral(
+                 "int f(int n) { if (n <= 1) return 1; return n * f(n - 1); }\nprintf(f(7));\n")),
+        QStringLiteral("5040 \n"));
+}
+
+void TestProcedures::redefinitionAndRefusedUnloadKeepOneProgram()
+{
+    Runner r;
+    r.run(QStringLiteral("void p() { printf(1); }\nvoid p() { printf(2); }\n"));
+    QCOMPARE(r.macro.programs.size(), std::size_t(1));
+    QCOMPARE(r.macro.userTable().count, 1);
+
+    r.run(QStringLiteral("void q() { unload(q); }\nq();\n"));
+    QVERIFY(r.reportLine().startsWith(QLatin1String("\"q\" cannot be removed while it runs")));
+    QCOMPARE(r.macro.programs.size(), std::size_t(2));
+    QCOMPARE(r.run(QStringLiteral("p();\n")), QStringLiteral("2 \n"));
+
+    r.run(QStringLiteral("unload(p, q);\n"));
+    QVERIFY(r.macro.programs.empty());
+    QCOMPARE(r.macro.userTable().count, 0);
+}
+
+// The general fitter's way: look the procedure up, save, push the arguments,
+// switch to the procedure, bind, declare, run the body, restore.
+void TestProcedures::handCallReadsBackThePushedEntries()
+{
+    Runner r;
+    Macro &m = r.macro;
+    r.run(QStringLiteral(
+        "void model(double t, double y) { double scaled; scaled = t * 2; y = scaled + 1; }\n"));
+
+    int id = -1;
+    m.GetSymbolID("model", &id);
+    m.currentNameId = id;
+    m.LookupIdentifier(m.userTable());
+    QCOMPARE(m.currentCode, quint16(Token::UserProcedure));
+    Program *program = m.foundProgram;
+    QVERIFY(program);
+
+    const QByteArray text = m.programText;
+    const QByteArray tokens = m.tokenArray;
+    const qint32 flavour = m.flavour;
+    const qint32 frameBase = m.frameBase;
+    Program *running = m.runningProgram;
+
+    const int base = m.localCount;
+    for (double value : { 1.5, 0.0 }) {
+        const int index = m.IncrementLocalStackSize();
+        QVERIFY(index >= 0);
+        m.localStack[std::size_t(index)] = StackRecord {};
+        m.localStack[std::size_t(index)].variable.value.doubleValue = value;
+    }
+    m.frameBase = base;
+    m.runningProgram = program;
+    m.flavour = program->flavour;
+    m.programText = program->source;
+    m.tokenArray = program->tokens;
+    m.pointScanAtTokens(m.tokenArray);
+    m.currentCode = Token::Stray;
+    QVERIFY(m.GetPassedParameters(2, base));
+    m.DoDeclarations(false);
+    if (m.currentCode != Token::Aborted)
+        m.DoCompoundStatement();
+    QVERIFY(m.currentCode != Token::Aborted);
+
+    // The pushed entries are where they were pushed, renamed and written.
+    QCOMPARE(m.symbolName(m.localStack[std::size_t(base)].nameId), QByteArray("t"));
+    QCOMPARE(m.symbolName(m.localStack[std::size_t(base + 1)].nameId), QByteArray("y"));
+    QCOMPARE(m.localStack[std::size_t(base + 1)].variable.value.doubleValue, 4.0);
+
+    while (m.localCount > base)
+        m.RemoveFromStack(m.localCount - 1, false);
+    m.frameBase = frameBase;
+    m.runningProgram = running;
+    m.flavour = flavour;
+    m.programText = text;
+    m.tokenArray = tokens;
+    QCOMPARE(m.localCount, 0);
+    QVERIFY(r.output.isEmpty());
+    QVERIFY(!globalNamed(m, "scaled"));
+    QCOMPARE(r.run(QStringLiteral("y = 0;\nmodel(2, y);\nprintf(y);\n")), QStringLiteral("5 \n"));
+}
+
+QTEST_GUILESS_MAIN(TestProcedures)
+#include "tst_procedures.moc"
