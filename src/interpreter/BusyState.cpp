@@ -14,6 +14,22 @@ void BusyState::stopSpinCursor() { }
 
 void BusyState::restoreOverrideCursor() { }
 
+void BusyState::setIgnoreEscapeKey(bool) { }
+
+void BusyState::setCanSpinCursor(bool) { }
+
+int BusyState::lastKey() const { return 0; }
+
+void BusyState::clearLastKey() { }
+
+int BusyState::keyDown() const { return 0; }
+
+bool BusyState::mouseClicked() const { return false; }
+
+void BusyState::clearMouseClicked() { }
+
+bool BusyState::mouseDown() const { return false; }
+
 BusyState &BusyState::headless()
 {
     static BusyState instance;

@@ -2,8 +2,8 @@
 // Busy state as the interpreter sees it: the abort poll after every statement,
 // the precision of numbers written as text, and the beep.
 
-// The headless default never aborts, writes 6 significant figures and makes no
-// sound. The calculator application supplies its own through Macro::setBusyState.
+// The headless default never aborts, writes 6 significant figures, makes no
+// sound and records no input. The calculator application supplies its own through Macro::setBusyState.
 class BusyState
 {
 public:
@@ -20,6 +20,18 @@ public:
     virtual void stopSpinCursor();
     // Takes the override cursor off once, only when this busy state put it there.
     virtual void restoreOverrideCursor();
+
+    // The abort-key and busy-cursor switches a program sets; both outlast the run.
+    virtual void setIgnoreEscapeKey(bool ignore);
+    virtual void setCanSpinCursor(bool can);
+    // Input recorded while busy: the character of the last key pressed (0 none)
+    // and of the key held down (0 none), a click and the button state.
+    virtual int lastKey() const;
+    virtual void clearLastKey();
+    virtual int keyDown() const;
+    virtual bool mouseClicked() const;
+    virtual void clearMouseClicked();
+    virtual bool mouseDown() const;
 
     // The shared headless instance.
     static BusyState &headless();

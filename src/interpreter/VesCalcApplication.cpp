@@ -52,6 +52,14 @@ public:
     void startSpinCursor() override { app.startSpinCursor(); }
     void stopSpinCursor() override { app.stopSpinCursor(); }
     void restoreOverrideCursor() override { app.popBusyCursor(); }
+    void setIgnoreEscapeKey(bool ignore) override { app.ignoreEscapeKey = ignore; }
+    void setCanSpinCursor(bool can) override { app.canSpinCursor = can; }
+    int lastKey() const override { return app.lastKey; }
+    void clearLastKey() override { app.lastKey = 0; }
+    int keyDown() const override { return app.keyDown; }
+    bool mouseClicked() const override { return app.mouseClicked; }
+    void clearMouseClicked() override { app.mouseClicked = false; }
+    bool mouseDown() const override { return app.mouseDown; }
 
     void makeLogTheWriteToWindow() override
     {

@@ -4,8 +4,10 @@
 
 #include "framework/Clock.h"
 #include "interpreter/BusyState.h"
+#include "interpreter/MacroOutput.h"
 
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTimer>
 
 namespace {
@@ -13,8 +15,13 @@ namespace {
 class FakeClock : public Clock
 {
 public:
-    qint64 now = 1000;  // milliseconds
-    qint64 monotonicMilliseconds() const override { return now; }
+    mutable qint64 now = 1000;  // milliseconds
+    qint64 step = 0;            // added at every reading
+    qint64 monotonicMilliseconds() const override
+    {
+        now += step;
+        return now;
+    }
 };
 
 } // namespace
@@ -56,6 +63,7 @@ private slots:
 
     void cleanup()
     {
+        clock.step = 0;
         delete field;
         field = nullptr;
         calclayer::tearDown();
@@ -225,6 +233,120 @@ private slots:
         QVERIFY(app->lastKey != 0);
         QCOMPARE(app->lastKey, int('k'));
         app->stopSpinCursor();
+    }
+
+    // Input queued before a run reaches the filter at the run's first poll;
+    // the program then reads it with the built-ins.
+    void builtInsReadTheRecordedInput_data()
+    {
+        QTest::addColumn<QString>("input");  // k: key "k" pressed, e: Escape, p: button pressed, r: released
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("output");
+
+        QTest::newRow("key clicked, then cleared")
+            << "k" << "nop; print(GetKeyClicked, GetKeyClicked(), GetKeyDown, GetMouseClicked);" << "107 0 107 0";
+        QTest::newRow("click only") << "pr"
+                                    << "nop; print(GetKeyClicked, GetKeyClicked, GetMouseDown, GetKeyDown);"
+                                    << "-1 0 0 0";
+        QTest::newRow("key beats click") << "kpr" << "nop; print(GetKeyClicked, GetKeyClicked, GetKeyClicked);"
+                                         << "107 -1 0";
+        QTest::newRow("mouse held down")
+            << "kp" << "nop; print(GetKeyDown, GetMouseDown, GetMouseClicked, GetKeyClicked);" << "107 -1 0 107";
+        QTest::newRow("mouse held, no key") << "p" << "nop; print(GetKeyDown, GetMouseDown);" << "-1 -1";
+        QTest::newRow("mouse clicked") << "pr" << "nop; print(GetMouseClicked, GetMouseClicked, GetKeyClicked);"
+                                       << "-1 0 0";
+        QTest::newRow("escape aborts") << "e" << "nop; print(GetKeyClicked);" << "";
+        QTest::newRow("escape ignored")
+            << "e" << "IgnoreEscapeKey(true); nop; print(GetKeyClicked, GetKeyDown);" << "27 27";
+    }
+
+    void builtInsReadTheRecordedInput()
+    {
+        QFETCH(QString, input);
+        QFETCH(QString, program);
+        QFETCH(QString, output);
+
+        VesCalcApplication* app = calclayer::app();
+        for (const QChar c : input) {
+            const QPointF at(4, 4);
+            QEvent* event = nullptr;
+            if (c == QLatin1Char('k'))
+                event = new QKeyEvent(QEvent::KeyPress, Qt::Key_K, Qt::NoModifier, QStringLiteral("k"));
+            else if (c == QLatin1Char('e'))
+                event = new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            else if (c == QLatin1Char('p'))
+                event = new QMouseEvent(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton,
+                                        Qt::NoModifier);
+            else
+                event = new QMouseEvent(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton,
+                                        Qt::NoModifier);
+            QCoreApplication::postEvent(field, event);
+        }
+        clock.step = 100;  // every poll processes events
+        const QString before = calclayer::logWindow()->editor->toPlainText();
+        gMacro->Evaluate(program);
+        clock.step = 0;
+
+        const QString written = calclayer::logWindow()->editor->toPlainText().mid(before.size());
+        QCOMPARE(written.simplified(), output);
+        QVERIFY(field->text().isEmpty());
+        QCOMPARE(app->ignoreEscapeKey, program.contains(QLatin1String("IgnoreEscapeKey")));
+    }
+
+    void switchesOutlastTheRun()
+    {
+        VesCalcApplication* app = calclayer::app();
+        QString text = QStringLiteral("IgnoreEscapeKey(true); CanSpinCursor(false);");
+        gMacro->Evaluate(text);
+        QVERIFY(app->ignoreEscapeKey);
+        QVERIFY(!app->canSpinCursor);
+
+        // With the busy cursor off a run shows none, and the abort keys stay off.
+        const int before = calclayer::overrideCursorDepth();
+        startRun(1);
+        clock.now += 100;
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Period, Qt::NoModifier, QStringLiteral("."));
+        QApplication::sendEvent(field, &press);
+        QVERIFY(!app->spinCursor());
+        QCOMPARE(calclayer::overrideCursorDepth(), before);
+        app->stopSpinCursor();
+        gMacro->runNesting = 0;
+
+        text = QStringLiteral("IgnoreEscapeKey(false); CanSpinCursor(true);");
+        gMacro->Evaluate(text);
+        QVERIFY(!app->ignoreEscapeKey);
+        QVERIFY(app->canSpinCursor);
+    }
+
+    // The interpreter reaches the busy state and the output window through its
+    // interfaces, not only through the application.
+    void interpreterHooksReachTheApplication()
+    {
+        VesCalcApplication* app = calclayer::app();
+        BusyState& busy = gMacro->busy();
+        busy.startSpinCursor();
+        QTest::keyClick(field, Qt::Key_Escape);
+        QCOMPARE(busy.lastKey(), 27);
+        QVERIFY(busy.spinCursor());
+        busy.stopSpinCursor();
+        QVERIFY(!app->spinCursor());
+        app->lastKey = 0;
+        QTest::keyClick(field, Qt::Key_Escape);  // the filter is gone
+        QCOMPARE(busy.lastKey(), 0);
+
+        VesCalcTextWindow* window = calclayer::newWindow();
+        window->editor->setPlainText(QStringLiteral("top"));
+        gTextBuffer->setWriteToWindow(window);
+        gMacro->output().makeLogTheWriteToWindow();
+        QCOMPARE(gTextBuffer->getWriteToWindow(), calclayer::logWindow());
+        gTextBuffer->setWriteToWindow(window);
+        QString out = QStringLiteral("out");
+        gTextBuffer->addStringToBuffer(0, 0, out);
+        gMacro->output().flushBufferToEndOfText();
+        QCOMPARE(window->editor->toPlainText(), QStringLiteral("topout"));
+        gWindowManager->setFrontWindow(calclayer::logWindow());
+        gMacro->output().bringWriteToWindowToFront();
+        QCOMPARE(gWindowManager->getFrontWindow(), window);
     }
 
     void significantFiguresSetting_data()

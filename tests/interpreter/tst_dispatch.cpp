@@ -4,33 +4,14 @@
 // pinned by the program corpus.)
 
 #include "interpreter/Macro.h"
+#include "tst_runner_support.h"
 
 #include <QSet>
 #include <QtTest>
 
 namespace {
 
-struct Runner
-{
-    Runner()
-    {
-        macro.defaultFlavour = Flavour::C;
-        QObject::connect(
-            &macro, &Macro::writeString, [this](short before, short after, QString &piece) {
-                output += QString(qMax<int>(before, 0), QLatin1Char('\n')) + piece
-                    + QString(qMax<int>(after, 0), QLatin1Char('\n'));
-            });
-    }
-    QString run(const QString &text)
-    {
-        output.clear();
-        macro.Evaluate(text);
-        return output;
-    }
-
-    Macro macro;
-    QString output;
-};
+using Runner = ProgramRunner;
 
 // Names whose handlers work at this layer.
 const QSet<QString> &workingNames()
@@ -54,6 +35,8 @@ const QSet<QString> &workingNames()
         QStringLiteral("ListGlobals"),
         QStringLiteral("unload"),
         QStringLiteral("dispose"),
+        QStringLiteral("IgnoreEscapeKey"),
+        QStringLiteral("CanSpinCursor"),
         // functions
         QStringLiteral("trunc"),
         QStringLiteral("floor"),
@@ -84,6 +67,10 @@ const QSet<QString> &workingNames()
         QStringLiteral("arraysize"),
         QStringLiteral("CurrentTime"),
         QStringLiteral("Concat"),
+        QStringLiteral("GetKeyClicked"),
+        QStringLiteral("GetKeyDown"),
+        QStringLiteral("GetMouseClicked"),
+        QStringLiteral("GetMouseDown"),
     };
     return names;
 }

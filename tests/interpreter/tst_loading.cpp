@@ -4,6 +4,7 @@
 
 #include "interpreter/BusyState.h"
 #include "interpreter/Macro.h"
+#include "tst_runner_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -13,23 +14,8 @@
 
 namespace {
 
-struct Runner
+struct Runner : ProgramRunner
 {
-    Runner()
-    {
-        macro.defaultFlavour = Flavour::C;
-        QObject::connect(
-            &macro, &Macro::writeString, [this](short before, short after, QString &piece) {
-                output += QString(qMax<int>(before, 0), QLatin1Char('\n')) + piece
-                    + QString(qMax<int>(after, 0), QLatin1Char('\n'));
-            });
-    }
-    QString run(const QString &text)
-    {
-        output.clear();
-        macro.Evaluate(text);
-        return output;
-    }
     // Each entry of the program list as "kind title" or "program name".
     QStringList programList() const
     {
@@ -51,9 +37,6 @@ struct Runner
         }
         return nullptr;
     }
-
-    Macro macro;
-    QString output;
 };
 
 bool writeFile(const QString &path, const QByteArray &bytes)

@@ -3,6 +3,7 @@
 // every kind, what comes back, and the statuses.
 
 #include "interpreter/Macro.h"
+#include "tst_runner_support.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,28 +12,13 @@
 
 namespace {
 
-struct Runner
+struct Runner : ProgramRunner
 {
     Runner()
     {
-        macro.defaultFlavour = Flavour::C;
-        QObject::connect(
-            &macro, &Macro::writeString, [this](short before, short after, QString &piece) {
-                output += QString(qMax<int>(before, 0), QLatin1Char('\n')) + piece
-                    + QString(qMax<int>(after, 0), QLatin1Char('\n'));
-            });
         macro.AddPluginFunctions(
             QDir(QStringLiteral(VESPOLAR_PLUGIN_FIXTURE)), QStringLiteral("TestPlugIn.so"));
     }
-    QString run(const QString &text)
-    {
-        output.clear();
-        macro.Evaluate(text);
-        return output;
-    }
-
-    Macro macro;
-    QString output;
 };
 
 } // namespace

@@ -3,35 +3,14 @@
 // (What calls print is pinned by the program corpus.)
 
 #include "interpreter/Macro.h"
+#include "tst_runner_support.h"
 
 #include <QtTest>
 
 namespace {
 
 // Runs texts on an interpreter of its own and gathers what they write.
-struct Runner
-{
-    Runner()
-    {
-        macro.defaultFlavour = Flavour::C;
-        QObject::connect(
-            &macro, &Macro::writeString, [this](short before, short after, QString &piece) {
-                output += QString(qMax<int>(before, 0), QLatin1Char('\n')) + piece
-                    + QString(qMax<int>(after, 0), QLatin1Char('\n'));
-            });
-    }
-    QString run(const QString &text)
-    {
-        output.clear();
-        macro.Evaluate(text);
-        return output;
-    }
-    // The first line of the first report.
-    QString reportLine() const { return output.section(QLatin1Char('\n'), 1, 1); }
-
-    Macro macro;
-    QString output;
-};
+using Runner = ProgramRunner;
 
 const StackRecord *globalNamed(Macro &m, const char *name)
 {

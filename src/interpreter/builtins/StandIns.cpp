@@ -49,8 +49,6 @@ void Macro::DoInsert() { notAvailableYet(*this); }
 void Macro::DoLowerCase() { notAvailableYet(*this); }
 void Macro::DoGetSignificantFigures() { notAvailableYet(*this); }
 void Macro::DoSetSignificantFigures() { notAvailableYet(*this); }
-void Macro::DoIgnoreEscapeKey() { notAvailableYet(*this); }
-void Macro::DoCanSpinCursor() { notAvailableYet(*this); }
 void Macro::DoMinimize() { notAvailableYet(*this); }
 void Macro::DoGetBit() { notAvailableYet(*this); }
 void Macro::DoSetBit() { notAvailableYet(*this); }
@@ -193,10 +191,6 @@ Variable Macro::DoArrayFunction() { return notAvailableYetValue(*this); }
 Variable Macro::CalcCorrelationCoefficient() { return notAvailableYetValue(*this); }
 Variable Macro::DoCopyArray() { return notAvailableYetValue(*this); }
 Variable Macro::DoCombineArrays() { return notAvailableYetValue(*this); }
-Variable Macro::DoGetKeyClicked() { return notAvailableYetValue(*this); }
-Variable Macro::DoGetKeyDown() { return notAvailableYetValue(*this); }
-Variable Macro::DoGetMouseClicked() { return notAvailableYetValue(*this); }
-Variable Macro::DoGetMouseDown() { return notAvailableYetValue(*this); }
 Variable Macro::DoVariableType() { return notAvailableYetValue(*this); }
 Variable Macro::DoExpressionType() { return notAvailableYetValue(*this); }
 Variable Macro::DoScaledShortScale() { return notAvailableYetValue(*this); }
