@@ -46,22 +46,7 @@ void VesCalcMainWindow::createMenus()
 
 void VesCalcMainWindow::fillMenuBar()
 {
-    menuBar()->clear();
-    if (fileMenu)
-        fileMenu->initialize();
-    if (editMenu)
-        editMenu->initialize();
-    if (gTextSearch)
-        gTextSearch->addSearchMenu(this);
-    if (formatMenu)
-        formatMenu->initialize();
-    if (gWindowManager)
-        gWindowManager->addWindowMenu(this);
-    if (helpMenu) {
-        WindowManagerApplication* app = wmApp();
-        helpMenu->initialize(app ? app->layerApplicationName() : QString());
-    }
-    insertProgramMenus(menuBar());
+    fillCalculatorMenuBar(this, fileMenu, editMenu, formatMenu, helpMenu);
 }
 
 void VesCalcMainWindow::rebuildMenus()

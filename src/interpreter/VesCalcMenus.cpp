@@ -1,9 +1,14 @@
 #include "interpreter/VesCalcMenus.h"
 
+#include "framework/EditMenu.h"
 #include "framework/MainWindow.h"
 #include "framework/PlatformUtilities.h"
+#include "framework/TextFormatMenu.h"
+#include "framework/TextSearch.h"
 #include "framework/TextWindow.h"
 #include "framework/VesEditorEdit.h"
+#include "framework/WindowManager.h"
+#include "framework/WindowManagerApplication.h"
 #include "interpreter/AboutVesCalcDialog.h"
 #include "interpreter/ProgramManager.h"
 #include "interpreter/VesCalcApplication.h"
@@ -193,4 +198,25 @@ void VesCalcHelpMenu::about()
     auto* close = new QShortcut(QKeySequence(tr("CTRL+W", "Standard 'Close' Cmd key")), dialog);
     connect(close, &QShortcut::activated, dialog, &QDialog::reject);
     dialog->show();
+}
+
+void fillCalculatorMenuBar(QMainWindow* window, FileMenu* fileMenu, EditMenu* editMenu,
+                           TextFormatMenu* formatMenu, HelpMenu* helpMenu)
+{
+    window->menuBar()->clear();
+    if (fileMenu)
+        fileMenu->initialize();
+    if (editMenu)
+        editMenu->initialize();
+    if (gTextSearch)
+        gTextSearch->addSearchMenu(window);
+    if (formatMenu)
+        formatMenu->initialize();
+    if (gWindowManager)
+        gWindowManager->addWindowMenu(window);
+    if (helpMenu) {
+        WindowManagerApplication* app = wmApp();
+        helpMenu->initialize(app ? app->layerApplicationName() : QString());
+    }
+    insertProgramMenus(window->menuBar());
 }

@@ -5,7 +5,10 @@
 
 #include <functional>
 
+class EditMenu;
+class QMainWindow;
 class QMenuBar;
+class TextFormatMenu;
 
 // Addresses of the maker's pages and support mail.
 namespace CalcLinks {
@@ -23,6 +26,11 @@ int open(const QString& url, QWidget* parent = nullptr);
 // Puts the program manager's menus into a menu bar in front of its last two
 // entries (Window and Help).
 void insertProgramMenus(QMenuBar* menuBar);
+
+// Fills a calculator window's menu bar: File, Edit, Search, Format, the program
+// manager's menus, Window and Help. Menus the window does not have are left out.
+void fillCalculatorMenuBar(QMainWindow* window, FileMenu* fileMenu, EditMenu* editMenu,
+                           TextFormatMenu* formatMenu, HelpMenu* helpMenu);
 
 // The calculator's File menu: Close refuses the log window, Quit runs the
 // ordered quit.

@@ -301,22 +301,7 @@ void VesCalcTextWindow::createMenus()
 
 void VesCalcTextWindow::fillOwnMenuBar()
 {
-    menuBar()->clear();
-    if (fileMenu)
-        fileMenu->initialize();
-    if (editMenu)
-        editMenu->initialize();
-    if (gTextSearch)
-        gTextSearch->addSearchMenu(this);
-    if (formatMenu)
-        formatMenu->initialize();
-    if (gWindowManager)
-        gWindowManager->addWindowMenu(this);
-    if (helpMenu) {
-        WindowManagerApplication* app = wmApp();
-        helpMenu->initialize(app ? app->layerApplicationName() : QString());
-    }
-    insertProgramMenus(menuBar());
+    fillCalculatorMenuBar(this, fileMenu, editMenu, formatMenu, helpMenu);
     menuBar()->show();
 }
 
