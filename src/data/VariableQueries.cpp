@@ -105,70 +105,51 @@ bool seriesHasZero(const SeriesArray &s, bool rounded)
     return false;
 }
 
-} // namespace
-
-double Variable::maxElement() const
+// The largest element (Largest) or the smallest; a descending series or a negative scale
+// turns the samples' order around.
+template<bool Largest>
+double extremeElement(const Variable &v, const char *unknownTypeMessage)
 {
-    switch (type.code) {
+    switch (v.type.code) {
     case VariableType::Int:
-        return value.intValue;
+        return v.value.intValue;
     case VariableType::Double:
-        return value.doubleValue;
+        return v.value.doubleValue;
     case VariableType::SeriesArray: {
-        const SeriesArray *s = value.series;
+        const SeriesArray *s = v.value.series;
         if (!s || s->count == 0)
             return 0.0;
-        return s->increment > 0.0 ? seriesLast(*s) : s->first;
+        return (s->increment > 0.0) == Largest ? seriesLast(*s) : s->first;
     }
     case VariableType::ScaledShortArray: {
-        const ScaledShortArray *a = value.scaled;
+        const ScaledShortArray *a = v.value.scaled;
         if (!a || a->size() == 0)
             return 0.0;
-        const double sample = a->scale > 0.0 ? extreme<true>(a->data(), a->size())
-                                             : extreme<false>(a->data(), a->size());
+        const double sample = (a->scale > 0.0) == Largest ? extreme<true>(a->data(), a->size())
+                                                          : extreme<false>(a->data(), a->size());
         return sample * a->scale + a->offset;
     }
     default: {
         double result = 0.0;
-        if (!visitPlain(*this, false,
-                [&](const auto *data, quint32 n) { result = extreme<true>(data, n); })) {
-            qDebug("maxElement: unknown array type");
+        if (!visitPlain(v, false,
+                [&](const auto *data, quint32 n) { result = extreme<Largest>(data, n); })) {
+            qDebug("%s", unknownTypeMessage);
         }
         return result;
     }
     }
 }
 
+} // namespace
+
+double Variable::maxElement() const
+{
+    return extremeElement<true>(*this, "maxElement: unknown array type");
+}
+
 double Variable::minElement() const
 {
-    switch (type.code) {
-    case VariableType::Int:
-        return value.intValue;
-    case VariableType::Double:
-        return value.doubleValue;
-    case VariableType::SeriesArray: {
-        const SeriesArray *s = value.series;
-        if (!s || s->count == 0)
-            return 0.0;
-        return s->increment > 0.0 ? s->first : seriesLast(*s);
-    }
-    case VariableType::ScaledShortArray: {
-        const ScaledShortArray *a = value.scaled;
-        if (!a || a->size() == 0)
-            return 0.0;
-        const double sample = a->scale > 0.0 ? extreme<false>(a->data(), a->size())
-                                             : extreme<true>(a->data(), a->size());
-        return sample * a->scale + a->offset;
-    }
-    default: {
-        double result = 0.0;
-        if (!visitPlain(*this, false,
-                [&](const auto *data, quint32 n) { result = extreme<false>(data, n); })) {
-            qDebug("minElement: unknown array type");
-        }
-        return result;
-    }
-    }
+    return extremeElement<false>(*this, "minElement: unknown array type");
 }
 
 double Variable::minPositiveElement() const

@@ -67,23 +67,23 @@ int GetFSRefFromFileInfo(const QFileInfo& file, FSRef& reference)
     return 0;
 }
 
-int GetFSSpecFromFileInfo(const QFileInfo& file, FSSpec& specification)
+int GetFSSpecFromFileInfo(const QFileInfo& file, FSSpec& fileRecord)
 {
     FSRef reference;
     const int result = GetFSRefFromFileInfo(file, reference);
     if (result != 0)
         return result;
-    specification.path = reference.path;
+    fileRecord.path = reference.path;
     return 0;
 }
 
 int GetFileTypeFromFileInfo(const QFileInfo& file, unsigned int& type)
 {
     type = 0;
-    FSSpec specification;
-    const int result = GetFSSpecFromFileInfo(file, specification);
+    FSSpec fileRecord;
+    const int result = GetFSSpecFromFileInfo(file, fileRecord);
     if (result != 0)
         return result;
-    type = AppleDouble::readForFile(specification.path, false).fileType;
+    type = AppleDouble::readForFile(fileRecord.path, false).fileType;
     return 0;
 }

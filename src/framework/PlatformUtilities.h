@@ -14,7 +14,7 @@ struct FSRef
     QString path;
 };
 
-// An old-style file specification; on Linux also the absolute path.
+// An old-style file record (FSSpec); on Linux also the absolute path.
 struct FSSpec
 {
     QString path;
@@ -29,7 +29,7 @@ QString vespolarVersion();
 
 // 0 and the reference when the file exists, kFileNotFoundError otherwise.
 int GetFSRefFromFileInfo(const QFileInfo& file, FSRef& reference);
-int GetFSSpecFromFileInfo(const QFileInfo& file, FSSpec& specification);
+int GetFSSpecFromFileInfo(const QFileInfo& file, FSSpec& fileRecord);
 
 // The file's Mac file type from its AppleDouble sidecar (0 when there is none
 // or it is damaged); returns 0, or kFileNotFoundError when the file is missing.

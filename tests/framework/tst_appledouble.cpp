@@ -146,9 +146,9 @@ void TestAppleDouble::fileTypeComesFromSidecar()
     QVERIFY(info.valid);
     QCOMPARE(info.creator, kAbcd);
 
-    FSSpec spec;
-    QCOMPARE(GetFSSpecFromFileInfo(QFileInfo(path), spec), 0);
-    QCOMPARE(spec.path, QFileInfo(path).absoluteFilePath());
+    FSSpec fileRecord;
+    QCOMPARE(GetFSSpecFromFileInfo(QFileInfo(path), fileRecord), 0);
+    QCOMPARE(fileRecord.path, QFileInfo(path).absoluteFilePath());
 
     QVERIFY(QFile::remove(AppleDouble::sidecarPath(path)));
     type = 99;
@@ -166,8 +166,8 @@ void TestAppleDouble::missingFileGivesNotFound()
     QCOMPARE(type, 0u);
     FSRef reference;
     QCOMPARE(GetFSRefFromFileInfo(QFileInfo(path), reference), -43);
-    FSSpec spec;
-    QCOMPARE(GetFSSpecFromFileInfo(QFileInfo(path), spec), -43);
+    FSSpec fileRecord;
+    QCOMPARE(GetFSSpecFromFileInfo(QFileInfo(path), fileRecord), -43);
 }
 
 void TestAppleDouble::damagedSidecarReadsAsNone_data()
