@@ -46,6 +46,9 @@ public:
     virtual int writeData(QFileDevice& file);
     // Shows the message of a read result code.
     virtual void AlertDialog(short code);
+    // Event markers found by an importer: sample positions and one note each. Empty here.
+    virtual QList<qint32> importedEventPositions() const { return {}; }
+    virtual QList<QString> importedEventNotes() const { return {}; }
 
     void appendColumn(Column* column);
     void appendXColumn(XColumn* column);
