@@ -1,0 +1,12 @@
+#pragma once
+
+class GraphView;
+
+// The view's carrier of the filter and interval-bar commands; owned by the view.
+class GraphAnalyzer
+{
+public:
+    explicit GraphAnalyzer(GraphView* owner) : view(owner) {}
+
+    GraphView* view; // the owning view
+};

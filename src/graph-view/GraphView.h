@@ -1,0 +1,347 @@
+#pragma once
+
+// The widget that shows one graph document inside its window: a stack of group panels over
+// one shared X axis, with the view's settings record (display options, X-axis state,
+// episode flags, boxes, interval bars and the options of every analysis command).
+
+#include "framework/Clock.h"
+#include "graph-view/GraphRect.h"
+#include "graph-view/GroupViewList.h"
+
+#include <QFont>
+#include <QList>
+#include <QPoint>
+#include <QPointer>
+#include <QSize>
+#include <QStack>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+
+class Column;
+class GraphAnalyzer;
+class GraphDocument;
+class GraphViewHost;
+class GroupTagButton;
+class GroupView;
+class Group;
+class QProgressDialog;
+class Trace;
+
+class GraphView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    GraphView(QWidget* parent = nullptr, const QString& name = {}, Qt::WindowFlags flags = {});
+    ~GraphView() override;
+
+    // Binds the view to its window and document; called once, before anything else.
+    void initializeGraphView(GraphViewHost* window, GraphDocument* shown);
+    // One panel per group of the document, then the front group.
+    void createGroupViewsFromGroupList();
+    GroupView* createGroupViewFromGroup(Group* group);
+    GroupTagButton* addGroupTagButton(GroupView* panel);
+
+    // Removes a trace from its group and the document, with the columns no other trace uses.
+    void deleteTrace(Trace* trace, bool deleteColumns);
+    // Removes a whole group: its traces, the columns no remaining trace uses, the panel.
+    void deleteGroupView(GroupView* panel);
+    // Removes the panel and its group when the group has no trace left.
+    void deleteGroupViewIfEmpty(GroupView* panel);
+    // Null when no panel shows that group number.
+    GroupView* getGroupViewByGroupNumber(int number) const;
+    // The topmost visible panel becomes the front group; none when every panel is hidden.
+    void resetFrontGroupView();
+
+    // False, after the warning, when there is no front group.
+    bool hasFrontGroup();
+    Trace* getFrontTrace() const;
+    Trace* getFrontEpisode() const;
+    GroupView* groupViewContainingMouse(QPoint point) const;
+
+    // The settings record as a whole, driven by the table of ViewSettings.h.
+    void setViewStateDefaults();
+    void copyParametersFrom(GraphView* source);
+
+public slots:
+    void copyAnalysisSettings();
+    void pasteAnalysisSettings();
+
+signals:
+    void rangeMinChanged(double x);
+    void rangeMaxChanged(double x);
+    void mousePositionChanged(double x, double y, QString& units);
+    void locationChanged(double x);
+    void locationDialogDone();
+    void pointChanged(double x, double y, QString& units);
+    void pointDialogDone();
+    // The results log.
+    void writeString(short linesBefore, short linesAfter, QString& text);
+    void writeFileName(QString& fileName, QString& title);
+    void writeColumnHeader(QString& header);
+    void finishedAnalysis();
+    void analyzeMenuChanged();
+    void groupMenuChanged();
+
+private:
+    // The one routine that deletes a panel: its tag, both lists, every stored pointer.
+    void destroyGroupView(GroupView* panel);
+    // Deletes the trace's X and Y columns when no remaining trace uses them in any role.
+    void releaseColumnsOf(const Trace* trace);
+    void removeColumnIfUnused(Column* column);
+
+public:
+    GraphDocument* document = nullptr;        // the document shown; not owned
+    GraphViewHost* graphWindow = nullptr;     // the window holding the view; not owned
+    GraphAnalyzer* analyzer = nullptr;        // owned; created at binding
+    QPointer<QWidget> textEdit;               // the text-annotation editor, when open
+    GroupViewList groupViews;                 // every panel in creation order; owns them
+    GroupViewList displayOrder;               // the same panels in drawing order, last on top
+    int episodeCount = 1;                     // the most traces in any group (0 without groups)
+    QStack<ZoomTracker> xZoomStack;           // remembered X zoom states
+    GroupView* frontGroupView = nullptr;      // the front panel; null without one
+
+    // Drawing state.
+    QPointer<QProgressDialog> progressDialog; // the slow-drawing progress dialog
+    bool drawingInProgress = false;
+    bool drawingCancelled = false;
+    bool cancellableDrawing = false;
+    int tracesToDraw = 0;
+    int tracesDrawn = 0;
+    ElapsedTimer drawingClock;                // milliseconds since the drawing began
+    int lastDrawingTime = 0;                  // milliseconds the last drawing took
+    int doubleClickTimer = 0;                 // id of the running timer, 0 none
+
+    // Mouse state.
+    bool buttonDown = false;
+    bool draggingRangeMin = false;
+    bool draggingRangeMax = false;
+    bool afterDoubleClick = false;
+    bool draggingNotes = false;
+    bool draggingLegend = false;
+    bool draggingXScaleBar = false;
+    bool draggingYScaleBar = false;
+    bool resizingGroup = false;
+    bool zoomXOnly = false;
+    bool zoomYOnly = false;
+    QPoint pressPoint;                        // widget pixels
+    QPoint mousePoint;
+    QPoint dragOrigin;
+
+    // Measurement state.
+    bool cursorMeasureActive = false;
+    double rangeCursorMin = 0.0;
+    double rangeCursorMax = 0.0;
+    bool locationMeasureActive = false;
+    double locationCursorX = 0.0;
+    bool pointMeasureActive = false;
+    GroupView* pointPanel = nullptr;
+    double pointX = 0.0;
+    double pointY = 0.0;
+    double absoluteYMax = 0.0;
+    double thresholdLineY = 0.0;
+    bool mouseMeasureActive = false;
+    bool firstClickDone = false;
+    bool amplitudeMeasure = false;
+    GroupView* lastMeasuredGroup = nullptr;
+
+    // Modifier keys.
+    bool shiftDown = false;
+    bool optionDown = false;
+    bool controlDown = false;
+    bool commandDown = false;
+
+    // Pending work, carried out once by the next paint.
+    bool layoutPending = false;
+    bool visibilityPending = false;
+    bool episodesPending = false;
+    bool tracesPending = false;
+    bool redrawPending = false;
+    int layoutCount = 0;                      // layouts done since binding
+
+    int effectiveTitleSize = 12;              // points, after shrinking
+    int effectiveLabelSize = 12;
+    QString drawProgram;                      // runs when the embellishments are drawn; not saved
+    bool dataChanged = false;                 // column data changed; cleared after each paint
+    QPointer<QWidget> spreadsheetWindow;      // the graph's spreadsheet window, when open
+    double xDisplayScale = 1.0;               // X data units to displayed units
+
+    // ---- The settings record. Keep in step with the table of ViewSettings.cpp. ----
+    // Layout and boxes.
+    GraphRect legendRect;
+    GraphRect notesRect;
+    int viewStateTag = 0;
+    double viewStateVersion = 11.0;
+    int traceCount = 0;
+    int groupCount = 0;
+    int viewStateSpare = 0;
+    QPoint windowPosition;
+    QSize windowSize{0, 0};
+    QPoint spareWindowPosition;
+    QSize spareWindowSize{-1, -1};
+    int xAxisHeight = 10;
+    int plotLeft = 60;
+    int plotRightMargin = 20;
+    int plotWidth = 0;
+    QPoint spreadsheetLocation;
+
+    // Episodes (index 0 is episode 1).
+    QList<bool> episodesDisplayed;
+    QList<bool> episodesSelected;
+    QList<bool> episodesMasked;
+    int frontEpisode = 1;
+
+    // Shared X axis.
+    bool autoScaleX = true;
+    bool autoScaleY = true;
+    double xDataMin = 0.0;
+    double xDataMax = 1.0;
+    double xDisplayMin = 0.0;
+    double xDisplayMax = 1.0;
+    double xDataMinPositive = 0.0;
+    bool xAutoTicks = true;
+    double xMajorTickInterval = 0.0;
+    double xMinorTickInterval = 0.0;
+    QString xAxisTitle;
+    SIUnits xAxisUnits;
+    bool fixedXWidth = false;
+    double xWidth = 0.0;
+    bool axesCrossAtZero = false;
+    bool xLogAxis = false;
+    bool yLogAxis = false;
+
+    // Decoration.
+    QFont axisTitleFont;
+    QFont axisLabelFont;
+    QFont notesFont;
+    QFont scaleBarFont;
+    QFont graphTitleFont;
+    bool autoAdjustAxisTitleFont = true;
+    bool groupAxisTitlesDisplayed = true;
+    bool verticalYTitles = true;
+    bool axesDisplayed = true;
+    bool allXAxesDisplayed = true;
+    bool xScaleBarsDisplayed = false;
+    bool yScaleBarsDisplayed = false;
+    bool xBarLockedToY = true;
+    bool horizontalMajorGridDisplayed = false;
+    bool horizontalMinorGridDisplayed = false;
+    bool verticalMajorGridDisplayed = false;
+    bool verticalMinorGridDisplayed = false;
+    double axisLineThickness = 0.5;
+    double scaleBarThickness = 4.0;
+    double gridLineThickness = 0.5;
+    int majorXTickLength = 6;
+    int minorXTickLength = 3;
+    int majorYTickLength = 8;
+    int minorYTickLength = 4;
+    bool xTicksInside = false;
+    bool xTicksOutside = true;
+    bool yTicksInside = false;
+    bool yTicksOutside = true;
+    bool fileNameDisplayed = false;
+    bool legendDisplayed = false;
+    bool notesDisplayed = false;
+    bool eventsDisplayed = false;
+    bool eventNotesDisplayed = false;
+    bool eventNotesCascade = false;
+    int eventCount = 0;
+    QList<qint32> eventPositions;
+    QStringList eventNotes;
+    QList<IntervalBar> intervalBars;
+    bool intervalBarsDisplayed = true;
+    bool titleBelowIntervalBar = false;
+    bool rasterAutoAdjust = true;
+    bool rasterForceScaleBar = true;
+    bool traceStylesInitialized = true;
+
+    // Analysis options.
+    bool baselineAllGroups = true;
+    int baselineType = 0;
+    double baselineMin = 0.0;
+    double baselineMax = 0.0;
+    double baseline2ndMin = 0.0;
+    double baseline2ndMax = 0.0;
+    double filterCutoffFrequency = 0.0;
+    bool filterAllGroups = true;
+    int peakDirection = 0;
+    int peakType = 0;                         // 0: the peak options are not filled yet
+    bool percentageThreshold = true;
+    double peakThreshold = 10.0;
+    double maxValleyPercent = 50.0;
+    bool peakAmplitude = true;
+    bool peakAverage = false;
+    double peakAverageFrom = 0.0;
+    double peakAverageTo = 0.0;
+    bool peakLocation = false;
+    bool peakRise = false;
+    double riseFrom = 10.0;
+    double riseTo = 90.0;
+    bool peakWidth = false;
+    double widthAt = 50.0;
+    bool peakDecay = false;
+    double decayFrom = 100.0;
+    double decayTo = 50.0;
+    bool peakBaseline = false;
+    bool peakOnset = false;
+    double onsetAt = 5.0;
+    bool peakMultiEpisodeStartNewTable = true;
+    bool peakMultiEpisodeAddEpisodeColumn = false;
+    bool peakRestrictRange = true;
+    double peakRangeMin = 0.0;
+    double peakRangeMax = 0.0;
+    bool peakMeasureAllGroups = false;
+    int exponentialFitMethod = 0;
+    int numberOfExponentials = 0;             // 0: the exponential options are not filled yet
+    bool addedConstant = false;
+    double exponentialRangeMin = 0.0;
+    double exponentialRangeMax = 0.0;
+    bool includeExponentialGoodnessOfFit = false;
+    int mouseMeasureType = 1;
+    bool measureAvAmplitude = true;
+    bool measureArea = false;
+    bool countPoints = false;
+    bool measureStdDeviation = false;
+    bool measureStandardError = false;
+    bool measureVariance = false;
+    bool measureMinimumLevel = false;
+    bool measureMaximumLevel = false;
+    int measureXY = 3;
+    bool measureAllGroups = false;
+    double measure = 0.0;
+    double measureMin = 0.0;
+    double measureMax = 0.0;
+    bool adjustAxes = true;
+    int normalizeType = 0;
+    int normalizePeakDirection = 0;
+    double normalizeRangeMin = 0.0;
+    double normalizeRangeMax = 0.0;
+    double linearRangeMin = 0.0;
+    double linearRangeMax = 0.0;
+    double generalFitRangeMin = 0.0;
+    double generalFitRangeMax = 0.0;
+    int powerSpectrumPointsPerSegment = 1024;
+    double powerSpectrumRangeMin = 0.0;
+    double powerSpectrumRangeMax = 0.0;
+    bool powerSpectrumAllGroups = false;
+    double binWidth = 0.0;
+    bool simpleHistogram = true;
+    bool zeroCenteredBins = true;
+    double histogramRangeMin = 0.0;
+    double histogramRangeMax = 0.0;
+    bool histogramAllGroups = false;
+    bool includeHistogramErrorBars = true;
+    bool includeHistogramConfidenceIntervals = true;
+    bool includeResampledHistogram = false;
+    int numberOfTimesToResample = 200;
+
+    // Reserved: stored and copied, read by nothing else.
+    bool spareFlagA = true;
+    bool spareFlagB = false;
+    bool spareFlagC = false;
+    double spareValueA = 1.0;
+    double spareValueB = 0.0;
+    int spareInt = 0;
+    // ---- End of the settings record. ----
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+// One panel of a graph view per group: its rectangle in the view, its own Y range, ticks
+// and units, the plot and axis rectangles, the off-screen picture, and the conversion
+// between data values and pixels.
+
+#include "graph-view/GraphRect.h"
+
+#include <QPixmap>
+#include <QPointer>
+#include <QRegion>
+#include <QStack>
+
+class GraphView;
+class GroupTagButton;
+class Group;
+class QPainter;
+
+class GroupView : public GraphRect
+{
+public:
+    explicit GroupView(GraphView* view);
+    virtual ~GroupView();
+    GroupView(const GroupView&) = delete;
+    GroupView& operator=(const GroupView&) = delete;
+
+    // Stores the group and sets the initial values.
+    void setGroup(Group* shown);
+    void initializeGroupView();
+
+    // Top-left to (x, y), size kept; the tag follows unless drawing for output.
+    void moveGroup(int x, int y);
+    // Top-left kept; the pixmap is dropped and the axes laid out again.
+    void resizeGroup(int width, int height);
+    void adjustAxes(int newWidth, int newHeight, int oldWidth, int oldHeight);
+
+    // The plot rectangle: in widget coordinates (cut to the visible region) until the panel
+    // has been drawn into its pixmap, in panel coordinates afterwards.
+    QRegion getPlotRegion() const;
+    // Data to pixels in panel coordinates; returns py.
+    int convertToScreenCoordinate(double x, double y, int& px, int& py) const;
+    // Pixels in widget coordinates to data.
+    void convertFromScreenCoordinate(int px, int py, double& x, double& y) const;
+    // Where the segment from inside (within the plot) to outside leaves the plot.
+    void calculateIntersect(QPoint& inside, QPoint& outside, QPoint& result) const;
+    // Moves a text box anchored at its bottom-left corner (x, y) into the plot.
+    void constrainToPlot(int& x, int& y, int width, int height) const;
+
+    void hideGroup();
+    void showGroup();
+    // Also true for a group without traces.
+    bool allTracesAreHidden() const;
+    // Drawn last, in front.
+    void raise();
+
+    // Picture comments 140 and 141 around one group of drawing commands, while recording.
+    void startOfDrawingGroup();
+    void endOfDrawingGroup();
+
+    Group* group = nullptr;             // the group shown; not owned
+    QPainter* painter = nullptr;        // set only during a drawing
+    QRegion visibleRegion;              // part not covered by panels in front of it
+    QPixmap pixmap;                     // off-screen image of the panel, panel coordinates
+    bool drawnToPixmap = false;         // drawn into the pixmap at least once
+    bool pixmapDirty = true;            // redraw the pixmap before copying it
+    GraphView* graphView;               // the owning view
+    GraphRect plotRect{QRect()};        // plot area, panel coordinates
+    GraphRect xAxisRect{QRect()};       // below the plot: X ticks, labels and title
+    GraphRect yAxisRect{QRect()};       // left of the plot: Y axis, labels and title
+    QPointer<GroupTagButton> tagButton; // the panel's tag; deleted with the panel
+    int adjustCount = 0;                // axis layouts done so far
+    bool frontGroup = false;            // the front (selected) panel
+    bool hasXAxis = true;               // carries the shared X axis
+    bool gridsDirty = true;             // the next fast repaint draws the grids first
+    int stateVersion = 2;               // of the per-group view state
+    bool hidden = false;                // the group is hidden
+    GraphRect xScaleBarRect{QRect()};   // where the X scale bar was last drawn
+    GraphRect yScaleBarRect{QRect()};   // where the Y scale bar was last drawn
+    double relativePosition = 0.0;      // top as a fraction of the panels' height
+    double relativeHeight = 1.0;        // height as a fraction of that height
+    double yDataMin = 0.0;              // smallest Y of the group's data
+    double yDataMax = 1.0;              // largest Y
+    double yDataMinPositive = 0.0;      // smallest positive Y
+    double yDisplayMin = 0.0;           // bottom of the shown Y range, data units
+    double yDisplayMax = 1.0;           // top of the shown Y range
+    bool yAutoTicks = true;             // tick intervals chosen automatically
+    double yMinorTickInterval = 0.0;    // displayed units
+    double yMajorTickInterval = 0.0;    // displayed units; labels at its multiples
+    int titleFontSize = 12;             // points, group axis title
+    int labelFontSize = 12;             // points, Y tick labels
+    double yDisplayScale = 1.0;         // data units to displayed units
+    SIUnits yDisplayUnits;              // the units as displayed
+    double raster = 0.1;                // vertical step of a raster plot, Y data units
+    bool rasterRelative = true;         // relative form of the raster margin
+    QStack<ZoomTracker> zoomStack;      // remembered Y zoom states
+};
