@@ -265,7 +265,7 @@ void GraphView::removeColumnIfUnused(Column* column)
     if (!document->columns.contains(column))
         return;
     document->columns.removeAll(column);
-    document->xColumns.removeAll(static_cast<XColumn*>(column));
+    document->xColumns.removeIf([column](const XColumn* x) { return static_cast<const Column*>(x) == column; });
     delete column;
     document->indexColumns();
 }

@@ -19,8 +19,8 @@
 
 namespace {
 
-constexpr double inf = std::numeric_limits<double>::infinity();
-constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
 
 } // namespace
 
@@ -64,8 +64,8 @@ private slots:
         QTest::newRow("middle") << false << 5.0 << 0.0 << 160 << 58;
         QTest::newRow("far right and far up clamp") << false << 1e12 << 1e12 << 30000 + 60 << -30000 + 8;
         QTest::newRow("far left and far down clamp") << false << -1e12 << -1e12 << -30000 + 60 << 30000 + 8;
-        QTest::newRow("infinities clamp") << false << inf << -inf << 30000 + 60 << 30000 + 8;
-        QTest::newRow("NaN gives the range start") << false << nan << nan << 60 << 8;
+        QTest::newRow("infinities clamp") << false << infinity << -infinity << 30000 + 60 << 30000 + 8;
+        QTest::newRow("NaN gives the range start") << false << notANumber << notANumber << 60 << 8;
         QTest::newRow("log x min and y max") << true << 1.0 << 1000.0 << 60 << 8;
         QTest::newRow("log decade steps") << true << 10.0 << 10.0 << 160 << 75;
         QTest::newRow("log zero clamps") << true << 0.0 << 0.0 << -30000 + 60 << 30000 + 8;
@@ -105,8 +105,8 @@ private slots:
         QTest::newRow("zero width at the value") << 3.0 << 3.0 << 3.0 << 60;
         QTest::newRow("zero width right of it") << 3.0 << 3.0 << 4.0 << 30060;
         QTest::newRow("zero width left of it") << 3.0 << 3.0 << 2.0 << -29940;
-        QTest::newRow("infinite range") << 0.0 << inf << 4.0 << 60;
-        QTest::newRow("NaN range") << nan << 1.0 << 0.5 << 60;
+        QTest::newRow("infinite range") << 0.0 << infinity << 4.0 << 60;
+        QTest::newRow("NaN range") << notANumber << 1.0 << 0.5 << 60;
     }
 
     void degenerateRangesGiveDefinedPixels()
