@@ -4,10 +4,13 @@
 
 #include "data/Group.h"
 #include "data/Trace.h"
+#include "graph-view/DrawProgram.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/GroupTagButton.h"
 #include "graph-view/GroupView.h"
 #include "graph-view/OutputState.h"
+#include "graph-view/ViewEnvironment.h"
+#include "interpreter/Macro.h"
 #include "interpreter/TextBuffer.h"
 
 #include "standin/GraphViewTestMain.h"
@@ -238,6 +241,35 @@ private slots:
         QVERIFY(!outputState().drawingForOutput);
         panel->moveGroup(0, 120);
         QCOMPARE(panel->tagButton->pos(), QPoint(-1, 116));
+    }
+
+    void environmentAndDrawProgramFallBackWithoutAnInterpreter()
+    {
+        QVERIFY(!gMacro);
+        QCOMPARE(viewEnvironment().significantFigures(), 6);
+        QVERIFY(!viewEnvironment().spinCursor());
+        QCOMPARE(viewEnvironment().zoomCursor().shape(), Qt::CrossCursor);
+        QString program = QStringLiteral("x = 1");
+        runDrawProgram(program); // runs nothing, and does not fail
+
+        struct Fake : ViewEnvironment {
+            int beeps = 0;
+            void beep() override { ++beeps; }
+            bool spinCursor() override { return beeps > 0; }
+        } fake;
+        installViewEnvironment(&fake);
+        viewEnvironment().beep();
+        QCOMPARE(fake.beeps, 1);
+        QVERIFY(viewEnvironment().spinCursor());
+        installViewEnvironment(nullptr);
+        QCOMPARE(&viewEnvironment() == &fake, false);
+
+        QStringList ran;
+        setDrawProgramRunner([&ran](QString& text) { ran.append(text); });
+        runDrawProgram(program);
+        setDrawProgramRunner({});
+        runDrawProgram(program);
+        QCOMPARE(ran, QStringList{program});
     }
 };
 
