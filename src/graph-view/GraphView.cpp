@@ -200,21 +200,21 @@ void GraphView::deleteGroupView(GroupView* panel)
             delete trace;
         }
     }
-    destroyGroupView(panel);
-    if (group) {
-        if (document->groups.value(group->groupNumber) == group)
-            document->groups.remove(group->groupNumber);
-        delete group;
-    }
+    destroyPanelAndGroup(panel);
 }
 
 void GraphView::deleteGroupViewIfEmpty(GroupView* panel)
 {
     if (!panel || !document || !groupViews.contains(panel))
         return;
-    Group* group = panel->group;
-    if (group && !group->traces.isEmpty())
+    if (panel->group && !panel->group->traces.isEmpty())
         return;
+    destroyPanelAndGroup(panel);
+}
+
+void GraphView::destroyPanelAndGroup(GroupView* panel)
+{
+    Group* group = panel->group;
     destroyGroupView(panel);
     if (group) {
         if (document->groups.value(group->groupNumber) == group)

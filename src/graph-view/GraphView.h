@@ -87,6 +87,8 @@ signals:
 private:
     // The one routine that deletes a panel: its tag, both lists, every stored pointer.
     void destroyGroupView(GroupView* panel);
+    // That routine, then the group leaves the document.
+    void destroyPanelAndGroup(GroupView* panel);
     // Deletes the trace's X and Y columns when no remaining trace uses them in any role.
     void releaseColumnsOf(const Trace* trace);
     void removeColumnIfUnused(Column* column);

@@ -46,6 +46,16 @@ class GroupViewTest : public QObject
             panel.yDisplayMin = -5.0;
             panel.yDisplayMax = 5.0;
         }
+
+        // Both axes logarithmic, X over 1 ... 100.
+        void useLogAxes(double yMin, double yMax)
+        {
+            view.xLogAxis = view.yLogAxis = true;
+            view.xDisplayMin = 1.0;
+            view.xDisplayMax = 100.0;
+            panel.yDisplayMin = yMin;
+            panel.yDisplayMax = yMax;
+        }
     };
 
 private slots:
@@ -81,13 +91,8 @@ private slots:
         QFETCH(int, py);
 
         Fixture f;
-        if (logAxes) {
-            f.view.xLogAxis = f.view.yLogAxis = true;
-            f.view.xDisplayMin = 1.0;
-            f.view.xDisplayMax = 100.0;
-            f.panel.yDisplayMin = 1.0;
-            f.panel.yDisplayMax = 1000.0;
-        }
+        if (logAxes)
+            f.useLogAxes(1.0, 1000.0);
         int gotX = -1;
         int gotY = -1;
         QCOMPARE(f.panel.convertToScreenCoordinate(x, y, gotX, gotY), py);
@@ -136,13 +141,8 @@ private slots:
     {
         QFETCH(bool, logAxes);
         Fixture f;
-        if (logAxes) {
-            f.view.xLogAxis = f.view.yLogAxis = true;
-            f.view.xDisplayMin = 1.0;
-            f.view.xDisplayMax = 100.0;
-            f.panel.yDisplayMin = 0.1;
-            f.panel.yDisplayMax = 10.0;
-        }
+        if (logAxes)
+            f.useLogAxes(0.1, 10.0);
         const double xSpan = logAxes ? std::log(100.0) : 10.0;
         const double ySpan = logAxes ? std::log(100.0) : 10.0;
         for (double t : {0.0, 0.13, 0.5, 0.77, 1.0}) {
