@@ -65,6 +65,12 @@ private slots:
             QCOMPARE(tag->geometry(), QRect(-1, 36 + 100 * i, 58, 32));
             QCOMPARE(tag->focusPolicy(), Qt::NoFocus);
             QVERIFY(!tag->autoDefault());
+            QCOMPARE(tag->font().family(), QStringLiteral("Arial"));
+            QCOMPARE(tag->font().pointSize(), 11);
+            QCOMPARE(tag->palette().color(QPalette::ButtonText), QColor(Qt::darkBlue));
+            QCOMPARE(tag->cursor().shape(), Qt::PointingHandCursor);
+            QCOMPARE(tag->groupView, panel);
+            QCOMPARE(tag->graphView, view);
         }
 
         QCOMPARE(view->frontGroupView, view->groupViews.at(2));
