@@ -20,6 +20,20 @@ inline qint32 roundToInt(double x)
     return static_cast<qint32>(r);
 }
 
+// The integer part of x (toward zero) as a 32-bit integer: 2.9 gives 2, -2.9 gives -2.
+// NaN gives 0; infinities and values beyond the 32-bit range saturate.
+inline qint32 truncateToInt(double x)
+{
+    const double r = std::trunc(x);
+    if (r != r)
+        return 0;
+    if (r >= 2147483647.0)
+        return INT32_MAX;
+    if (r <= -2147483648.0)
+        return INT32_MIN;
+    return static_cast<qint32>(r);
+}
+
 // The low 16 bits of a 32-bit integer, without clamping: 40000 gives -25536.
 inline qint16 narrowToShort(qint32 v)
 {

@@ -22,6 +22,8 @@ class TestVariable : public QObject
 private slots:
     void roundingToInt_data();
     void roundingToInt();
+    void truncatingToInt_data();
+    void truncatingToInt();
     void narrowingKeepsLowBits_data();
     void narrowingKeepsLowBits();
     void elementWritesConvertToTheKind_data();
@@ -74,6 +76,30 @@ void TestVariable::roundingToInt()
     QFETCH(double, x);
     QFETCH(int, expected);
     QCOMPARE(roundToInt(x), expected);
+}
+
+void TestVariable::truncatingToInt_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<int>("expected");
+    const double inf = std::numeric_limits<double>::infinity();
+    addRow("2.9 down", 2.9, 2);
+    addRow("-2.9 up", -2.9, -2);
+    addRow("-0.5", -0.5, 0);
+    addRow("NaN", std::numeric_limits<double>::quiet_NaN(), 0);
+    addRow("+inf", inf, INT32_MAX);
+    addRow("-inf", -inf, INT32_MIN);
+    addRow("3e9", 3e9, INT32_MAX);
+    addRow("-3e9", -3e9, INT32_MIN);
+    addRow("largest", 2147483647.9, INT32_MAX);
+    addRow("smallest", -2147483648.9, INT32_MIN);
+}
+
+void TestVariable::truncatingToInt()
+{
+    QFETCH(double, x);
+    QFETCH(int, expected);
+    QCOMPARE(truncateToInt(x), expected);
 }
 
 void TestVariable::narrowingKeepsLowBits_data()
