@@ -52,7 +52,8 @@ int main()
         });
         const double ratio = convert / baseline;
         const bool met = ratio <= 3.0;
-        std::printf("sequence of %d values, 10^6 samples\n", seq);
+        std::printf("sequence of %d values, 10^6 samples; convertData %.2f ms, memcpy %.2f ms\n", seq,
+                    convert * 1e3, baseline * 1e3);
         bench::report("convertData, 16 ADC + digital word, vs memcpy", ratio, "<= 3x", met);
         allMet = allMet && met;
     }
@@ -83,6 +84,7 @@ int main()
         });
         const double ratio = convert / baseline;
         const bool met = ratio <= 3.0;
+        std::printf("convertStimulus %.2f ms, memcpy %.2f ms\n", convert * 1e3, baseline * 1e3);
         bench::report("convertStimulus, 4 DAC + digital word, vs memcpy", ratio, "<= 3x", met);
         allMet = allMet && met;
     }

@@ -206,9 +206,10 @@ void Digitizer::convertStimulus(bool *dacSelection, bool *digitalOutEnabled, int
     const bool anyDAC = anyOf(dacSelection, dacCount);
     const bool anyDigital = anyOf(digitalOutEnabled, kDigitalLines);
 
-    std::fill_n(output, totalSamples * seq, short(0));
-    if ((!anyDAC && !anyDigital) || samples < 1 || seq == 0)
+    if ((!anyDAC && !anyDigital) || samples < 1 || seq == 0) {
+        std::fill_n(output, totalSamples * seq, short(0));
         return;
+    }
 
     // Slots in sequence order; none beyond sequenceSize.
     const short *dacSources[kMaxDACChannels];
@@ -237,6 +238,7 @@ void Digitizer::convertStimulus(bool *dacSelection, bool *digitalOutEnabled, int
     for (std::int64_t k0 = 0; k0 < samples; k0 += kChunk) {
         const int length = int(std::min<std::int64_t>(kChunk, samples - k0));
         short *out = output + k0 * seq;
+        std::fill_n(out, length * seq, short(0));
         for (int c = 0; c < dacSlots; ++c) {
             const short *source = dacSources[c] + k0;
             for (int k = 0; k < length; ++k)
@@ -287,6 +289,7 @@ void Digitizer::convertData(bool *adcSelection, int samples, short *input, int d
         }
     }
     const bool readWord = anyOf(digitalInEnabled, kDigitalLines) && slot < seq;
+    unsigned short words[kChunk];
 
     for (std::int64_t k0 = 0; k0 < samples; k0 += kChunk) {
         const int length = int(std::min<std::int64_t>(kChunk, samples - k0));
@@ -300,12 +303,14 @@ void Digitizer::convertData(bool *adcSelection, int samples, short *input, int d
         if (!readWord)
             continue;
         const short *in = chunk + slot;
+        for (int k = 0; k < length; ++k)
+            words[k] = static_cast<unsigned short>(in[k * seq]);
         for (int b = 0; b < kDigitalLines; ++b) {
             if (!digitalInEnabled[b])
                 continue;
             short *out = digitalArrays[b] + destinationOffset + k0;
             for (int k = 0; k < length; ++k)
-                out[k] = static_cast<short>((static_cast<unsigned short>(in[k * seq]) >> b) & 1u);
+                out[k] = static_cast<short>((words[k] >> b) & 1u);
         }
     }
 }

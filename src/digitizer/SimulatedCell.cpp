@@ -241,7 +241,6 @@ void Digitizer::acquireContinuous(int totalSamples, int stimulusSamples, double 
     stimulusLength = stimulusSamples > 0 ? stimulusSamples : 1000;
     const ModelPlan plan = makePlan(*this);
     const CellState state {cellVoltage, synapticCurrent, lastOutputBit};
-    std::fill(std::begin(cellVoltage), std::end(cellVoltage), 0.0);
     startState(plan, stimulus, state);
     lastUpdateTime = getCurrentTime();
     continuousDelivered = 0;

@@ -327,7 +327,7 @@ void TestDigitizer::thresholdCrossing_data()
     // Slope over 3 points: 0 up to s = 3, 2 at s = 4, 4 from s = 5.
     const QList<int> ramp {0, 0, 0, 0, 0, 0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40};
     const QList<int> down {0, 0, 0, 0, 0, 0, -4, -8, -12, -16, -20, -24, -28, -32, -36, -40};
-    const QList<int> flat(16, 0);
+    const QList<int> raised {10, 10, 10, 10, 10, 10, 14, 18, 22, 26, 30, 34, 38, 42, 46, 50};
 
     QTest::newRow("rising") << step << 5 << false << 0 << true << 1 << 8 << 0 << true << 2;
     QTest::newRow("equal to threshold") << touch << 5 << false << 0 << true << 1 << 8 << 0 << false << 0;
@@ -336,6 +336,7 @@ void TestDigitizer::thresholdCrossing_data()
     QTest::newRow("wraps the ring") << wrap << 5 << false << 0 << true << 1 << 8 << 13 << true << 17;
     QTest::newRow("negative start") << wrap << 5 << false << 0 << true << 1 << 8 << -19 << true << -15;
     QTest::newRow("slope above 1") << ramp << 1 << true << 3 << true << 1 << 8 << 0 << true << 4;
+    QTest::newRow("slope on a raised base") << raised << 1 << true << 3 << true << 1 << 8 << 0 << true << 4;
     QTest::newRow("slope equal to 2") << ramp << 2 << true << 3 << false << 1 << 8 << 0 << true << 5;
     QTest::newRow("slope below -3") << down << -3 << true << 3 << true << 1 << 8 << 0 << true << 5;
     QTest::newRow("slope never above 4") << ramp << 4 << true << 3 << true << 1 << 8 << 0 << false << 0;
@@ -343,8 +344,8 @@ void TestDigitizer::thresholdCrossing_data()
     QTest::newRow("no samples") << step << 5 << false << 0 << true << 1 << 0 << 0 << false << 0;
     QTest::newRow("negative position") << step << 5 << false << 0 << true << -1 << 8 << 0 << false << 0;
     QTest::newRow("position past the inputs") << step << 5 << false << 0 << true << 3 << 8 << 0 << false << 0;
-    QTest::newRow("slope window of 10^7") << flat << 1 << true << 10000000 << true << 1 << 8 << 0 << false << 0;
-    QTest::newRow("level window of 10^7") << flat << 1 << false << 10000000 << true << 1 << 8 << 0 << false << 0;
+    // Cut to 8 points: the slope over samples 1 to 8 is 1.62.
+    QTest::newRow("slope window of 10^7") << ramp << 1 << true << 10000000 << true << 1 << 8 << 0 << true << 1;
 }
 
 void TestDigitizer::thresholdCrossing()

@@ -17,6 +17,7 @@ private slots:
 
     void capacitanceFollowsTheInterval_data();
     void capacitanceFollowsTheInterval();
+    void heldCommandGivesTheDividerCurrent_data();
     void heldCommandGivesTheDividerCurrent();
     void currentDecaysWithTheMembraneTimeConstant();
     void digitalInputReadsBackTheOutput();
@@ -109,27 +110,39 @@ void TestSimulatedCell::capacitanceFollowsTheInterval()
     QVERIFY2(std::fabs(measured / capacitance - 1.0) < 0.05, qPrintable(QString::number(measured)));
 }
 
+void TestSimulatedCell::heldCommandGivesTheDividerCurrent_data()
+{
+    QTest::addColumn<int>("stimulus");
+    QTest::addColumn<int>("command"); // mV: the stimulus / 160, truncated toward zero
+    QTest::newRow("10 mV") << 1600 << 10;
+    QTest::newRow("just below 11 mV") << 1759 << 10;
+    QTest::newRow("just above -11 mV") << -1759 << -10;
+}
+
 void TestSimulatedCell::heldCommandGivesTheDividerCurrent()
 {
+    QFETCH(int, stimulus);
+    QFETCH(int, command);
     Digitizer device;
     selectChannels(device, {{0, 1}, {0}, {}, {}});
     const int n = 10000;
-    std::vector<short> stimulus(device.outputSignalConversions(n), 0);
+    std::vector<short> output(device.outputSignalConversions(n), 0);
     for (int k = 0; k < n + 256; ++k)
-        stimulus[k * 2] = 1600; // 10 mV
+        output[k * 2] = short(stimulus);
     std::vector<short> data(device.inputSignalConversions(n));
     double time = -2.0;
-    device.acquireSingleTrace(n, time, data.data(), stimulus.data());
+    device.acquireSingleTrace(n, time, data.data(), output.data());
 
-    double current = 0.0, command = 0.0;
+    double current = 0.0, recordedCommand = 0.0;
     for (int k = 0; k < n; ++k) {
         current += data[2 * k];
-        command += data[2 * k + 1];
+        recordedCommand += data[2 * k + 1];
     }
     current /= n;
-    command /= n;
-    QVERIFY2(std::fabs(current - 10.0 * 1000.0 / 510.0 * 1.6) < 0.5, qPrintable(QString::number(current)));
-    QVERIFY2(std::fabs(command - 1600.0) < 0.5, qPrintable(QString::number(command)));
+    recordedCommand /= n;
+    // The divider's steady state: command x 1000 / 510 pA at 1.6 counts per pA.
+    QVERIFY2(std::fabs(current - command * 1000.0 / 510.0 * 1.6) < 0.5, qPrintable(QString::number(current)));
+    QVERIFY2(std::fabs(recordedCommand - command * 160.0) < 0.5, qPrintable(QString::number(recordedCommand)));
 }
 
 void TestSimulatedCell::currentDecaysWithTheMembraneTimeConstant()
