@@ -234,7 +234,8 @@ void Digitizer::convertStimulus(bool *dacSelection, bool *digitalOutEnabled, int
         }
     }
 
-    unsigned short words[kChunk];
+    // int, not short: a short array could alias the caller's arrays, which stops vectorising.
+    int words[kChunk];
     for (std::int64_t k0 = 0; k0 < samples; k0 += kChunk) {
         const int length = int(std::min<std::int64_t>(kChunk, samples - k0));
         short *out = output + k0 * seq;
@@ -246,12 +247,12 @@ void Digitizer::convertStimulus(bool *dacSelection, bool *digitalOutEnabled, int
         }
         if (!writeWord)
             continue;
-        std::fill_n(words, length, static_cast<unsigned short>(holdMask));
+        std::fill_n(words, length, int(holdMask));
         for (int l = 0; l < lines; ++l) {
             const short *source = lineSources[l] + k0;
-            const auto bit = static_cast<unsigned short>(lineBits[l]);
+            const int bit = int(lineBits[l]);
             for (int k = 0; k < length; ++k)
-                words[k] |= source[k] != 0 ? bit : 0;
+                words[k] |= bit & -int(source[k] != 0);
         }
         for (int k = 0; k < length; ++k)
             out[k * seq + dacSlots] = static_cast<short>(words[k]);
@@ -289,7 +290,7 @@ void Digitizer::convertData(bool *adcSelection, int samples, short *input, int d
         }
     }
     const bool readWord = anyOf(digitalInEnabled, kDigitalLines) && slot < seq;
-    unsigned short words[kChunk];
+    int words[kChunk]; // int, not short, so the line loops vectorise
 
     for (std::int64_t k0 = 0; k0 < samples; k0 += kChunk) {
         const int length = int(std::min<std::int64_t>(kChunk, samples - k0));
@@ -310,7 +311,7 @@ void Digitizer::convertData(bool *adcSelection, int samples, short *input, int d
                 continue;
             short *out = digitalArrays[b] + destinationOffset + k0;
             for (int k = 0; k < length; ++k)
-                out[k] = static_cast<short>((words[k] >> b) & 1u);
+                out[k] = static_cast<short>((words[k] >> b) & 1);
         }
     }
 }

@@ -7,6 +7,7 @@
 #include "framework/Clock.h"
 
 #include <initializer_list>
+#include <memory>
 
 // Starts at `now` µs, stays there for the first `hold` readings, then
 // advances by `step` µs at each reading.
@@ -39,15 +40,25 @@ public:
     }
 };
 
-// Installs the stepping clock for the lifetime of a test object.
-class ClockGuard
+// A fresh stepping clock, installed for one test function.
+class InstalledClock
 {
 public:
-    explicit ClockGuard(Clock *clock) : m_previous(Clock::install(clock)) { }
-    ~ClockGuard() { Clock::install(m_previous); }
+    SteppingClock *start()
+    {
+        m_clock = std::make_unique<SteppingClock>();
+        m_previous = Clock::install(m_clock.get());
+        return m_clock.get();
+    }
+    void stop()
+    {
+        Clock::install(m_previous);
+        m_clock.reset();
+    }
 
 private:
-    Clock *m_previous;
+    std::unique_ptr<SteppingClock> m_clock;
+    Clock *m_previous = nullptr;
 };
 
 struct Selection

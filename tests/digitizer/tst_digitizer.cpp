@@ -34,25 +34,23 @@ private slots:
     void startTimes_data();
     void startTimes();
     void keyPressedReadsTheKeySource();
+    void outputLevelsAndPausesWaitOnTheClock();
 
 private:
-    SteppingClock *clock = nullptr;
-    Clock *previousClock = nullptr;
+    InstalledClock installed;
     TestKeys keys;
 };
 
 void TestDigitizer::init()
 {
-    clock = new SteppingClock;
-    previousClock = Clock::install(clock);
+    installed.start();
     keys.key = 0;
     keys.reads = 0;
 }
 
 void TestDigitizer::cleanup()
 {
-    Clock::install(previousClock);
-    delete clock;
+    installed.stop();
 }
 
 void TestDigitizer::defaultsAfterInitialize()
@@ -459,6 +457,32 @@ void TestDigitizer::keyPressedReadsTheKeySource()
     QVERIFY(device.keyPressed());
     device.setKeySource(nullptr);
     QVERIFY(!device.keyPressed()); // no interpreter: no key
+}
+
+void TestDigitizer::outputLevelsAndPausesWaitOnTheClock()
+{
+    Digitizer device;
+    device.setKeySource(&keys);
+    keys.key = 'x';
+    short dacLevels[4] = {}, lines[16] = {};
+
+    // Keys are watched from 0.1 s before the time on.
+    double start = device.getCurrentTime() + 50000.0;
+    device.setOutputLevels(start / 1e6, dacLevels, lines);
+    QCOMPARE(keys.reads, 0);
+    QVERIFY(device.getCurrentTime() >= start);
+    start = device.getCurrentTime() + 300000.0;
+    device.setOutputLevels(start / 1e6, dacLevels, lines);
+    QCOMPARE(keys.reads, 1);
+    QVERIFY(device.getCurrentTime() < start - 100000.0);
+
+    double before = device.getCurrentTime();
+    device.pauseFor(0.01);
+    QVERIFY(device.getCurrentTime() - before >= 10000.0);
+    device.sampleRate = 0.0;
+    before = device.getCurrentTime();
+    device.pauseFor(1000.0);
+    QVERIFY(device.getCurrentTime() - before < 1000.0);
 }
 
 QTEST_GUILESS_MAIN(TestDigitizer)

@@ -33,8 +33,8 @@ private slots:
     void sweepEndsWhateverTheSeed();
 
 private:
+    InstalledClock installed;
     SteppingClock *clock = nullptr;
-    Clock *previousClock = nullptr;
 };
 
 namespace {
@@ -70,14 +70,12 @@ std::vector<short> commandStep(Digitizer &device, int samples, int at)
 
 void TestSimulatedCell::init()
 {
-    clock = new SteppingClock;
-    previousClock = Clock::install(clock);
+    clock = installed.start();
 }
 
 void TestSimulatedCell::cleanup()
 {
-    Clock::install(previousClock);
-    delete clock;
+    installed.stop();
 }
 
 void TestSimulatedCell::capacitanceFollowsTheInterval_data()
