@@ -1,0 +1,435 @@
+#include "digitizer/Digitizer.h"
+
+#include "digitizer/Counts.h"
+#include "digitizer/KeySource.h"
+#include "framework/Clock.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr long kFewestTicks = 50;
+constexpr long kMostTicks = 65535;
+// Samples handled per pass of the interleaving loops, so a chunk of the
+// interleaved buffer stays in cache while each channel is copied.
+constexpr int kChunk = 2048;
+
+int limitedCount(int count, int most) { return std::clamp(count, 0, most); }
+
+bool anyOf(const bool *flags, int count)
+{
+    return std::any_of(flags, flags + count, [](bool f) { return f; });
+}
+
+int toConversionCount(std::int64_t conversions)
+{
+    return static_cast<int>(std::clamp<std::int64_t>(conversions, 0, INT32_MAX));
+}
+
+void processEventsForAWhile()
+{
+    if (QCoreApplication::instance())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The ring search shared by both layouts; value(s) reads sample s of the
+// searched slot for any s (the caller reduces it to the ring).
+template <typename ValueAt>
+bool searchRing(int threshold, bool slopeMode, int slopePoints, bool rising, int samples,
+                int startSample, const ValueAt &value, int *crossing)
+{
+    const std::int64_t points = std::min(slopePoints, samples);
+    const std::int64_t candidates = std::int64_t(samples) + points;
+    const auto found = [&](std::int64_t i) {
+        *crossing = static_cast<int>(std::int64_t(startSample) + i);
+        return true;
+    };
+
+    if (!slopeMode) {
+        for (std::int64_t i = 0; i < candidates; ++i) {
+            const std::int64_t s = std::int64_t(startSample) + i;
+            const int a = value(s);
+            const int b = value(s + 1);
+            if (rising ? (a < threshold && threshold < b) : (a > threshold && threshold > b))
+                return found(i);
+        }
+        return false;
+    }
+
+    // A slope needs two points at least.
+    if (points < 2)
+        return false;
+    // Sliding sums over the window s .. s + N - 1; values are whole counts,
+    // so the sums stay exact while they fit a double's mantissa.
+    const double n = double(points);
+    const double sumJ = n * (n - 1.0) / 2.0;
+    const double sumJ2 = (n - 1.0) * n * (2.0 * n - 1.0) / 6.0;
+    const double denominator = n * sumJ2 - sumJ * sumJ;
+    double sumV = 0.0;
+    double sumJV = 0.0;
+    for (std::int64_t j = 0; j < points; ++j) {
+        const double v = value(std::int64_t(startSample) + j);
+        sumV += v;
+        sumJV += double(j) * v;
+    }
+    for (std::int64_t i = 0; i < candidates; ++i) {
+        const double slope = (n * sumJV - sumJ * sumV) / denominator;
+        if (threshold >= 0 ? slope > threshold : slope < threshold)
+            return found(i);
+        const std::int64_t s = std::int64_t(startSample) + i;
+        const double first = value(s);
+        const double next = value(s + points);
+        sumJV += (n - 1.0) * next - (sumV - first);
+        sumV += next - first;
+    }
+    return false;
+}
+
+std::int64_t ringIndex(std::int64_t s, std::int64_t ringSamples)
+{
+    const std::int64_t r = s % ringSamples;
+    return r < 0 ? r + ringSamples : r;
+}
+
+} // namespace
+
+void DigitizerDescription::setName(QByteArrayView text)
+{
+    const qsizetype length = std::min<qsizetype>(text.size(), qsizetype(sizeof name) - 1);
+    std::memcpy(name, text.data(), size_t(length));
+    std::memset(name + length, 0, sizeof name - size_t(length));
+}
+
+Digitizer::Digitizer() { Digitizer::initializeDigitizer(0); }
+
+Digitizer::~Digitizer() = default;
+
+int Digitizer::initializeDigitizer(int /*deviceIndex*/)
+{
+    digitizerKind = 0;
+    digitizerModel = 0;
+    fifoSize = 0;
+    numberOfADCChannels = kMaxADCChannels;
+    numberOfDACChannels = kMaxDACChannels;
+    digitalInputPorts = 1;
+    digitalOutputPorts = 1;
+    adcMaxCount = 32767;
+    dacMaxCount = 32767;
+    sequenceSize = 1;
+    inputSequenceSize = 1;
+    outputSequenceSize = 1;
+    sampleRate = 10000.0;
+    clockTick = 0.1;
+    minimumInterval = 0.1;
+    maximumInterval = 214748364.8;
+    sampleInterval = 1000;
+    std::fill(std::begin(adcGain), std::end(adcGain), 0);
+    std::fill_n(adcGain, numberOfADCChannels, 1);
+    return 0;
+}
+
+bool Digitizer::digitizerHasADCPreamplifier() { return false; }
+
+void Digitizer::setADCGain(int * /*gains*/)
+{
+    std::fill_n(adcGain, limitedCount(numberOfADCChannels, 64), 1);
+}
+
+void Digitizer::setSampleRateAndChannels(double &rate, bool *adcSelection, bool *dacSelection,
+                                         bool *digitalInEnabled, bool *digitalOutEnabled,
+                                         int extraADCChannel)
+{
+    const int adcCount = limitedCount(numberOfADCChannels, kMaxADCChannels);
+    const int dacCount = limitedCount(numberOfDACChannels, kMaxDACChannels);
+
+    std::fill(std::begin(adcEnabled), std::end(adcEnabled), false);
+    std::fill(std::begin(dacEnabled), std::end(dacEnabled), false);
+    int inputSlots = 0;
+    for (int i = 0; i < adcCount; ++i) {
+        adcEnabled[i] = adcSelection[i] || i == extraADCChannel;
+        inputSlots += adcEnabled[i] ? 1 : 0;
+    }
+    int outputSlots = 0;
+    for (int d = 0; d < dacCount; ++d) {
+        dacEnabled[d] = dacSelection[d];
+        outputSlots += dacEnabled[d] ? 1 : 0;
+    }
+    digitalInputEnabled = anyOf(digitalInEnabled, kDigitalLines);
+    digitalOutputEnabled = anyOf(digitalOutEnabled, kDigitalLines);
+    inputSlots += digitalInputEnabled ? 1 : 0;
+    outputSlots += digitalOutputEnabled ? 1 : 0;
+
+    inputSequenceSize = inputSlots;
+    outputSequenceSize = outputSlots;
+    sequenceSize = std::max(inputSlots, outputSlots);
+
+    // With nothing selected the interval is that of a one-slot sequence.
+    const double slotCount = std::max(sequenceSize, 1);
+    long ticks = kMostTicks;
+    if (rate > 0.0) {
+        const double quotient = 1.0 / (slotCount * rate * clockTick * 1e-6);
+        if (!std::isnan(quotient))
+            ticks = digitizer::limitAndRound(quotient, double(kFewestTicks), double(kMostTicks));
+    }
+    sampleInterval = std::uint32_t(ticks);
+    sampleRate = 1.0 / (double(ticks) * clockTick * 1e-6 * slotCount);
+    rate = sampleRate;
+}
+
+void Digitizer::stopContinuous() { }
+
+void Digitizer::setOutputLevels(double time, short * /*dacLevels*/, short * /*digitalLevels*/)
+{
+    double start = 0.0;
+    waitForStart(time, 100000.0, start);
+}
+
+void Digitizer::writeDACOutput(int /*channel*/, double /*volts*/) { }
+
+void Digitizer::readADCInput(int /*channel*/, double &volts) { volts = 0.0; }
+
+void Digitizer::readTelegraphChannel(int /*channel*/, double &volts) { volts = 0.0; }
+
+void Digitizer::readTTLInputs(short *bits) { std::fill_n(bits, kDigitalLines, short(0)); }
+
+void Digitizer::convertStimulus(bool *dacSelection, bool *digitalOutEnabled, int samples,
+                                short **dacArrays, short **digitalArrays, short *digitalLevels,
+                                short *output)
+{
+    const std::int64_t seq = std::max(sequenceSize, 0);
+    const std::int64_t totalSamples = std::max<std::int64_t>(0, std::int64_t(samples) + kTrailingSamples);
+    const int dacCount = limitedCount(numberOfDACChannels, kMaxDACChannels);
+    const bool anyDAC = anyOf(dacSelection, dacCount);
+    const bool anyDigital = anyOf(digitalOutEnabled, kDigitalLines);
+
+    if ((!anyDAC && !anyDigital) || samples < 1 || seq == 0) {
+        std::fill_n(output, totalSamples * seq, short(0));
+        return;
+    }
+
+    // Slots in sequence order; none beyond sequenceSize.
+    const short *dacSources[kMaxDACChannels];
+    int dacSlots = 0;
+    for (int d = 0; d < dacCount; ++d) {
+        if (dacSelection[d] && dacSlots < seq)
+            dacSources[dacSlots++] = dacArrays[d];
+    }
+    const bool writeWord = anyDigital && dacSlots < seq;
+    unsigned holdMask = 0;
+    const short *lineSources[kDigitalLines];
+    unsigned lineBits[kDigitalLines];
+    int lines = 0;
+    for (int b = 0; b < kDigitalLines; ++b) {
+        if (!digitalOutEnabled[b])
+            continue;
+        if (digitalLevels[b] != 0) {
+            holdMask |= 1u << b;
+        } else {
+            lineSources[lines] = digitalArrays[b];
+            lineBits[lines++] = 1u << b;
+        }
+    }
+
+    // int, not short: a short array could alias the caller's arrays, which stops vectorising.
+    int words[kChunk];
+    for (std::int64_t k0 = 0; k0 < samples; k0 += kChunk) {
+        const int length = int(std::min<std::int64_t>(kChunk, samples - k0));
+        short *out = output + k0 * seq;
+        std::fill_n(out, length * seq, short(0));
+        for (int c = 0; c < dacSlots; ++c) {
+            const short *source = dacSources[c] + k0;
+            for (int k = 0; k < length; ++k)
+                out[k * seq + c] = source[k];
+        }
+        if (!writeWord)
+            continue;
+        std::fill_n(words, length, int(holdMask));
+        for (int l = 0; l < lines; ++l) {
+            const short *source = lineSources[l] + k0;
+            const int bit = int(lineBits[l]);
+            for (int k = 0; k < length; ++k)
+                words[k] |= bit & -int(source[k] != 0);
+        }
+        for (int k = 0; k < length; ++k)
+            out[k * seq + dacSlots] = static_cast<short>(words[k]);
+    }
+    // The trailing samples hold the last level.
+    const short *last = output + (std::int64_t(samples) - 1) * seq;
+    for (std::int64_t k = samples; k < totalSamples; ++k)
+        std::memcpy(output + k * seq, last, size_t(seq) * sizeof(short));
+}
+
+void Digitizer::convertData(bool *adcSelection, int samples, short *input, int destinationOffset,
+                            int extraADCChannel, short **adcArrays, bool *digitalInEnabled,
+                            short **digitalArrays)
+{
+    const std::int64_t seq = std::max(sequenceSize, 0);
+    if (samples < 1 || destinationOffset < 0 || seq == 0)
+        return;
+    const int adcCount = limitedCount(numberOfADCChannels, kMaxADCChannels);
+
+    struct Target
+    {
+        std::int64_t slot;
+        short *destination;
+    };
+    Target targets[kMaxADCChannels];
+    int targetCount = 0;
+    std::int64_t slot = 0;
+    for (int i = 0; i < adcCount; ++i) {
+        if (adcSelection[i]) {
+            if (slot < seq)
+                targets[targetCount++] = {slot, adcArrays[i] + destinationOffset};
+            ++slot;
+        } else if (i == extraADCChannel) {
+            ++slot;
+        }
+    }
+    const bool readWord = anyOf(digitalInEnabled, kDigitalLines) && slot < seq;
+    int words[kChunk]; // int, not short, so the line loops vectorise
+
+    for (std::int64_t k0 = 0; k0 < samples; k0 += kChunk) {
+        const int length = int(std::min<std::int64_t>(kChunk, samples - k0));
+        const short *chunk = input + k0 * seq;
+        for (int t = 0; t < targetCount; ++t) {
+            const short *in = chunk + targets[t].slot;
+            short *out = targets[t].destination + k0;
+            for (int k = 0; k < length; ++k)
+                out[k] = in[k * seq];
+        }
+        if (!readWord)
+            continue;
+        const short *in = chunk + slot;
+        for (int k = 0; k < length; ++k)
+            words[k] = static_cast<unsigned short>(in[k * seq]);
+        for (int b = 0; b < kDigitalLines; ++b) {
+            if (!digitalInEnabled[b])
+                continue;
+            short *out = digitalArrays[b] + destinationOffset + k0;
+            for (int k = 0; k < length; ++k)
+                out[k] = static_cast<short>((words[k] >> b) & 1);
+        }
+    }
+}
+
+int Digitizer::outputSignalConversions(int samples)
+{
+    return toConversionCount((std::int64_t(samples) + kTrailingSamples) * sequenceSize);
+}
+
+int Digitizer::inputSignalConversions(int samples)
+{
+    return toConversionCount(std::int64_t(samples) * sequenceSize);
+}
+
+bool Digitizer::thresholdCrossing(int threshold, bool slopeMode, int slopePoints, bool rising,
+                                  int position, int samples, int startSample, short *buffer,
+                                  int *crossing)
+{
+    if (samples < 1 || position < 0 || position >= std::min(inputSequenceSize, sequenceSize))
+        return false;
+    const std::int64_t ring = 2 * std::int64_t(samples);
+    const std::int64_t seq = sequenceSize;
+    const auto value = [&](std::int64_t s) -> int {
+        return buffer[ringIndex(s, ring) * seq + position];
+    };
+    return searchRing(threshold, slopeMode, slopePoints, rising, samples, startSample, value,
+                      crossing);
+}
+
+bool Digitizer::thresholdCrossingNonInterleaved(int threshold, bool slopeMode, int slopePoints,
+                                                bool rising, int position, int samples,
+                                                int startSample, short *buffer, int *crossing)
+{
+    if (samples < 1 || position < 0 || position >= std::min(inputSequenceSize, sequenceSize))
+        return false;
+    const std::int64_t ring = 2 * std::int64_t(samples);
+    const short *block = buffer + position * ring;
+    const auto value = [&](std::int64_t s) -> int { return block[ringIndex(s, ring)]; };
+    return searchRing(threshold, slopeMode, slopePoints, rising, samples, startSample, value,
+                      crossing);
+}
+
+double Digitizer::getCurrentTime() const
+{
+    return std::round(Clock::current().secondsSinceBoot() * 1e6);
+}
+
+int Digitizer::recordedKey() const
+{
+    return (m_keySource ? *m_keySource : KeySource::interpreter()).lastKey();
+}
+
+bool Digitizer::keyPressed()
+{
+    processEventsForAWhile();
+    return recordedKey() != 0;
+}
+
+bool Digitizer::waitForPreTriggerTime(double targetMicroseconds)
+{
+    if (targetMicroseconds <= 0.0)
+        return true;
+    while (getCurrentTime() < targetMicroseconds) {
+        processEventsForAWhile();
+        if (recordedKey() != 0)
+            return false;
+    }
+    return true;
+}
+
+void Digitizer::waitForTriggerTime(double &targetMicroseconds)
+{
+    double now = getCurrentTime();
+    while (now < targetMicroseconds)
+        now = getCurrentTime();
+    targetMicroseconds = now;
+}
+
+void Digitizer::pauseFor(double seconds)
+{
+    if (sampleRate == 0.0)
+        return;
+    const double end = getCurrentTime() + seconds * 1e6;
+    while (getCurrentTime() < end) {
+    }
+}
+
+void Digitizer::clampChannelCounts()
+{
+    numberOfADCChannels = limitedCount(numberOfADCChannels, kMaxADCChannels);
+    numberOfDACChannels = limitedCount(numberOfDACChannels, kMaxDACChannels);
+}
+
+void Digitizer::setKeySource(KeySource *source) { m_keySource = source; }
+
+short Digitizer::voltsToCounts(double volts) { return digitizer::toCount(volts / 10.0 * 32767.0); }
+
+double Digitizer::countsToVolts(short counts) { return counts * 10.0 / 32767.0; }
+
+bool Digitizer::waitForStart(double &time, double leadMicroseconds, double &startMicroseconds)
+{
+    // -2 (now) and -1 (external trigger) start as soon as possible.
+    const double start = (time == -2.0 || time == -1.0) ? -1.0 : time * 1e6;
+    time = -3.0;
+    if (!waitForPreTriggerTime(start - leadMicroseconds)) {
+        time = -2.0;
+        return false;
+    }
+    startMicroseconds = start;
+    waitForTriggerTime(startMicroseconds);
+    time = startMicroseconds / 1e6;
+    return true;
+}
+
+unsigned int Digitizer::seedFromClock() const
+{
+    const double now = getCurrentTime();
+    if (!(std::fabs(now) < 9.0e18))
+        return 0;
+    return static_cast<unsigned int>(static_cast<std::uint64_t>(static_cast<std::int64_t>(now)));
+}
