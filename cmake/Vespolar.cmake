@@ -47,3 +47,22 @@ function(vespolar_add_tests_in_folder)
         vespolar_add_test(${_prefix}_${_name} SOURCES "${_file}" LIBS ${ARG_LIBS})
     endforeach()
 endfunction()
+
+# vespolar_copy_resources(<executable-target>)
+# Copies the pictures of src/resources/ into the "resources" folder beside the
+# executable, where the program looks for them.
+function(vespolar_copy_resources target)
+    file(GLOB _pictures CONFIGURE_DEPENDS "${PROJECT_SOURCE_DIR}/src/resources/*.png")
+    set(_copies)
+    foreach(_picture IN LISTS _pictures)
+        get_filename_component(_name "${_picture}" NAME)
+        set(_copy "${CMAKE_CURRENT_BINARY_DIR}/resources/${_name}")
+        add_custom_command(OUTPUT "${_copy}"
+            COMMAND ${CMAKE_COMMAND} -E copy "${_picture}" "${_copy}"
+            DEPENDS "${_picture}"
+            VERBATIM)
+        list(APPEND _copies "${_copy}")
+    endforeach()
+    add_custom_target(${target}_resources DEPENDS ${_copies})
+    add_dependencies(${target} ${target}_resources)
+endfunction()

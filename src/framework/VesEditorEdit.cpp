@@ -1,5 +1,7 @@
 #include "framework/VesEditorEdit.h"
 
+#include "framework/TextFile.h"
+
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QTextBlock>
@@ -108,12 +110,28 @@ QMimeData* VesEditorEdit::createMimeDataFromSelection() const
 {
     QString selected = textCursor().selectedText();
     for (QChar& c : selected) {
-        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator || c == QLatin1Char('\n'))
-            c = QLatin1Char('\r');
+        if (c == QChar::ParagraphSeparator || c == QChar::LineSeparator)
+            c = QLatin1Char('\n');
     }
     auto* data = new QMimeData;
     data->setText(selected);
     return data;
+}
+
+void VesEditorEdit::insertFromMimeData(const QMimeData* source)
+{
+    if (!source)
+        return;
+    const bool rich = acceptRichText()
+        && (source->hasHtml() || source->hasFormat(QStringLiteral("application/x-qrichtext"))
+            || source->formats().value(0) == QLatin1String("text/markdown"));
+    if (rich || !source->hasText()) {
+        QTextEdit::insertFromMimeData(source);
+        return;
+    }
+    QMimeData plain;
+    plain.setText(TextFile::toLineFeeds(source->text()));
+    QTextEdit::insertFromMimeData(&plain);
 }
 
 void VesEditorEdit::mouseDoubleClickEvent(QMouseEvent* event)

@@ -49,6 +49,8 @@ public slots:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    // Copy, Cut and drags give plain text with CR line ends.
+    // Copy, Cut and drags give plain text with LF line ends.
     QMimeData* createMimeDataFromSelection() const override;
+    // Pasted and dropped plain text has its CR LF and lone CR line ends made LF.
+    void insertFromMimeData(const QMimeData* source) override;
 };

@@ -15,6 +15,8 @@
 #include <QPointer>
 #include <QTextDocument>
 
+#include <utility>
+
 QString gDomainName = QString::fromLatin1(kVespolarDomain);
 QString gApplicationName = QStringLiteral("WindowManager");
 
@@ -175,8 +177,37 @@ void WindowManagerApplication::processUpdateEvents(int milliseconds)
     if (processingEvents)
         return;
     processingEvents = true;
+    holdDeferredDeletions();
     QCoreApplication::processEvents(QEventLoop::AllEvents, milliseconds);
+    releaseDeferredDeletions();
     processingEvents = false;
+}
+
+void WindowManagerApplication::holdDeferredDeletions()
+{
+    ++deletionHolds;
+}
+
+void WindowManagerApplication::releaseDeferredDeletions()
+{
+    if (deletionHolds <= 0 || --deletionHolds > 0)
+        return;
+    const QList<QPointer<QObject>> held = std::exchange(heldDeletions, {});
+    for (const QPointer<QObject>& object : held) {
+        if (object)
+            QCoreApplication::postEvent(object.data(), new QDeferredDeleteEvent);
+    }
+}
+
+bool WindowManagerApplication::notify(QObject* receiver, QEvent* event)
+{
+    if (deletionHolds > 0 && event->type() == QEvent::DeferredDelete && receiver
+        && receiver->thread() == thread()) {
+        if (!heldDeletions.contains(receiver))
+            heldDeletions.append(receiver);
+        return true;
+    }
+    return QApplication::notify(receiver, event);
 }
 
 int WindowManagerApplication::warning(QWidget* parent, const QString& caption, const QString& text,

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QApplication>
+#include <QList>
+#include <QPointer>
 #include <QString>
 
 class QFileInfo;
@@ -33,7 +35,9 @@ public:
     bool textFileAlreadyOpen(const QString& path);
 
     // Processes pending events for at most `milliseconds`; returns at once
-    // when a call is already running.
+    // when a call is already running. Deferred deletions are held back until
+    // the event loop that called us runs again: the caller may be a menu,
+    // action or window whose own event handler is still on the stack.
     void processUpdateEvents(int milliseconds);
 
     // The program's warning box, inside the modal-dialog protocol. Returns the
@@ -47,6 +51,12 @@ public:
     QString windowNamePrefix = QStringLiteral("Text Window - ");  // prefix of untitled names
     bool processingEvents = false;               // guard of processUpdateEvents
 
+    // Holds deferred deletions back while event processing is nested inside a
+    // handler; the held ones are posted again when the last hold ends, so they
+    // run only at the level of the event loop.
+    void holdDeferredDeletions();
+    void releaseDeferredDeletions();
+
 public slots:
     void createTextWindow();
     void createTextWindow(QString name);
@@ -55,12 +65,18 @@ public slots:
     bool choose();
 
 protected:
+    bool notify(QObject* receiver, QEvent* event) override;
+
     // Shows a new window, and its workspace frame when it has one.
     static void showWindow(QWidget* window);
     // Makes a new main window the main window: placed, with its workspace and menus.
     void installMainWindow(MainWindow* window);
     // The main window shows only in single-main-window mode.
     static void showMainWindowForMode();
+
+private:
+    int deletionHolds = 0;                   // nesting of holdDeferredDeletions
+    QList<QPointer<QObject>> heldDeletions;  // deletions held back, in arrival order
 };
 
 // The application object, or none when it is not one of ours.

@@ -63,12 +63,12 @@ void AboutVesCalcDialog::show_acknowledgments()
 
 void AboutVesCalcDialog::launch_techSupport()
 {
-    CalcLinks::open(QString::fromLatin1(CalcLinks::kSupportMailUrl), this);
+    CalcLinks::openOrWarn(QString::fromLatin1(CalcLinks::kSupportMailUrl), this);
 }
 
 void AboutVesCalcDialog::launch_VesCalcWebPage()
 {
-    CalcLinks::open(QString::fromLatin1(CalcLinks::kDocumentationUrl), this);
+    CalcLinks::openOrWarn(QString::fromLatin1(CalcLinks::kDocumentationUrl), this);
 }
 
 void AboutVesCalcDialog::changeEvent(QEvent* event)

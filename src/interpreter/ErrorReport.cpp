@@ -152,7 +152,8 @@ void Macro::MacroError(const QString &message, bool atPrevious)
             + QString::fromLatin1(symbolName(currentProcedureNameId));
     }
 
-    // 5. The report.
+    // 5. The report, after the plug-in file it concerns.
+    reportPlugInFile();
     QString first = message + procedure;
     QString rule = QString::fromLatin1(kRule);
     QString rule2 = rule;
@@ -172,8 +173,21 @@ void Macro::MacroError(const QString &message, bool atPrevious)
     currentCode = Token::Aborted;
 }
 
+bool Macro::reportPlugInFile()
+{
+    if (unreportedPlugInFile.isEmpty())
+        return false;
+    QString line = tr("In plug-in file %1:").arg(unreportedPlugInFile);
+    unreportedPlugInFile.clear();
+    emit writeString(1, 0, line);
+    return true;
+}
+
 void Macro::writeScanMessage(const QString &text)
 {
+    // The message goes on its own line below the file's path.
+    if (reportPlugInFile())
+        pendingLineBreaks = std::max(pendingLineBreaks, 1);
     QString line = text;
     emit writeString(asShort(pendingLineBreaks), 1, line);
     pendingLineBreaks = 0;

@@ -597,6 +597,9 @@ public:
     Program *foundProgram = nullptr; // program of the last symbol found in a table
     QString sourcePath; // file of the text being evaluated
     qint32 sourceOffset = 0; // offset of that text within its file
+    // The plug-in file being loaded whose path has not yet been written
+    // before an error report; empty otherwise.
+    QString unreportedPlugInFile;
     std::vector<StackRecord> globalStack; // global variables, oldest first; size = room
     qint32 globalCount = 0; // records in use in the global stack
     std::vector<StackRecord> localStack; // locals of all active calls, oldest first; size = room
@@ -659,6 +662,9 @@ private:
     bool readTokenRecord(qint64 &position, qint64 &payload); // a record's code into the current code
     void loadTokenPayload(int tokenClass, qint64 payload);
     void writeScanMessage(const QString &text);
+    // Writes the path of the plug-in file being loaded, once, ahead of its
+    // first error; true when it wrote it now.
+    bool reportPlugInFile();
     void applyLanguageDirective();
     bool checkStringsAndComments();
     void tryHeaderWords();

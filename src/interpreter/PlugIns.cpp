@@ -170,7 +170,9 @@ void Macro::LoadPrograms(const QDir &dir, int *count)
             const QString text = TextFile::decode(file.readAll());
             sourcePath = entry.absoluteFilePath();
             sourceOffset = 0;
+            unreportedPlugInFile = sourcePath;
             Evaluate(text);
+            unreportedPlugInFile.clear();
             ++*count;
             if (plugInProgressDialog)
                 plugInProgressDialog->setValue(*count);

@@ -1,6 +1,7 @@
 #include "interpreter/ProgramManager.h"
 
 #include "framework/DialogButtonSwapper.h"
+#include "framework/MainWindow.h"
 #include "framework/WindowManager.h"
 #include "interpreter/Macro.h"
 #include "interpreter/ProgrammingPreferencesDialog.h"
@@ -13,7 +14,10 @@
 #include <QIntValidator>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QRadioButton>
+
+#include <functional>
 
 ProgramManager* gProgramManager = nullptr;
 
@@ -69,11 +73,57 @@ void ProgramManager::createProgramMenu()
     menus.append(programMenu);
 }
 
+QList<QKeySequence> ProgramManager::fixedShortcuts() const
+{
+    QList<QKeySequence> keys;
+    std::function<void(const QList<QAction*>&)> collect = [&](const QList<QAction*>& actions) {
+        for (QAction* action : actions) {
+            if (QMenu* submenu = action->menu()) {
+                if (!menus.contains(submenu))
+                    collect(submenu->actions());
+                continue;
+            }
+            for (const QKeySequence& key : action->shortcuts())
+                if (!key.isEmpty())
+                    keys.append(key);
+        }
+    };
+    if (programMenu)
+        collect(programMenu->actions().mid(0, firstProgramItem));
+    if (gMainWindow)
+        collect(gMainWindow->menuBar()->actions());
+    return keys;
+}
+
+void ProgramManager::assignShortcut(QAction* item, const QString& key, const Program& entry)
+{
+    const QKeySequence sequence(key);
+    if (sequence.isEmpty())
+        return;
+    if (!takenShortcuts.contains(sequence)) {
+        item->setShortcut(sequence);
+        takenShortcuts.append(sequence);
+        return;
+    }
+    QString report = entry.filePath.isEmpty()
+        ? tr("Shortcut %1 of program \"%2\" is already used; the program has no shortcut.")
+              .arg(sequence.toString(QKeySequence::PortableText), item->text())
+        : tr("Shortcut %1 of program \"%2\" in %3 is already used; the program has no shortcut.")
+              .arg(sequence.toString(QKeySequence::PortableText), item->text(), entry.filePath);
+    if (reportedClashes.contains(report) || !gTextBuffer)
+        return;
+    reportedClashes.insert(report);
+    gTextBuffer->addStringToBuffer(0, 1, report);
+    gTextBuffer->flushBufferToEndOfText();
+}
+
 void ProgramManager::rebuildProgramMenu()
 {
     if (!programMenu)
         return;
     const qsizetype menusBefore = menus.size();
+    // Before the program menus change: they are left out of the fixed keys.
+    takenShortcuts = fixedShortcuts();
 
     QList<QAction*> items = programMenu->actions();
     for (qsizetype i = firstProgramItem; i < items.size(); ++i) {
@@ -139,7 +189,7 @@ void ProgramManager::addPrograms(QMenu* menu, ProgramIterator* it)
                 QAction* item = menu->addAction(title);
                 item->setData(int(entry->nameId));
                 if (!key.isEmpty())
-                    item->setShortcut(QKeySequence(key));
+                    assignShortcut(item, key, *entry);
             }
             if (*it == end)
                 return;
@@ -216,6 +266,7 @@ void ProgramManager::LoadPlugIns()
         return;
     }
     gMacro->plugInsLoaded = false;
+    reportedClashes.clear();
     gMacro->UnloadPlugIns();
     gMacro->LoadPlugIns();
     gMacro->plugInsLoaded = true;

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 #include <memory>
@@ -64,7 +66,15 @@ public slots:
 private:
     QMenu* newProgramsMenu(const QString& name);
     void runFromAction(QAction* action);
+    // The shortcuts of the fixed menu items: the Program menu's own and those
+    // of the main window's other menus.
+    QList<QKeySequence> fixedShortcuts() const;
+    // Gives a program item its shortcut unless the key is taken; a taken key
+    // is reported in the output once per load.
+    void assignShortcut(QAction* item, const QString& key, const Program& entry);
     QList<QMenu*> ownedMenus;  // every menu made here apart from the Program menu; deleted with the manager
+    QList<QKeySequence> takenShortcuts;  // keys in use while the menu is rebuilt
+    QSet<QString> reportedClashes;       // clash reports written since the last load
 };
 
 extern ProgramManager* gProgramManager;

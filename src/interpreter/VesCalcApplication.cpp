@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QSplashScreen>
 #include <QStandardPaths>
 
@@ -427,6 +428,13 @@ void VesCalcApplication::handleOpenDocuments(const QStringList& paths)
 
 void VesCalcApplication::quitViaMenu()
 {
+    // A second request while a save question of the first is up (a signal,
+    // a key held down) is the same quit.
+    if (quitRunning)
+        return;
+    quitRunning = true;
+    const auto done = qScopeGuard([this] { quitRunning = false; });
+
     quitting = true;
     if (!gWindowManager)
         return;
@@ -449,9 +457,12 @@ void VesCalcApplication::quitViaMenu()
     }
 
     if (log) {
-        if (auto* logText = qobject_cast<VesCalcTextWindow*>(log.data()))
+        QPointer<VesCalcTextWindow> logText = qobject_cast<VesCalcTextWindow*>(log.data());
+        if (logText)
             logText->quitRequested = true;
         if (!WindowManager::frameOf(log)->close()) {
+            if (logText)
+                logText->quitRequested = false;
             quitting = false;
             return;
         }

@@ -101,6 +101,7 @@ private:
     std::unique_ptr<Hooks> hooks;  // the interpreter's busy-state and output interfaces over this object
     bool cursorPushed = false;     // our busy cursor is on the override stack
     bool filterInstalled = false;  // the busy filter is installed
+    bool quitRunning = false;      // quitViaMenu is on the stack
 };
 
 // The application object when it is a calculator layer or above, else none.

@@ -37,6 +37,18 @@ int open(const QString& url, QWidget* parent)
     return launcher() ? launcher()(url, parent) : -1;
 }
 
+void openOrWarn(const QString& url, QWidget* parent)
+{
+    if (open(url, parent) == 0)
+        return;
+    const QString text = url.startsWith(QLatin1String("mailto:"))
+        ? QCoreApplication::translate("CalcLinks", "No mail program could be started to write to\n%1")
+        : QCoreApplication::translate("CalcLinks", "No web browser could be started to show\n%1");
+    const QString caption = QCoreApplication::translate("CalcLinks", "Warning");
+    if (WindowManagerApplication* app = wmApp())
+        app->warning(parent, caption, text.arg(url));
+}
+
 } // namespace CalcLinks
 
 void insertProgramMenus(QMenuBar* menuBar)
@@ -181,12 +193,12 @@ void VesCalcHelpMenu::initialize(QString applicationName)
 
 void VesCalcHelpMenu::documentation()
 {
-    CalcLinks::open(QString::fromLatin1(CalcLinks::kDocumentationUrl));
+    CalcLinks::openOrWarn(QString::fromLatin1(CalcLinks::kDocumentationUrl));
 }
 
 void VesCalcHelpMenu::contact_tech_support()
 {
-    CalcLinks::open(QString::fromLatin1(CalcLinks::kSupportMailUrl));
+    CalcLinks::openOrWarn(QString::fromLatin1(CalcLinks::kSupportMailUrl));
 }
 
 void VesCalcHelpMenu::about()

@@ -21,6 +21,8 @@ extern const char* const kQtUrl;
 using Launcher = std::function<int(const QString& url, QWidget* parent)>;
 Launcher& launcher();
 int open(const QString& url, QWidget* parent = nullptr);
+// Opens a URL; when nothing could be started, a warning box names the address.
+void openOrWarn(const QString& url, QWidget* parent = nullptr);
 } // namespace CalcLinks
 
 // Puts the program manager's menus into a menu bar in front of its last two

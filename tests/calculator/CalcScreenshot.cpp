@@ -1,15 +1,18 @@
 // Starts the calculator as the program does, with a fixture plug-in folder,
 // runs a Program-menu program into the log, evaluates 1+2 with the keypad
-// Enter key in a text window and saves a picture of the screen.
+// Enter key in a text window and saves a picture of the screen; given a second
+// name, also a picture of the about box.
 //
-//   xvfb-run -a calculator_screenshot <picture.png>
+//   xvfb-run -a calculator_screenshot <picture.png> [<about.png>]
 
 #include "framework/TextSearch.h"
 #include "framework/VesEditorEdit.h"
 #include "framework/WindowManager.h"
+#include "interpreter/AboutVesCalcDialog.h"
 #include "interpreter/Macro.h"
 #include "interpreter/ProgramManager.h"
 #include "interpreter/VesCalcApplication.h"
+#include "interpreter/VesCalcMenus.h"
 #include "interpreter/VesCalcTextWindow.h"
 
 #include <QDir>
@@ -46,7 +49,7 @@ int main(int argc, char** argv)
     QFile program(plugIns.filePath(QStringLiteral("Examples/squares.vptx")));
     if (!program.open(QIODevice::WriteOnly))
         return 2;
-    program.write("program \"Squares/Q\"\n{\n  int i;\n  for (i = 1; i <= 5; i++)\n"
+    program.write("program \"Squares/K\"\n{\n  int i;\n  for (i = 1; i <= 5; i++)\n"
                   "    printf(i, \" squared is \", i * i);\n}\n");
     program.close();
     qputenv("VESPOLAR_PLUGIN_FOLDER", QFile::encodeName(plugIns.path()));
@@ -90,9 +93,23 @@ int main(int argc, char** argv)
         painter.drawPixmap(20, 20, app.logWindow->grab());
         painter.drawPixmap(520, 60, window->grab());
     }
-    const bool saved = shot.save(picture);
+    bool saved = shot.save(picture);
     std::printf("%s\n", qPrintable(window->editor->toPlainText()));
     std::fprintf(stderr, "%s %s\n", saved ? "Saved" : "Could not save", qPrintable(picture));
+
+    if (argc > 2 && window->helpMenu) {
+        const QString aboutPicture = QString::fromLocal8Bit(argv[2]);
+        qobject_cast<VesCalcHelpMenu*>(window->helpMenu)->about();
+        QTest::qWait(300);
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* about = qobject_cast<AboutVesCalcDialog*>(widget); about && about->isVisible()) {
+                const bool aboutSaved = about->grab().save(aboutPicture);
+                std::fprintf(stderr, "%s %s\n", aboutSaved ? "Saved" : "Could not save", qPrintable(aboutPicture));
+                saved = saved && aboutSaved;
+                about->close();
+            }
+        }
+    }
 
     window->editor->document()->setModified(false);
     app.logWindow->editor->document()->setModified(false);

@@ -160,6 +160,24 @@ private slots:
         QVERIFY(!log->quitRequested);
     }
 
+    void quitCancelledAtTheLogLeavesItAsItWas()
+    {
+        calclayer::start();
+        QPointer<VesCalcTextWindow> log = calclayer::logWindow();
+        log->editor->setPlainText(QStringLiteral("results"));
+        log->editor->document()->setModified(true);
+
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("Cancel"));
+        calclayer::app()->quitViaMenu();
+        QVERIFY(answerer.waitUntilDone());
+        flushDeferredDeletes();
+        QVERIFY(log && log->isVisible());
+        QVERIFY(!calclayer::app()->quitting);
+        // Outside a quit the log still refuses to close while other windows are open.
+        QVERIFY(!log->quitRequested);
+    }
+
     void quitClosesEveryWindow_data()
     {
         QTest::addColumn<bool>("single");

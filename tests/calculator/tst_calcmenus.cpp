@@ -10,6 +10,7 @@
 #include "interpreter/AboutVesCalcDialog.h"
 #include "interpreter/VesCalcMenus.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 namespace {
@@ -146,6 +147,10 @@ private slots:
         QVERIFY(about);
         QCOMPARE(about->windowTitle(), QStringLiteral("About VesCalculator X"));
         QCOMPARE(about->objectName(), QStringLiteral("AboutWindow"));
+        // The splash picture the build puts beside the executable.
+        auto* picture = about->findChild<QLabel*>(QStringLiteral("picture"));
+        QVERIFY(picture);
+        QVERIFY(!picture->pixmap().isNull());
 
         about->findChild<QPushButton*>(button)->click();
         QCOMPARE(launched, QStringList{url});
@@ -161,6 +166,34 @@ private slots:
         QTest::keyClick(about, Qt::Key_W, Qt::ControlModifier);
         QVERIFY(!about || !about->isVisible());
         flushDeferredDeletes();
+    }
+
+    void helpItemsWarnWhenNothingStarts_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("documentation") << "VesCalculator Documentation"
+                                       << QString::fromLatin1(CalcLinks::kDocumentationUrl)
+                                       << "No web browser could be started to show";
+        QTest::newRow("tech support") << "E-mail Tech Support" << QString::fromLatin1(CalcLinks::kSupportMailUrl)
+                                      << "No mail program could be started to write to";
+    }
+
+    void helpItemsWarnWhenNothingStarts()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, url);
+        QFETCH(QString, text);
+        calclayer::start();
+        VesCalcTextWindow* window = calclayer::newWindow();
+        CalcLinks::launcher() = [](const QString&, QWidget*) { return -1; };
+        QString seen;
+        ModalAnswerer answerer;
+        answerer.pressReturn(calclayer::recordBox(&seen));
+        itemOf(window->helpMenu, item)->trigger();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QCOMPARE(seen, QStringLiteral("Warning|") + text + QLatin1Char('\n') + url);
     }
 
     void helpMenuItems()

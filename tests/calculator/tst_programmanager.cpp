@@ -3,6 +3,7 @@
 
 #include "CalcTestLayer.h"
 
+#include "framework/FileMenu.h"
 #include "interpreter/MacroTypes.h"
 #include "interpreter/ProgrammingPreferencesDialog.h"
 
@@ -39,6 +40,26 @@ QStringList itemTexts(QMenu* menu)
     return texts;
 }
 
+void writeFile(const QString& path, const QByteArray& text)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+// The program item with the given text, in any program menu or submenu.
+QAction* programItem(const QString& text, QMenu* menu = nullptr)
+{
+    for (QAction* action : (menu ? menu : gProgramManager->programMenu)->actions()) {
+        if (action->text() == text)
+            return action;
+        if (action->menu())
+            if (QAction* found = programItem(text, action->menu()))
+                return found;
+    }
+    return nullptr;
+}
+
 const QStringList kFixedPart = {QStringLiteral("Load or Evaluate"), QStringLiteral("-"),
                                 QStringLiteral("Programming Preferences..."), QStringLiteral("&List"),
                                 QStringLiteral("Reload Plug-Ins")};
@@ -73,7 +94,7 @@ private slots:
     void programsInASubmenu()
     {
         addEntry(QStringLiteral("Tools"), ProgramManager::kSubmenuStart);
-        addEntry(QStringLiteral("Average/G"), 3, true);
+        addEntry(QStringLiteral("Average/K"), 3, true);
         addEntry(QStringLiteral("-"), 3, true);
         addEntry(QStringLiteral("Plain"), 3, true);
         addEntry(QStringLiteral("EndOfSubMenu"), ProgramManager::kSubmenuEnd);
@@ -85,7 +106,7 @@ private slots:
         QMenu* tools = gProgramManager->programMenu->actions().last()->menu();
         QVERIFY(tools);
         QCOMPARE(itemTexts(tools), (QStringList{"Average", "-", "Plain"}));
-        QCOMPARE(tools->actions().first()->shortcut(), QKeySequence(QStringLiteral("CTRL+G")));
+        QCOMPARE(tools->actions().first()->shortcut(), QKeySequence(QStringLiteral("CTRL+K")));
 
         // Rebuilding gives the same menu, not a second copy.
         gProgramManager->rebuildProgramMenu();
@@ -208,6 +229,62 @@ private slots:
         QMenu* tools = gProgramManager->programMenu->actions().last()->menu();
         QVERIFY(tools);
         QCOMPARE(itemTexts(tools), QStringList{QStringLiteral("Greet")});
+    }
+
+    void shortcutsAlreadyTakenAreNotGiven()
+    {
+        QTemporaryDir folder;
+        const QString squares = folder.filePath(QStringLiteral("squares.vptx"));
+        writeFile(squares, "program \"Squares/Q\" { print(1); }\n");
+        writeFile(folder.filePath(QStringLiteral("twins.vptx")),
+                  "program \"First/K\" { print(1); }\nprogram \"Second/K\" { print(2); }\n");
+        qputenv("VESPOLAR_PLUGIN_FOLDER", QFile::encodeName(folder.path()));
+        gTextBuffer->makeLogTheWriteToWindow();
+
+        gProgramManager->LoadPlugIns();
+        QAction* squaresItem = programItem(QStringLiteral("Squares"));
+        QAction* firstItem = programItem(QStringLiteral("First"));
+        QAction* secondItem = programItem(QStringLiteral("Second"));
+        QVERIFY(squaresItem && firstItem && secondItem);
+        QCOMPARE(squaresItem->shortcut(), QKeySequence());
+        QCOMPARE(firstItem->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+        QCOMPARE(secondItem->shortcut(), QKeySequence());
+        QCOMPARE(gVesCalcMainWindow->fileMenu->quitItem->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+
+        const QString report = QStringLiteral("Shortcut Ctrl+Q of program \"Squares\" in %1 is already used; "
+                                              "the program has no shortcut.")
+                                   .arg(squares);
+        auto reports = [&report] { return calclayer::logWindow()->editor->toPlainText().count(report); };
+        QCOMPARE(reports(), 1);
+        QVERIFY(calclayer::logWindow()->editor->toPlainText().contains(
+            QStringLiteral("Shortcut Ctrl+K of program \"Second\"")));
+        // Once per load: a rebuild alone says nothing new, a reload says it again.
+        gProgramManager->rebuildProgramMenu();
+        QCOMPARE(reports(), 1);
+        gProgramManager->LoadPlugIns();
+        QCOMPARE(reports(), 2);
+    }
+
+    void aFileThatFailsToLoadIsNamedBeforeItsReport()
+    {
+        QTemporaryDir folder;
+        QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("Tools")));
+        const QString broken = folder.filePath(QStringLiteral("Tools/broken.vptx"));
+        // C written without the directive, read as Pascal.
+        writeFile(broken, "program \"Broken\" { print(1); }\n");
+        writeFile(folder.filePath(QStringLiteral("Tools/fine.vptx")), "LocalLanguage C\nprogram Fine { print(1); }\n");
+        qputenv("VESPOLAR_PLUGIN_FOLDER", QFile::encodeName(folder.path()));
+        gTextBuffer->makeLogTheWriteToWindow();
+        gMacro->defaultFlavour = 0;
+
+        gProgramManager->LoadPlugIns();
+        const QStringList lines = calclayer::logWindow()->editor->toPlainText().split(QLatin1Char('\n'));
+        const qsizetype at = lines.indexOf(QStringLiteral("In plug-in file %1:").arg(broken));
+        QVERIFY2(at >= 0, qPrintable(lines.join(QLatin1Char('\n'))));
+        QVERIFY(at + 1 < lines.size());
+        QVERIFY(lines.at(at + 1).startsWith(QStringLiteral("Function or program name expected")));
+        QCOMPARE(lines.filter(QStringLiteral("In plug-in file")).size(), 1);
+        QVERIFY(programItem(QStringLiteral("Fine")));
     }
 
     void reloadIsRefusedDuringARun()

@@ -698,7 +698,7 @@ private slots:
         QVERIFY(!app()->dialogShowing);
     }
 
-    void copyAndCutUseCarriageReturns_data()
+    void copyAndCutUseLineFeeds_data()
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<bool>("rich");
@@ -709,7 +709,7 @@ private slots:
         QTest::newRow("Ctrl+X") << QStringLiteral("ctrl+x") << false;
     }
 
-    void copyAndCutUseCarriageReturns()
+    void copyAndCutUseLineFeeds()
     {
         QFETCH(QString, how);
         QFETCH(bool, rich);
@@ -729,17 +729,34 @@ private slots:
         else
             QTest::keyClick(editor, how.endsWith(u'c') ? Qt::Key_C : Qt::Key_X, Qt::ControlModifier);
 
-        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("line1\rline2"));
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("line1\nline2"));
         const bool removed = how.contains(u'x') || how == QLatin1String("cut");
         QCOMPARE(paragraphsOf(editor), removed ? QStringList({"", "rest"}) : QStringList({"line1", "line2", "rest"}));
     }
 
-    void pastedCarriageReturnsBecomeParagraphs()
+    void pastedLineEndsBecomeParagraphs_data()
     {
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<bool>("rich");
+        QTest::addColumn<QStringList>("paragraphs");
+        QTest::newRow("LF") << "a\nb" << false << QStringList{"a", "b"};
+        QTest::newRow("CR") << "a\rb" << false << QStringList{"a", "b"};
+        QTest::newRow("CR LF and CR") << "a\r\nb\rc" << false << QStringList{"a", "b", "c"};
+        QTest::newRow("CR CR LF") << "a\r\r\nb" << false << QStringList{"a", "", "b"};
+        QTest::newRow("rich window, plain text") << "a\r\nb\rc" << true << QStringList{"a", "b", "c"};
+    }
+
+    void pastedLineEndsBecomeParagraphs()
+    {
+        QFETCH(QString, pasted);
+        QFETCH(bool, rich);
+        QFETCH(QStringList, paragraphs);
         TextWindow* window = untitled();
-        QGuiApplication::clipboard()->setText(QStringLiteral("line1\rline2"));
+        window->editor->setAcceptRichText(rich);
+        QGuiApplication::clipboard()->setText(pasted);
         window->editor->paste();
-        QCOMPARE(paragraphsOf(window->editor), QStringList({"line1", "line2"}));
+        QCOMPARE(paragraphsOf(window->editor), paragraphs);
+        QVERIFY(!window->editor->toPlainText().contains(QLatin1Char('\r')));
     }
 };
 
