@@ -207,22 +207,25 @@ void TestTlcReader::damagedHeaderOpensEmpty()
 
 void TestTlcReader::badFrameBoundsFailWithZeros_data()
 {
-    QTest::addColumn<bool>("endBelowStart");
-    QTest::newRow("end offset below its start") << true;
-    QTest::newRow("end offset past the file") << false;
+    QTest::addColumn<int>("damage");
+    QTest::newRow("end offset below its start") << 0;
+    QTest::newRow("end offset past the file") << 1;
+    QTest::newRow("coded data that do not decode") << 2;
 }
 
 void TestTlcReader::badFrameBoundsFailWithZeros()
 {
-    QFETCH(bool, endBelowStart);
+    QFETCH(int, damage);
     const tlctest::Channels data = tlctest::channels(250, 2);
     QByteArray bytes = encodeTlcFile(tlctest::header(1, 100), data, true);
     const qsizetype frame = qsizetype(qFromLittleEndian<quint64>(
         bytes.constData() + qFromLittleEndian<quint64>(bytes.constData() + 31) + 4 + 8)); // frame 1
-    if (endBelowStart)
+    if (damage == 0)
         patch<quint32>(bytes, frame, u32At(bytes, frame + 4) + 1); // channel 0 ends after channel 1
-    else
+    else if (damage == 1)
         patch<quint32>(bytes, frame + 4, 0x7FFFFFFFu);
+    else
+        bytes.replace(frame + u32At(bytes, frame), 2, "\xff\xff", 2); // sub-frame size past the frame
     tlc_reader reader(QFile::encodeName(file(QStringLiteral("bounds.tlc"), bytes)));
 
     bool ok = true;
@@ -231,6 +234,8 @@ void TestTlcReader::badFrameBoundsFailWithZeros()
     QCOMPARE(std::vector<short>(samples.begin(), samples.begin() + 50),
              std::vector<short>(data[1].begin() + 50, data[1].begin() + 100));
     QCOMPARE(std::vector<short>(samples.begin() + 50, samples.end()), std::vector<short>(50, 0));
+    // The failed frame leaves nothing behind that a later read of frame 0 could take.
+    QCOMPARE(readAll(reader, 1, 0, 100), std::vector<short>(data[1].begin(), data[1].begin() + 100));
 }
 
 QTEST_GUILESS_MAIN(TestTlcReader)

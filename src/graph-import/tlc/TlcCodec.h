@@ -92,7 +92,6 @@ protected:
 };
 
 class tlc_v0_frame;
-class tlc_bit_unpacker;
 
 // One sub-frame coding of version 0.
 class tlc_v0_sub_frame {
