@@ -76,7 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (document.readData(file) == 0) {
             // What was read must write.
             document.typeCode = fourCharCode("ATF ");
-            if (document.save(dir.filePath(QStringLiteral("output.atf"))) != 0)
+            QFile output(dir.filePath(QStringLiteral("output.atf")));
+            if (output.open(QIODevice::WriteOnly | QIODevice::Truncate) && document.writeData(output) != 0)
                 __builtin_trap();
         }
     }
