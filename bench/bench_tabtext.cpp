@@ -19,7 +19,7 @@
 namespace {
 
 constexpr int columnCount = 8;
-constexpr int rowCount = 520000; // 8 x 24 bytes a row: about 100 MB
+constexpr int rowCount = 600000; // about 167 bytes a row: 100 MB
 constexpr int runs = 3;
 
 QByteArray makeText()
