@@ -28,6 +28,11 @@ void GraphDocument::setWarningHandler(WarningHandler handler)
     gWarningHandler = handler ? handler : defaultWarning;
 }
 
+void GraphDocument::showWarning(const QString& caption, const QString& text)
+{
+    gWarningHandler(caption, text);
+}
+
 GraphDocument::GraphDocument(quint32 code, QObject* parent)
     : QObject(parent)
     , typeCode(code)

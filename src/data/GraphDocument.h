@@ -4,6 +4,8 @@
 // groups that stack traces over one Y axis, with comment, notes, file identity and the
 // change count. The document owns all of them.
 
+#include "framework/FourCharCode.h"
+
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -19,13 +21,6 @@ class Trace;
 class ViewStateBlock;
 class XColumn;
 
-// A four-character code, first character in the high byte: fourCharCode("vplx").
-constexpr quint32 fourCharCode(const char (&code)[5])
-{
-    return (quint32(quint8(code[0])) << 24) | (quint32(quint8(code[1])) << 16)
-        | (quint32(quint8(code[2])) << 8) | quint32(quint8(code[3]));
-}
-
 class GraphDocument : public QObject {
     Q_OBJECT
 public:
@@ -33,6 +28,8 @@ public:
     using WarningHandler = void (*)(const QString& caption, const QString& text);
     // Null restores the default, which writes the alert to the warning channel.
     static void setWarningHandler(WarningHandler handler);
+    // Passes an alert to the installed handler.
+    static void showWarning(const QString& caption, const QString& text);
 
     static constexpr int kLegacyViewStateSize = 1256;
     static constexpr int kCurrentFileVersion = 6;

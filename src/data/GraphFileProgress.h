@@ -13,6 +13,8 @@ class GraphFileProgress
 public:
     virtual ~GraphFileProgress() = default;
     virtual void setValue(int value) = 0;
+    // True once the user asked to stop; a report without a Cancel button never is.
+    virtual bool wasCanceled() const { return false; }
 };
 
 // Starts a progress report with its label and total; null reports nothing.

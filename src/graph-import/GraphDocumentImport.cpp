@@ -1,0 +1,139 @@
+#include "graph-import/GraphDocumentImport.h"
+
+#include "framework/WindowManagerApplication.h"
+
+#include <QFile>
+#include <QtDebug>
+
+namespace {
+
+using Reader = int (GraphDocumentImport::*)(QFile&);
+using Writer = int (GraphDocumentImport::*)(QFileDevice&);
+
+struct ReaderEntry {
+    quint32 kind;
+    Reader read;        // null: not readable yet, read as an unknown kind
+    bool showsOwnAlert; // the reader shows its failure itself
+};
+
+struct WriterEntry {
+    quint32 kind;
+    Writer write; // null: not writable yet, written as an unknown kind
+};
+
+} // namespace
+
+// Every kind the program knows. A format's reader and writer go in here.
+static const ReaderEntry kReaders[] = {
+    {fourCharCode("vplx"), &GraphDocumentImport::readNativeGraph, true},
+    {fourCharCode("vpld"), &GraphDocumentImport::readNativeGraph, true},
+    {fourCharCode("VpLr"), &GraphDocumentImport::readNativeGraph, true},
+    {fourCharCode("VpLD"), &GraphDocumentImport::readNativeGraph, true},
+    {fourCharCode("ATF "), &GraphDocumentImport::readVespolarTabText, false},
+    {fourCharCode("VpLT"), &GraphDocumentImport::readVespolarTabText, false},
+    {fourCharCode("vplt"), &GraphDocumentImport::readVespolarTabText, false},
+    {fourCharCode("TEXT"), &GraphDocumentImport::readTabText, false},
+    {fourCharCode("txt "), &GraphDocumentImport::readTabText, false},
+    {fourCharCode("BWAV"), nullptr, false},
+    {fourCharCode("IGsU"), nullptr, false},
+    {fourCharCode("QDAT"), nullptr, false},
+    {fourCharCode("RBIN"), nullptr, false},
+    {fourCharCode("ABF "), nullptr, false},
+    {fourCharCode("CRec"), nullptr, false},
+    {fourCharCode("TLC "), nullptr, false},
+};
+
+static const WriterEntry kWriters[] = {
+    {fourCharCode("vplx"), &GraphDocumentImport::writeNativeGraph},
+    {fourCharCode("vpld"), &GraphDocumentImport::writeNativeGraph},
+    {fourCharCode("VpLr"), &GraphDocumentImport::writeNativeGraph},
+    {fourCharCode("VpLD"), &GraphDocumentImport::writeNativeGraph},
+    {fourCharCode("VpLT"), &GraphDocumentImport::writeNativeGraph},
+    {fourCharCode("ATF "), &GraphDocumentImport::writeVespolarTabText},
+    {fourCharCode("vplt"), &GraphDocumentImport::writeVespolarTabText},
+    {fourCharCode("IGsU"), nullptr},
+    {fourCharCode("QDAT"), nullptr},
+    {fourCharCode("ABF "), nullptr},
+    {fourCharCode("TLC "), nullptr},
+};
+
+GraphDocumentImport::GraphDocumentImport(quint32 kind, QObject* parent)
+    : GraphDocument(kind, parent)
+{
+}
+
+int GraphDocumentImport::readData(QFile& file)
+{
+    getTheFSRef(file);
+    const ReaderEntry* entry = nullptr;
+    for (const ReaderEntry& e : kReaders) {
+        if (e.kind == typeCode)
+            entry = &e;
+    }
+    // The base reads the native kinds and says 10 for the rest.
+    if (!entry || !entry->read)
+        return GraphDocument::readData(file);
+    const int result = (this->*entry->read)(file);
+    if (result != 0 && !entry->showsOwnAlert)
+        AlertDialog(short(result));
+    return result;
+}
+
+int GraphDocumentImport::writeData(QFileDevice& file)
+{
+    getTheFSRef(file);
+    Writer writer = nullptr;
+    for (const WriterEntry& e : kWriters) {
+        if (e.kind == typeCode)
+            writer = e.write;
+    }
+    int result = kNoWriterForKind;
+    if (writer)
+        result = (this->*writer)(file);
+    else
+        qDebug("Unknow file type in writeData()");
+    hideFileNameExtension();
+    return result;
+}
+
+void GraphDocumentImport::AlertDialog(short code)
+{
+    WindowManagerApplication* app = wmApp();
+    if (app)
+        app->dialogShowing = true;
+    switch (code) {
+    case kSetup2ReadError:
+        showWarning(tr("Warning"),
+                    tr("Error while reading a Setup2 format file. \nThe file may be damaged or incomplete."));
+        break;
+    case kIgorPackedReadError:
+        showWarning(tr("Warning"),
+                    tr("Error while reading an Igor Packed format file. \nThe file may be damaged or incomplete. "));
+        break;
+    case kABFReadError:
+        showWarning(tr("Warning"),
+                    tr("Error while reading an ABF format file. \nThe file may be damaged or incomplete."));
+        break;
+    case kTecellaReadError:
+        showWarning(tr("Warning"),
+                    tr("Error while reading a Tecella format file. \nThe file may be damaged or incomplete."));
+        break;
+    default:
+        GraphDocument::AlertDialog(code);
+        break;
+    }
+    if (app) {
+        app->processUpdateEvents(1000);
+        app->dialogShowing = false;
+    }
+}
+
+int GraphDocumentImport::readNativeGraph(QFile& file)
+{
+    return GraphDocument::readData(file);
+}
+
+int GraphDocumentImport::writeNativeGraph(QFileDevice& file)
+{
+    return GraphDocument::writeData(file);
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+// The document layer that reads and writes the data files of other programs. The document's
+// kind chooses the reader and the writer; each format's read error is shown once. Holds the
+// working storage that the format readers fill.
+
+#include "data/GraphDocument.h"
+#include "data/SIUnits.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+struct TextImportOptions;
+
+class GraphDocumentImport : public GraphDocument {
+    Q_OBJECT
+public:
+    // Read results with a message of this layer.
+    static constexpr int kSetup2ReadError = 4;
+    static constexpr int kIgorPackedReadError = 5;
+    static constexpr int kABFReadError = 7;
+    static constexpr int kTecellaReadError = 8;
+    // Write result of a kind without a writer: nothing written, reported as a failure.
+    static constexpr int kNoWriterForKind = 9;
+
+    explicit GraphDocumentImport(quint32 kind, QObject* parent = nullptr);
+
+    // The reader of the document's kind; a non-zero result has been shown once.
+    int readData(QFile& file) override;
+    // The writer of the document's kind: 0 written, -1 nothing written on purpose, or a
+    // positive code when the write failed.
+    int writeData(QFileDevice& file) override;
+    void AlertDialog(short code) override;
+    QList<qint32> importedEventPositions() const override { return tagPositions; }
+    QList<QString> importedEventNotes() const override { return tagComments; }
+
+    // Tab text and ATF (TabText.cpp). The readers give 0, or -1 when nothing was read and
+    // the reason has been shown (or the user cancelled).
+    int readVespolarTabText(QFile& file);
+    int readTabText(QFile& file);
+    int readOtherTabText(QFile& file);
+    int writeVespolarTabText(QFileDevice& file);
+    // Fills the document from delimited text: the parser's result (0, or -1 with the
+    // document unchanged), then the X column.
+    int extractDataFromText(const QByteArray& text, const TextImportOptions& options, int scanLines,
+                            int runLength);
+
+    QList<qint32> tagPositions;           // sample position of each event tag of an ABF file
+    QList<QString> tagComments;           // one comment per tag, parallel to tagPositions
+    bool igorSwapBytes = false;           // the Igor file is little-endian
+    QByteArray chartResourceFork;         // the Chart file's resources
+    QList<QByteArray> chartBlockBuffers;  // Chart sample blocks being decoded
+    QList<SIUnits> chartChannelUnits;     // units of each Chart channel
+
+    // The native and legacy graph files of the base, as entries of the kind tables.
+    int readNativeGraph(QFile& file);
+    int writeNativeGraph(QFileDevice& file);
+};

@@ -1,0 +1,7 @@
+#include "graph-import/ImportPreferences.h"
+
+ImportPreferences& importPreferences()
+{
+    static ImportPreferences preferences;
+    return preferences;
+}

@@ -1,0 +1,96 @@
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Run {
+    int exitCode = -1;
+    QJsonObject output;
+    QByteArray errors;
+};
+
+Run readFile(const QStringList& arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral(READ_FILE_PROGRAM), arguments);
+    Run run;
+    if (!process.waitForFinished(60000))
+        return run;
+    run.exitCode = process.exitCode();
+    run.output = QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+    run.errors = process.readAllStandardError();
+    return run;
+}
+
+} // namespace
+
+class TestReadFile : public QObject {
+    Q_OBJECT
+private slots:
+    void summarisesTheSampleRecording()
+    {
+        const QString path = QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf/18702001-step.atf");
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            QSKIP("sample recordings are not present");
+        const QList<QByteArray> lines = file.readAll().split('\n');
+        const QList<QByteArray> counts = lines[1].split('\t');
+        const int records = counts[0].trimmed().toInt();
+        const int columnCount = counts[1].trimmed().toInt();
+        const QList<QByteArray> firstRow = lines[3 + records].trimmed().split('\t');
+        int dataLines = 0;
+        for (qsizetype i = 3 + records; i < lines.size(); ++i)
+            dataLines += lines[i].trimmed().isEmpty() ? 0 : 1;
+
+        const Run run = readFile({path});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.output["file"].toString(), path);
+        QCOMPARE(run.output["kind"].toString(), QStringLiteral("ATF "));
+        QCOMPARE(run.output["result"].toInt(), 0);
+        QCOMPARE(run.output["traces"].toInt(), columnCount - 1);
+        QCOMPARE(run.output["groups"].toInt(), 1);
+        // The first column's step, in seconds.
+        const double step = lines[4 + records].split('\t')[0].toDouble() - firstRow[0].toDouble();
+        QVERIFY(qAbs(run.output["sampleInterval"].toDouble() - step) < 1e-9 * step);
+        const QJsonArray columns = run.output["columns"].toArray();
+        QCOMPARE(columns.size(), columnCount);
+        const QJsonObject time = columns[0].toObject();
+        QCOMPARE(time["title"].toString(), QStringLiteral("Time"));
+        QCOMPARE(time["units"].toString(), QStringLiteral("s"));
+        QCOMPARE(time["points"].toInt(), dataLines);
+        QCOMPARE(time["first"].toArray().size(), 3);
+        QCOMPARE(time["first"].toArray()[0].toDouble(), firstRow[0].toDouble());
+        QCOMPARE(time["last"].toArray().size(), 3);
+        QVERIFY(run.errors.isEmpty());
+    }
+
+    void unknownKindFailsWithItsMessage()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("picture.pict");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("1\t2\n");
+        file.close();
+
+        const Run run = readFile({path});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.output["result"].toInt(), 10);
+        QCOMPARE(run.output["columns"].toArray().size(), 0);
+        QVERIFY(run.output["sampleInterval"].isNull());
+        QVERIFY(run.errors.contains("This file is not in a recognized format."));
+
+        const Run asText = readFile({"--kind", "vplt", path});
+        QCOMPARE(asText.exitCode, 0);
+        QCOMPARE(asText.output["kind"].toString(), QStringLiteral("vplt"));
+        QCOMPARE(asText.output["columns"].toArray().size(), 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReadFile)
+#include "tst_readfile.moc"

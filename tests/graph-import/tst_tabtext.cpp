@@ -1,0 +1,375 @@
+#include "data/Column.h"
+#include "data/DataPreferences.h"
+#include "data/GraphDocument.h"
+#include "data/Variable.h"
+#include "data/XColumn.h"
+#include "framework/FourCharCode.h"
+#include "graph-import/GraphDocumentImport.h"
+#include "graph-import/ImportPreferences.h"
+#include "graph-import/TextImportOptions.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/resource.h>
+
+namespace {
+
+QStringList gAlerts;
+
+void recordAlert(const QString& caption, const QString& text)
+{
+    gAlerts << caption + QLatin1Char('|') + text;
+}
+
+Variable* doubles(const QList<double>& values)
+{
+    auto* data = new Variable(VariableType(VariableType::DoubleArray), unsigned(values.size()));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        data->set(unsigned(i), values[i]);
+    return data;
+}
+
+Column* titled(Column* column, const QString& title)
+{
+    column->setTitleAndUnits(title);
+    return column;
+}
+
+QList<double> valuesOf(const Column* column)
+{
+    QList<double> out;
+    for (unsigned i = 0; i < column->dataArray->size(); ++i)
+        out << column->dataArray->at(i);
+    return out;
+}
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString writeText(const QTemporaryDir& dir, const QByteArray& bytes)
+{
+    const QString path = dir.filePath("in.txt");
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
+}
+
+int readAs(GraphDocumentImport& document, const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return -99;
+    return document.readData(file);
+}
+
+// Stands in for the text import dialog: edits the options or cancels.
+class FakeAsker : public TextImportAsker {
+public:
+    bool accept = true;
+    int asked = 0;
+    int delimiterType = 0; // 0: keep
+    bool ask(TextImportOptions& options) override
+    {
+        ++asked;
+        if (delimiterType) {
+            options.automatic = false;
+            options.delimiterType = delimiterType;
+        }
+        return accept;
+    }
+};
+
+} // namespace
+
+class TestTabText : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        gAlerts.clear();
+        GraphDocument::setWarningHandler(recordAlert);
+    }
+    void cleanup()
+    {
+        GraphDocument::setWarningHandler(nullptr);
+        setTextImportAsker(nullptr);
+        importPreferences() = ImportPreferences();
+        dataPreferences() = DataPreferences();
+    }
+
+    void atfRoundTrip_data()
+    {
+        QTest::addColumn<QString>("comment");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<QString>("commentBack");
+        QTest::addColumn<QString>("notesBack");
+        QTest::newRow("two lines of notes") << "my comment" << "first line\nsecond line"
+                                            << QByteArray("ATF\t1.0\r\n3\t2\r\nmy comment\r\nfirst line\nsecond line\r\n")
+                                            << "my comment" << "first line\nsecond line";
+        QTest::newRow("line breaks in comment and CR notes")
+            << "two\nlines" << "a\r\nb\rc"
+            << QByteArray("ATF\t1.0\r\n4\t2\r\ntwo lines\r\na\nb\nc\r\n") << "two lines" << "a\nb\nc";
+    }
+
+    void atfRoundTrip()
+    {
+        QFETCH(QString, comment);
+        QFETCH(QString, notes);
+        dataPreferences().autoSI = false;
+        const QList<double> time{0.0, 1.0 / 3.0, 0.5};
+        const QList<double> current{1.5, -2.25e-7, 123456.78901234567};
+        GraphDocumentImport document(fourCharCode("ATF "));
+        document.comment = comment;
+        document.notes = notes;
+        document.appendXColumn(static_cast<XColumn*>(titled(new XColumn(doubles(time)), "Time (s)")));
+        document.appendColumn(titled(new Column(doubles(current)), QString::fromUtf8("I (\xc2\xb5" "A)")));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("out.atf");
+        QCOMPARE(document.save(path), 0);
+
+        QFETCH(QByteArray, header);
+        const QByteArray bytes = bytesOf(path);
+        QVERIFY2(bytes.startsWith(header + "Time (s)\tI (\xb5" "A)\r\n"), bytes.left(120).constData());
+        QVERIFY(bytes.contains("5.00000000000000e-01\t1.23456789012346e+05\r\n"));
+        QVERIFY(bytes.endsWith("\r\n"));
+
+        GraphDocumentImport back(fourCharCode("ATF "));
+        QCOMPARE(readAs(back, path), 0);
+        QTEST(back.comment, "commentBack");
+        QTEST(back.notes, "notesBack");
+        QCOMPARE(back.columns.size(), 2);
+        QCOMPARE(back.columns[1]->fullTitle(), QString::fromUtf8("I (\xc2\xb5" "A)"));
+        QVERIFY(back.columns[0]->isAnXAxisColumn());
+        for (int c = 0; c < 2; ++c) {
+            const QList<double> expected = c == 0 ? time : current;
+            const QList<double> read = valuesOf(back.columns[c]);
+            QCOMPARE(read.size(), expected.size());
+            for (qsizetype i = 0; i < read.size(); ++i)
+                QVERIFY2(qAbs(read[i] - expected[i]) <= 1e-14 * qAbs(expected[i]), qPrintable(QString::number(i)));
+        }
+        QCOMPARE(back.traces.size(), 1);
+        QVERIFY(gAlerts.isEmpty());
+    }
+
+    void shorterColumnsWriteBlankCells()
+    {
+        GraphDocumentImport document(fourCharCode("vplt"));
+        document.appendColumn(titled(new Column(doubles({1, 2, 3})), "a"));
+        document.appendColumn(titled(new Column(doubles({1, 2, 3, 4, 5})), "b"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("out.vplt");
+        QCOMPARE(document.save(path), 0);
+        const QList<QByteArray> lines = bytesOf(path).split('\n');
+        QCOMPARE(lines.size(), 7); // titles, five rows, and the empty rest after the last line end
+        QCOMPARE(lines[4], QByteArray(21, ' ') + "\t4.00000000000000e+00");
+        QCOMPARE(lines[5], QByteArray(21, ' ') + "\t5.00000000000000e+00");
+        QCOMPARE(document.longestColumnLength, 5);
+
+        GraphDocumentImport back(fourCharCode("vplt"));
+        QCOMPARE(readAs(back, path), 0);
+        QCOMPARE(valuesOf(back.columns[0]), (QList<double>{1, 2, 3}));
+        QCOMPARE(valuesOf(back.columns[1]), (QList<double>{1, 2, 3, 4, 5}));
+    }
+
+    void ownTextWithoutTitlesReadsEveryRow()
+    {
+        importPreferences().writeTitles = false;
+        GraphDocumentImport document(fourCharCode("vplt"));
+        document.appendColumn(titled(new Column(doubles({1, 2, 3})), "a"));
+        document.appendColumn(titled(new Column(doubles({4, 5, 6})), "b"));
+        QTemporaryDir dir;
+        const QString path = dir.filePath("out.vplt");
+        QCOMPARE(document.save(path), 0);
+        QVERIFY(bytesOf(path).startsWith("1.00000000000000e+00\t"));
+
+        GraphDocumentImport back(fourCharCode("vplt"));
+        QCOMPARE(readAs(back, path), 0);
+        QCOMPARE(back.columns.size(), 2);
+        QCOMPARE(valuesOf(back.columns[0]), (QList<double>{1, 2, 3}));
+        QCOMPARE(valuesOf(back.columns[1]), (QList<double>{4, 5, 6}));
+    }
+
+    void ownTextTitleLineOfBlanksStaysTitles()
+    {
+        QTemporaryDir dir;
+        GraphDocumentImport back(fourCharCode("vplt"));
+        QCOMPARE(readAs(back, writeText(dir, "\t\n1\t2\n")), 0);
+        QCOMPARE(valuesOf(back.columns[0]), (QList<double>{1}));
+        QCOMPARE(valuesOf(back.columns[1]), (QList<double>{2}));
+    }
+
+    void oneColumnGetsRegularX_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QList<double>>("x");
+        QTest::newRow("own text counts from 1") << "vplt" << QList<double>{1, 2, 3};
+        QTest::newRow("other text steps by the sample interval") << "TEXT" << QList<double>{0.25, 0.5, 0.75};
+    }
+
+    void oneColumnGetsRegularX()
+    {
+        QFETCH(QString, kind);
+        importPreferences().fBypassTextImportDialog = true;
+        dataPreferences().yOnlySampleInterval = 0.25;
+        QTemporaryDir dir;
+        GraphDocumentImport document(fourCharCodeFromString(kind));
+        QCOMPARE(readAs(document, writeText(dir, "Vm\n7\n8\n9\n")), 0);
+        QCOMPARE(document.columns.size(), 2);
+        QVERIFY(document.columns[0]->isAnXAxisColumn());
+        QCOMPARE(document.columns[0]->index, 0);
+        QTEST(valuesOf(document.columns[0]), "x");
+        QCOMPARE(valuesOf(document.columns[1]), (QList<double>{7, 8, 9}));
+        QCOMPARE(document.traces.size(), 1);
+        QCOMPARE(document.groups.size(), 1);
+    }
+
+    void xColumnNumberChoosesTheX_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("xTitle");
+        QTest::newRow("0 takes the first") << 0 << "a";
+        QTest::newRow("beyond the columns takes the first") << 4 << "a";
+        QTest::newRow("in range") << 2 << "b";
+    }
+
+    void xColumnNumberChoosesTheX()
+    {
+        QFETCH(int, number);
+        dataPreferences().defaultXColumnNumber = number;
+        QTemporaryDir dir;
+        GraphDocumentImport document(fourCharCode("vplt"));
+        QCOMPARE(readAs(document, writeText(dir, "a\tb\tc\n1\t2\t3\n")), 0);
+        QCOMPARE(document.xColumns.size(), 1);
+        QTEST(document.xColumns.first()->getTitle(), "xTitle");
+        QCOMPARE(document.traces.size(), 2);
+    }
+
+    void askerCancelLeavesEmptyTabText()
+    {
+        FakeAsker asker;
+        asker.accept = false;
+        setTextImportAsker(&asker);
+        QTemporaryDir dir;
+        GraphDocumentImport document(fourCharCode("TEXT"));
+        QCOMPARE(readAs(document, writeText(dir, "1,2\n")), -1);
+        QCOMPARE(asker.asked, 1);
+        QCOMPARE(document.typeCode, fourCharCode("vplt"));
+        QVERIFY(document.columns.isEmpty());
+        QVERIFY(gAlerts.isEmpty());
+    }
+
+    void askerEditsAndStoresOptions()
+    {
+        FakeAsker asker;
+        asker.delimiterType = 3;
+        setTextImportAsker(&asker);
+        QTemporaryDir dir;
+        GraphDocumentImport document(fourCharCode("txt "));
+        QCOMPARE(readAs(document, writeText(dir, "x;y\n1;2\n3;4\n")), 0);
+        QCOMPARE(document.columns.size(), 2);
+        QCOMPARE(valuesOf(document.columns[1]), (QList<double>{2, 4}));
+        QCOMPARE(importPreferences().delimiterType, 3);
+        QVERIFY(!importPreferences().autoText);
+    }
+
+    void bypassReadsWithoutAsking()
+    {
+        FakeAsker asker;
+        setTextImportAsker(&asker);
+        importPreferences().fBypassTextImportDialog = true;
+        QTemporaryDir dir;
+        GraphDocumentImport document(fourCharCode("TEXT"));
+        QCOMPARE(readAs(document, writeText(dir, "1,2\n3,4\n")), 0);
+        QCOMPARE(asker.asked, 0);
+        QCOMPARE(document.columns.size(), 2);
+        QCOMPARE(document.typeCode, fourCharCode("vplt"));
+    }
+
+    void failedWriteKeepsPreviousFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("kept.vplt");
+        {
+            QFile previous(path);
+            QVERIFY(previous.open(QIODevice::WriteOnly));
+            previous.write("previous\n");
+        }
+        QList<double> many;
+        for (int i = 0; i < 20000; ++i)
+            many << i;
+        GraphDocumentImport document(fourCharCode("vplt"));
+        document.appendColumn(titled(new Column(doubles(many)), "a"));
+
+        // The file-size limit cuts the write short.
+        rlimit saved{};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
+        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = saved;
+        small.rlim_cur = 64 * 1024;
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
+        const int result = document.save(path);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        std::signal(SIGXFSZ, oldHandler);
+
+        QVERIFY(result > 0);
+        QCOMPARE(bytesOf(path), QByteArray("previous\n"));
+    }
+
+    void readsTheSampleRecording()
+    {
+        const QString path = QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf/18702001-step.atf");
+        if (!QFile::exists(path))
+            QSKIP("sample recordings are not present");
+        const QList<QByteArray> lines = bytesOf(path).split('\n');
+        const QList<QByteArray> counts = lines[1].split('\t');
+        const int records = counts[0].trimmed().toInt();
+        const int columnCount = counts[1].trimmed().toInt();
+        const QList<QByteArray> titles = lines[2 + records].trimmed().split('\t');
+        int dataLines = 0;
+        for (qsizetype i = 3 + records; i < lines.size(); ++i)
+            dataLines += lines[i].trimmed().isEmpty() ? 0 : 1;
+        const QList<QByteArray> firstRow = lines[3 + records].trimmed().split('\t');
+        QStringList notes;
+        for (int i = 3; i < 2 + records; ++i)
+            notes << QString::fromLatin1(lines[i].trimmed());
+
+        GraphDocumentImport document(fourCharCode("ATF "));
+        QCOMPARE(readAs(document, path), 0);
+        QVERIFY(gAlerts.isEmpty());
+        QCOMPARE(document.comment, QString::fromLatin1(lines[2].trimmed()));
+        QCOMPARE(document.notes, notes.join('\n'));
+        QCOMPARE(document.columns.size(), columnCount);
+        QCOMPARE(titles.size(), columnCount);
+        for (int c = 0; c < columnCount; ++c) {
+            // "Name (prefix unit)" with its quotes; the column holds base units.
+            QByteArray title = titles[c];
+            QVERIFY(title.startsWith('"') && title.endsWith('"'));
+            title = title.mid(1, title.size() - 2);
+            const qsizetype open = title.lastIndexOf(" (");
+            const QByteArray name = title.left(open);
+            QByteArray units = title.mid(open + 2);
+            units.chop(1);
+            const double factor = units.size() == 2 && units[0] == 'p' ? 1e-12 : 1.0;
+            const QByteArray base = units.size() == 2 ? units.mid(1) : units;
+
+            const Column* column = document.columns[c];
+            QCOMPARE(column->getTitle(), QString::fromLatin1(name));
+            QCOMPARE(column->getUnits().convertToString(false), QString::fromLatin1(base));
+            QCOMPARE(int(column->dataArray->size()), dataLines);
+            const double expected = firstRow[c].toDouble() * factor;
+            QVERIFY2(qAbs(column->dataArray->at(0) - expected) <= 1e-12 * qAbs(expected), name.constData());
+        }
+        QCOMPARE(document.traces.size(), columnCount - 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTabText)
+#include "tst_tabtext.moc"
