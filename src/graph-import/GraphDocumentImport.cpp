@@ -1,6 +1,7 @@
 #include "graph-import/GraphDocumentImport.h"
 
 #include "framework/WindowManagerApplication.h"
+#include "graph-import/tlc/TecellaImport.h"
 
 #include <QFile>
 #include <QtDebug>
@@ -40,7 +41,7 @@ static const ReaderEntry kReaders[] = {
     {fourCharCode("RBIN"), nullptr, false},
     {fourCharCode("ABF "), nullptr, false},
     {fourCharCode("CRec"), nullptr, false},
-    {fourCharCode("TLC "), nullptr, false},
+    {fourCharCode("TLC "), &GraphDocumentImport::readTecellaFile, false},
 };
 
 static const WriterEntry kWriters[] = {
@@ -54,7 +55,7 @@ static const WriterEntry kWriters[] = {
     {fourCharCode("IGsU"), nullptr},
     {fourCharCode("QDAT"), nullptr},
     {fourCharCode("ABF "), nullptr},
-    {fourCharCode("TLC "), nullptr},
+    {fourCharCode("TLC "), &GraphDocumentImport::writeTecellaFile},
 };
 
 GraphDocumentImport::GraphDocumentImport(quint32 kind, QObject* parent)
@@ -94,6 +95,16 @@ int GraphDocumentImport::writeData(QFileDevice& file)
         qDebug("Unknow file type in writeData()");
     hideFileNameExtension();
     return result;
+}
+
+int GraphDocumentImport::readTecellaFile(QFile& file)
+{
+    return readTecella(*this, file);
+}
+
+int GraphDocumentImport::writeTecellaFile(QFileDevice& file)
+{
+    return writeTecella(file, [](const QString& caption, const QString& text) { showWarning(caption, text); });
 }
 
 void GraphDocumentImport::AlertDialog(short code)

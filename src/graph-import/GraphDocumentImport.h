@@ -56,4 +56,7 @@ public:
     // The native and legacy graph files of the base, as entries of the kind tables.
     int readNativeGraph(QFile& file);
     int writeNativeGraph(QFileDevice& file);
+    // Tecella TLC recordings: read through the TLC reader; never written.
+    int readTecellaFile(QFile& file);
+    int writeTecellaFile(QFileDevice& file);
 };

@@ -5,6 +5,7 @@
 #include "framework/FourCharCode.h"
 #include "graph-import/GraphDocumentImport.h"
 #include "graph-import/ImportPreferences.h"
+#include "TlcTestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,6 +87,12 @@ private slots:
         QTest::newRow("other text") << QByteArray("txt ") << QByteArray("1,2\n3,4\n") << 0 << 2 << QStringList{};
         QTest::newRow("unreadable text warns once and opens nothing")
             << QByteArray("ATF ") << QByteArray("ATF\n") << -1 << 0 << QStringList{kNotText};
+        const QByteArray tlc = encodeTlcFile(tlctest::header(1, 300), tlctest::channels(500, 2), true);
+        QTest::newRow("Tecella: time and two channels") << QByteArray("TLC ") << tlc << 0 << 3 << QStringList{};
+        QTest::newRow("damaged Tecella file warns once and adds nothing")
+            << QByteArray("TLC ") << tlc.left(40) << 8 << 0
+            << QStringList{QStringLiteral("Warning|Error while reading a Tecella format file. \nThe file may be "
+                                          "damaged or incomplete.")};
     }
 
     void readsByKind()
@@ -182,6 +189,18 @@ private slots:
         QVERIFY(!QFile::exists(path));
         QVERIFY(dir.isValid());
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    }
+
+    void tecellaIsNotWrittenAndSaysWhy()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("out.tlc");
+        GraphDocumentImport document(fourCharCode("TLC "));
+        fill(document);
+        QCOMPARE(document.save(path), -1);
+        QVERIFY(!QFile::exists(path));
+        QCOMPARE(gAlerts, QStringList{QStringLiteral(
+                              "Warning|Tecella TLC files cannot be written. \nChoose another export format.")});
     }
 
     void importedEventsAreTheTags()
