@@ -656,7 +656,8 @@ private:
     void lexNumber(qint64 start);
     void reportLexicalError(qint64 start, Msg m);
     qint64 textTokenEnd(qint64 from) const; // where the lexer would end a token; reads quietly
-    bool readTokenRecord(qint64 &position, qint64 &payload); // a record's code into the current code
+    // A record's code into the current code, its payload class into tokenClass.
+    bool readTokenRecord(qint64 &position, qint64 &payload, qint64 length, int &tokenClass);
     void loadTokenPayload(int tokenClass, qint64 payload);
     void writeScanMessage(const QString &text);
     void applyLanguageDirective();

@@ -711,9 +711,8 @@ void Macro::Tokenize(const QByteArray &text, QByteArray &tokens)
     }
 }
 
-bool Macro::readTokenRecord(qint64 &position, qint64 &payload)
+bool Macro::readTokenRecord(qint64 &position, qint64 &payload, qint64 length, int &tokenClass)
 {
-    const qint64 length = scanLength();
     if (position < 0 || position + kRecordHead > length)
         return false;
     quint16 code = 0;
@@ -721,8 +720,9 @@ bool Macro::readTokenRecord(qint64 &position, qint64 &payload)
     currentCode = code;
     payload = position + kRecordHead;
 
+    tokenClass = TokenClass();
     qint64 size = 0;
-    switch (TokenClass()) {
+    switch (tokenClass) {
     case Token::Unresolved:
     case Token::VariableName:
     case Token::UserFunction:
@@ -825,22 +825,53 @@ void Macro::loadTokenPayload(int tokenClass, qint64 payload)
     }
 }
 
+namespace {
+
+// The bytes under a scan and the read position within them, as scanLength()
+// and scanOffset() give them, worked out once per read.
+struct ScanSpan
+{
+    qint64 length = 0;
+    qint64 position = 0;
+};
+
+inline ScanSpan spanOf(const char *start, const char *end, const char *position)
+{
+    ScanSpan span;
+    if (start && end) {
+        const qint64 length = qint64(quintptr(end) - quintptr(start)) + 1;
+        span.length = length > 0 ? length : 0;
+    }
+    span.position = span.length + 1;
+    if (start && position) {
+        const qint64 offset = qint64(quintptr(position) - quintptr(start));
+        if (offset >= 0 && offset <= span.length + 1)
+            span.position = offset;
+    }
+    return span;
+}
+
+} // namespace
+
 int Macro::GetRawToken()
 {
     previousPosition = scanPosition;
     previousCode = currentCode;
     if (currentCode == Token::Aborted)
         return TokenClass();
-    const qint64 length = scanLength();
-    qint64 position = scanOffset();
+    const ScanSpan span = spanOf(scanStart, scanEnd, scanPosition);
+    const qint64 length = span.length;
+    qint64 position = span.position;
     qint64 payload = 0;
+    int tokenClass = 0;
     if (position > length) {
         currentCode = Token::EndOfText;
     } else if (position == length) {
         currentCode = Token::EndOfStatement;
         setScanOffset(length + 1);
-    } else if (readTokenRecord(position, payload)) {
-        setScanOffset(position);
+    } else if (readTokenRecord(position, payload, length, tokenClass)) {
+        scanPosition = scanStart + position;
+        return tokenClass;
     } else {
         currentCode = Token::EndOfText;
         setScanOffset(length + 1);
@@ -854,8 +885,9 @@ void Macro::GetToken()
     previousCode = currentCode;
     if (currentCode == Token::Aborted)
         return;
-    const qint64 length = scanLength();
-    qint64 position = scanOffset();
+    const ScanSpan span = spanOf(scanStart, scanEnd, scanPosition);
+    const qint64 length = span.length;
+    qint64 position = span.position;
     if (position > length) {
         currentCode = Token::EndOfText;
         return;
@@ -866,15 +898,17 @@ void Macro::GetToken()
         return;
     }
     qint64 payload = 0;
+    int tokenClass = 0;
     do {
-        if (!readTokenRecord(position, payload)) {
+        if (!readTokenRecord(position, payload, length, tokenClass)) {
             currentCode = Token::EndOfText;
             setScanOffset(length + 1);
             return;
         }
     } while (currentCode == Token::EndOfStatement && position < length);
-    setScanOffset(position);
-    loadTokenPayload(TokenClass(), payload);
+    // A record was read, so the scan has a start and position lies within it.
+    scanPosition = scanStart + position;
+    loadTokenPayload(tokenClass, payload);
 }
 
 void Macro::PutTokenBack()
