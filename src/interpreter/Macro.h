@@ -659,6 +659,10 @@ private:
     // A record's code into the current code, its payload class into tokenClass.
     bool readTokenRecord(qint64 &position, qint64 &payload, qint64 length, int &tokenClass);
     void loadTokenPayload(int tokenClass, qint64 payload);
+    // TokenClass() of a code, which is the current code; asked once per code
+    // and remembered, since a code's class never changes.
+    int payloadClass(quint16 code);
+    static constexpr int kClassCacheSize = 256;
     void writeScanMessage(const QString &text);
     void applyLanguageDirective();
     bool checkStringsAndComments();
@@ -668,6 +672,7 @@ private:
     std::array<QString, kMessageCount> messages; // the error messages, in table order
     BusyState *busyStateHook = nullptr; // null: the headless default
     quintptr nativeStackBase = 0; // frame address at the start of the run; 0 until marked
+    std::array<qint16, kClassCacheSize> tokenClassCache; // by code; -1 until asked
 };
 
 // The interpreter; set by the application when it creates one.

@@ -711,7 +711,44 @@ void Macro::Tokenize(const QByteArray &text, QByteArray &tokens)
     }
 }
 
-bool Macro::readTokenRecord(qint64 &position, qint64 &payload, qint64 length, int &tokenClass)
+namespace {
+
+// Bytes of payload after a record head, by payload class; -1 when a string
+// record's length is missing or negative.
+inline qint64 payloadBytes(int tokenClass, const char *start, qint64 payload, qint64 length)
+{
+    switch (tokenClass) {
+    case Token::Unresolved:
+    case Token::VariableName:
+    case Token::UserFunction:
+    case Token::BuiltInCommand:
+        return 4;
+    case Token::Number:
+        return 8;
+    case Token::StringLiteral: {
+        if (payload + 4 > length)
+            return -1;
+        const qint32 text = readInt32(start + payload);
+        return text < 0 ? -1 : 4 + qint64(text);
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+int Macro::payloadClass(quint16 code)
+{
+    if (code >= kClassCacheSize)
+        return TokenClass();
+    qint16 &known = tokenClassCache[code];
+    if (known < 0)
+        known = qint16(TokenClass());
+    return known;
+}
+
+inline bool Macro::readTokenRecord(qint64 &position, qint64 &payload, qint64 length, int &tokenClass)
 {
     if (position < 0 || position + kRecordHead > length)
         return false;
@@ -719,32 +756,9 @@ bool Macro::readTokenRecord(qint64 &position, qint64 &payload, qint64 length, in
     std::memcpy(&code, scanStart + position + 4, sizeof code);
     currentCode = code;
     payload = position + kRecordHead;
-
-    tokenClass = TokenClass();
-    qint64 size = 0;
-    switch (tokenClass) {
-    case Token::Unresolved:
-    case Token::VariableName:
-    case Token::UserFunction:
-    case Token::BuiltInCommand:
-        size = 4;
-        break;
-    case Token::Number:
-        size = 8;
-        break;
-    case Token::StringLiteral: {
-        if (payload + 4 > length)
-            return false;
-        const qint32 text = readInt32(scanStart + payload);
-        if (text < 0)
-            return false;
-        size = 4 + qint64(text);
-        break;
-    }
-    default:
-        break;
-    }
-    if (payload + size > length)
+    tokenClass = payloadClass(code);
+    const qint64 size = payloadBytes(tokenClass, scanStart, payload, length);
+    if (size < 0 || payload + size > length)
         return false;
     position = payload + size;
     return true;
@@ -755,18 +769,19 @@ void Macro::loadTokenPayload(int tokenClass, qint64 payload)
     const char *field = scanStart + payload;
     switch (tokenClass) {
     case Token::Unresolved:
-        currentNameId = readInt32(field);
-        LookupLocalVariable();
-        if (currentCode == Token::Unresolved)
-            LookupGlobalVariable();
-        if (currentCode == Token::Unresolved)
-            LookupIdentifier(userTable());
-        break;
     case Token::VariableName:
         currentNameId = readInt32(field);
-        LookupLocalVariable();
+        if (localCount > frameBase) {
+            LookupLocalVariable();
+        } else {
+            // No locals in the frame: the local search finds nothing.
+            currentCode = Token::Unresolved;
+            currentValue.type = VariableType::Double;
+        }
         if (currentCode == Token::Unresolved)
             LookupGlobalVariable();
+        if (tokenClass == Token::Unresolved && currentCode == Token::Unresolved)
+            LookupIdentifier(userTable());
         break;
     case Token::UserFunction:
         currentNameId = readInt32(field);
