@@ -738,7 +738,7 @@ inline qint64 payloadBytes(int tokenClass, const char *start, qint64 payload, qi
 
 } // namespace
 
-int Macro::payloadClass(quint16 code)
+inline int Macro::payloadClass(quint16 code)
 {
     if (code >= kClassCacheSize)
         return TokenClass();
