@@ -27,7 +27,8 @@ test: deps
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz
 
-bench: deps
+bench:
+	@./scripts/install-deps --bench
 	cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVESPOLAR_BUILD_TESTS=OFF -DVESPOLAR_BUILD_BENCH=ON
 	cmake --build build/bench -j $(JOBS) --target run_benchmarks
 

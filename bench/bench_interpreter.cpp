@@ -2,8 +2,8 @@
 // with the headless busy state (the poll after every statement still
 // happens): arithmetic in a for loop, array element updates, and the naive
 // recursive Fibonacci function. Each is sized to take about a second; the
-// same computations with the same sizes run in Lua 5.4 and Python 3 when
-// they are installed (loops.lua and loops.py beside this file).
+// same computations with the same sizes run in Lua 5.4 and Python 3
+// (loops.lua and loops.py beside this file), which `make bench` installs.
 
 #include "interpreter/BusyState.h"
 #include "interpreter/Macro.h"
@@ -106,26 +106,30 @@ long long sizeForOneSecond(const BenchProgram &p, bool exponential)
     return size;
 }
 
-// Runs a script of the other language; its three times, or none.
+// Runs a script of the other language and gives its three times; a
+// language that is missing or fails is reported and ends the benchmark, so
+// that no comparison column is ever left out.
 std::optional<std::array<double, 3>> runScript(
     const QString &program, const QString &script, const QStringList &sizes)
 {
     const QString executable = QStandardPaths::findExecutable(program);
     if (executable.isEmpty()) {
-        std::printf("%s not found: its column is left out\n", qPrintable(program));
+        std::fprintf(stderr, "%s not found: run `make bench`, which installs it\n",
+            qPrintable(program));
         return std::nullopt;
     }
     QProcess process;
     process.start(executable, QStringList { script } + sizes);
     if (!process.waitForFinished(600000) || process.exitCode() != 0) {
-        std::printf(
-            "%s did not run %s: its column is left out\n", qPrintable(program), qPrintable(script));
+        std::fprintf(stderr, "%s did not run %s\n", qPrintable(program), qPrintable(script));
         return std::nullopt;
     }
     const QStringList lines = QString::fromLocal8Bit(process.readAllStandardOutput())
                                   .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (lines.size() < 3)
+    if (lines.size() < 3) {
+        std::fprintf(stderr, "%s printed no times for %s\n", qPrintable(program), qPrintable(script));
         return std::nullopt;
+    }
     std::array<double, 3> seconds {};
     for (int i = 0; i < 3; ++i)
         seconds[std::size_t(i)] = lines.at(i).trimmed().toDouble();
@@ -158,36 +162,25 @@ int main(int argc, char **argv)
     const auto python
         = runScript(QStringLiteral("python3"), folder + QStringLiteral("/loops.py"), sizeArguments);
 
+    if (!lua || !python)
+        return 1;
+
     std::printf("\nInterpreter (C flavour, Evaluate, headless busy state)\n");
-    std::printf("%-14s %-16s %9s %14s", "program", "size", "seconds", "statements/s");
-    if (lua)
-        std::printf(" %9s %16s %12s", "lua s", "stmts per lua s", "time/lua");
-    if (python)
-        std::printf(" %9s %16s", "python s", "stmts per py s");
-    std::printf("\n");
+    std::printf("%-14s %-16s %9s %14s %9s %9s %12s %12s\n", "program", "size", "seconds",
+        "statements/s", "lua s", "python s", "time/lua", "time/python");
 
     bool allMet = true;
     for (std::size_t i = 0; i < programs.size(); ++i) {
         const Timing &t = timings[i];
         const QString size
             = QStringLiteral("%1=%2").arg(QLatin1String(programs[i].sizeName)).arg(sizes[i]);
-        std::printf("%-14s %-16s %9.3f %14.0f", programs[i].name, qPrintable(size), t.seconds,
-            double(t.statements) / std::max(t.seconds, 1e-9));
-        if (lua) {
-            const double luaSeconds = std::max((*lua)[i], 1e-9);
-            const double ratio = t.seconds / luaSeconds;
-            allMet = allMet && ratio <= 3.0;
-            std::printf(
-                " %9.3f %16.0f %11.2fx", (*lua)[i], double(t.statements) / luaSeconds, ratio);
-        }
-        if (python) {
-            const double pythonSeconds = std::max((*python)[i], 1e-9);
-            std::printf(" %9.3f %16.0f", (*python)[i], double(t.statements) / pythonSeconds);
-        }
-        std::printf("\n");
+        const double luaRatio = t.seconds / std::max((*lua)[i], 1e-9);
+        const double pythonRatio = t.seconds / std::max((*python)[i], 1e-9);
+        allMet = allMet && luaRatio <= 3.0;
+        std::printf("%-14s %-16s %9.3f %14.0f %9.3f %9.3f %11.2fx %11.2fx\n", programs[i].name,
+            qPrintable(size), t.seconds, double(t.statements) / std::max(t.seconds, 1e-9),
+            (*lua)[i], (*python)[i], luaRatio, pythonRatio);
     }
-    if (lua)
-        std::printf(
-            "target: at most 3x Lua's time on each program: %s\n", allMet ? "ok" : "MISSED");
+    std::printf("target: at most 3x Lua's time on each program: %s\n", allMet ? "met" : "MISSED");
     return 0;
 }

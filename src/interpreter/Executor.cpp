@@ -255,18 +255,17 @@ void skipStatementFrom(Macro &m, quint16 kind)
 }
 
 // The native stack budget of a run: well inside the default 8 MB stack, and
-// inside half of a smaller limit.
-quintptr nativeStackBudget()
+// inside half of a smaller limit. Worked out once, before any run.
+quintptr computeNativeStackBudget()
 {
-    static const quintptr budget = [] {
-        quintptr b = 3 * 1024 * 1024;
-        rlimit limit {};
-        if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
-            b = std::min<quintptr>(b, quintptr(limit.rlim_cur / 2));
-        return b;
-    }();
-    return budget;
+    quintptr b = 3 * 1024 * 1024;
+    rlimit limit {};
+    if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY)
+        b = std::min<quintptr>(b, quintptr(limit.rlim_cur / 2));
+    return b;
 }
+
+const quintptr kNativeStackBudget = computeNativeStackBudget();
 
 } // namespace
 
@@ -289,7 +288,7 @@ bool Macro::nativeStackExhausted()
         nativeStackBase = here;
         return false;
     }
-    if (nativeStackBase - here <= nativeStackBudget())
+    if (nativeStackBase - here <= kNativeStackBudget)
         return false;
     if (currentCode != Token::Aborted)
         MacroError(message(Msg::StackOverflow), false);

@@ -38,6 +38,7 @@ void reserveRecords(SymbolTable &table)
 Macro::Macro()
 {
     randomSeed = initialRandomSeed();
+    tokenClassCache.fill(-1);
 
     nameTable.count = 0;
     nameTable.names.reserve(LookupTable::kInitialRoom);

@@ -659,8 +659,13 @@ private:
     void lexNumber(qint64 start);
     void reportLexicalError(qint64 start, Msg m);
     qint64 textTokenEnd(qint64 from) const; // where the lexer would end a token; reads quietly
-    bool readTokenRecord(qint64 &position, qint64 &payload); // a record's code into the current code
+    // A record's code into the current code, its payload class into tokenClass.
+    bool readTokenRecord(qint64 &position, qint64 &payload, qint64 length, int &tokenClass);
     void loadTokenPayload(int tokenClass, qint64 payload);
+    // TokenClass() of a code, which is the current code; asked once per code
+    // and remembered, since a code's class never changes.
+    int payloadClass(quint16 code);
+    static constexpr int kClassCacheSize = 256;
     void writeScanMessage(const QString &text);
     // Writes the path of the plug-in file being loaded, once, ahead of its
     // first error; true when it wrote it now.
@@ -673,6 +678,7 @@ private:
     std::array<QString, kMessageCount> messages; // the error messages, in table order
     BusyState *busyStateHook = nullptr; // null: the headless default
     quintptr nativeStackBase = 0; // frame address at the start of the run; 0 until marked
+    std::array<qint16, kClassCacheSize> tokenClassCache; // by code; -1 until asked
 };
 
 // The interpreter; set by the application when it creates one.

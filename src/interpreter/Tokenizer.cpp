@@ -711,40 +711,54 @@ void Macro::Tokenize(const QByteArray &text, QByteArray &tokens)
     }
 }
 
-bool Macro::readTokenRecord(qint64 &position, qint64 &payload)
+namespace {
+
+// Bytes of payload after a record head, by payload class; -1 when a string
+// record's length is missing or negative.
+inline qint64 payloadBytes(int tokenClass, const char *start, qint64 payload, qint64 length)
 {
-    const qint64 length = scanLength();
+    switch (tokenClass) {
+    case Token::Unresolved:
+    case Token::VariableName:
+    case Token::UserFunction:
+    case Token::BuiltInCommand:
+        return 4;
+    case Token::Number:
+        return 8;
+    case Token::StringLiteral: {
+        if (payload + 4 > length)
+            return -1;
+        const qint32 text = readInt32(start + payload);
+        return text < 0 ? -1 : 4 + qint64(text);
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+inline int Macro::payloadClass(quint16 code)
+{
+    if (code >= kClassCacheSize)
+        return TokenClass();
+    qint16 &known = tokenClassCache[code];
+    if (known < 0)
+        known = qint16(TokenClass());
+    return known;
+}
+
+inline bool Macro::readTokenRecord(qint64 &position, qint64 &payload, qint64 length, int &tokenClass)
+{
     if (position < 0 || position + kRecordHead > length)
         return false;
     quint16 code = 0;
     std::memcpy(&code, scanStart + position + 4, sizeof code);
     currentCode = code;
     payload = position + kRecordHead;
-
-    qint64 size = 0;
-    switch (TokenClass()) {
-    case Token::Unresolved:
-    case Token::VariableName:
-    case Token::UserFunction:
-    case Token::BuiltInCommand:
-        size = 4;
-        break;
-    case Token::Number:
-        size = 8;
-        break;
-    case Token::StringLiteral: {
-        if (payload + 4 > length)
-            return false;
-        const qint32 text = readInt32(scanStart + payload);
-        if (text < 0)
-            return false;
-        size = 4 + qint64(text);
-        break;
-    }
-    default:
-        break;
-    }
-    if (payload + size > length)
+    tokenClass = payloadClass(code);
+    const qint64 size = payloadBytes(tokenClass, scanStart, payload, length);
+    if (size < 0 || payload + size > length)
         return false;
     position = payload + size;
     return true;
@@ -755,18 +769,19 @@ void Macro::loadTokenPayload(int tokenClass, qint64 payload)
     const char *field = scanStart + payload;
     switch (tokenClass) {
     case Token::Unresolved:
-        currentNameId = readInt32(field);
-        LookupLocalVariable();
-        if (currentCode == Token::Unresolved)
-            LookupGlobalVariable();
-        if (currentCode == Token::Unresolved)
-            LookupIdentifier(userTable());
-        break;
     case Token::VariableName:
         currentNameId = readInt32(field);
-        LookupLocalVariable();
+        if (localCount > frameBase) {
+            LookupLocalVariable();
+        } else {
+            // No locals in the frame: the local search finds nothing.
+            currentCode = Token::Unresolved;
+            currentValue.type = VariableType::Double;
+        }
         if (currentCode == Token::Unresolved)
             LookupGlobalVariable();
+        if (tokenClass == Token::Unresolved && currentCode == Token::Unresolved)
+            LookupIdentifier(userTable());
         break;
     case Token::UserFunction:
         currentNameId = readInt32(field);
@@ -825,22 +840,53 @@ void Macro::loadTokenPayload(int tokenClass, qint64 payload)
     }
 }
 
+namespace {
+
+// The bytes under a scan and the read position within them, as scanLength()
+// and scanOffset() give them, worked out once per read.
+struct ScanSpan
+{
+    qint64 length = 0;
+    qint64 position = 0;
+};
+
+inline ScanSpan spanOf(const char *start, const char *end, const char *position)
+{
+    ScanSpan span;
+    if (start && end) {
+        const qint64 length = qint64(quintptr(end) - quintptr(start)) + 1;
+        span.length = length > 0 ? length : 0;
+    }
+    span.position = span.length + 1;
+    if (start && position) {
+        const qint64 offset = qint64(quintptr(position) - quintptr(start));
+        if (offset >= 0 && offset <= span.length + 1)
+            span.position = offset;
+    }
+    return span;
+}
+
+} // namespace
+
 int Macro::GetRawToken()
 {
     previousPosition = scanPosition;
     previousCode = currentCode;
     if (currentCode == Token::Aborted)
         return TokenClass();
-    const qint64 length = scanLength();
-    qint64 position = scanOffset();
+    const ScanSpan span = spanOf(scanStart, scanEnd, scanPosition);
+    const qint64 length = span.length;
+    qint64 position = span.position;
     qint64 payload = 0;
+    int tokenClass = 0;
     if (position > length) {
         currentCode = Token::EndOfText;
     } else if (position == length) {
         currentCode = Token::EndOfStatement;
         setScanOffset(length + 1);
-    } else if (readTokenRecord(position, payload)) {
-        setScanOffset(position);
+    } else if (readTokenRecord(position, payload, length, tokenClass)) {
+        scanPosition = scanStart + position;
+        return tokenClass;
     } else {
         currentCode = Token::EndOfText;
         setScanOffset(length + 1);
@@ -854,8 +900,9 @@ void Macro::GetToken()
     previousCode = currentCode;
     if (currentCode == Token::Aborted)
         return;
-    const qint64 length = scanLength();
-    qint64 position = scanOffset();
+    const ScanSpan span = spanOf(scanStart, scanEnd, scanPosition);
+    const qint64 length = span.length;
+    qint64 position = span.position;
     if (position > length) {
         currentCode = Token::EndOfText;
         return;
@@ -866,15 +913,17 @@ void Macro::GetToken()
         return;
     }
     qint64 payload = 0;
+    int tokenClass = 0;
     do {
-        if (!readTokenRecord(position, payload)) {
+        if (!readTokenRecord(position, payload, length, tokenClass)) {
             currentCode = Token::EndOfText;
             setScanOffset(length + 1);
             return;
         }
     } while (currentCode == Token::EndOfStatement && position < length);
-    setScanOffset(position);
-    loadTokenPayload(TokenClass(), payload);
+    // A record was read, so the scan has a start and position lies within it.
+    scanPosition = scanStart + position;
+    loadTokenPayload(tokenClass, payload);
 }
 
 void Macro::PutTokenBack()

@@ -84,6 +84,71 @@ public:
     QStringList graphMessages;
 };
 
+// Extended after construction the way later layers extend the interpreter: a
+// command, a function and a name of its own token code, which reads as a
+// built-in record and has its value from GetValue.
+class HookedMacro : public Macro
+{
+public:
+    static constexpr quint16 kGauge = 103;
+    static constexpr quint16 kMarkId = 601;
+    static constexpr quint16 kTwiceId = 602;
+
+    HookedMacro()
+    {
+        defaultFlavour = Flavour::C;
+        SymbolTable &table = builtInTable();
+        AddNewSymbol("mark", Token::BuiltInCommand, kMarkId, table);
+        AddNewSymbol("twice", Token::BuiltInNumericFunction, kTwiceId, table);
+        AddNewSymbol("gauge", kGauge, 0, table);
+        SortSymbolTable(table);
+        QObject::connect(this, &Macro::writeString,
+            [this](short, short, QString &piece) { output += piece; });
+    }
+
+    int TokenClass() override
+    {
+        return currentCode == kGauge ? int(Token::BuiltInCommand) : Macro::TokenClass();
+    }
+
+    void ExecuteCommand() override
+    {
+        if (currentBuiltInId != kMarkId) {
+            Macro::ExecuteCommand();
+            return;
+        }
+        ++marks;
+        NoParameters();
+    }
+
+    Variable ExecuteFunction() override
+    {
+        if (currentBuiltInId != kTwiceId)
+            return Macro::ExecuteFunction();
+        double x = 0.0;
+        GetLeftParen();
+        GetNumber(x);
+        GetRightParen();
+        Variable v(VariableType::Double);
+        v.value.doubleValue = 2 * x;
+        return v;
+    }
+
+    Variable GetValue() override
+    {
+        if (currentCode != kGauge)
+            return Macro::GetValue();
+        ++gaugeReads;
+        Variable v(VariableType::Double);
+        v.value.doubleValue = 40.0;
+        return v;
+    }
+
+    int marks = 0;
+    int gaugeReads = 0;
+    QString output;
+};
+
 } // namespace
 
 class TestMacroModel : public QObject
@@ -368,6 +433,18 @@ private slots:
         layered.currentCode = quint16(code);
         QCOMPARE(base.TokenClass(), baseClass);
         QCOMPARE(layered.TokenClass(), layeredClass);
+    }
+
+    // Every pass of a loop goes through the hooks again, however the
+    // interpreter keeps what it has read.
+    void hooksAddedAfterConstructionRunOnEveryPass()
+    {
+        HookedMacro macro;
+        macro.Evaluate(QStringLiteral(
+            "s = 0;\nfor (k = 0; k < 3; k++) { mark(); s = s + twice(k) + gauge; }\nprintf(s);\n"));
+        QCOMPARE(macro.output.trimmed(), QStringLiteral("126"));
+        QCOMPARE(macro.marks, 3);
+        QCOMPARE(macro.gaugeReads, 3);
     }
 };
 

@@ -34,6 +34,8 @@ private slots:
     void runawayRecursionReportsStackOverflowAndTheNextRunWorks();
     void redefinitionAndRefusedUnloadKeepOneProgram();
     void handCallReadsBackThePushedEntries();
+    void namesFollowDeclarationsAndDefinitionsAcrossRuns_data();
+    void namesFollowDeclarationsAndDefinitionsAcrossRuns();
 };
 
 void TestProcedures::failedCallLeavesNoFrameBehind_data()
@@ -168,3 +170,62 @@ void TestProcedures::handCallReadsBackThePushedEntries()
 
 QTEST_GUILESS_MAIN(TestProcedures)
 #include "tst_procedures.moc"
+
+// One interpreter, three runs: a procedure's local hides the global of its
+// name, a later run redeclares that global with another kind, and a third run
+// redefines the procedure. Every run must see the names as they now stand.
+void TestProcedures::namesFollowDeclarationsAndDefinitionsAcrossRuns_data()
+{
+    QTest::addColumn<int>("flavour");
+    QTest::addColumn<QStringList>("runs");
+    QTest::addColumn<QString>("expected");
+
+    // The integer redeclaration rounds 3.7; the local still hides it.
+    const QString expected = QStringLiteral(
+        "local 2 \nglobal 1.5 \nlocal 2 \nredeclared 4 \nsecond show 4 \n");
+
+    QTest::newRow("c") << int(Flavour::C)
+                       << QStringList {
+                              QStringLiteral("void show() { double x; x = 2; printf(\"local \", x); }\n"
+                                             "double x = 1.5;\nshow();\nprintf(\"global \", x);\n"),
+                              QStringLiteral("int x = 3.7;\nshow();\nprintf(\"redeclared \", x);\n"),
+                              QStringLiteral("void show() { printf(\"second show \", x); }\nshow();\n"),
+                          }
+                       << expected;
+    QTest::newRow("pascal") << int(Flavour::Pascal)
+                            << QStringList {
+                                   QStringLiteral("procedure show;\nvar x: real;\nbegin\n  x := 2;\n"
+                                                  "  writeln('local ', x)\nend;\n\nvar x: real;\n"
+                                                  "x := 1.5;\nshow;\nwriteln('global ', x);\n"),
+                                   QStringLiteral("var x: integer;\nx := 3.7;\nshow;\n"
+                                                  "writeln('redeclared ', x);\n"),
+                                   QStringLiteral("procedure show;\nbegin\n  writeln('second show ', x)\n"
+                                                  "end;\n\nshow;\n"),
+                               }
+                            << expected;
+    QTest::newRow("fortran") << int(Flavour::Fortran)
+                             << QStringList {
+                                    QStringLiteral("subroutine show()\n  real x\n  x = 2\n"
+                                                   "  printf('local ', x)\nend\nreal x\nx = 1.5\n"
+                                                   "call show()\nprintf('global ', x)\n"),
+                                    QStringLiteral("integer x\nx = 3.7\ncall show()\n"
+                                                   "printf('redeclared ', x)\n"),
+                                    QStringLiteral("subroutine show()\n  printf('second show ', x)\nend\n"
+                                                   "call show()\n"),
+                                }
+                             << expected;
+}
+
+void TestProcedures::namesFollowDeclarationsAndDefinitionsAcrossRuns()
+{
+    QFETCH(int, flavour);
+    QFETCH(QStringList, runs);
+    QFETCH(QString, expected);
+
+    Runner r;
+    r.macro.defaultFlavour = qint16(flavour);
+    QString written;
+    for (const QString &text : runs)
+        written += r.run(text);
+    QCOMPARE(written, expected);
+}
