@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <mutex>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -42,39 +43,36 @@ FFTEventHook setFFTEventHook(FFTEventHook hook)
     return previous;
 }
 
+bool FFT_Engine::Shape::operator==(const Shape &other) const
+{
+    const auto same = [](const Axis *a, const Axis *b, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (a[i].n != b[i].n || a[i].stride != b[i].stride)
+                return false;
+        }
+        return true;
+    };
+    return axisCount == other.axisCount && loopCount == other.loopCount
+        && same(axes, other.axes, axisCount) && same(loops, other.loops, loopCount);
+}
+
 // A plan and the problem it was made for: FFTW may run it on other arrays of
 // the same alignment.
 struct FFT_Engine::CachedPlan
 {
-    enum Kind { Complex, RealToComplex };
-    Kind kind = Complex;
+    Kind kind = Kind::Complex;
     int direction = 0; // FFTW_FORWARD or FFTW_BACKWARD; 0 for a real input
-    std::vector<Axis> axes;
-    std::vector<Axis> loops;
+    Shape shape;
     int inputAlignment = 0;
     int outputAlignment = 0;
     fftw_plan plan = nullptr;
 
-    CachedPlan() = default;
-    CachedPlan(const CachedPlan &) = delete;
-    CachedPlan &operator=(const CachedPlan &) = delete;
     ~CachedPlan()
     {
         if (plan) {
             const std::lock_guard lock(plannerMutex());
             fftw_destroy_plan(plan);
         }
-    }
-
-    bool sameProblem(const CachedPlan &other) const
-    {
-        const auto sameAxes = [](const std::vector<Axis> &a, const std::vector<Axis> &b) {
-            return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                [](const Axis &x, const Axis &y) { return x.n == y.n && x.stride == y.stride; });
-        };
-        return kind == other.kind && direction == other.direction
-            && inputAlignment == other.inputAlignment && outputAlignment == other.outputAlignment
-            && sameAxes(axes, other.axes) && sameAxes(loops, other.loops);
     }
 };
 
@@ -101,10 +99,15 @@ bool FFT_Engine::reserveBuffer(std::size_t complexValues)
     return true;
 }
 
-FFT_Engine::CachedPlan *FFT_Engine::findPlan(const CachedPlan &key)
+FFT_Engine::CachedPlan *FFT_Engine::findPlan(
+    Kind kind, int direction, const Shape &shape, int inputAlignment, int outputAlignment)
 {
-    for (auto it = plans.begin(); it != plans.end(); ++it) {
-        if ((*it)->sameProblem(key)) {
+    // Most recently used first: a repeated length is found at once.
+    for (auto it = plans.end(); it != plans.begin();) {
+        --it;
+        const CachedPlan &p = **it;
+        if (p.kind == kind && p.direction == direction && p.inputAlignment == inputAlignment
+            && p.outputAlignment == outputAlignment && p.shape == shape) {
             std::rotate(it, it + 1, plans.end());
             return plans.back().get();
         }
@@ -112,19 +115,11 @@ FFT_Engine::CachedPlan *FFT_Engine::findPlan(const CachedPlan &key)
     return nullptr;
 }
 
-FFT_Engine::CachedPlan *FFT_Engine::keepPlan(CachedPlan &&made)
+FFT_Engine::CachedPlan *FFT_Engine::keepPlan(std::unique_ptr<CachedPlan> made)
 {
     if (plans.size() >= kCachedPlans)
         plans.erase(plans.begin());
-    auto kept = std::make_unique<CachedPlan>();
-    kept->kind = made.kind;
-    kept->direction = made.direction;
-    kept->axes = std::move(made.axes);
-    kept->loops = std::move(made.loops);
-    kept->inputAlignment = made.inputAlignment;
-    kept->outputAlignment = made.outputAlignment;
-    std::swap(kept->plan, made.plan);
-    plans.push_back(std::move(kept));
+    plans.push_back(std::move(made));
     return plans.back().get();
 }
 
@@ -132,9 +127,7 @@ int FFT_Engine::FFT(int n, double *re, double *im)
 {
     if (n < 1)
         return -1;
-    const int code = fftn(1, &n, re, im, 1, 1.0);
-    fft_free();
-    return code;
+    return fftn(1, &n, re, im, 1, 1.0);
 }
 
 int FFT_Engine::PowerSpectrum(int &n, double *values, bool includeDC)
@@ -153,23 +146,28 @@ int FFT_Engine::PowerSpectrum(int &n, double *values, bool includeDC)
         return -2;
     auto *spectrum = reinterpret_cast<fftw_complex *>(buffer);
 
-    CachedPlan key;
-    key.kind = CachedPlan::RealToComplex;
-    key.axes = { { n, 1 } };
-    key.inputAlignment = fftw_alignment_of(values);
-    key.outputAlignment = fftw_alignment_of(buffer);
-    CachedPlan *cached = findPlan(key);
+    Shape shape;
+    shape.axisCount = 1;
+    shape.axes[0] = { n, 1 };
+    const int inputAlignment = fftw_alignment_of(values);
+    const int outputAlignment = fftw_alignment_of(buffer);
+    CachedPlan *cached = findPlan(Kind::RealToComplex, 0, shape, inputAlignment, outputAlignment);
     if (!cached) {
+        auto made = std::make_unique<CachedPlan>();
+        made->kind = Kind::RealToComplex;
+        made->shape = shape;
+        made->inputAlignment = inputAlignment;
+        made->outputAlignment = outputAlignment;
         const fftw_iodim64 dimension { n, 1, 1 };
         {
             // Estimated plans leave the arrays alone while they are made.
             const std::lock_guard lock(plannerMutex());
-            key.plan = fftw_plan_guru64_dft_r2c(
+            made->plan = fftw_plan_guru64_dft_r2c(
                 1, &dimension, 0, nullptr, values, spectrum, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
         }
-        if (!key.plan)
+        if (!made->plan)
             return -2;
-        cached = keepPlan(std::move(key));
+        cached = keepPlan(std::move(made));
     }
 
     gEventHook();
@@ -184,7 +182,6 @@ int FFT_Engine::PowerSpectrum(int &n, double *values, bool includeDC)
     if (n % 2 == 0)
         values[k++] = spectrum[n / 2][0] * spectrum[n / 2][0];
     gEventHook();
-    fft_free();
     n = k;
     return 0;
 }
@@ -205,23 +202,27 @@ int FFT_Engine::fftn(
     if (count == 0)
         return -1;
 
+    // No divisions here: they would cost more than a short transform.
     std::int64_t total = 1;
+    int transformed = 0;
     for (int d = 0; d < count; ++d) {
         const int n = dimensions[d];
         if (n < 1)
             return -1;
-        if (total > kLargestBuffer / n)
+        if (__builtin_mul_overflow(total, n, &total) || total > kLargestBuffer)
             return -2;
-        total *= n;
+        if (n > 1)
+            ++transformed;
     }
 
     // FFTW lists the slowest dimension first.
-    std::vector<Axis> axes;
-    std::ptrdiff_t stride = total;
-    for (int d = count - 1; d >= 0; --d) {
-        stride /= dimensions[d];
+    Shape shape;
+    shape.axisCount = transformed;
+    std::ptrdiff_t stride = 1;
+    for (int d = 0, slot = transformed; d < count; ++d) {
         if (dimensions[d] > 1)
-            axes.push_back({ dimensions[d], stride });
+            shape.axes[--slot] = { dimensions[d], stride };
+        stride *= dimensions[d];
     }
 
     double divisor = 1.0;
@@ -233,7 +234,7 @@ int FFT_Engine::fftn(
             divisor = std::sqrt(static_cast<double>(total));
     }
 
-    if (axes.empty()) {
+    if (shape.axisCount == 0) {
         if (divisor != 1.0) {
             for (std::int64_t i = 0; i < total; ++i) {
                 re[i] /= divisor;
@@ -242,7 +243,7 @@ int FFT_Engine::fftn(
         }
         return 0;
     }
-    return transformComplex(re, im, total, axes, {}, sign, divisor);
+    return transformComplex(re, im, total, shape, sign, divisor);
 }
 
 int FFT_Engine::fftradix(
@@ -255,46 +256,46 @@ int FFT_Engine::fftradix(
         return -2;
     if (n < 2)
         return 0;
-    std::vector<Axis> loops;
+    Shape shape;
+    shape.axisCount = 1;
+    shape.axes[0] = { n, stride };
     const std::ptrdiff_t block = stride * n;
     if (total > block)
-        loops.push_back({ total / block, block });
+        shape.loops[shape.loopCount++] = { total / block, block };
     if (stride > 1)
-        loops.push_back({ stride, 1 });
-    return transformComplex(re, im, total, { { n, stride } }, loops, sign < 0 ? -1 : 1, 1.0);
+        shape.loops[shape.loopCount++] = { stride, 1 };
+    return transformComplex(re, im, total, shape, sign < 0 ? -1 : 1, 1.0);
 }
 
-int FFT_Engine::transformComplex(double *re, double *im, std::ptrdiff_t total,
-    const std::vector<Axis> &axes, const std::vector<Axis> &loops, int sign, double divisor)
+int FFT_Engine::transformComplex(
+    double *re, double *im, std::ptrdiff_t total, const Shape &shape, int sign, double divisor)
 {
     if (!reserveBuffer(static_cast<std::size_t>(total)))
         return -2;
     auto *data = reinterpret_cast<fftw_complex *>(buffer);
 
-    CachedPlan key;
-    key.kind = CachedPlan::Complex;
-    key.direction = sign > 0 ? FFTW_BACKWARD : FFTW_FORWARD; // FFTW_BACKWARD is e^(+2 pi i jk/n)
-    key.axes = axes;
-    key.loops = loops;
-    key.inputAlignment = key.outputAlignment = fftw_alignment_of(buffer);
-    CachedPlan *cached = findPlan(key);
+    const int direction = sign > 0 ? FFTW_BACKWARD : FFTW_FORWARD; // FFTW_BACKWARD is e^(+2 pi i jk/n)
+    const int alignment = fftw_alignment_of(buffer);
+    CachedPlan *cached = findPlan(Kind::Complex, direction, shape, alignment, alignment);
     if (!cached) {
-        const auto toFFTW = [](const std::vector<Axis> &list) {
-            std::vector<fftw_iodim64> dims;
-            for (const Axis &a : list)
-                dims.push_back({ a.n, a.stride, a.stride });
-            return dims;
-        };
-        const std::vector<fftw_iodim64> dims = toFFTW(axes);
-        const std::vector<fftw_iodim64> repeats = toFFTW(loops);
+        auto made = std::make_unique<CachedPlan>();
+        made->direction = direction;
+        made->shape = shape;
+        made->inputAlignment = made->outputAlignment = alignment;
+        fftw_iodim64 dims[std::size(shape.axes)];
+        fftw_iodim64 loops[std::size(shape.loops)];
+        for (int i = 0; i < shape.axisCount; ++i)
+            dims[i] = { shape.axes[i].n, shape.axes[i].stride, shape.axes[i].stride };
+        for (int i = 0; i < shape.loopCount; ++i)
+            loops[i] = { shape.loops[i].n, shape.loops[i].stride, shape.loops[i].stride };
         {
             const std::lock_guard lock(plannerMutex());
-            key.plan = fftw_plan_guru64_dft(int(dims.size()), dims.data(), int(repeats.size()),
-                repeats.data(), data, data, key.direction, FFTW_ESTIMATE);
+            made->plan = fftw_plan_guru64_dft(
+                shape.axisCount, dims, shape.loopCount, loops, data, data, direction, FFTW_ESTIMATE);
         }
-        if (!key.plan)
+        if (!made->plan)
             return -2;
-        cached = keepPlan(std::move(key));
+        cached = keepPlan(std::move(made));
     }
 
     gEventHook();

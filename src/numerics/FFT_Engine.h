@@ -14,8 +14,9 @@
 // than 1; -2 no memory for the buffers or no plan. On an error the data are
 // untouched.
 //
-// Plans are made without measuring and kept for the life of the engine; the
-// buffers they run on are freed by fft_free().
+// Plans are made without measuring and kept for the life of the engine, so
+// that later calls of a length skip the planning; the buffer they run on is
+// kept too, until fft_free().
 class FFT_Engine
 {
 public:
@@ -24,8 +25,7 @@ public:
     FFT_Engine(const FFT_Engine &) = delete;
     FFT_Engine &operator=(const FFT_Engine &) = delete;
 
-    // In-place transform of the complex sequence (re, im) of length n; the
-    // buffers are freed afterwards.
+    // In-place transform of the complex sequence (re, im) of length n.
     int FFT(int n, double *re, double *im);
 
     // Replaces the n real values by their power spectrum, |X[k]|^2 from
@@ -57,14 +57,27 @@ private:
         std::ptrdiff_t n; // points
         std::ptrdiff_t stride; // in complex values
     };
+    // A problem's layout: the transformed axes, slowest first, and the loops
+    // that repeat them. 62 axes of at least 2 points exceed any array.
+    struct Shape
+    {
+        int axisCount = 0;
+        int loopCount = 0;
+        Axis axes[62];
+        Axis loops[2];
+        bool operator==(const Shape &other) const;
+    };
+    enum class Kind { Complex, RealToComplex };
 
-    // Transforms `total` complex values whose layout is `axes` (transformed)
-    // and `loops` (repeated), through the interleaved buffer, scaled by 1/divisor.
-    int transformComplex(double *re, double *im, std::ptrdiff_t total,
-        const std::vector<Axis> &axes, const std::vector<Axis> &loops, int sign, double divisor);
+    // Transforms `total` complex values laid out as `shape` through the
+    // interleaved buffer, scaled by 1/divisor.
+    int transformComplex(
+        double *re, double *im, std::ptrdiff_t total, const Shape &shape, int sign, double divisor);
     bool reserveBuffer(std::size_t complexValues);
-    CachedPlan *findPlan(const CachedPlan &key);
-    CachedPlan *keepPlan(CachedPlan &&made);
+    // The kept plan for the problem, or nullptr.
+    CachedPlan *findPlan(
+        Kind kind, int direction, const Shape &shape, int inputAlignment, int outputAlignment);
+    CachedPlan *keepPlan(std::unique_ptr<CachedPlan> made);
 
     static constexpr std::size_t kCachedPlans = 8;
 
