@@ -141,6 +141,9 @@ int FFT_Engine::PowerSpectrum(int &n, double *values, bool includeDC)
         return 0;
     }
 
+    // Before the buffer and plan are looked up, so that whatever the hook runs
+    // cannot move them under the transform.
+    gEventHook();
     const auto bins = static_cast<std::size_t>(n / 2 + 1);
     if (!reserveBuffer(bins))
         return -2;
@@ -170,7 +173,6 @@ int FFT_Engine::PowerSpectrum(int &n, double *values, bool includeDC)
         cached = keepPlan(std::move(made));
     }
 
-    gEventHook();
     // Powers do not depend on the sign of the exponent, so FFTW's own sign serves.
     fftw_execute_dft_r2c(cached->plan, values, spectrum);
     int k = 0;
@@ -270,6 +272,7 @@ int FFT_Engine::fftradix(
 int FFT_Engine::transformComplex(
     double *re, double *im, std::ptrdiff_t total, const Shape &shape, int sign, double divisor)
 {
+    gEventHook();
     if (!reserveBuffer(static_cast<std::size_t>(total)))
         return -2;
     auto *data = reinterpret_cast<fftw_complex *>(buffer);
@@ -298,7 +301,6 @@ int FFT_Engine::transformComplex(
         cached = keepPlan(std::move(made));
     }
 
-    gEventHook();
     double *__restrict interleaved = buffer;
     for (std::ptrdiff_t i = 0; i < total; ++i) {
         interleaved[2 * i] = re[i];
