@@ -1,84 +1,214 @@
 // Timing of the FFT engine and the Chebyshev exponential fit.
 //
-// FFT: ns per point and per point x log2 n for powers of two and awkward
-// lengths; prime lengths beside a direct transform with a precomputed table.
+// FFT: ns per point of FFT_Engine::FFT and PowerSpectrum beside FFTW called
+// directly with estimated plans on aligned interleaved arrays (complex) and a
+// bare real-to-complex plan, for a table of lengths; the first call of a
+// length (planning included, FFTW's accumulated wisdom forgotten before each
+// side) and later calls (planning done).
 // Fit: a 10^5-point two-exponential sum against 10^4 points.
 
 #include "numerics/ChebyshevFit.h"
 #include "numerics/FFT_Engine.h"
 
+#include <fftw3.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <numbers>
+#include <cstring>
+#include <functional>
 #include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
+constexpr double kTarget = 1.25;
+
 void noEvents() { }
 
-int runsFor(int n) { return n <= (1 << 14) ? 15 : n <= (1 << 18) ? 7 : 3; }
-
-// Best time of several transforms of the same data, in ns.
-double timeFFT(int n, int runs)
+double nanoseconds(Clock::time_point start)
 {
-    std::vector<double> sourceRe(n), sourceIm(n), re(n), im(n);
-    for (int j = 0; j < n; ++j) {
-        sourceRe[j] = std::sin(0.001 * j) + (j % 13) * 0.01;
-        sourceIm[j] = std::cos(0.003 * j);
-    }
-    FFT_Engine engine;
-    double best = 1e300;
-    for (int r = 0; r < runs; ++r) {
-        re = sourceRe;
-        im = sourceIm;
-        const auto start = Clock::now();
-        const int code = engine.FFT(n, re.data(), im.data());
-        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-        if (code != 0) {
-            std::printf("FFT of %d failed with %d\n", n, code);
-            return 0.0;
-        }
-        best = std::min(best, ns);
+    return std::chrono::duration<double, std::nano>(Clock::now() - start).count();
+}
+
+// Calls per timed sample, so that short transforms are timed in batches.
+int batchFor(int n) { return std::max(1, 50000 / n); }
+int samplesFor(int n) { return n <= (1 << 16) ? 25 : n <= (1 << 18) ? 15 : 9; }
+constexpr int kFirstCalls = 3; // cold first calls timed, the best kept
+
+// The best ns per call of each of two workloads, timed in alternation so that
+// a busy machine slows both alike. prepare() runs untimed before each batch.
+struct Pair
+{
+    double first = 1e300;
+    double second = 1e300;
+};
+Pair bestOfAlternating(int samples, int batch, const std::function<void()> &prepareFirst,
+    const std::function<void()> &first, const std::function<void()> &prepareSecond,
+    const std::function<void()> &second)
+{
+    Pair best;
+    for (int s = 0; s < samples; ++s) {
+        prepareFirst();
+        auto start = Clock::now();
+        for (int b = 0; b < batch; ++b)
+            first();
+        best.first = std::min(best.first, nanoseconds(start) / batch);
+        prepareSecond();
+        start = Clock::now();
+        for (int b = 0; b < batch; ++b)
+            second();
+        best.second = std::min(best.second, nanoseconds(start) / batch);
     }
     return best;
 }
 
-// The direct transform with a precomputed table of the n roots of unity.
-double timeDirect(int n, int runs)
+void fill(double *values, int n, double phase)
 {
-    std::vector<double> re(n), im(n), outRe(n), outIm(n), c(n), s(n);
-    for (int j = 0; j < n; ++j) {
-        re[j] = std::sin(0.001 * j);
-        im[j] = std::cos(0.003 * j);
-        c[j] = std::cos(2.0 * std::numbers::pi * j / n);
-        s[j] = std::sin(2.0 * std::numbers::pi * j / n);
-    }
-    double best = 1e300;
-    for (int r = 0; r < runs; ++r) {
-        const auto start = Clock::now();
-        for (int k = 0; k < n; ++k) {
-            double sr = 0.0, si = 0.0;
-            int index = 0;
-            for (int j = 0; j < n; ++j) {
-                sr += re[j] * c[index] - im[j] * s[index];
-                si += re[j] * s[index] + im[j] * c[index];
-                index += k;
-                if (index >= n)
-                    index -= n;
-            }
-            outRe[k] = sr;
-            outIm[k] = si;
+    for (int j = 0; j < n; ++j)
+        values[j] = std::sin(0.001 * j + phase) + (j % 13) * 0.01;
+}
+
+const char *metOrMissed(double ratio) { return ratio <= kTarget ? "met" : "MISSED"; }
+
+struct Row
+{
+    int n;
+    double engine = 0.0, fftw = 0.0; // ns per call, planning done
+    double engineFirst = 0.0, fftwFirst = 0.0; // ns of the first call, planning included
+    bool failed = false;
+};
+
+// Complex transforms of length n.
+Row complexRow(int n)
+{
+    Row row { n };
+    std::vector<double> re(n), im(n), sourceRe(n), sourceIm(n);
+    fill(sourceRe.data(), n, 0.0);
+    fill(sourceIm.data(), n, 1.0);
+    auto *data = fftw_alloc_complex(std::size_t(n));
+    const auto restoreFFTW = [&] {
+        for (int j = 0; j < n; ++j) {
+            data[j][0] = sourceRe[j];
+            data[j][1] = sourceIm[j];
         }
-        const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
-        best = std::min(best, ns);
+    };
+
+    fftw_plan plan = nullptr;
+    row.fftwFirst = row.engineFirst = 1e300;
+    for (int cold = 0; cold < kFirstCalls; ++cold) {
+        fftw_forget_wisdom();
+        restoreFFTW();
+        auto start = Clock::now();
+        plan = fftw_plan_dft_1d(n, data, data, FFTW_BACKWARD, FFTW_ESTIMATE);
+        fftw_execute(plan);
+        row.fftwFirst = std::min(row.fftwFirst, nanoseconds(start));
+        fftw_destroy_plan(plan);
+
+        fftw_forget_wisdom();
+        re = sourceRe;
+        im = sourceIm;
+        FFT_Engine engine;
+        start = Clock::now();
+        row.failed |= engine.FFT(n, re.data(), im.data()) != 0;
+        row.engineFirst = std::min(row.engineFirst, nanoseconds(start));
     }
-    volatile double sink = outRe[n / 2] + outIm[n / 3];
-    (void)sink;
-    return best;
+
+    FFT_Engine engine;
+    plan = fftw_plan_dft_1d(n, data, data, FFTW_BACKWARD, FFTW_ESTIMATE);
+    const int batch = batchFor(n);
+    // Single calls start from the same data; batches transform their own output.
+    const Pair best = bestOfAlternating(
+        samplesFor(n), batch,
+        [&] {
+            re = sourceRe;
+            im = sourceIm;
+        },
+        [&] { row.failed |= engine.FFT(n, re.data(), im.data()) != 0; }, restoreFFTW,
+        [&] { fftw_execute(plan); });
+    row.engine = best.first;
+    row.fftw = best.second;
+    fftw_destroy_plan(plan);
+    fftw_free(data);
+    return row;
+}
+
+// Power spectra of n real values; both sides copy the values in first, since
+// PowerSpectrum overwrites them.
+Row powerRow(int n)
+{
+    Row row { n };
+    std::vector<double> source(n), values(n);
+    fill(source.data(), n, 0.5);
+    double *input = fftw_alloc_real(std::size_t(n));
+    fftw_complex *output = fftw_alloc_complex(std::size_t(n / 2 + 1));
+
+    fftw_plan plan = nullptr;
+    row.fftwFirst = row.engineFirst = 1e300;
+    for (int cold = 0; cold < kFirstCalls; ++cold) {
+        fftw_forget_wisdom();
+        auto start = Clock::now();
+        plan = fftw_plan_dft_r2c_1d(n, input, output, FFTW_ESTIMATE);
+        std::memcpy(input, source.data(), sizeof(double) * n);
+        fftw_execute(plan);
+        row.fftwFirst = std::min(row.fftwFirst, nanoseconds(start));
+        fftw_destroy_plan(plan);
+
+        fftw_forget_wisdom();
+        FFT_Engine engine;
+        values = source;
+        int count = n;
+        start = Clock::now();
+        row.failed |= engine.PowerSpectrum(count, values.data(), false) != 0;
+        row.engineFirst = std::min(row.engineFirst, nanoseconds(start));
+    }
+
+    FFT_Engine engine;
+    plan = fftw_plan_dft_r2c_1d(n, input, output, FFTW_ESTIMATE);
+    const Pair best = bestOfAlternating(
+        samplesFor(n), batchFor(n), [] { },
+        [&] {
+            std::memcpy(values.data(), source.data(), sizeof(double) * n);
+            int count = n;
+            row.failed |= engine.PowerSpectrum(count, values.data(), false) != 0;
+        },
+        [] { },
+        [&] {
+            std::memcpy(input, source.data(), sizeof(double) * n);
+            fftw_execute(plan);
+        });
+    row.engine = best.first;
+    row.fftw = best.second;
+    fftw_destroy_plan(plan);
+    fftw_free(input);
+    fftw_free(output);
+    return row;
+}
+
+// Prints the rows and returns whether every ratio met the target.
+bool printTable(const char *title, const std::vector<Row> &rows)
+{
+    std::printf("\n%s\n", title);
+    std::printf("%10s %12s %12s %7s %7s | %14s %14s %7s\n", "n", "engine ns/pt", "FFTW ns/pt",
+        "ratio", "target", "first call us", "FFTW first us", "ratio");
+    bool allMet = true;
+    for (const Row &row : rows) {
+        if (row.failed) {
+            std::printf("%10d failed\n", row.n);
+            allMet = false;
+            continue;
+        }
+        const double ratio = row.engine / row.fftw;
+        allMet = allMet && ratio <= kTarget;
+        std::printf("%10d %12.2f %12.2f %6.2fx %7s | %14.1f %14.1f %6.2fx\n", row.n,
+            row.engine / row.n, row.fftw / row.n, ratio, metOrMissed(ratio),
+            row.engineFirst / 1e3, row.fftwFirst / 1e3, row.engineFirst / row.fftwFirst);
+    }
+    std::printf("target: at most %.2fx FFTW on every length: %s\n", kTarget,
+        allMet ? "met" : "MISSED");
+    return allMet;
 }
 
 double timeFit(int n, int runs)
@@ -101,53 +231,34 @@ double timeFit(int n, int runs)
     return best;
 }
 
-const char *verdict(bool ok) { return ok ? "ok" : "slow"; }
 
 } // namespace
 
 int main()
 {
     setFFTEventHook(noEvents);
-
-    std::printf("FFT, powers of two (best of several runs)\n");
-    std::printf("%10s %12s %16s %8s %s\n", "n", "ns/point", "ns/(pt log2 n)", "ratio", "growth");
-    double base = 0.0;
-    double perLog20 = 0.0;
-    for (int e = 10; e <= 20; ++e) {
-        const int n = 1 << e;
-        const double perPoint = timeFFT(n, runsFor(n)) / n;
-        const double perLog = perPoint / e;
-        if (e == 10)
-            base = perLog;
-        if (e == 20)
-            perLog20 = perLog;
-        const double ratio = perLog / base;
-        std::printf(
-            "%10d %12.2f %16.3f %8.2f %s\n", n, perPoint, perLog, ratio, verdict(ratio <= 3.0));
+    // The planner's one-time start-up belongs to neither side.
+    {
+        fftw_complex *warm = fftw_alloc_complex(16);
+        fftw_destroy_plan(fftw_plan_dft_1d(16, warm, warm, FFTW_FORWARD, FFTW_ESTIMATE));
+        fftw_free(warm);
     }
 
-    std::printf("\nFFT, awkward lengths\n");
-    std::printf("%10s %12s %16s %s\n", "n", "ns/point", "ns/(pt log2 n)", "check");
-    for (int n : { 15015, 255255, 4849845 }) {
-        const double perPoint = timeFFT(n, runsFor(n)) / n;
-        const double perLog = perPoint / std::log2(double(n));
-        const double ratio = perLog / perLog20;
-        std::printf("%10d %12.2f %16.3f %.2fx of 2^20: %s\n", n, perPoint, perLog, ratio,
-            verdict(ratio <= 4.0));
-    }
-    for (int n : { 1009, 10007 }) {
-        const int runs = n < 5000 ? 9 : 3;
-        const double fft = timeFFT(n, runs);
-        const double direct = timeDirect(n, runs);
-        std::printf("%10d %12.2f %16s prime, direct transform %.2f ns/point: %s\n", n, fft / n, "-",
-            direct / n, verdict(fft <= direct));
-    }
+    const std::vector<int> lengths
+        = { 1, 2, 3, 4, 5, 7, 8, 12, 15015, 10007, 1 << 20, (1 << 13) * 3, 157464 };
+    std::vector<Row> complexRows, powerRows;
+    for (int n : lengths)
+        complexRows.push_back(complexRow(n));
+    for (int n : lengths)
+        powerRows.push_back(powerRow(n));
+    printTable("FFT_Engine::FFT beside FFTW (complex, in place, best of several runs)", complexRows);
+    printTable("FFT_Engine::PowerSpectrum beside FFTW (real to complex)", powerRows);
 
     std::printf("\nExponential fit, two components, min(n, 10) smoothing passes\n");
     const double small = timeFit(10000, 9);
     const double large = timeFit(100000, 5);
     const double growth = large / small;
     std::printf("%10s %12.3f ms\n%10s %12.3f ms\n10x the points cost %.2fx: %s\n", "10^4",
-        small / 1e6, "10^5", large / 1e6, growth, verdict(growth <= 15.0));
+        small / 1e6, "10^5", large / 1e6, growth, growth <= 15.0 ? "ok" : "slow");
     return 0;
 }

@@ -2,25 +2,30 @@
 #define VESPOLAR_NUMERICS_FFT_ENGINE_H
 
 #include <cstddef>
+#include <memory>
+#include <vector>
 
-// Mixed-radix discrete Fourier transforms of any length, in place.
+// Discrete Fourier transforms of any length, in place, computed by FFTW.
 //
 // X[k] = sum of x[j] e^(s 2 pi i j k / n), s the sign of the sign argument.
 // FFT and PowerSpectrum use s = +1 and no scaling.
 //
-// Error codes: -1 a dimension below 1 (or a data stride other than 1);
-// -2 more than 11 factors in one dimension, or no memory for the work
-// arrays. On an error the data are untouched.
+// Error codes: -1 a dimension below 1, a null array or a data stride other
+// than 1; -2 no memory for the buffers or no plan. On an error the data are
+// untouched.
+//
+// Plans are made without measuring and kept for the life of the engine, so
+// that later calls of a length skip the planning; the buffer they run on is
+// kept too, until fft_free().
 class FFT_Engine
 {
 public:
-    FFT_Engine() = default;
+    FFT_Engine();
     virtual ~FFT_Engine();
     FFT_Engine(const FFT_Engine &) = delete;
     FFT_Engine &operator=(const FFT_Engine &) = delete;
 
-    // In-place transform of the complex sequence (re, im) of length n; the
-    // work arrays are freed afterwards.
+    // In-place transform of the complex sequence (re, im) of length n.
     int FFT(int n, double *re, double *im);
 
     // Replaces the n real values by their power spectrum, |X[k]|^2 from
@@ -38,42 +43,50 @@ public:
         double scaling);
 
     // One dimension of length n: sequences of n values spaced `stride` apart,
-    // in blocks of n * stride over `total` values. Work arrays must be reserved.
+    // in blocks of n * stride over `total` values.
     int fftradix(
         double *re, double *im, std::ptrdiff_t total, int n, std::ptrdiff_t stride, int sign);
 
+    // Frees the buffers; the plans stay until the engine goes.
     void fft_free();
 
 private:
-    struct Plan;
-    static int factorize(int n, int *factors);
-    static void planFor(int n, Plan *plan);
-    bool reserve(std::size_t twiddles, std::size_t odd, std::size_t permutationEntries);
-    void makeTwiddles(int n, int sign, std::size_t count);
-    template<bool Unit>
-    void runPass(
-        double *re, double *im, std::ptrdiff_t stride, int n, int radix, int span, int sign);
-    template<bool Unit>
-    void permute(double *re, double *im, std::ptrdiff_t stride, int n, bool palindrome);
+    struct CachedPlan;
+    struct Axis
+    {
+        std::ptrdiff_t n; // points
+        std::ptrdiff_t stride; // in complex values
+    };
+    // A problem's layout: the transformed axes, slowest first, and the loops
+    // that repeat them. 62 axes of at least 2 points exceed any array.
+    struct Shape
+    {
+        int axisCount = 0;
+        int loopCount = 0;
+        Axis axes[62];
+        Axis loops[2];
+        bool operator==(const Shape &other) const;
+    };
+    enum class Kind { Complex, RealToComplex };
 
-    static constexpr int kMaxFactors = 11;
-    static constexpr int kFactorSlots = 40;
+    // Transforms `total` complex values laid out as `shape` through the
+    // interleaved buffer, scaled by 1/divisor.
+    int transformComplex(
+        double *re, double *im, std::ptrdiff_t total, const Shape &shape, int sign, double divisor);
+    bool reserveBuffer(std::size_t complexValues);
+    // The kept plan for the problem, or nullptr.
+    CachedPlan *findPlan(
+        Kind kind, int direction, const Shape &shape, int inputAlignment, int outputAlignment);
+    CachedPlan *keepPlan(std::unique_ptr<CachedPlan> made);
 
-    std::size_t workSize = 0; // doubles in each of work[0] and work[1]
-    std::size_t oddWorkSize = 0; // doubles in each of work[2] and work[3]
-    std::size_t permutationSize = 0; // entries in the permutation array
-    // Rotation-factor cosines and sines (a fine table, then a coarse one, then
-    // those of the current general odd factor), and the sums and differences
-    // of that factor's butterfly.
-    double *work[4] = { nullptr, nullptr, nullptr, nullptr };
-    std::size_t twiddleCount = 0; // entries of the current rotation-factor tables
-    int twiddleShift = 0; // log2 of the fine table's length
-    double *permutation = nullptr; // buffer of the final permutation
-    int factors[kFactorSlots] = {}; // the current dimension's factors, in pass order
-    int factorCount = 0;
+    static constexpr std::size_t kCachedPlans = 8;
+
+    double *buffer = nullptr; // interleaved complex values, FFTW-aligned
+    std::size_t bufferSize = 0; // complex values the buffer holds
+    std::vector<std::unique_ptr<CachedPlan>> plans; // most recently used last
 };
 
-// Called before each pass of a transform so that the interface stays
+// Called before and after each transform so that the interface stays
 // responsive. The default processes pending events (excluding user input)
 // when an application object exists. Returns the previous hook; nullptr
 // restores the default.

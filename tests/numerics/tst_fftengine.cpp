@@ -6,6 +6,7 @@
 #include <complex>
 #include <numbers>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -37,8 +38,82 @@ std::vector<LongComplex> naiveDft(const std::vector<double> &re, const std::vect
     return out;
 }
 
-int passesCounted = 0;
-void countPass() { ++passesCounted; }
+// Transforms every line of n values spaced `stride` apart, in blocks of
+// n * stride, one at a time: short lines by the direct sum, long ones through
+// FFT (sign -1 by conjugating in and out).
+void transformLines(std::vector<double> &re, std::vector<double> &im, int n, std::ptrdiff_t stride,
+    int sign)
+{
+    FFT_Engine engine;
+    std::vector<double> lineRe(n), lineIm(n);
+    std::vector<double> rootRe(n), rootIm(n);
+    for (int m = 0; m < n; ++m) {
+        rootRe[m] = std::cos(2.0 * std::numbers::pi * m / n);
+        rootIm[m] = sign * std::sin(2.0 * std::numbers::pi * m / n);
+    }
+    const auto total = std::ptrdiff_t(re.size());
+    for (std::ptrdiff_t outer = 0; outer < total; outer += n * stride) {
+        for (std::ptrdiff_t inner = 0; inner < stride; ++inner) {
+            const std::ptrdiff_t first = outer + inner;
+            for (int j = 0; j < n; ++j) {
+                lineRe[j] = re[first + j * stride];
+                lineIm[j] = im[first + j * stride];
+            }
+            if (n <= 16) {
+                for (int k = 0; k < n; ++k) {
+                    double sumRe = 0.0, sumIm = 0.0;
+                    for (int j = 0; j < n; ++j) {
+                        const int m = (j * k) % n;
+                        sumRe += lineRe[j] * rootRe[m] - lineIm[j] * rootIm[m];
+                        sumIm += lineRe[j] * rootIm[m] + lineIm[j] * rootRe[m];
+                    }
+                    re[first + k * stride] = sumRe;
+                    im[first + k * stride] = sumIm;
+                }
+                continue;
+            }
+            for (double &v : lineIm)
+                v *= sign;
+            QCOMPARE(engine.FFT(n, lineRe.data(), lineIm.data()), 0);
+            for (int k = 0; k < n; ++k) {
+                re[first + k * stride] = lineRe[k];
+                im[first + k * stride] = sign * lineIm[k];
+            }
+        }
+    }
+}
+
+long double norm(const std::vector<double> &re, const std::vector<double> &im)
+{
+    long double sum = 0;
+    for (std::size_t i = 0; i < re.size(); ++i)
+        sum += (long double)re[i] * re[i] + (long double)im[i] * im[i];
+    return std::sqrt(sum);
+}
+
+// The largest distance between two complex arrays.
+double largestDifference(const std::vector<double> &re, const std::vector<double> &im,
+    const std::vector<double> &re2, const std::vector<double> &im2)
+{
+    double largest = 0.0;
+    for (std::size_t i = 0; i < re.size(); ++i)
+        largest = std::max(largest, std::hypot(re[i] - re2[i], im[i] - im2[i]));
+    return largest;
+}
+
+// Values in [-1, 1) from a linear congruential sequence: cheap enough for
+// millions of points in a sanitizer build.
+void fillRandom(std::vector<double> &values, unsigned seed)
+{
+    std::uint64_t state = seed * 2654435761u + 1;
+    for (double &v : values) {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        v = double(state >> 11) * 0x1p-52 - 1.0;
+    }
+}
+
+int hookCalls = 0;
+void countHookCall() { ++hookCalls; }
 
 } // namespace
 
@@ -56,11 +131,16 @@ private slots:
     void powerSpectrumLayout_data();
     void powerSpectrumLayout();
     void powerSpectrumMatchesTransform();
-    void eventHookOncePerPass_data();
-    void eventHookOncePerPass();
+    void eventHookAroundEachTransform_data();
+    void eventHookAroundEachTransform();
     void defaultHookProcessesPendingEvents();
     void fftnDimensionsSignAndScaling();
     void fftnRefusesBadArguments();
+    void everyLayoutAtEveryLength_data();
+    void everyLayoutAtEveryLength();
+    void nonFiniteValuesSpread();
+    void plansFollowLayoutAndAlignment();
+    void enginesPlanInParallelThreads();
 };
 
 void TestFFTEngine::positiveExponentConvention()
@@ -88,8 +168,6 @@ void TestFFTEngine::lengthLimits_data()
     QTest::newRow("1 is unchanged") << 1 << 0;
     QTest::newRow("0") << 0 << -1;
     QTest::newRow("negative") << -8 << -1;
-    QTest::newRow("2^23 has 13 factors") << (1 << 23) << -2;
-    QTest::newRow("3^2 x 2^21 has 13 factors") << 9 * (1 << 21) << -2;
 }
 
 void TestFFTEngine::lengthLimits()
@@ -234,31 +312,42 @@ void TestFFTEngine::powerSpectrumMatchesTransform()
     }
 }
 
-void TestFFTEngine::eventHookOncePerPass_data()
+void TestFFTEngine::eventHookAroundEachTransform_data()
 {
     QTest::addColumn<int>("n");
-    QTest::addColumn<int>("passes");
-    QTest::newRow("1") << 1 << 0;
-    QTest::newRow("2") << 2 << 1;
-    QTest::newRow("36 = 3 4 3") << 36 << 3;
-    QTest::newRow("1009, prime") << 1009 << 1;
-    QTest::newRow("4096 = 4^6") << 4096 << 6;
-    QTest::newRow("15015 = 3 5 7 11 13") << 15015 << 5;
-    QTest::newRow("2^21") << (1 << 21) << 11;
-    QTest::newRow("refused") << (1 << 23) << 0;
+    QTest::addColumn<int>("calls");
+    QTest::newRow("1, nothing to transform") << 1 << 0;
+    QTest::newRow("refused") << 0 << 0;
+    QTest::newRow("2") << 2 << 2;
+    QTest::newRow("1009, prime") << 1009 << 2;
+    QTest::newRow("15015 = 3 5 7 11 13") << 15015 << 2;
 }
 
-void TestFFTEngine::eventHookOncePerPass()
+void TestFFTEngine::eventHookAroundEachTransform()
 {
     QFETCH(int, n);
-    QFETCH(int, passes);
-    std::vector<double> re(n, 1.0), im(n, 0.0);
-    const FFTEventHook previous = setFFTEventHook(countPass);
-    passesCounted = 0;
+    QFETCH(int, calls);
+    const std::size_t size = std::max(n, 1);
+    std::vector<double> re(size, 1.0), im(size, 0.0);
+    const FFTEventHook previous = setFFTEventHook(countHookCall);
     FFT_Engine engine;
+    hookCalls = 0;
     engine.FFT(n, re.data(), im.data());
+    const int byFFT = hookCalls;
+    hookCalls = 0;
+    int count = n;
+    engine.PowerSpectrum(count, re.data(), true);
+    const int byPowerSpectrum = hookCalls;
+    hookCalls = 0;
+    const int dims[2] = { n, 3 };
+    std::vector<double> re2(size * 3, 1.0), im2(size * 3, 0.0);
+    engine.fftn(2, dims, re2.data(), im2.data(), 1, 1.0);
+    const int byFftn = hookCalls;
     setFFTEventHook(previous);
-    QCOMPARE(passesCounted, passes);
+    QCOMPARE(byFFT, calls);
+    QCOMPARE(byPowerSpectrum, calls);
+    // The 3 of the second dimension is always transformed, in one go with n.
+    QCOMPARE(byFftn, n < 1 ? 0 : 2);
 }
 
 void TestFFTEngine::defaultHookProcessesPendingEvents()
@@ -326,8 +415,226 @@ void TestFFTEngine::fftnRefusesBadArguments()
     QCOMPARE(engine.fftn(1, &eight, re, im, 0, 1.0), -1);
     const int none = 0;
     QCOMPARE(engine.fftn(0, &none, re, im, 1, 1.0), -1);
-    QCOMPARE(re[0], 1.0);
-    QCOMPARE(re[7], 8.0);
+    const int negative[2] = { 4, -2 };
+    QCOMPARE(engine.fftn(2, negative, re, im, 1, 1.0), -1);
+    QCOMPARE(engine.fftn(1, &eight, nullptr, im, 1, 1.0), -1);
+    QCOMPARE(engine.fftn(1, &eight, re, nullptr, 1, 1.0), -1);
+    QCOMPARE(engine.FFT(8, re, nullptr), -1);
+    int count = 8;
+    QCOMPARE(engine.PowerSpectrum(count, nullptr, true), -1);
+    QCOMPARE(count, 8);
+    // A total that is not whole blocks of stride x n, and a stride below 1.
+    QCOMPARE(engine.fftradix(re, im, 8, 3, 1, 1), -1);
+    QCOMPARE(engine.fftradix(re, im, 8, 2, 3, 1), -1);
+    QCOMPARE(engine.fftradix(re, im, 8, 2, 0, 1), -1);
+    for (int i = 0; i < 8; ++i) {
+        QCOMPARE(re[i], i + 1.0);
+        QCOMPARE(im[i], 0.0);
+    }
+}
+
+void TestFFTEngine::everyLayoutAtEveryLength_data()
+{
+    QTest::addColumn<int>("n");
+    for (int n : { 1, 2, 3, 4, 5, 7, 8, 12 })
+        QTest::addRow("%d", n) << n;
+    QTest::newRow("15015 = 3 5 7 11 13") << 15015;
+    QTest::newRow("10007, prime") << 10007;
+    QTest::newRow("2^13 3") << (1 << 13) * 3;
+    QTest::newRow("2^3 3^9, twelve factors") << 157464;
+    QTest::newRow("2^20") << (1 << 20);
+}
+
+// FFT against the direct transform (every bin for short lengths, a spread of
+// bins for long ones) and Parseval's identity; fftradix, fftn and
+// PowerSpectrum against FFT applied line by line.
+void TestFFTEngine::everyLayoutAtEveryLength()
+{
+    QFETCH(int, n);
+    FFT_Engine engine;
+    {
+        std::vector<double> re(n), im(n);
+        fillRandom(re, n);
+        fillRandom(im, n + 1);
+        const long double inputNorm = norm(re, im);
+        std::vector<int> bins;
+        const int step = n > 20000 ? n / 7 : n > 500 ? 37 : 1;
+        for (int k = 0; k < n; k += step)
+            bins.push_back(k);
+        bins.push_back(n - 1);
+        const std::vector<LongComplex> expected = naiveDft(re, im, 1, bins);
+        QCOMPARE(engine.FFT(n, re.data(), im.data()), 0);
+        for (std::size_t b = 0; b < bins.size(); ++b) {
+            const long double error
+                = std::abs(LongComplex(re[bins[b]], im[bins[b]]) - expected[b]);
+            QVERIFY2(error <= 1e-12L * inputNorm,
+                qPrintable(QString("bin %1 off by %2").arg(bins[b]).arg(double(error))));
+        }
+        const long double ratio = norm(re, im) / (std::sqrt((long double)n) * inputNorm);
+        QVERIFY(std::fabs(double(ratio - 1)) < 1e-12);
+    }
+
+    // fftradix with sign -1 over blocks of strided sequences.
+    const int stride = n > 100000 ? 2 : 3;
+    const int blocks = 2;
+    const std::size_t total = std::size_t(n) * stride * blocks;
+    std::vector<double> re(total), im(total);
+    fillRandom(re, 2 * n);
+    fillRandom(im, 3 * n);
+    const double tolerance = 1e-12 * double(norm(re, im));
+    std::vector<double> expectedRe = re, expectedIm = im;
+    transformLines(expectedRe, expectedIm, n, stride, -1);
+    std::vector<double> gotRe = re, gotIm = im;
+    QCOMPARE(engine.fftradix(gotRe.data(), gotIm.data(), std::ptrdiff_t(total), n, stride, -1), 0);
+    QVERIFY(largestDifference(gotRe, gotIm, expectedRe, expectedIm) <= tolerance);
+
+    // fftn of the same values as stride x n x blocks (dimension 0 fastest),
+    // and as stride x (n blocks): dimensions of different lengths show any
+    // mix-up of their order.
+    const int threeDims[3] = { stride, n, blocks };
+    expectedRe = re;
+    expectedIm = im;
+    transformLines(expectedRe, expectedIm, stride, 1, 1);
+    transformLines(expectedRe, expectedIm, n, stride, 1);
+    transformLines(expectedRe, expectedIm, blocks, std::ptrdiff_t(n) * stride, 1);
+    gotRe = re;
+    gotIm = im;
+    QCOMPARE(engine.fftn(3, threeDims, gotRe.data(), gotIm.data(), 1, 1.0), 0);
+    QVERIFY(largestDifference(gotRe, gotIm, expectedRe, expectedIm) <= tolerance);
+
+    const int twoDims[2] = { stride, n * blocks };
+    expectedRe = re;
+    expectedIm = im;
+    transformLines(expectedRe, expectedIm, stride, 1, -1);
+    transformLines(expectedRe, expectedIm, n * blocks, stride, -1);
+    gotRe = re;
+    gotIm = im;
+    QCOMPARE(engine.fftn(2, twoDims, gotRe.data(), gotIm.data(), -1, 1.0), 0);
+    QVERIFY(largestDifference(gotRe, gotIm, expectedRe, expectedIm) <= tolerance);
+
+    // PowerSpectrum of the first n real values, with and without X[0].
+    std::vector<double> spectrumRe(re.begin(), re.begin() + n), spectrumIm(n, 0.0);
+    QCOMPARE(engine.FFT(n, spectrumRe.data(), spectrumIm.data()), 0);
+    std::vector<double> powers;
+    for (int k = 0; k <= n / 2; ++k) {
+        const bool nyquist = 2 * k == n;
+        powers.push_back(spectrumRe[k] * spectrumRe[k]
+            + (k == 0 || nyquist ? 0.0 : spectrumIm[k] * spectrumIm[k]));
+    }
+    const double powerTolerance = 1e-11 * powers[0] + 1e-11 * n;
+    for (bool includeDC : { true, false }) {
+        std::vector<double> values(re.begin(), re.begin() + n);
+        int count = n;
+        QCOMPARE(engine.PowerSpectrum(count, values.data(), includeDC), 0);
+        QCOMPARE(count, n / 2 + (includeDC ? 1 : 0));
+        const int first = includeDC ? 0 : 1;
+        double largest = 0.0;
+        for (int k = 0; k < count; ++k)
+            largest = std::max(largest, std::fabs(values[k] - powers[first + k]));
+        QVERIFY2(largest <= powerTolerance, qPrintable(QString::number(largest)));
+    }
+}
+
+void TestFFTEngine::nonFiniteValuesSpread()
+{
+    FFT_Engine engine;
+    double re[8] = { 1, 2, 3, std::nan(""), 5, 6, 7, 8 }, im[8] = {};
+    QCOMPARE(engine.FFT(8, re, im), 0);
+    for (int k = 0; k < 8; ++k)
+        QVERIFY(std::isnan(re[k]) || std::isnan(im[k]));
+
+    double values[9] = { 1, 2, HUGE_VAL, 4, -HUGE_VAL, 6, 7, 8, 9 };
+    int count = 9;
+    QCOMPARE(engine.PowerSpectrum(count, values, true), 0);
+    QCOMPARE(count, 5);
+    for (int k = 0; k < count; ++k)
+        QVERIFY(!std::isfinite(values[k]));
+}
+
+// One engine keeps plans; each must be used only for the problem it was made
+// for. Every result is compared with that of a fresh engine.
+void TestFFTEngine::plansFollowLayoutAndAlignment()
+{
+    FFT_Engine kept;
+    const auto sameAsFresh = [&kept](const int *dims, int count, int sign) {
+        int total = 1;
+        for (int d = 0; d < count; ++d)
+            total *= dims[d];
+        std::vector<double> re(total), im(total);
+        fillRandom(re, total);
+        fillRandom(im, total + 7);
+        std::vector<double> freshRe = re, freshIm = im;
+        FFT_Engine fresh;
+        return kept.fftn(count, dims, re.data(), im.data(), sign, 1.0) == 0
+            && fresh.fftn(count, dims, freshRe.data(), freshIm.data(), sign, 1.0) == 0
+            && re == freshRe && im == freshIm;
+    };
+    // Sixty values in four shapes and both signs, twice, and more lengths than
+    // the engine keeps plans for.
+    const int shapes[4][2] = { { 60, 1 }, { 6, 10 }, { 10, 6 }, { 4, 15 } };
+    for (int round = 0; round < 2; ++round) {
+        for (const auto &shape : shapes) {
+            QVERIFY(sameAsFresh(shape, 2, 1));
+            QVERIFY(sameAsFresh(shape, 2, -1));
+        }
+        for (int n = 50; n < 70; ++n)
+            QVERIFY(sameAsFresh(&n, 1, 1));
+    }
+
+    // The same length of real values at every alignment a double can have.
+    const int n = 64;
+    std::vector<double> storage(n + 4);
+    std::vector<double> expected;
+    for (int offset = 0; offset < 4; ++offset) {
+        double *values = storage.data() + offset;
+        for (int j = 0; j < n; ++j)
+            values[j] = std::cos(0.3 * j) + 0.01 * j;
+        int count = n;
+        QCOMPARE(kept.PowerSpectrum(count, values, false), 0);
+        std::vector<double> got(values, values + count);
+        if (offset == 0)
+            expected = got;
+        for (int k = 0; k < count; ++k)
+            QVERIFY(std::fabs(got[k] - expected[k]) <= 1e-12 * (1.0 + expected[k]));
+    }
+}
+
+void TestFFTEngine::enginesPlanInParallelThreads()
+{
+    // Each thread transforms lengths the others are planning at the same time.
+    const int threadCount = 4;
+    const int lengths = 40;
+    std::vector<std::vector<double>> results(threadCount);
+    std::vector<int> failures(threadCount, 0);
+    const FFTEventHook previous = setFFTEventHook([] { });
+    std::vector<std::thread> threads;
+    for (int t = 0; t < threadCount; ++t) {
+        threads.emplace_back([t, &results, &failures] {
+            FFT_Engine engine;
+            for (int i = 0; i < lengths; ++i) {
+                const int n = 200 + (i * 7 + t * 13) % lengths;
+                std::vector<double> re(n, 1.0), im(n, 0.0);
+                re[1] = 2.0;
+                if (engine.FFT(n, re.data(), im.data()) != 0)
+                    ++failures[t];
+                results[t].push_back(re[n / 3]);
+                results[t].push_back(im[n / 3]);
+            }
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    setFFTEventHook(previous);
+    // x = 1 everywhere plus 1 at j = 1 gives X[k] = e^(2 pi i k / n) for k > 0.
+    for (int t = 0; t < threadCount; ++t) {
+        QCOMPARE(failures[t], 0);
+        for (int i = 0; i < lengths; ++i) {
+            const int n = 200 + (i * 7 + t * 13) % lengths;
+            const double angle = 2.0 * std::numbers::pi * (n / 3) / n;
+            QVERIFY(std::fabs(results[t][2 * i] - std::cos(angle)) < 1e-12);
+            QVERIFY(std::fabs(results[t][2 * i + 1] - std::sin(angle)) < 1e-12);
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestFFTEngine)
