@@ -187,6 +187,28 @@ private slots:
         QVERIFY2(runs <= 2, qPrintable(QString::number(runs)));
     }
 
+    void renderRequestsCoalesceAndBusyPaintsOnlyCompose()
+    {
+        Window window;
+        GraphView& view = *window.view;
+        window.paint();
+        view.fullRedraw();
+        window.steps.clear();
+        view.requestRender();
+        view.requestRender();
+        QCoreApplication::processEvents();
+        QCOMPARE(window.steps.count(QStringLiteral("drawPlot")), 4);
+
+        // A paint during a slow drawing composes what is there.
+        view.fullRedraw();
+        window.steps.clear();
+        view.drawingInProgress = true;
+        view.repaint();
+        view.drawingInProgress = false;
+        QVERIFY(window.pixmapSteps().isEmpty());
+        QVERIFY(view.displayOrder.last()->pixmapDirty);
+    }
+
     void overlayTogglesAndMarksVanish()
     {
         Window window;
