@@ -290,15 +290,22 @@ GroupView* GraphView::getGroupViewByGroupNumber(int number) const
 
 void GraphView::resetFrontGroupView()
 {
-    for (GroupView* panel : std::as_const(groupViews))
-        if (panel)
+    for (GroupView* panel : std::as_const(groupViews)) {
+        if (panel && panel->frontGroup) {
             panel->frontGroup = false;
+            styleTag(panel, false);
+        }
+    }
     frontGroupView = nullptr;
     for (qsizetype i = displayOrder.size() - 1; i >= 0; --i) {
         GroupView* panel = displayOrder.at(i);
         if (panel && !panel->hidden) {
             frontGroupView = panel;
             panel->frontGroup = true;
+            updatePanelArea(panel);
+            styleTag(panel, true);
+            if (graphWindow && panel->group)
+                graphWindow->updateGroupPopup(panel->group->groupNumber);
             return;
         }
     }

@@ -8,7 +8,10 @@
 #include "graph-view/GraphRect.h"
 #include "graph-view/GroupViewList.h"
 
+#include "graph-view/ViewOverlay.h"
+
 #include <QFont>
+#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QPointer>
@@ -25,6 +28,7 @@ class GraphViewHost;
 class GroupTagButton;
 class GroupView;
 class Group;
+class QPainter;
 class QProgressDialog;
 class Trace;
 
@@ -64,9 +68,93 @@ public:
     void setViewStateDefaults();
     void copyParametersFrom(GraphView* source);
 
+    // ---- Layout and painting. ----
+    // Carries out the pending work, in a fixed order, before any drawing.
+    void prepareToDrawGraph();
+    // The layout; oldSize only serves to move the legend and notes boxes with a resize.
+    void resizeGroups(QSize oldSize);
+    void prepareToDrawGroups(bool startClock);
+    // Redraws the dirty visible pixmaps and puts them on the screen.
+    void drawGroups();
+    void groupDrawingComplete(bool recordTime);
+    // Every visible panel is drawn again at the next paint.
+    void fullRedraw();
+    void resizeRedraw();
+    // Legend, notes, interval bars and the draw program; null flushes the view and runs the
+    // program in place.
+    void drawGraphEmbellishments(QPainter* painter);
+    void drawLegend(QPainter* painter);
+    void drawNotes(QPainter* painter);
+    void drawIntervalBars(QPainter* painter);
+    void displayEpisodeCount();
+    // The text of the episode counter.
+    QString episodeCountText() const;
+
+    // Text in the graph's sizes: points used as pixels, scaled for output.
+    void setPainterFont(const QFont& font, QPainter* painter);
+    int getPainterFontPixelSize(QPainter* painter);
+    void drawText(int x, int y, const QString& text, QPainter* painter);
+    void setPainterSuperFont(QPainter* painter);
+
+    // The whole graph into an output painter, with the view at the output size; endOutput
+    // lays the view out again once its size is restored.
+    void drawForOutput(QPainter& painter);
+    void endOutput();
+
+    // ---- The compositor. ----
+    // A synchronous repaint that only composes; inside a paint it becomes update(rect).
+    void flush(const QRect& rect);
+    // A repaint of rect at once, or an update while a paint runs.
+    void repaintNow(const QRect& rect);
+    // Adds the item, or removes an equal one already there, and flushes its rectangle.
+    void toggleOverlay(const OverlayItem& item);
+    void clearOverlay();
+    // Shown until the next full paint of its rectangle.
+    void addTransientMark(const TransientMark& mark);
+    // One render step outside any paint; repeated requests coalesce.
+    void requestRender();
+    // The view as it is on the screen, rendered as a flush.
+    QImage composedPicture();
+    // The colour that, exclusive-or drawn on the paper, shows wanted.
+    static QColor overlayXorColor(const QColor& wanted);
+    bool isPainting() const { return paintDepth > 0; }
+
+    // ---- Episodes. ----
+    // True when episode i is not to be drawn; forceDisplay makes an unmasked episode shown.
+    bool skipEpisodeAtIndex(int i, bool forceDisplay);
+    void adjustEpisodeCount();
+    void updateTracesAndColumns();
+    void recalculateMaxPoints();
+    void autoScale(bool scaleX, bool scaleY);
+    void autoScaleGroupYAxis(GroupView* panel);
+
+    // ---- Group arrangement and front group. ----
+    void pileGroups();
+    void cascadeGroups();
+    void tileGroups();
+    void irregularTileGroups();
+    void tidyGroups(bool scaleX, bool scaleY);
+    // The visible panel after or before the front one by group number, wrapping round.
+    GroupView* nextGroupViewByGroupNumber(bool forward) const;
+    void sortGroupsBySavedListPosition();
+    void toggleFrontGroup(GroupView* panel);
+    bool checkFrontGroupView();
+    void groupVisibilityChanged();
+    void setFrontGroup(GroupView* panel);
+    void checkGroupVisiblity();
+    void setXAxisGroups();
+
 public slots:
     void copyAnalysisSettings();
     void pasteAnalysisSettings();
+    // The index counts the visible panels in panel-list order, as the group pop-up lists them.
+    void setFrontGroup(int index);
+    void nextGroup();
+    void previousGroup();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 signals:
     void rangeMinChanged(double x);
@@ -85,6 +173,20 @@ signals:
     void groupMenuChanged();
 
 private:
+    // Draws the dirty visible pixmaps; no screen output.
+    void renderDirtyPixmaps();
+    // The panels, their frames, the legend, notes and bars, the marks and the overlay.
+    void compose(QPainter& painter, const QRegion& region, bool withFeedback);
+    void drawPanelInto(GroupView* panel, QPainter& painter);
+    void queueDrawProgram();
+    void runDrawProgramNow();
+    void renderStep();
+    bool hasDirtyVisiblePixmap() const;
+    void parkGroup(GroupView* panel);
+    void styleTag(GroupView* panel, bool front);
+    void updatePanelArea(GroupView* panel);
+    void finishArrangement();
+
     // The one routine that deletes a panel: its tag, both lists, every stored pointer.
     void destroyGroupView(GroupView* panel);
     // That routine, then the group leaves the document.
@@ -168,6 +270,18 @@ public:
     bool dataChanged = false;                 // column data changed; cleared after each paint
     QPointer<QWidget> spreadsheetWindow;      // the graph's spreadsheet window, when open
     double xDisplayScale = 1.0;               // X data units to displayed units
+
+    // Compositor state.
+    QList<OverlayItem> overlayItems;          // exclusive-or feedback, kept across paints
+    QList<TransientMark> transientMarks;      // gone at the next full paint of their region
+    QPainter* widgetPainter = nullptr;        // the painter of the running paint
+    int paintDepth = 0;
+    bool flushRequested = false;              // the next paint is the compositor's own
+    QRect flushRect;
+    bool renderQueued = false;
+    bool drawProgramQueued = false;
+    bool drawProgramRunning = false;
+    bool skipNextDrawProgram = false;         // the program itself asked for the redraw
 
     // ---- The settings record. Keep in step with the table of ViewSettings.cpp. ----
     // Layout and boxes.

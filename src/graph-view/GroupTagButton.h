@@ -24,7 +24,15 @@ public:
     bool doubleClicked = false;      // the next release follows a double click
 
 public slots:
-    // The click action. The front-group operations it calls are not built yet, so a click
-    // changes nothing for now.
+    // Brings the group to the front, or the next group when it is there already.
     void activateGroup();
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    // Drags the panel with the tag.
+    void mouseMoveEvent(QMouseEvent* event) override;
+    // Drops the panel there, or hides it near the bottom of the view.
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    // The panel at the top with the full height, in front.
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
 };

@@ -5,8 +5,12 @@
 #include "data/Trace.h"
 #include "framework/PictRecorder.h"
 #include "graph-view/GraphView.h"
+#include "graph-view/DrawingHooks.h"
+#include "graph-view/GraphPreferences.h"
 #include "graph-view/GroupTagButton.h"
 #include "graph-view/OutputState.h"
+
+#include <QPainter>
 
 #include <algorithm>
 #include <cmath>
@@ -259,4 +263,101 @@ void GroupView::endOfDrawingGroup()
 {
     if (outputState().recordingPict)
         PictRecorder::of(painter).endDrawingGroup();
+}
+
+void GroupView::checkPixmapSize()
+{
+    if (pixmap.width() == 0 && width() > 0 && height() > 0)
+        pixmap = QPixmap(width(), height());
+}
+
+void GroupView::erasePixmap()
+{
+    checkPixmapSize();
+    if (!pixmap.isNull())
+        pixmap.fill(graphPreferences().graphPaperColor);
+}
+
+void GroupView::erasePlotPixmap()
+{
+    checkPixmapSize();
+    if (pixmap.isNull() || plotRect.height() < 2)
+        return;
+    QPainter eraser(&pixmap);
+    eraser.fillRect(QRect(plotRect.topLeft(), QSize(plotRect.width(), plotRect.height() - 1)),
+                    QBrush(graphPreferences().graphPaperColor, Qt::SolidPattern));
+}
+
+void GroupView::update()
+{
+    pixmapDirty = true;
+    graphView->repaintNow(*this);
+}
+
+void GroupView::fastUpdate()
+{
+    pixmapDirty = false;
+    graphView->repaintNow(*this);
+}
+
+void GroupView::drawGroupFrame(QPainter& p)
+{
+    const QRect f(QPoint(0, 0), QPoint(width() - 1 - 3, height() - 1 - 3));
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(Qt::white, 4));
+    p.drawLine(f.bottomLeft(), f.bottomRight());
+    p.drawLine(f.topRight(), f.bottomRight());
+
+    const bool highlighted = frontGroup && graphView->groupCount > 1;
+    if (highlighted) {
+        p.setPen(QPen(QColor(Qt::blue).lighter(150), 3));
+        p.drawRect(f);
+        p.setPen(QPen(Qt::darkBlue, 1));
+    } else {
+        p.setPen(QPen(Qt::gray, 1));
+    }
+    p.drawRect(f);
+
+    p.setPen(QPen(Qt::darkGray, 3));
+    p.drawLine(f.left() + 6, f.bottom() + 1, f.right() + 1, f.bottom() + 1);
+    p.drawLine(f.right() + 1, f.top() + 8, f.right() + 1, f.bottom() + 1);
+
+    p.setPen(QPen(Qt::gray, 1));
+    const int x0 = f.right() + 1;
+    const int y0 = f.bottom() + 2;
+    const int d = highlighted ? 6 : 4;
+    for (int k : {16, 12, 8})
+        p.drawLine(x0 - k, y0 - d, x0 - d, y0 - k);
+    p.restore();
+}
+
+void GroupView::drawXGrid(double, double)
+{
+    noteDrawingHook("drawXGrid");
+}
+
+void GroupView::drawYGrid(double, double)
+{
+    noteDrawingHook("drawYGrid");
+}
+
+void GroupView::drawXAxis()
+{
+    noteDrawingHook("drawXAxis");
+}
+
+void GroupView::drawYAxis()
+{
+    noteDrawingHook("drawYAxis");
+}
+
+void GroupView::drawPlot(int, int)
+{
+    noteDrawingHook("drawPlot");
+}
+
+void GroupView::drawGroupEmbellishments()
+{
+    noteDrawingHook("drawGroupEmbellishments");
 }

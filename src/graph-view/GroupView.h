@@ -46,6 +46,26 @@ public:
     // Moves a text box anchored at its bottom-left corner (x, y) into the plot.
     void constrainToPlot(int& x, int& y, int width, int height) const;
 
+    // The pixmap gets the panel's size when it has none.
+    void checkPixmapSize();
+    void erasePixmap();
+    // The plot rectangle less its bottom row, in the paper colour.
+    void erasePlotPixmap();
+    // Repaints the panel's rectangle at once; update marks the pixmap dirty first.
+    void update();
+    void fastUpdate();
+    // Frame, shadow and grow box; the painter is in panel coordinates.
+    void drawGroupFrame(QPainter& painter);
+
+    // Drawing into painter; the axes, grids, traces and embellishments come with their own
+    // parts of the program and draw nothing until then.
+    void drawXGrid(double from, double to);
+    void drawYGrid(double from, double to);
+    void drawXAxis();
+    void drawYAxis();
+    void drawPlot(int firstEpisode, int lastEpisode);
+    void drawGroupEmbellishments();
+
     void hideGroup();
     void showGroup();
     // Also true for a group without traces.

@@ -66,8 +66,11 @@ private slots:
             QCOMPARE(tag->focusPolicy(), Qt::NoFocus);
             QVERIFY(!tag->autoDefault());
             QCOMPARE(tag->font().family(), QStringLiteral("Arial"));
-            QCOMPARE(tag->font().pointSize(), 11);
-            QCOMPARE(tag->palette().color(QPalette::ButtonText), QColor(Qt::darkBlue));
+            // The front group's tag is restyled when the front group is chosen.
+            const bool front = i == 2;
+            QCOMPARE(tag->font().pointSize(), front ? 12 : 11);
+            QCOMPARE(tag->font().bold(), front);
+            QCOMPARE(tag->palette().color(QPalette::ButtonText), QColor(front ? Qt::blue : Qt::darkBlue));
             QCOMPARE(tag->cursor().shape(), Qt::PointingHandCursor);
             QCOMPARE(tag->groupView, panel);
             QCOMPARE(tag->graphView, view);
