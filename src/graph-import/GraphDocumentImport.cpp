@@ -40,7 +40,7 @@ static const ReaderEntry kReaders[] = {
     {fourCharCode("QDAT"), nullptr, false},
     {fourCharCode("RBIN"), nullptr, false},
     {fourCharCode("ABF "), nullptr, false},
-    {fourCharCode("CRec"), nullptr, false},
+    {fourCharCode("CRec"), &GraphDocumentImport::readChartFile, false},
     {fourCharCode("TLC "), &GraphDocumentImport::readTecellaFile, false},
 };
 
@@ -95,6 +95,11 @@ int GraphDocumentImport::writeData(QFileDevice& file)
         qDebug("Unknow file type in writeData()");
     hideFileNameExtension();
     return result;
+}
+
+int GraphDocumentImport::readChartFile(QFile& file)
+{
+    return Chart::readChart(*this, file, chartData);
 }
 
 int GraphDocumentImport::readTecellaFile(QFile& file)

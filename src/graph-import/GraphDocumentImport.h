@@ -6,6 +6,7 @@
 
 #include "data/GraphDocument.h"
 #include "data/SIUnits.h"
+#include "graph-import/ChartReader.h"
 
 #include <QByteArray>
 #include <QList>
@@ -49,13 +50,13 @@ public:
     QList<qint32> tagPositions;           // sample position of each event tag of an ABF file
     QList<QString> tagComments;           // one comment per tag, parallel to tagPositions
     bool igorSwapBytes = false;           // the Igor file is little-endian
-    QByteArray chartResourceFork;         // the Chart file's resources
-    QList<QByteArray> chartBlockBuffers;  // Chart sample blocks being decoded
-    QList<SIUnits> chartChannelUnits;     // units of each Chart channel
+    ChartData chartData;                  // the Chart reader's working storage
 
     // The native and legacy graph files of the base, as entries of the kind tables.
     int readNativeGraph(QFile& file);
     int writeNativeGraph(QFileDevice& file);
+    // MacLab Chart recordings: 0, or -1 for an unreadable file (nothing shown).
+    int readChartFile(QFile& file);
     // Tecella TLC recordings: read through the TLC reader; never written.
     int readTecellaFile(QFile& file);
     int writeTecellaFile(QFileDevice& file);

@@ -5,6 +5,7 @@
 #include "framework/FourCharCode.h"
 #include "graph-import/GraphDocumentImport.h"
 #include "graph-import/ImportPreferences.h"
+#include "ChartFixtures.h"
 #include "TlcTestFiles.h"
 
 #include <QDir>
@@ -87,6 +88,10 @@ private slots:
         QTest::newRow("other text") << QByteArray("txt ") << QByteArray("1,2\n3,4\n") << 0 << 2 << QStringList{};
         QTest::newRow("unreadable text warns once and opens nothing")
             << QByteArray("ATF ") << QByteArray("ATF\n") << -1 << 0 << QStringList{kNotText};
+        const QByteArray chart = chart::twoChannelsTwoBlocks().dataFork();
+        QTest::newRow("Chart: time and two channels") << QByteArray("CRec") << chart << 0 << 3 << QStringList{};
+        QTest::newRow("damaged Chart file opens nothing and says nothing")
+            << QByteArray("CRec") << chart.left(30) << -1 << 0 << QStringList{};
         const QByteArray tlc = encodeTlcFile(tlctest::header(1, 300), tlctest::channels(500, 2), true);
         QTest::newRow("Tecella: time and two channels") << QByteArray("TLC ") << tlc << 0 << 3 << QStringList{};
         QTest::newRow("damaged Tecella file warns once and adds nothing")
