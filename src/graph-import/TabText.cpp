@@ -10,7 +10,6 @@
 #include "data/Variable.h"
 #include "data/XColumn.h"
 #include "framework/TextFile.h"
-#include "framework/WindowManagerApplication.h"
 
 #include <QFile>
 
@@ -132,18 +131,9 @@ int GraphDocumentImport::readTabText(QFile& file)
         return readOtherTabText(file);
 
     TextImportOptions options = otherTextImportOptions();
-    WindowManagerApplication* app = wmApp();
-    if (app)
-        app->dialogShowing = true;
-    const bool accepted = textImportAsker().ask(options);
-    if (accepted)
-        storeTextImportOptions(options);
-    if (app) {
-        app->processUpdateEvents(1000);
-        app->dialogShowing = false;
-    }
-    if (!accepted)
+    if (!textImportAsker().ask(options))
         return -1;
+    storeTextImportOptions(options);
     return readOtherTabText(file);
 }
 

@@ -2,16 +2,12 @@
 
 #include "data/DataPreferences.h"
 #include "graph-import/ImportPreferences.h"
+#include "graph-import/TextImport.h"
 
 namespace {
 
-class SavedOptionsAsker : public TextImportAsker {
-public:
-    bool ask(TextImportOptions&) override { return true; }
-};
-
-SavedOptionsAsker gSavedOptionsAsker;
-TextImportAsker* gAsker = &gSavedOptionsAsker;
+TextImportDialogAsker gDialogAsker;
+TextImportAsker* gAsker = &gDialogAsker;
 
 } // namespace
 
@@ -66,7 +62,7 @@ void storeTextImportOptions(const TextImportOptions& options)
 
 void setTextImportAsker(TextImportAsker* asker)
 {
-    gAsker = asker ? asker : &gSavedOptionsAsker;
+    gAsker = asker ? asker : &gDialogAsker;
 }
 
 TextImportAsker& textImportAsker()

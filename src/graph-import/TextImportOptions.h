@@ -30,13 +30,14 @@ TextImportOptions otherTextImportOptions();
 // or the X step, whichever the Y-versus-X choice uses.
 void storeTextImportOptions(const TextImportOptions& options);
 
-// Poses the text import dialog: options in, edited options out; false for Cancel.
+// Poses the text import dialog: options in, edited options out; false for Cancel. The asker
+// owns the modal protocol (the dialog-showing flag and the update after it).
 class TextImportAsker {
 public:
     virtual ~TextImportAsker() = default;
     virtual bool ask(TextImportOptions& options) = 0;
 };
 
-// Null restores the default, which asks nothing and answers with the options as given.
+// Null restores the default, the text import dialog (TextImport.h).
 void setTextImportAsker(TextImportAsker* asker);
 TextImportAsker& textImportAsker();

@@ -104,6 +104,7 @@ private slots:
     {
         QFETCH(QByteArray, kind);
         QFETCH(QByteArray, bytes);
+        importPreferences().fBypassTextImportDialog = true; // other text reads the saved options unasked
         QTemporaryDir dir;
         QFile file(dir.filePath("data"));
         QVERIFY(file.open(QIODevice::WriteOnly));

@@ -7,6 +7,7 @@
 #include "graph-import/GraphDocumentImport.h"
 #include "graph-import/ImportPreferences.h"
 #include "graph-import/TextImportOptions.h"
+#include "TextFileFixtures.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -14,6 +15,8 @@
 
 #include <csignal>
 #include <sys/resource.h>
+
+using namespace textfixtures;
 
 namespace {
 
@@ -38,35 +41,10 @@ Column* titled(Column* column, const QString& title)
     return column;
 }
 
-QList<double> valuesOf(const Column* column)
-{
-    QList<double> out;
-    for (unsigned i = 0; i < column->dataArray->size(); ++i)
-        out << column->dataArray->at(i);
-    return out;
-}
-
 QByteArray bytesOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QString writeText(const QTemporaryDir& dir, const QByteArray& bytes)
-{
-    const QString path = dir.filePath("in.txt");
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly))
-        file.write(bytes);
-    return path;
-}
-
-int readAs(GraphDocumentImport& document, const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -99;
-    return document.readData(file);
 }
 
 // Stands in for the text import dialog: edits the options or cancels.
