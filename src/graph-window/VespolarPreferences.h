@@ -6,6 +6,7 @@
 // reach it through vespolarPreferences() and never see the application.
 
 #include "data/DataPreferences.h"
+#include "framework/FourCharCode.h"
 #include "graph-import/ImportPreferences.h"
 #include "graph-view/GraphPreferences.h"
 
@@ -17,10 +18,10 @@
 struct VespolarPreferences : DataPreferences, GraphPreferences, ImportPreferences {
     // Page layout and file kinds.
     bool fLandscapeOutput = true;              // kept in the store only
-    quint32 fImportType = 0x76706C78;          // 'vplx', kept in the store only
-    quint32 fImportSignature = 0x56704C58;     // 'VpLX', kept in the store only
-    quint32 fExportType = 0x76706C78;          // 'vplx', kept in the store only
-    quint32 fExportSignature = 0x56704C58;     // 'VpLX', kept in the store only
+    quint32 fImportType = fourCharCode("vplx");       // kept in the store only
+    quint32 fImportSignature = fourCharCode("VpLX");  // kept in the store only
+    quint32 fExportType = fourCharCode("vplx");       // kept in the store only
+    quint32 fExportSignature = fourCharCode("VpLX");  // kept in the store only
 
     // Remembered file filters (keys begin with "/g").
     QString gSelectedFileOpenFilter = QStringLiteral("Vespolar (*.vplx *.vplt *.vpld)"); // open and import
