@@ -14,5 +14,8 @@ struct DataPreferences {
     QColor defaultTraceColor{0x28, 0x18, 0x90}; // "/fDefaultTraceColor" (#281890)
 };
 
-// The one block every part of the data model reads.
+// The block every part of the data model reads: the library's own unless a higher layer
+// installed one.
 DataPreferences& dataPreferences();
+// Installs the block the accessor returns (not owned); null restores the library's own.
+void installDataPreferences(DataPreferences* preferences);

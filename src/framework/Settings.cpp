@@ -2,6 +2,19 @@
 
 #include <QVariant>
 
+namespace {
+
+// The stored text of a value. An unquoted text with commas in a hand-edited store comes
+// back from the INI parser as a list; its items joined with "," are the text as written.
+QString storedText(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
+}
+
+} // namespace
+
 Settings::Settings(const QString& domain, const QString& application)
     : QSettings(QSettings::NativeFormat, QSettings::UserScope, domain, application)
 {
@@ -11,7 +24,7 @@ QString Settings::readString(const QString& key, const QString& defaultValue) co
 {
     if (!contains(key))
         return defaultValue;
-    return value(key).toString();
+    return storedText(value(key));
 }
 
 int Settings::readInt(const QString& key, int defaultValue) const
@@ -19,7 +32,7 @@ int Settings::readInt(const QString& key, int defaultValue) const
     if (!contains(key))
         return defaultValue;
     bool ok = false;
-    const int result = value(key).toString().toInt(&ok);
+    const int result = storedText(value(key)).toInt(&ok);
     return ok ? result : defaultValue;
 }
 
@@ -29,7 +42,7 @@ double Settings::readDouble(const QString& key, double defaultValue) const
         return defaultValue;
     bool ok = false;
     // QString::toDouble always parses in the C locale.
-    const double result = value(key).toString().toDouble(&ok);
+    const double result = storedText(value(key)).toDouble(&ok);
     return ok ? result : defaultValue;
 }
 
@@ -38,7 +51,7 @@ bool Settings::readBool(const QString& key, bool defaultValue) const
     if (!contains(key))
         return defaultValue;
     // Not QVariant::toBool(): that makes any non-empty string true.
-    const QString text = value(key).toString();
+    const QString text = storedText(value(key));
     if (text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0 || text == QLatin1String("1"))
         return true;
     if (text.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0 || text == QLatin1String("0"))

@@ -555,3 +555,9 @@ QSize WindowManager::clientSizeOf(QWidget* window)
     // The window inside the frame may not be laid out yet.
     return frame->size().shrunkBy(frame->contentsMargins());
 }
+
+void WindowManager::setTopAndBottomMargins(int top, int bottom)
+{
+    topMargin = top;
+    bottomMargin = bottom;
+}

@@ -47,6 +47,8 @@ public:
     bool isATextWindow(QWidget* window) const;
     void rebuildWindowMenu();
     QRect maxScreen() const;
+    // Reserves space above and below the usable screen area (program toolbars).
+    void setTopAndBottomMargins(int top, int bottom);
 
     // Copies of the lists, safe to walk while windows close.
     QList<QPointer<QWidget>> windowList() const { return windows; }

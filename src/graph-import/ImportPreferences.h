@@ -19,5 +19,8 @@ struct ImportPreferences {
     bool fBypassTextImportDialog = false; // run time only, never stored: read text without asking
 };
 
-// The one block every reader and writer of the import layer reads.
+// The block every reader and writer of the import layer reads: the library's own unless a
+// higher layer installed one.
 ImportPreferences& importPreferences();
+// Installs the block the accessor returns (not owned); null restores the library's own.
+void installImportPreferences(ImportPreferences* preferences);

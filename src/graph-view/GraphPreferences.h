@@ -268,5 +268,8 @@ struct GraphPreferences {
     int horizontalFraction = 100;              // "/fHorizontalFraction"
 };
 
-// The one block every part of the graph view reads; tests reset it by assigning a new one.
+// The block every part of the graph view reads: the library's own unless a higher layer
+// installed one. Tests reset it by assigning a new one.
 GraphPreferences& graphPreferences();
+// Installs the block the accessor returns (not owned); null restores the library's own.
+void installGraphPreferences(GraphPreferences* preferences);

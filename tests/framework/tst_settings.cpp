@@ -15,6 +15,7 @@ private slots:
     void wrongTypeGivesDefault();
     void boolAcceptsWordsAndDigits_data();
     void boolAcceptsWordsAndDigits();
+    void unquotedCommaTextReadsWhole();
 };
 
 void TestSettings::storeLivesUnderTestConfigHome()
@@ -129,6 +130,28 @@ void TestSettings::boolAcceptsWordsAndDigits()
     }
     Settings settings(kVespolarDomain, kVespolarProduct);
     QCOMPARE(settings.readBool(key, !expected), expected);
+}
+
+// A hand-edited store holds texts with commas unquoted; the parser splits them into lists.
+void TestSettings::unquotedCommaTextReadsWhole()
+{
+    QString fileName;
+    {
+        Settings settings(kVespolarDomain, kVespolarProduct);
+        settings.clear();  // the appended lines must fall in the top-level section
+        QVERIFY(settings.write("/marker", 1));
+        settings.sync();
+        fileName = settings.fileName();
+    }
+    QFile file(fileName);
+    QVERIFY(file.open(QIODevice::Append | QIODevice::Text));
+    file.write("font=Arial,12\nthree=a, b,c\nnumber=1,5\n");
+    file.close();
+
+    Settings settings(kVespolarDomain, kVespolarProduct);
+    QCOMPARE(settings.readString("/font", QString()), QString("Arial,12"));
+    QCOMPARE(settings.readString("/three", QString()), QString("a,b,c"));
+    QCOMPARE(settings.readDouble("/number", -1.0), -1.0);
 }
 
 QTEST_GUILESS_MAIN(TestSettings)
