@@ -34,9 +34,17 @@ Column* waveColumn(Igor::WaveRecord& wave)
     return new Column(title, units, wave.data.release());
 }
 
-QString nameOfColumn(const Column& column, int i)
+// The binary wave record of the column at position i; empty, with a debug line, for an
+// array kind that Igor has no type for.
+QByteArray waveOfColumn(const Column& column, int i, double xStart, double xStep)
 {
-    return Igor::waveName(column.getTitle(), i, column.getUnits().convertToString(true));
+    const QString name = Igor::waveName(column.getTitle(), i, column.getUnits().convertToString(true));
+    QByteArray wave;
+    if (column.dataArray)
+        wave = Igor::encodeBinaryWave(*column.dataArray, name, xStart, xStep);
+    if (wave.isEmpty())
+        qDebug("Igor export of this array type is not supported");
+    return wave;
 }
 
 // A file name from a column title: no path separators, control characters or leading dots.
@@ -190,14 +198,9 @@ int GraphDocumentImport::writeIgorExperiment(QFileDevice& file)
         }
     }
     for (int i = 0; written && i < columns.size(); ++i) {
-        const Column* column = columns[i];
-        const QByteArray wave = column->dataArray
-            ? Igor::encodeBinaryWave(*column->dataArray, nameOfColumn(*column, i), xStart, xStep)
-            : QByteArray();
-        if (wave.isEmpty()) {
-            qDebug("Igor export of this array type is not supported");
+        const QByteArray wave = waveOfColumn(*columns[i], i, xStart, xStep);
+        if (wave.isEmpty())
             continue;
-        }
         header.recordType = Igor::kWaveRecord;
         header.numDataBytes = qint32(wave.size());
         written = writeAll(file, Igor::encode(header)) && writeAll(file, wave);
@@ -226,13 +229,9 @@ int GraphDocumentImport::writeIgorBinaryWaveSeries(const QString& folder, QStrin
             xStart = x->dataArray->at(0);
             xStep = x->deltaX();
         }
-        const QByteArray wave = column->dataArray
-            ? Igor::encodeBinaryWave(*column->dataArray, nameOfColumn(*column, i), xStart, xStep)
-            : QByteArray();
-        if (wave.isEmpty()) {
-            qDebug("Igor export of this array type is not supported");
+        const QByteArray wave = waveOfColumn(*column, i, xStart, xStep);
+        if (wave.isEmpty())
             continue;
-        }
 
         const QString fileName = safeFileName(column->getTitle()) + Igor::waveNumberSuffix(i) + QStringLiteral(".ibw");
         const QString path = target.filePath(fileName);

@@ -89,7 +89,7 @@ int LoadNumericWaveData(QByteArrayView bytes, int type, int npnts, qint64 dataSi
         return -1;
     }
     data = std::make_unique<Variable>(arrayKindFor(baseType, isUnsigned), unsigned(elements));
-    if (data->memoryError() || (elements > 0 && data->size() != unsigned(elements))) {
+    if (elements > 0 && (data->memoryError() || data->size() != unsigned(elements))) {
         data.reset();
         qDebug("Not enough memory.");
         return -2;

@@ -137,7 +137,7 @@ int GraphDocumentImport::readKaleidaGraph(QFile& file)
         const bool doubles = table.type == 2 || table.type == 3;
         auto* data = new Variable(VariableType(doubles ? VariableType::DoubleArray : VariableType::FloatArray), length);
         auto column = std::make_unique<Column>(data);
-        if (data->memoryError())
+        if (length > 0 && data->memoryError())
             return 6;
         const qsizetype next = at + qsizetype(valueBytes(table.type, table.length));
         const QString title = version == 5 ? fieldText(bytes, titlesAt + kTitleFieldSize * i, kTitleFieldSize)

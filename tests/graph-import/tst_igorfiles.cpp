@@ -10,6 +10,7 @@
 #include "graph-import/IgorRecords.h"
 #include "graph-import/ImportPreferences.h"
 #include "IgorFixtures.h"
+#include "ImportTestHelpers.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -20,48 +21,24 @@
 namespace {
 
 using igor::Wave;
+using importtest::array;
+using importtest::column;
+using importtest::titles;
+using importtest::valuesOf;
 
 class FixedClock : public Clock {
 public:
     QDateTime localDateTime() const override { return QDateTime(QDate(1904, 1, 2), QTime(0, 1, 40)); }
 };
 
-// Reads bytes through one of the document's readers.
-int readBytes(GraphDocumentImport& document, const QByteArray& bytes, int (GraphDocumentImport::*reader)(QFile&))
-{
-    QTemporaryDir dir;
-    QFile file(dir.filePath("data"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return -100;
-    file.close();
-    if (!file.open(QIODevice::ReadOnly))
-        return -100;
-    return (document.*reader)(file);
-}
-
 int readWave(GraphDocumentImport& document, const QByteArray& bytes)
 {
-    return readBytes(document, bytes, &GraphDocumentImport::readIgorBinaryWave);
+    return importtest::readBytes(document, bytes, &GraphDocumentImport::readIgorBinaryWave);
 }
 
 int readExperiment(GraphDocumentImport& document, const QByteArray& bytes)
 {
-    return readBytes(document, bytes, &GraphDocumentImport::readIgorExperiment);
-}
-
-Variable* array(VariableType::Code kind, const QList<double>& values)
-{
-    auto* data = new Variable(VariableType(kind), unsigned(values.size()));
-    for (qsizetype i = 0; i < values.size(); ++i)
-        data->set(unsigned(i), values[i]);
-    return data;
-}
-
-Column* column(const QString& title, Variable* data)
-{
-    auto* c = new Column(data);
-    c->setTitleAndUnits(title);
-    return c;
+    return importtest::readBytes(document, bytes, &GraphDocumentImport::readIgorExperiment);
 }
 
 // X 0, 0.5, 1 as a series, then "Vm (mV)" and the given columns.
@@ -86,14 +63,6 @@ QByteArray writtenExperiment(GraphDocumentImport& document)
         return {};
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-QList<double> valuesOf(const Column* column)
-{
-    QList<double> out;
-    for (unsigned i = 0; column->dataArray && i < column->dataArray->size(); ++i)
-        out << column->dataArray->at(i);
-    return out;
 }
 
 } // namespace
@@ -397,10 +366,8 @@ private slots:
 
         GraphDocumentImport document(fourCharCode("IGsU"));
         QCOMPARE(readExperiment(document, file), 0);
-        QStringList titles;
-        for (const Column* c : std::as_const(document.columns))
-            titles << c->getTitle() + (c->isAnXAxisColumn() ? "*" : "");
-        QCOMPARE(titles, (QStringList{"Time*", "w0", "w1", "w2", "Time*", "slow"}));
+        QCOMPARE(titles(document),
+                 (QStringList{"Time (s)*", "w0 (pA)", "w1 (pA)", "w2 (pA)", "Time (s)*", "slow (pA)"}));
         QCOMPARE(document.xColumns.size(), 2);
         QCOMPARE(document.xColumns[1]->dataArray->at(0), 1.0);
         QCOMPARE(document.xColumns[1]->deltaX(), 0.01);
@@ -414,7 +381,7 @@ private slots:
         QTest::addColumn<bool>("yVersusX");
         QTest::addColumn<QStringList>("titles");
         QTest::newRow("first wave as X") << true << QStringList{"a*", "b"};
-        QTest::newRow("inserted X column") << false << QStringList{"Time*", "a", "b"};
+        QTest::newRow("inserted X column") << false << QStringList{"Time (s)*", "a", "b"};
     }
 
     void wavesWithoutStepTakeTheXPreference()
@@ -431,10 +398,7 @@ private slots:
         }
         GraphDocumentImport document(fourCharCode("IGsU"));
         QCOMPARE(readExperiment(document, file), 0);
-        QStringList titles;
-        for (const Column* c : std::as_const(document.columns))
-            titles << c->getTitle() + (c->isAnXAxisColumn() ? "*" : "");
-        QTEST(titles, "titles");
+        QTEST(titles(document), "titles");
         QCOMPARE(document.xColumns.size(), 1);
         QCOMPARE(document.xColumns[0]->dataArray->size(), 100u);
     }
@@ -640,10 +604,7 @@ private slots:
         GraphDocumentImport back(fourCharCode("IGsU"));
         QCOMPARE(readExperiment(back, bytes), 0);
         QCOMPARE(back.notes, QStringLiteral("protocol 7\rgain 10 \u00b5V\r"));
-        QStringList titles;
-        for (const Column* c : std::as_const(back.columns))
-            titles << c->fullTitle() + (c->isAnXAxisColumn() ? "*" : "");
-        QCOMPARE(titles, (QStringList{"Time*", "Time-0000 (s)", "Vm-0001 (mV)", "Count-0002", "Im-0004 (pA)"}));
+        QCOMPARE(titles(back), (QStringList{"Time (s)*", "Time-0000 (s)", "Vm-0001 (mV)", "Count-0002", "Im-0004 (pA)"}));
         QCOMPARE(valuesOf(back.columns[2]), (QList<double>{-70, -65.5, 20}));
         QCOMPARE(valuesOf(back.columns[3]), (QList<double>{7, 8, 9}));
         QCOMPARE(valuesOf(back.columns[4]), (QList<double>{0.5, 1.5, 2.5}));

@@ -5,6 +5,7 @@
 #include "framework/FourCharCode.h"
 #include "graph-import/GraphDocumentImport.h"
 #include "graph-import/ImportPreferences.h"
+#include "ImportTestHelpers.h"
 #include "KaleidaGraphFixtures.h"
 
 #include <QFile>
@@ -13,54 +14,25 @@
 
 namespace {
 
-using kaleida::Column;
+using TableColumn = kaleida::Column;
+
+using importtest::array;
+using importtest::titles;
+using importtest::valuesOf;
 
 int readBytes(GraphDocumentImport& document, const QByteArray& bytes)
 {
-    QTemporaryDir dir;
-    QFile file(dir.filePath("table.qda"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return -100;
-    file.close();
-    if (!file.open(QIODevice::ReadOnly))
-        return -100;
-    return document.readKaleidaGraph(file);
-}
-
-Variable* array(VariableType::Code kind, const QList<double>& values)
-{
-    auto* data = new Variable(VariableType(kind), unsigned(values.size()));
-    for (qsizetype i = 0; i < values.size(); ++i)
-        data->set(unsigned(i), values[i]);
-    return data;
+    return importtest::readBytes(document, bytes, &GraphDocumentImport::readKaleidaGraph);
 }
 
 void add(GraphDocument& document, const QString& title, Variable* data)
 {
-    auto* c = new ::Column(data);
-    c->setTitleAndUnits(title);
-    document.appendColumn(c);
+    document.appendColumn(importtest::column(title, data));
 }
 
-QStringList titles(const GraphDocument& document)
-{
-    QStringList out;
-    for (const ::Column* c : document.columns)
-        out << c->fullTitle() + (c->isAnXAxisColumn() ? "*" : "");
-    return out;
-}
-
-QList<double> valuesOf(const ::Column* column)
-{
-    QList<double> out;
-    for (unsigned i = 0; i < column->dataArray->size(); ++i)
-        out << column->dataArray->at(i);
-    return out;
-}
-
-const Column kTime{0, {0, 1, 2}, {}, "Time (s)"};
-const Column kVm{2, {-70, -60, -50}, {}, "Vm (mV)"};
-const Column kCount{4, {5, 6}, {}, "n"};
+const TableColumn kTime{0, {0, 1, 2}, {}, "Time (s)"};
+const TableColumn kVm{2, {-70, -60, -50}, {}, "Vm (mV)"};
+const TableColumn kCount{4, {5, 6}, {}, "n"};
 
 } // namespace
 
@@ -189,7 +161,7 @@ private slots:
         dataPreferences().defaultXColumnNumber = xNumber;
         dataPreferences().yOnlySampleInterval = 0.1;
         GraphDocumentImport document(fourCharCode("QDAT"));
-        QCOMPARE(readBytes(document, kaleida::file(12, QList<Column>{kTime, kVm, kCount}.first(columnCount))), 0);
+        QCOMPARE(readBytes(document, kaleida::file(12, QList<TableColumn>{kTime, kVm, kCount}.first(columnCount))), 0);
         QTEST(titles(document), "titles");
         QCOMPARE(document.xColumns.size(), 1);
         QCOMPARE(document.traces.size(), columnCount == 1 ? 1 : columnCount - int(yVersusX));
@@ -202,16 +174,25 @@ private slots:
     void textValuesAreNumbers()
     {
         // The last field fills all 51 bytes: its 51st character is not taken.
-        const Column text{1, {}, {"1.5", " 2e3 ", "abc", QByteArray("12345") + QByteArray(45, ' ') + "9"}, "typed"};
+        const TableColumn text{1, {}, {"1.5", " 2e3 ", "abc", QByteArray("12345") + QByteArray(45, ' ') + "9"}, "typed"};
         GraphDocumentImport document(fourCharCode("QDAT"));
         QCOMPARE(readBytes(document, kaleida::file(8, {kTime, text})), 0);
         QCOMPARE(document.columns[1]->dataArray->type.code, VariableType::FloatArray);
         QCOMPARE(valuesOf(document.columns[1]), (QList<double>{1.5, 2000, 0, 12345}));
     }
 
+    void emptyColumnIsRead()
+    {
+        const TableColumn empty{0, {}, {}, "empty"};
+        GraphDocumentImport document(fourCharCode("QDAT"));
+        QCOMPARE(readBytes(document, kaleida::file(12, {kTime, empty})), 0);
+        QCOMPARE(titles(document), (QStringList{"Time (s)*", "empty"}));
+        QCOMPARE(document.columns[1]->dataArray->size(), 0u);
+    }
+
     void unknownColumnTypeStopsTheRead()
     {
-        Column odd = kVm;
+        TableColumn odd = kVm;
         odd.type = 7;
         QTest::ignoreMessage(QtDebugMsg, "KaleidaGraph column type not recognized");
         QTest::ignoreMessage(QtDebugMsg, "Column type 7");
@@ -231,15 +212,22 @@ private slots:
     void truncatedFilesEndEarly()
     {
         QFETCH(int, version);
-        const Column text{1, {}, {"1", "2"}, "typed"};
+        const TableColumn text{1, {}, {"1", "2"}, "typed"};
         const QByteArray whole = kaleida::file(version, {kTime, text, kVm});
         GraphDocumentImport complete(fourCharCode("QDAT"));
         QCOMPARE(readBytes(complete, whole), 0);
         // Every shorter file, whatever boundary it is cut at.
+        QTemporaryDir dir;
+        QFile file(dir.filePath("cut.qda"));
         for (qsizetype size = 6; size < whole.size(); ++size) {
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(whole.left(size));
+            file.close();
+            QVERIFY(file.open(QIODevice::ReadOnly));
             GraphDocumentImport document(fourCharCode("QDAT"));
-            QCOMPARE(readBytes(document, whole.left(size)), 11);
+            QCOMPARE(document.readKaleidaGraph(file), 11);
             QVERIFY(document.columns.isEmpty());
+            file.close();
         }
     }
 

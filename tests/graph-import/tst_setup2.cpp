@@ -5,6 +5,7 @@
 #include "data/XColumn.h"
 #include "framework/FourCharCode.h"
 #include "graph-import/GraphDocumentImport.h"
+#include "ImportTestHelpers.h"
 #include "Setup2Fixtures.h"
 
 #include <QFile>
@@ -20,26 +21,7 @@ void recordAlert(const QString& caption, const QString& text)
     gAlerts << caption + QLatin1Char('|') + text;
 }
 
-// Reads bytes as a document of kind 'RBIN' through the dispatch.
-int readThroughDispatch(GraphDocumentImport& document, const QByteArray& bytes)
-{
-    QTemporaryDir dir;
-    QFile file(dir.filePath("recording"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return -100;
-    file.close();
-    if (!file.open(QIODevice::ReadOnly))
-        return -100;
-    return document.readData(file);
-}
-
-QList<double> valuesOf(const Column* column)
-{
-    QList<double> out;
-    for (unsigned i = 0; i < column->dataArray->size(); ++i)
-        out << column->dataArray->at(i);
-    return out;
-}
+using importtest::valuesOf;
 
 } // namespace
 
@@ -74,7 +56,7 @@ private slots:
     {
         QFETCH(QByteArray, bytes);
         GraphDocumentImport document(fourCharCode("RBIN"));
-        QCOMPARE(readThroughDispatch(document, bytes), 4);
+        QCOMPARE(importtest::readBytes(document, bytes), 4);
         QCOMPARE(gAlerts, QStringList{"Warning|Error while reading a Setup2 format file. \nThe file may be "
                                       "damaged or incomplete."});
         QVERIFY(document.columns.isEmpty());
@@ -86,7 +68,7 @@ private slots:
         QByteArray bytes = setup2::file(2, 500, 12, {"(V)", " Im"}, "cell 3 ok!");
         // A stored 1000 reads as 1000.
         qToLittleEndian<qint16>(1000, bytes.data() + 512 + 2 * (2 * 5 + 1));
-        QCOMPARE(readThroughDispatch(document, bytes), 0);
+        QCOMPARE(importtest::readBytes(document, bytes), 0);
         QVERIFY(gAlerts.isEmpty());
         QCOMPARE(document.comment, QStringLiteral("cell 3 ok"));
         QCOMPARE(document.columns.size(), 3);
@@ -114,7 +96,7 @@ private slots:
     void incompleteLastFrameIsLeftOut()
     {
         GraphDocumentImport document(fourCharCode("RBIN"));
-        QCOMPARE(readThroughDispatch(document, setup2::file(3, 1000, 10, {}, {}, 5)), 0);
+        QCOMPARE(importtest::readBytes(document, setup2::file(3, 1000, 10, {}, {}, 5)), 0);
         for (const Column* column : std::as_const(document.columns))
             QCOMPARE(column->dataArray->size(), 10u);
         QCOMPARE(document.columns[3]->dataArray->at(9), 209.0);
@@ -126,7 +108,7 @@ private slots:
         for (int c = 1; c <= 16; ++c)
             labels << "c" + QByteArray::number(c);
         GraphDocumentImport document(fourCharCode("RBIN"));
-        QCOMPARE(readThroughDispatch(document, setup2::file(20, 1000, 10, labels)), 0);
+        QCOMPARE(importtest::readBytes(document, setup2::file(20, 1000, 10, labels)), 0);
         QCOMPARE(document.columns.size(), 21);
         for (int c = 1; c <= 20; ++c)
             QCOMPARE(document.columns[c]->getTitle(), c <= 16 ? QStringLiteral("c%1").arg(c) : QString());
