@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QStringList>
 #include <QString>
 
 struct TextImportOptions;
@@ -60,4 +61,19 @@ public:
     // Tecella TLC recordings: read through the TLC reader; never written.
     int readTecellaFile(QFile& file);
     int writeTecellaFile(QFileDevice& file);
+
+    // Igor binary waves and packed experiments (IgorFiles.cpp). A wave that yields no
+    // values gives 10; an experiment without a wave column gives 5.
+    int readIgorBinaryWave(QFile& file);
+    int readIgorExperiment(QFile& file);
+    int writeIgorExperiment(QFileDevice& file);
+    // One binary wave file per column in folder (the current folder when empty), never
+    // leaving it. Gives the number of files written; failed receives the names not written.
+    int writeIgorBinaryWaveSeries(const QString& folder = QString(), QStringList* failed = nullptr);
+    // KaleidaGraph tables (KaleidaGraph.cpp): 0, 3 for a header that fails its test (shown
+    // as nothing), or 11 for a file that ends before what its tables announce.
+    int readKaleidaGraph(QFile& file);
+    int writeKaleidaGraph(QFileDevice& file);
+    // Setup2 recordings (Setup2.cpp): 0, or 4.
+    int readSetup2(QFile& file);
 };

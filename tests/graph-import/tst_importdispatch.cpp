@@ -6,6 +6,9 @@
 #include "graph-import/GraphDocumentImport.h"
 #include "graph-import/ImportPreferences.h"
 #include "ChartFixtures.h"
+#include "IgorFixtures.h"
+#include "KaleidaGraphFixtures.h"
+#include "Setup2Fixtures.h"
 #include "TlcTestFiles.h"
 
 #include <QDir>
@@ -75,8 +78,8 @@ private slots:
 
         QTest::newRow("unknown kind") << QByteArray("PICT") << QByteArray("1\t2\n") << 10 << 0
                                       << QStringList{kUnrecognised};
-        QTest::newRow("kind without a reader yet") << QByteArray("QDAT") << QByteArray("1\t2\n") << 10 << 0
-                                                   << QStringList{kUnrecognised};
+        QTest::newRow("KaleidaGraph header that fails its test shows nothing")
+            << QByteArray("QDAT") << QByteArray("1\t2\n") << 3 << 0 << QStringList{};
         QTest::newRow("damaged native file shows its own alert once")
             << QByteArray("vplx") << QByteArray("not a graph") << 10 << 0 << QStringList{kUnrecognised};
         QTest::newRow("ATF") << QByteArray("ATF ") << QByteArray("ATF\t1.0\n0\t2\nA\tB\n1\t2\n") << 0 << 2
@@ -98,6 +101,22 @@ private slots:
             << QByteArray("TLC ") << tlc.left(40) << 8 << 0
             << QStringList{QStringLiteral("Warning|Error while reading a Tecella format file. \nThe file may be "
                                           "damaged or incomplete.")};
+        const QByteArray wave = igor::record(igor::rampWave(2, true));
+        QTest::newRow("Igor wave: time and the wave") << QByteArray("BWAV") << wave << 0 << 2 << QStringList{};
+        QTest::newRow("Igor wave without values") << QByteArray("BWAV") << wave.left(100) << 10 << 0
+                                                  << QStringList{kUnrecognised};
+        QTest::newRow("Igor experiment") << QByteArray("IGsU") << igor::packed(3, wave) << 0 << 2 << QStringList{};
+        QTest::newRow("Igor experiment without a wave")
+            << QByteArray("IGsU") << igor::packed(1, igor::variables(2, {"a"})) << 5 << 0
+            << QStringList{"Warning|Error while reading an Igor Packed format file. \nThe file may be damaged or "
+                           "incomplete. "};
+        const QByteArray table = kaleida::file(12, {{0, {1, 2}, {}, "x"}, {2, {3, 4}, {}, "y"}});
+        QTest::newRow("KaleidaGraph") << QByteArray("QDAT") << table << 0 << 2 << QStringList{};
+        QTest::newRow("KaleidaGraph table cut short")
+            << QByteArray("QDAT") << table.left(600) << 11 << 0
+            << QStringList{"Warning|Reached the end of the file earlier than expected. \nThe file may be damaged "
+                           "or incomplete."};
+        QTest::newRow("Setup2") << QByteArray("RBIN") << setup2::file(2, 1000, 10) << 0 << 3 << QStringList{};
     }
 
     void readsByKind()
@@ -158,6 +177,7 @@ private slots:
             << QByteArray("Time (s)\tVm (V)\n0.00000000000000e+00\t-1.00000000000000e+00\n"
                           "5.00000000000000e-01\t2.00000000000000e+00\n");
         QTest::newRow("ATF") << QByteArray("ATF ") << QByteArray("ATF\t1.0\r\n2\t2\r\n\r\n\r\nTime (s)\tVm (V)\r\n");
+        QTest::newRow("KaleidaGraph") << QByteArray("QDAT") << QByteArray::fromHex("000c0002000e03020005");
     }
 
     void writesByKind()

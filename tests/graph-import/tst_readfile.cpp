@@ -6,6 +6,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "IgorFixtures.h"
+#include "KaleidaGraphFixtures.h"
+#include "Setup2Fixtures.h"
+
 namespace {
 
 struct Run {
@@ -67,6 +71,43 @@ private slots:
         QCOMPARE(time["first"].toArray()[0].toDouble(), firstRow[0].toDouble());
         QCOMPARE(time["last"].toArray().size(), 3);
         QVERIFY(run.errors.isEmpty());
+    }
+
+    void readsTheBinaryTableFormats_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("lastTitle");
+        const QByteArray wave = igor::record(igor::rampWave(5, false));
+        QTest::newRow("Igor wave") << "ramp.ibw" << wave << QStringList{} << "BWAV" << "ramp";
+        QTest::newRow("Igor experiment") << "ramp.pxp" << igor::packed(3, wave, false) << QStringList{} << "IGsU"
+                                         << "ramp";
+        QTest::newRow("KaleidaGraph") << "table.qda" << kaleida::file(12, {{0, {1, 2}, {}, "x"}, {2, {3, 4}, {}, "y"}})
+                                      << QStringList{} << "QDAT" << "y";
+        QTest::newRow("Setup2") << "recording" << setup2::file(1, 1000, 10, {"Vm"}) << QStringList{"--kind", "RBIN"}
+                                << "RBIN" << "Vm";
+    }
+
+    void readsTheBinaryTableFormats()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, arguments);
+        QTemporaryDir dir;
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+
+        const Run run = readFile(arguments << file.fileName());
+        QCOMPARE(run.exitCode, 0);
+        QTEST(run.output["kind"].toString(), "kind");
+        QCOMPARE(run.output["result"].toInt(), 0);
+        const QJsonArray columns = run.output["columns"].toArray();
+        QCOMPARE(columns.size(), 2);
+        QTEST(columns[1].toObject()["title"].toString(), "lastTitle");
     }
 
     void unknownKindFailsWithItsMessage()

@@ -1,0 +1,250 @@
+// Igor Pro binary wave files ('BWAV') and packed experiments ('IGsU').
+
+#include "data/Column.h"
+#include "data/DataPreferences.h"
+#include "data/SeriesArray.h"
+#include "data/Trace.h"
+#include "data/Variable.h"
+#include "data/XColumn.h"
+#include "graph-import/GraphDocumentImport.h"
+#include "graph-import/IgorRecords.h"
+#include "graph-import/ImportColumns.h"
+#include "graph-import/ImportPreferences.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+constexpr int kUnrecognisedFile = 10;
+
+// The wave's column: its name without blanks and without the units cut off it.
+Column* waveColumn(Igor::WaveRecord& wave)
+{
+    QString title = wave.name;
+    SIUnits units;
+    units.cutFromTitleString(title);
+    title = title.trimmed();
+    return new Column(title, units, wave.data.release());
+}
+
+// The binary wave record of the column at position i; empty, with a debug line, for an
+// array kind that Igor has no type for.
+QByteArray waveOfColumn(const Column& column, int i, double xStart, double xStep)
+{
+    const QString name = Igor::waveName(column.getTitle(), i, column.getUnits().convertToString(true));
+    QByteArray wave;
+    if (column.dataArray)
+        wave = Igor::encodeBinaryWave(*column.dataArray, name, xStart, xStep);
+    if (wave.isEmpty())
+        qDebug("Igor export of this array type is not supported");
+    return wave;
+}
+
+// A file name from a column title: no path separators, control characters or leading dots.
+QString safeFileName(const QString& title)
+{
+    QString name = title;
+    for (QChar& c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('_');
+    }
+    while (name.startsWith(QLatin1Char('.')))
+        name.remove(0, 1);
+    return name.isEmpty() ? QStringLiteral("wave") : name;
+}
+
+// Writes bytes; false once a write has failed.
+bool writeAll(QFileDevice& file, const QByteArray& bytes)
+{
+    return file.write(bytes) == bytes.size();
+}
+
+int failureCode(const QFileDevice& file)
+{
+    return file.error() != QFileDevice::NoError ? int(file.error()) : int(QFileDevice::WriteError);
+}
+
+} // namespace
+
+int GraphDocumentImport::readIgorBinaryWave(QFile& file)
+{
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 2) {
+        qDebug("This does not appear to be a valid Igor binary wave. The file has %d bytes.", int(bytes.size()));
+        return kUnrecognisedFile;
+    }
+    igorSwapBytes = !Igor::fileIsBigEndian(bytes);
+    Igor::WaveRecord wave;
+    Igor::ReadWaveRecord(bytes, wave);
+    if (wave.npnts <= 0 || !wave.data)
+        return kUnrecognisedFile;
+
+    if (wave.xStep == 0.0)
+        wave.xStep = wave.xStart = dataPreferences().yOnlySampleInterval;
+    appendXColumn(ImportColumns::timeColumn(wave.xStart, wave.xStep, wave.npnts));
+    Column* column = waveColumn(wave);
+    appendColumn(column);
+    longestColumnLength = std::max({longestColumnLength, wave.npnts, int(column->dataArray->size())});
+    ImportColumns::finishDocument(*this);
+    return 0;
+}
+
+int GraphDocumentImport::readIgorExperiment(QFile& file)
+{
+    const QByteArray bytes = file.readAll();
+    if (bytes.size() < 2) {
+        qDebug("The Igor packed experiment has %d bytes.", int(bytes.size()));
+        return kIgorPackedReadError;
+    }
+    const bool bigEndian = Igor::fileIsBigEndian(bytes);
+    igorSwapBytes = !bigEndian;
+    const Igor::FieldReader in{bytes, bigEndian};
+
+    QString collectedNotes;
+    bool madeX = false;
+    bool firstColumnIsX = true;
+    double firstStep = 0.0;
+    int waveColumns = 0;
+    qsizetype at = 0;
+    while (at < bytes.size()) {
+        if (at + Igor::PackedFileRecordHeader::kSize > bytes.size()) {
+            qDebug("The Igor record header at %lld is cut short.", qint64(at));
+            break;
+        }
+        const Igor::PackedFileRecordHeader header = Igor::readPackedFileRecordHeader(in, at);
+        const qsizetype dataStart = at + Igor::PackedFileRecordHeader::kSize;
+        if (header.numDataBytes < 0 || header.numDataBytes > bytes.size() - dataStart) {
+            qDebug("The Igor record at %lld announces %d bytes beyond the file.", qint64(at),
+                   int(header.numDataBytes));
+            break;
+        }
+        const QByteArrayView record = QByteArrayView(bytes).sliced(dataStart, header.numDataBytes);
+        if (header.recordType == Igor::kVariablesRecord) {
+            if (Igor::ReadVariablesRecord(record, bigEndian, collectedNotes) != 0)
+                break;
+        } else if (header.recordType == Igor::kWaveRecord) {
+            Igor::WaveRecord wave;
+            if (Igor::ReadWaveRecord(record, wave) != 0)
+                break;
+            if (wave.npnts > 0 && wave.data) {
+                if (wave.xStep != 0.0) {
+                    if (!madeX || wave.xStep != firstStep || wave.npnts > longestColumnLength) {
+                        appendXColumn(ImportColumns::timeColumn(wave.xStart, wave.xStep, wave.npnts));
+                        if (!madeX)
+                            firstStep = wave.xStep;
+                        madeX = true;
+                    }
+                    firstColumnIsX = false;
+                }
+                Column* column = waveColumn(wave);
+                appendColumn(column);
+                ++waveColumns;
+                longestColumnLength = std::max({longestColumnLength, wave.npnts, int(column->dataArray->size())});
+            }
+        }
+        at = dataStart + header.numDataBytes;
+    }
+    notes = collectedNotes;
+    if (waveColumns == 0)
+        return kIgorPackedReadError;
+
+    if (waveColumns == 1)
+        firstColumnIsX = false;
+    else if (firstColumnIsX)
+        firstColumnIsX = importPreferences().yVersusX;
+    if (!madeX) {
+        if (firstColumnIsX) {
+            xColumnFromColumnListIndex(0);
+        } else {
+            const double interval = dataPreferences().yOnlySampleInterval;
+            ImportColumns::insertXColumnAtFront(*this,
+                                                ImportColumns::timeColumn(interval, interval, longestColumnLength));
+        }
+    }
+    ImportColumns::finishDocument(*this);
+    return 0;
+}
+
+int GraphDocumentImport::writeIgorExperiment(QFileDevice& file)
+{
+    // Variables record: one user string variable, "Notes".
+    const QByteArray text = notes.toLatin1();
+    QByteArray variables(12 + 32 + 4, '\0');
+    const qint16 counts[6] = {2, 0, 0, 1, 0, 0};
+    for (int k = 0; k < 6; ++k)
+        qToLittleEndian<qint16>(counts[k], variables.data() + 2 * k);
+    std::memcpy(variables.data() + 12, "Notes", 5);
+    qToLittleEndian<qint32>(qint32(text.size()), variables.data() + 44);
+    variables += text;
+
+    Igor::PackedFileRecordHeader header;
+    header.recordType = Igor::kVariablesRecord;
+    header.numDataBytes = qint32(variables.size());
+    bool written = writeAll(file, Igor::encode(header)) && writeAll(file, variables);
+
+    double xStart = 0.0;
+    double xStep = 0.0;
+    if (!xColumns.isEmpty() && xColumns.first()->dataArray) {
+        if (const SeriesArray* series = xColumns.first()->dataArray->seriesArray()) {
+            xStart = series->first;
+            xStep = series->increment;
+        }
+    }
+    for (int i = 0; written && i < columns.size(); ++i) {
+        const QByteArray wave = waveOfColumn(*columns[i], i, xStart, xStep);
+        if (wave.isEmpty())
+            continue;
+        header.recordType = Igor::kWaveRecord;
+        header.numDataBytes = qint32(wave.size());
+        written = writeAll(file, Igor::encode(header)) && writeAll(file, wave);
+    }
+    if (!written || !file.flush())
+        return failureCode(file);
+    return 0;
+}
+
+int GraphDocumentImport::writeIgorBinaryWaveSeries(const QString& folder, QStringList* failed)
+{
+    const QDir target(folder.isEmpty() ? QDir::currentPath() : folder);
+    int written = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        Column* column = columns[i];
+        XColumn* x = xColumns.isEmpty() ? nullptr : xColumns.first();
+        for (const Trace* trace : std::as_const(traces)) {
+            if (trace->yColumn == column && trace->xColumn) {
+                x = trace->xColumn;
+                break;
+            }
+        }
+        double xStart = 0.0;
+        double xStep = 0.0;
+        if (x && x->dataArray && x->dataArray->size() > 0) {
+            xStart = x->dataArray->at(0);
+            xStep = x->deltaX();
+        }
+        const QByteArray wave = waveOfColumn(*column, i, xStart, xStep);
+        if (wave.isEmpty())
+            continue;
+
+        const QString fileName = safeFileName(column->getTitle()) + Igor::waveNumberSuffix(i) + QStringLiteral(".ibw");
+        const QString path = target.filePath(fileName);
+        QSaveFile out(path);
+        const bool ok = QFileInfo(path).absoluteDir() == QDir(target.absolutePath()) && out.open(QIODevice::WriteOnly)
+            && writeAll(out, wave) && out.flush() && out.commit();
+        if (ok) {
+            ++written;
+        } else {
+            qDebug("Igor binary wave %s cannot be written: %s", qPrintable(path), qPrintable(out.errorString()));
+            if (failed)
+                failed->append(fileName);
+        }
+    }
+    return written;
+}
