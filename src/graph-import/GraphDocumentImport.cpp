@@ -39,7 +39,7 @@ static const ReaderEntry kReaders[] = {
     {fourCharCode("IGsU"), nullptr, false},
     {fourCharCode("QDAT"), nullptr, false},
     {fourCharCode("RBIN"), nullptr, false},
-    {fourCharCode("ABF "), nullptr, false},
+    {fourCharCode("ABF "), &GraphDocumentImport::readABF, false},
     {fourCharCode("CRec"), &GraphDocumentImport::readChartFile, false},
     {fourCharCode("TLC "), &GraphDocumentImport::readTecellaFile, false},
 };
@@ -54,7 +54,7 @@ static const WriterEntry kWriters[] = {
     {fourCharCode("vplt"), &GraphDocumentImport::writeVespolarTabText},
     {fourCharCode("IGsU"), nullptr},
     {fourCharCode("QDAT"), nullptr},
-    {fourCharCode("ABF "), nullptr},
+    {fourCharCode("ABF "), &GraphDocumentImport::writeABF},
     {fourCharCode("TLC "), &GraphDocumentImport::writeTecellaFile},
 };
 
