@@ -2,6 +2,8 @@
 
 #include "graph-import/ABFHeader.h"
 
+#include <cstring>
+
 int ABFH1_GetClockChange(const ABFFileHeader1 *header)
 {
     const int samples = header->samplesPerEpisode;
@@ -31,4 +33,13 @@ bool ABFH1_GetChannelOffset(const ABFFileHeader1 *header, int channel, unsigned 
         }
     }
     return false;
+}
+
+void ABFH1_PrepareFullRecord(ABFFileHeader1 *header)
+{
+    std::memset(header, 0, sizeof *header);
+    std::memcpy(header->signature, "ABF ", 4);
+    header->fileVersion = 1.84f;
+    header->headerVersion = 1.84f;
+    header->headerLength = ABF1_HEADERSIZE;
 }

@@ -67,11 +67,6 @@ int GraphDocumentImport::writeABF(QFileDevice &file)
     }
 
     ABFFileHeader1 header;
-    std::memset(&header, 0, sizeof header);
-    std::memcpy(header.signature, "ABF ", 4);
-    header.fileVersion = 1.84f;
-    header.headerVersion = 1.84f;
-    header.headerLength = ABF1_HEADERSIZE;
     ABFH1_Initialize(&header);
 
     float interval = 100.0f;

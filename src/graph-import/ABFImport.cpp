@@ -230,11 +230,7 @@ int GraphDocumentImport::readABF(QFile &file)
         return abf2;
 
     ABFFileHeader1 header;
-    std::memset(&header, 0, sizeof header);
-    std::memcpy(header.signature, "ABF ", 4);
-    header.fileVersion = 1.84f;
-    header.headerVersion = 1.84f;
-    header.headerLength = ABF1_HEADERSIZE;
+    ABFH1_PrepareFullRecord(&header);
     int error = 0;
     if (!ABFH1_ParamReader(file, &header, &error))
         return kABFReadError;

@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <memory>
+#include <tuple>
 
 Q_DECLARE_METATYPE(abf2::Builder)
 
@@ -89,6 +90,29 @@ abf2::Builder oneChannelTenEpisodes()
     b.points = 50;
     b.channels = {abffix::channel(0, 0)};
     return b;
+}
+
+// The kept inputs of the two ABF fuzz targets, by folder and name.
+QList<std::tuple<QString, QString, QByteArray>> fuzzSeeds()
+{
+    abf2::Builder floatTags;
+    floatTags.isFloat = true;
+    floatTags.points = 40;
+    floatTags.episodes = 2;
+    floatTags.channels = {abffix::channel(0, 0), abffix::channel(2, 1, "Vm", "mV")};
+    floatTags.tags = {{6, "on"}};
+    abf2::Builder gapFree;
+    gapFree.mode = 3;
+    gapFree.points = 64;
+    const QString all = QStringLiteral("fuzz_abf");
+    return {
+        {all, "abf2-episodic", oneChannelTenEpisodes().build()},
+        {all, "abf2-float-tags", floatTags.build()},
+        {all, "abf2-gap-free", gapFree.build()},
+        {all, "abf1-episodic", abffix::abf1(oneChannelTenEpisodes())},
+        {all, "abf1-float-tags", abffix::abf1(floatTags)},
+        {QStringLiteral("fuzz_abfsections"), "two-channels", abf2::sectionsFuzzRecording().build().mid(512)},
+    };
 }
 
 } // namespace
@@ -411,7 +435,7 @@ private slots:
         adc16.channels = {abffix::channel(16, 0)};
         QTest::newRow("ABF2: compressed") << compressed.build() << QString();
         QTest::newRow("ABF2: no channel") << noChannels.build() << QString();
-        QTest::newRow("ABF2: ADC 16") << adc16.build() << "ADCInfo.nADCNum < ABF_ADCCOUNT";
+        QTest::newRow("ABF2: ADC 16") << adc16.build() << "^ASSERT: \"ADCInfo.nADCNum < ABF_ADCCOUNT\" in ";
         QTest::newRow("ABF1: no channel") << abffix::abf1(noChannels) << QString();
         QTest::newRow("ABF1: sequence entry 16") << abffix::abf1(adc16) << QString();
         abf2::Builder logical16;
@@ -427,6 +451,10 @@ private slots:
         const int block = qFromLittleEndian<qint32>(strings.constData() + 76 + 16 * ABF2_StringsSection);
         qToLittleEndian<quint32>(0x7fffffff, strings.data() + block * 512 + 16);
         QTest::newRow("ABF2: strings longer than the file") << strings << QString();
+        QByteArray huge = ok.build();
+        qToLittleEndian<qint64>(3000000000LL, huge.data() + 76 + 16 * ABF2_DataSection + 8);
+        QTest::newRow("ABF2: more than 2147483647 samples")
+            << huge << "^File contains 3000 megasamples which exceeds current limit \\(2147\\)\\.$";
     }
 
     // Each gives 7 and its message once, and leaves no column.
@@ -435,7 +463,7 @@ private slots:
         QFETCH(QByteArray, bytes);
         QFETCH(QString, debug);
         if (!debug.isEmpty())
-            QTest::ignoreMessage(QtDebugMsg, QRegularExpression("^ASSERT: \"" + QRegularExpression::escape(debug)));
+            QTest::ignoreMessage(QtDebugMsg, QRegularExpression(debug));
         const auto opened = open(bytes);
         QCOMPARE(opened->result, 7);
         QCOMPARE(opened->document->columns.size(), 0);
@@ -485,6 +513,26 @@ private slots:
         QVERIFY(scaled);
         QCOMPARE(scaled->data()[3], qint16(b.sampleAt(0, 0, 3)));
         QVERIFY(qFuzzyCompare(y->dataArray->at(3), userValue(b, 0, 0, 3) * 1e-12));
+    }
+
+    // Every seed opens; the kept files are the builders' output (VESPOLAR_WRITE_FUZZ_SEEDS=1
+    // writes them).
+    void fuzzSeedsAreTheBuilders()
+    {
+        const bool write = qEnvironmentVariableIsSet("VESPOLAR_WRITE_FUZZ_SEEDS");
+        for (const auto &[folder, name, bytes] : fuzzSeeds()) {
+            const QDir dir(QStringLiteral(VESPOLAR_SOURCE_DIR "/tests/fuzz/corpus/") + folder);
+            QFile file(dir.filePath(name));
+            if (write) {
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                QCOMPARE(file.write(bytes), bytes.size());
+                continue;
+            }
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+            QVERIFY2(file.readAll() == bytes, qPrintable(name));
+            if (folder == QLatin1String("fuzz_abf"))
+                QVERIFY2(open(bytes)->result == 0, qPrintable(name));
+        }
     }
 };
 

@@ -236,4 +236,16 @@ bool Builder::writeTo(const QString &path) const
     return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && write(file) && file.flush();
 }
 
+Builder sectionsFuzzRecording()
+{
+    Builder b;
+    b.points = 64;
+    b.episodes = 2;
+    b.channels = {Channel(), Channel()};
+    b.channels[1].adcNumber = 1;
+    b.channels[1].logical = 1;
+    b.tags = {{8, QStringLiteral("tag")}};
+    return b;
+}
+
 } // namespace abf2

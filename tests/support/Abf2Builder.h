@@ -68,4 +68,8 @@ struct Builder {
     bool writeTo(const QString &path) const;
 };
 
+// The two-channel recording whose file-info block the section fuzz target keeps; its bytes
+// after the block are that target's seed.
+Builder sectionsFuzzRecording();
+
 } // namespace abf2
