@@ -329,7 +329,7 @@ bool ABFH1_ParamReader(QFile &file, ABFFileHeader1 *header, int *error)
     return true;
 }
 
-bool ABFH1_ParamWriter(QFile &file, ABFFileHeader1 *header, int *error)
+bool ABFH1_ParamWriter(QFileDevice &file, ABFFileHeader1 *header, int *error)
 {
     std::memcpy(header->signature, "ABF ", 4);
     header->fileVersion = kCurrentVersion;

@@ -9,6 +9,7 @@
 #include <cstddef>
 
 class QFile;
+class QFileDevice;
 
 // The record is read and written as raw bytes; the program only runs on little-endian hosts.
 static_assert(std::endian::native == std::endian::little);
@@ -615,7 +616,7 @@ void ABFH1_Initialize(ABFFileHeader1 *header);
 bool ABFH1_ParamReader(QFile &file, ABFFileHeader1 *header, int *error);
 
 // Writes header-length bytes of the record at offset 0 (at most the record).
-bool ABFH1_ParamWriter(QFile &file, ABFFileHeader1 *header, int *error);
+bool ABFH1_ParamWriter(QFileDevice &file, ABFFileHeader1 *header, int *error);
 
 // Sample intervals in microseconds, adjusted so that the interval per channel is a whole
 // number of tenths of a microsecond. GetSampleInterval takes 1 or 2; anything else gives 0.

@@ -39,7 +39,7 @@ static const ReaderEntry kReaders[] = {
     {fourCharCode("IGsU"), &GraphDocumentImport::readIgorExperiment, false},
     {fourCharCode("QDAT"), &GraphDocumentImport::readKaleidaGraph, false},
     {fourCharCode("RBIN"), &GraphDocumentImport::readSetup2, false},
-    {fourCharCode("ABF "), nullptr, false},
+    {fourCharCode("ABF "), &GraphDocumentImport::readABF, false},
     {fourCharCode("CRec"), &GraphDocumentImport::readChartFile, false},
     {fourCharCode("TLC "), &GraphDocumentImport::readTecellaFile, false},
 };
@@ -54,7 +54,7 @@ static const WriterEntry kWriters[] = {
     {fourCharCode("vplt"), &GraphDocumentImport::writeVespolarTabText},
     {fourCharCode("IGsU"), &GraphDocumentImport::writeIgorExperiment},
     {fourCharCode("QDAT"), &GraphDocumentImport::writeKaleidaGraph},
-    {fourCharCode("ABF "), nullptr},
+    {fourCharCode("ABF "), &GraphDocumentImport::writeABF},
     {fourCharCode("TLC "), &GraphDocumentImport::writeTecellaFile},
 };
 

@@ -13,6 +13,9 @@
 #include <QStringList>
 #include <QString>
 
+struct ABFFileHeader;
+struct ABFFileHeader1;
+class XColumn;
 struct TextImportOptions;
 
 class GraphDocumentImport : public GraphDocument {
@@ -76,4 +79,16 @@ public:
     int writeKaleidaGraph(QFileDevice& file);
     // Setup2 recordings (Setup2.cpp): 0, or 4.
     int readSetup2(QFile& file);
+
+    // ABF recordings (ABFImport.cpp): ABF 2 first, then ABF 1.x and the older pCLAMP files.
+    // 0, kABFReadError, or 6 without memory; a failed read leaves no column.
+    int readABF(QFile& file);
+    // -1 when the file is not ABF 2 (nothing changed), else the result of readABF.
+    int readABF2(QFile& file);
+    // The time columns, in seconds, of points values; null without memory.
+    static XColumn* createABFXColumn(const ABFFileHeader1& header, int points);
+    static XColumn* createABF2XColumn(const ABFFileHeader& header, int points);
+    // ABF 1.84 export (ABFExport.cpp): 0, -1 when nothing was written on purpose, or a
+    // positive code when a write failed.
+    int writeABF(QFileDevice& file);
 };

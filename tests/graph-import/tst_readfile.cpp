@@ -1,3 +1,5 @@
+#include "AbfFixtures.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -108,6 +110,36 @@ private slots:
         const QJsonArray columns = run.output["columns"].toArray();
         QCOMPARE(columns.size(), 2);
         QTEST(columns[1].toObject()["title"].toString(), "lastTitle");
+    }
+
+    void readsAbfRecordings_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        abf2::Builder b;
+        b.episodes = 3;
+        b.channels = {abffix::channel(0, 0), abffix::channel(1, 1, "Vm", "mV")};
+        QTest::newRow("ABF 1.x") << abffix::abf1(b);
+        QTest::newRow("ABF 2") << b.build();
+    }
+
+    void readsAbfRecordings()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("recording.abf");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+
+        const Run run = readFile({path});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.output["kind"].toString(), QStringLiteral("ABF "));
+        QCOMPARE(run.output["result"].toInt(), 0);
+        QCOMPARE(run.output["groups"].toInt(), 2);
+        QCOMPARE(run.output["traces"].toInt(), 6);
+        QCOMPARE(run.output["columns"].toArray().size(), 7);
+        QVERIFY(qAbs(run.output["sampleInterval"].toDouble() - 1e-4) < 1e-12);
     }
 
     void unknownKindFailsWithItsMessage()

@@ -1,0 +1,419 @@
+// Import of ABF 1.x, older pCLAMP and ABF 2 recordings.
+#include "graph-import/GraphDocumentImport.h"
+
+#include "data/Column.h"
+#include "data/ScaledShortArray.h"
+#include "data/SeriesArray.h"
+#include "data/Trace.h"
+#include "data/Variable.h"
+#include "data/XColumn.h"
+#include "graph-import/ABF2Reader.h"
+#include "graph-import/ABFChannels.h"
+#include "graph-import/ABFHeader.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QtDebug>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr int kNoMemory = 6;
+constexpr qint64 kChunkBytes = 4 << 20; // multiplexed data read at a time
+
+// A fixed-width text field up to its first zero byte.
+QString latin1Field(const char *field, int width)
+{
+    return QString::fromLatin1(field, qsizetype(qstrnlen(field, size_t(width))));
+}
+
+// What the data section holds and how it becomes columns, common to both file versions.
+struct Layout {
+    int n = 0;                  // channels in the sampling sequence
+    bool isFloat = false;
+    qint64 dataStart = 0;       // first sample of episode 1
+    qint64 dataEnd = 0;         // end of the data the file holds
+    quint32 points = 0;         // per channel and episode
+    qint64 episodes = 0;
+    int position[16] = {};      // offset of sequence position i's channel in a frame
+    int logical[16] = {};       // group number of sequence position i
+    QString title[16];
+    QString units[16];
+    float factor[16] = {};      // integer samples: count x factor + shift
+    float shift[16] = {};
+};
+
+using ColumnLists = std::vector<std::vector<std::unique_ptr<Column>>>;
+
+// Arrays not yet handed to a column; their storage is released with them.
+struct PendingArrays {
+    std::vector<std::unique_ptr<Variable>> arrays;
+    ~PendingArrays()
+    {
+        for (auto &a : arrays)
+            if (a)
+                a->deleteArray();
+    }
+};
+
+// Takes every n-th sample from position on: count samples into to.
+template <typename T>
+void demultiplex(const char *from, int n, int position, qint64 count, T *to)
+{
+    const T *samples = reinterpret_cast<const T *>(from) + position;
+    if (n == 1) {
+        std::memcpy(to, samples, size_t(count) * sizeof(T));
+        return;
+    }
+    for (qint64 k = 0; k < count; ++k)
+        to[k] = samples[k * n];
+}
+
+// Reads every episode the file holds, one pass over each multiplexed block, into one column
+// per sequence position. 0, 7 when there is no sample at all, or 6 without memory.
+int readColumns(QFile &file, const Layout &layout, ColumnLists &columns)
+{
+    columns.clear();
+    columns.resize(size_t(layout.n));
+    const int n = layout.n;
+    const qint64 sampleSize = layout.isFloat ? 4 : 2;
+    const qint64 frameBytes = n * sampleSize;
+    const qint64 episodeBytes = qint64(layout.points) * frameBytes;
+    if (episodeBytes <= 0 || layout.dataStart >= layout.dataEnd)
+        return GraphDocumentImport::kABFReadError;
+    std::vector<char> buffer;
+    for (qint64 e = 0; e < layout.episodes; ++e) {
+        if (e > 0 && (layout.dataEnd - layout.dataStart) / episodeBytes < e)
+            break;
+        const qint64 offset = layout.dataStart + e * episodeBytes;
+        const qint64 frames = std::min<qint64>(layout.points, (layout.dataEnd - offset) / frameBytes);
+        if (frames <= 0)
+            break;
+        PendingArrays pending;
+        auto &arrays = pending.arrays;
+        std::vector<char *> targets;
+        for (int i = 0; i < n; ++i) {
+            auto array = std::make_unique<Variable>(
+                VariableType(layout.isFloat ? VariableType::FloatArray : VariableType::ScaledShortArray),
+                unsigned(frames));
+            char *target = layout.isFloat ? reinterpret_cast<char *>(array->floatData())
+                                          : reinterpret_cast<char *>(array->scaledArray()
+                                                                         ? array->scaledArray()->data()
+                                                                         : nullptr);
+            const bool failed = array->memoryError() || !target;
+            arrays.push_back(std::move(array));
+            if (failed)
+                return kNoMemory;
+            targets.push_back(target);
+        }
+        const qint64 chunkFrames = std::max<qint64>(1, kChunkBytes / frameBytes);
+        if (!file.seek(offset))
+            return GraphDocumentImport::kABFReadError;
+        qint64 done = 0;
+        while (done < frames) {
+            const qint64 want = std::min(chunkFrames, frames - done);
+            try {
+                buffer.resize(size_t(want * frameBytes));
+            } catch (const std::bad_alloc &) {
+                return kNoMemory;
+            }
+            const qint64 got = file.read(buffer.data(), want * frameBytes) / frameBytes;
+            if (got <= 0)
+                break;
+            // Split the frames; the host is little-endian, like the file.
+            for (int i = 0; i < n; ++i) {
+                char *to = targets[size_t(i)] + done * sampleSize;
+                if (layout.isFloat)
+                    demultiplex(buffer.data(), n, layout.position[i], got, reinterpret_cast<float *>(to));
+                else
+                    demultiplex(buffer.data(), n, layout.position[i], got, reinterpret_cast<qint16 *>(to));
+            }
+            done += got;
+            if (got < want)
+                break;
+        }
+        for (int i = 0; i < n; ++i) {
+            auto &array = arrays[size_t(i)];
+            if (done == 0)
+                continue;
+            if (done < frames)
+                array->resize(unsigned(done));
+            if (!layout.isFloat) {
+                array->scaledArray()->scale = layout.factor[i];
+                array->scaledArray()->offset = layout.shift[i];
+            }
+            SIUnits units;
+            units.extractFromString(layout.units[i]);
+            columns[size_t(i)].push_back(
+                std::make_unique<Column>(layout.title[i], units, array.release()));
+        }
+        if (done < frames)
+            break;
+    }
+    if (columns.empty() || columns.front().empty())
+        return GraphDocumentImport::kABFReadError;
+    return 0;
+}
+
+// The longest column read.
+int longestColumn(const ColumnLists &columns)
+{
+    unsigned longest = 0;
+    for (const auto &list : columns)
+        for (const auto &column : list)
+            longest = std::max(longest, column->dataArray->size());
+    return int(longest);
+}
+
+// The columns after the X column, channel by channel, with traces in their channels' groups.
+void appendChannels(GraphDocumentImport &document, const Layout &layout, ColumnLists &columns)
+{
+    std::vector<int> groupOfTrace;
+    for (int i = 0; i < layout.n; ++i) {
+        for (auto &column : columns[size_t(i)]) {
+            document.appendColumn(column.release());
+            groupOfTrace.push_back(layout.logical[i]);
+        }
+    }
+    document.indexColumns();
+    document.createDefaultTraces();
+    for (qsizetype t = 0; t < document.traces.size() && size_t(t) < groupOfTrace.size(); ++t)
+        document.traces[t]->groupNumber = groupOfTrace[size_t(t)];
+    document.createGroupsFromTraceGroupNumbers();
+}
+
+XColumn *timeColumn(Variable *values)
+{
+    SIUnits seconds;
+    seconds.unit = QStringLiteral("s");
+    auto *x = new XColumn(QCoreApplication::translate("GraphDocumentImport", "Time"), seconds, values);
+    return x;
+}
+
+// Tags as 64-byte records: a 32-bit position over all channels and a 56-character comment.
+void readTagRecords(QFile &file, qint64 offset, qint64 count, int n, QList<qint32> &positions,
+                    QList<QString> &comments)
+{
+    if (!file.seek(offset))
+        return;
+    const QByteArray bytes = file.read(count * ABF2_TAGSIZE);
+    if (bytes.size() != count * ABF2_TAGSIZE)
+        return;
+    for (qint64 t = 0; t < count; ++t) {
+        const char *record = bytes.constData() + t * ABF2_TAGSIZE;
+        positions.append(qFromLittleEndian<qint32>(record) / n);
+        comments.append(latin1Field(record + 4, 56));
+    }
+}
+
+// Tags are kept when 0 < count < points / 10 and the records lie inside the file.
+bool tagsWanted(qint64 count, quint32 points, qint64 offset, qint64 recordSize, qint64 fileSize)
+{
+    if (count <= 0 || count >= qint64(points / 10) || offset < 0 || offset > fileSize)
+        return false;
+    return count <= (fileSize - offset) / recordSize;
+}
+
+} // namespace
+
+int GraphDocumentImport::readABF(QFile &file)
+{
+    tagPositions.clear();
+    tagComments.clear();
+    const int abf2 = readABF2(file);
+    if (abf2 >= 0)
+        return abf2;
+
+    ABFFileHeader1 header;
+    ABFH1_PrepareFullRecord(&header);
+    int error = 0;
+    if (!ABFH1_ParamReader(file, &header, &error))
+        return kABFReadError;
+
+    Layout layout;
+    layout.n = header.adcChannelCount;
+    if (layout.n <= 0 || layout.n > ABF1_ADCCOUNT)
+        return kABFReadError;
+    const int mode = header.operationMode;
+    const qint64 samples = (mode == 3 || mode == 1) ? header.totalSampleCount : header.samplesPerEpisode;
+    if (samples <= 0)
+        return kABFReadError;
+    layout.points = quint32(samples) / unsigned(layout.n);
+    layout.episodes = mode == 3 ? header.episodesPerRun : header.actualEpisodes;
+    layout.isFloat = header.dataFormat == 1;
+    const qint64 sampleSize = layout.isFloat ? 4 : 2;
+    const qint64 fileSize = file.size();
+    const qint64 sectionStart = qint64(header.dataSectionBlock) * ABF1_BLOCKSIZE;
+    layout.dataStart = sectionStart;
+    if (mode == 3)
+        layout.dataStart += qint64(header.pointsIgnored) * sampleSize;
+    layout.dataEnd = fileSize;
+    if (header.totalSampleCount > 0)
+        layout.dataEnd = std::min(fileSize, sectionStart + qint64(header.totalSampleCount) * sampleSize);
+    if (sectionStart < 0 || header.pointsIgnored < 0)
+        return kABFReadError;
+
+    for (int i = 0; i < layout.n; ++i) {
+        const int p = header.samplingSequence[i];
+        if (p < 0 || p >= ABF1_ADCCOUNT)
+            return kABFReadError;
+        const int l = header.channelMap[p];
+        if (l < 0 || l >= ABF1_ADCCOUNT)
+            return kABFReadError;
+        unsigned offset = 0;
+        if (!ABFH1_GetChannelOffset(&header, p, &offset))
+            return kABFReadError;
+        layout.position[i] = int(offset);
+        layout.logical[i] = l;
+        layout.title[i] = latin1Field(header.adcChannelName[l], 10).trimmed();
+        layout.units[i] = latin1Field(header.adcUnits[l], 8).trimmed();
+        ABFH1_GetADCtoUUFactors(&header, p, &layout.factor[i], &layout.shift[i]);
+    }
+
+    ColumnLists columns;
+    const int result = readColumns(file, layout, columns);
+    if (result != 0)
+        return result;
+    const int points = longestColumn(columns);
+    XColumn *x = createABFXColumn(header, points);
+    if (!x)
+        return kNoMemory;
+    appendXColumn(x);
+    longestColumnLength = points;
+    appendChannels(*this, layout, columns);
+    comment = latin1Field(header.fileComment, 128);
+
+    const qint64 tagOffset = qint64(header.tagSectionBlock) * ABF1_BLOCKSIZE;
+    if (header.fileType == ABF1_ABFFILE) {
+        if (tagsWanted(header.tagCount, layout.points, tagOffset, ABF2_TAGSIZE, fileSize))
+            readTagRecords(file, tagOffset, header.tagCount, layout.n, tagPositions, tagComments);
+    } else if (tagsWanted(header.tagCount, layout.points, tagOffset + 2, 4, fileSize) && file.seek(tagOffset + 2)) {
+        const QByteArray bytes = file.read(qint64(header.tagCount) * 4);
+        if (bytes.size() == qint64(header.tagCount) * 4) {
+            for (int t = 0; t < header.tagCount; ++t) {
+                tagPositions.append(qFromLittleEndian<qint32>(bytes.constData() + 4 * t) / layout.n);
+                tagComments.append(QString());
+            }
+        }
+    }
+
+    const int dac = header.activeDACChannel;
+    stimulusProtocolAvailable = (dac == 0 || dac == 1) && header.waveformEnable[dac] != 0
+                                && header.waveformSource[dac] == 1;
+    return 0;
+}
+
+XColumn *GraphDocumentImport::createABFXColumn(const ABFFileHeader1 &header, int points)
+{
+    const int n = std::max<int>(1, header.adcChannelCount);
+    const double first = ABFH1_GetFirstSampleInterval(&header) * n / 1000.0;
+    const double second = ABFH1_GetSecondSampleInterval(&header) * n / 1000.0;
+    const int change = ABFH1_GetClockChange(&header) / n;
+    const int mode = header.operationMode;
+    if (change >= points || mode == 3 || mode == 1) {
+        Variable *values = new Variable(VariableType(VariableType::SeriesArray), unsigned(points));
+        values->seriesArray()->first = first * 0.001;
+        values->seriesArray()->increment = first * 0.001;
+        return timeColumn(values);
+    }
+    auto values = std::make_unique<Variable>(VariableType(VariableType::DoubleArray), unsigned(points));
+    double *x = values->doubleData();
+    if (values->memoryError() || (!x && points > 0)) {
+        values->deleteArray();
+        return nullptr;
+    }
+    const int c = std::max(0, change);
+    for (int i = 0; i < points; ++i)
+        x[i] = (i < c ? (i + 1) * first : c * first + (i - c + 1) * second) * 0.001;
+    return timeColumn(values.release());
+}
+
+XColumn *GraphDocumentImport::createABF2XColumn(const ABFFileHeader &header, int points)
+{
+    Variable *values = new Variable(VariableType(VariableType::SeriesArray), unsigned(points));
+    const double step = double(header.sequenceInterval) / 1000.0 * 0.001;
+    values->seriesArray()->first = step;
+    values->seriesArray()->increment = step;
+    return timeColumn(values);
+}
+
+int GraphDocumentImport::readABF2(QFile &file)
+{
+    ABFFileHeader header;
+    ABF2ProtocolReader reader(file, &header);
+    const bool read = reader.Read(0);
+    if (!reader.recognised())
+        return -1;
+    if (!read || header.fileCompression != 0)
+        return kABFReadError;
+    if (header.totalSampleCount > 2147483647LL) {
+        reader.GetFileInfo()->sections[ABF2_DataSection].GetNumEntries();
+        return kABFReadError;
+    }
+
+    Layout layout;
+    layout.n = header.adcChannelCount;
+    if (layout.n <= 0 || layout.n > ABF2_ADCCOUNT)
+        return kABFReadError;
+    const int mode = header.operationMode;
+    const qint64 samples = (mode == 3 || mode == 1) ? header.totalSampleCount : header.samplesPerEpisode;
+    if (samples <= 0)
+        return kABFReadError;
+    const quint32 points = quint32(samples) / unsigned(layout.n);
+    layout.points = points;
+    layout.episodes = header.actualEpisodes;
+    if (mode == 3) {
+        // Gap-free: the runs' episodes lie one after the other and make one column.
+        const qint64 runs = std::max<qint64>(1, header.episodesPerRun);
+        layout.points = quint32(std::min<qint64>(qint64(points) * runs, 0xFFFFFFFFLL));
+        layout.episodes = 1;
+    }
+    layout.isFloat = header.dataFormat == 1;
+    const qint64 sampleSize = layout.isFloat ? 4 : 2;
+    const qint64 fileSize = file.size();
+    layout.dataStart = qint64(header.dataSectionBlock) * ABF2_BLOCKSIZE;
+    layout.dataEnd = std::min(fileSize, layout.dataStart + header.totalSampleCount * sampleSize);
+
+    for (int i = 0; i < layout.n; ++i) {
+        const int p = header.samplingSequence[i];
+        if (p < 0 || p >= ABF2_ADCCOUNT)
+            return kABFReadError;
+        const int l = header.channelMap[p];
+        if (l < 0 || l >= ABF2_ADCCOUNT)
+            return kABFReadError;
+        int offset = -1;
+        for (int j = 0; j < layout.n && offset < 0; ++j)
+            if (header.samplingSequence[j] == p)
+                offset = j;
+        layout.position[i] = offset;
+        layout.logical[i] = l;
+        // The ADC records keep names and units by physical channel.
+        layout.title[i] = latin1Field(header.adcChannelName[p], 10).trimmed();
+        layout.units[i] = latin1Field(header.adcUnits[p], 8).trimmed();
+        reader.getADCtoUUFactors(p, &layout.factor[i], &layout.shift[i]);
+    }
+
+    ColumnLists columns;
+    const int result = readColumns(file, layout, columns);
+    if (result != 0)
+        return result;
+    const int longest = longestColumn(columns);
+    appendXColumn(createABF2XColumn(header, longest));
+    longestColumnLength = longest;
+    appendChannels(*this, layout, columns);
+    comment = latin1Field(header.fileComment, 128);
+
+    const qint64 tagOffset = qint64(header.tagSectionBlock) * ABF2_BLOCKSIZE;
+    if (tagsWanted(header.tagCount, points, tagOffset, ABF2_TAGSIZE, fileSize))
+        readTagRecords(file, tagOffset, header.tagCount, layout.n, tagPositions, tagComments);
+
+    const int dac = header.activeDACChannel;
+    stimulusProtocolAvailable = (dac == 0 || dac == 1) && header.waveformEnable[dac] != 0
+                                && header.waveformSource[dac] == 1;
+    return 0;
+}
