@@ -478,80 +478,86 @@ const char *kindName(qint32 code)
     }
 }
 
+// Binding strength of a binary operator: 0 "or", 1 "and", 2 comparisons,
+// 3 "+", "-" and "|", 4 "*", "/", div, mod, shifts and "&"; -1 for any other code.
+int binaryLevel(quint16 op)
+{
+    switch (op) {
+    case Token::Or:
+        return 0;
+    case Token::And:
+        return 1;
+    case Token::Plus:
+    case Token::Minus:
+    case Token::BitOr:
+        return 3;
+    default:
+        if (isComparison(op))
+            return 2;
+        if (isTermOperator(op))
+            return 4;
+        return -1;
+    }
+}
+
+constexpr int kPowerLevel = 5; // above every binary operator: one power term
+
+bool applyBinary(Macro &m, int level, quint16 op, Variable &left, Variable &right)
+{
+    switch (level) {
+    case 0:
+        return combineLogical(m, left, right, false);
+    case 1:
+        return combineLogical(m, left, right, true);
+    case 2:
+        return compare(m, op, left, right);
+    case 3:
+        return applySum(m, op, left, right);
+    default:
+        return applyTerm(m, op, left, right);
+    }
+}
+
+// Operands joined by the operators of level minLevel and above, left to right
+// within a level, tighter levels first. The first token that is no such
+// operator stays the current token.
+Variable operandsFrom(Macro &m, int minLevel)
+{
+    if (minLevel >= kPowerLevel)
+        return m.GetPower();
+    Variable left = m.GetPower();
+    for (;;) {
+        const int level = binaryLevel(m.currentCode);
+        if (level < minLevel)
+            return left;
+        const quint16 op = m.currentCode;
+        Variable right = operandsFrom(m, level + 1);
+        if (m.currentCode == Token::Aborted)
+            return dropBoth(left, right);
+        if (!applyBinary(m, level, op, left, right))
+            return makeDouble(0.0);
+    }
+}
+
 } // namespace
 
 // ---- the levels ----
 
 Variable Macro::GetExpression()
 {
-    Variable left = GetLogicalExpression();
-    while (currentCode == Token::Or) {
-        Variable right = GetLogicalExpression();
-        if (currentCode == Token::Aborted)
-            return dropBoth(left, right);
-        if (!combineLogical(*this, left, right, false))
-            return makeDouble(0.0);
-    }
+    Variable left = operandsFrom(*this, 0);
     if (currentCode != Token::Aborted)
         PutTokenBack();
     return left;
 }
 
-Variable Macro::GetLogicalExpression()
-{
-    Variable left = GetComparison();
-    while (currentCode == Token::And) {
-        Variable right = GetComparison();
-        if (currentCode == Token::Aborted)
-            return dropBoth(left, right);
-        if (!combineLogical(*this, left, right, true))
-            return makeDouble(0.0);
-    }
-    return left;
-}
+Variable Macro::GetLogicalExpression() { return operandsFrom(*this, 1); }
 
-Variable Macro::GetComparison()
-{
-    Variable left = GetSimpleExpression();
-    while (isComparison(currentCode)) {
-        const quint16 op = currentCode;
-        Variable right = GetSimpleExpression();
-        if (currentCode == Token::Aborted)
-            return dropBoth(left, right);
-        if (!compare(*this, op, left, right))
-            return makeDouble(0.0);
-    }
-    return left;
-}
+Variable Macro::GetComparison() { return operandsFrom(*this, 2); }
 
-Variable Macro::GetSimpleExpression()
-{
-    Variable left = GetTerm();
-    while (currentCode == Token::Plus || currentCode == Token::Minus
-           || currentCode == Token::BitOr) {
-        const quint16 op = currentCode;
-        Variable right = GetTerm();
-        if (currentCode == Token::Aborted)
-            return dropBoth(left, right);
-        if (!applySum(*this, op, left, right))
-            return makeDouble(0.0);
-    }
-    return left;
-}
+Variable Macro::GetSimpleExpression() { return operandsFrom(*this, 3); }
 
-Variable Macro::GetTerm()
-{
-    Variable left = GetPower();
-    while (isTermOperator(currentCode)) {
-        const quint16 op = currentCode;
-        Variable right = GetPower();
-        if (currentCode == Token::Aborted)
-            return dropBoth(left, right);
-        if (!applyTerm(*this, op, left, right))
-            return makeDouble(0.0);
-    }
-    return left;
-}
+Variable Macro::GetTerm() { return operandsFrom(*this, 4); }
 
 Variable Macro::GetPower()
 {

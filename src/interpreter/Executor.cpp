@@ -595,6 +595,27 @@ void skipLoopBody(Macro &m, quint16 kind)
         m.SkipCompoundStatement(kind);
 }
 
+// The body may remove an older global, which moves the loop variable down
+// the stack: the location follows its name. False, after reporting, when the
+// variable itself is gone.
+bool followLoopVariable(Macro &m, StackLocation &location, qint32 nameId)
+{
+    const std::vector<StackRecord> &stack = location.global ? m.globalStack : m.localStack;
+    const qint32 count = std::min(location.global ? m.globalCount : m.localCount, qint32(stack.size()));
+    if (location.index >= 0 && location.index < count
+        && stack[std::size_t(location.index)].nameId == nameId)
+        return true;
+    const qint32 bottom = location.global ? 0 : std::max(m.frameBase, 0);
+    for (qint32 i = count - 1; i >= bottom; --i) {
+        if (stack[std::size_t(i)].nameId == nameId) {
+            location.index = i;
+            return true;
+        }
+    }
+    m.MacroError(m.message(Msg::UndefinedIdentifier), true);
+    return false;
+}
+
 void doCFor(Macro &m)
 {
     m.GetLeftParen();
@@ -727,8 +748,14 @@ void Macro::DoFor()
         skipLoopBody(*this, Token::For);
         return;
     }
+    StackRecord *record = nullptr;
+    GetStackRecord(loopVariable, &record);
+    const bool named = record != nullptr;
+    const qint32 loopNameId = named ? record->nameId : 0;
     // A 64-bit counter, so that a last value of 2147483647 ends the loop.
     for (qint64 i = first; i <= last; ++i) {
+        if (named && !followLoopVariable(*this, loopVariable, loopNameId))
+            return;
         SetStackIntValue(loopVariable, int(i));
         goTo(*this, bodyPosition);
         runBody(*this);

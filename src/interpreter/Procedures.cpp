@@ -66,6 +66,26 @@ bool makeString(Variable &out, const QString &text)
     return true;
 }
 
+// Who runs before a call, and its frame.
+struct CallerState
+{
+    Program *runningProgram = nullptr;
+    qint32 currentProcedureNameId = 0;
+    bool inProcedure = false;
+    qint32 frameBase = 0;
+
+    static CallerState of(const Macro &m)
+    {
+        return CallerState { m.runningProgram, m.currentProcedureNameId, m.inProcedure, m.frameBase };
+    }
+    void restoreCaller(Macro &m) const
+    {
+        m.runningProgram = runningProgram;
+        m.currentProcedureNameId = currentProcedureNameId;
+        m.inProcedure = inProcedure;
+    }
+};
+
 // One call in progress. What it changes of the interpreter is given back when
 // it ends, whichever way it ends.
 class CallScope
@@ -73,7 +93,7 @@ class CallScope
 public:
     explicit CallScope(Macro &m)
         : m(m)
-        , caller(RunState::of(m))
+        , caller(CallerState::of(m))
         , callerLocals(m.localCount)
     { }
     ~CallScope() { end(); }
@@ -84,7 +104,7 @@ public:
     // read position now stands.
     void enter(Program *program, qint32 frameBase)
     {
-        afterArguments = RunState::of(m);
+        afterArguments = RunState::takenFrom(m);
         entered = true;
         // A caller that was switched to by hand (the general fitter) is on no
         // list yet; it runs as long as this call does.
@@ -112,7 +132,7 @@ public:
             return;
         returned = true;
         if (entered) {
-            afterArguments.restoreScan(m);
+            afterArguments.giveScanBack(m);
             m.activeCalls.pop_back();
             if (callerListed)
                 m.activeCalls.pop_back();
@@ -133,7 +153,7 @@ public:
 
 private:
     Macro &m;
-    RunState caller; // before the arguments: who runs, and the frame
+    CallerState caller; // before the arguments: who runs, and the frame
     RunState afterArguments; // the read position after the arguments
     qint32 callerLocals = 0; // local entries before the call
     bool entered = false;

@@ -4,6 +4,8 @@
 
 #include "interpreter/Macro.h"
 
+#include <utility>
+
 struct RunState
 {
     QByteArray programText; // the text being run; keeps the scanned bytes alive
@@ -25,9 +27,54 @@ struct RunState
 
     static RunState of(const Macro &m)
     {
-        RunState s;
+        RunState s = withoutBuffers(m);
         s.programText = m.programText;
         s.tokenArray = m.tokenArray;
+        return s;
+    }
+
+    // As of(), with the text and the tokens taken over rather than shared:
+    // the interpreter's own are left empty, for the caller to replace at once.
+    static RunState takenFrom(Macro &m)
+    {
+        RunState s = withoutBuffers(m);
+        s.programText = std::move(m.programText);
+        s.tokenArray = std::move(m.tokenArray);
+        m.programText = QByteArray();
+        m.tokenArray = QByteArray();
+        return s;
+    }
+
+    // The text, the tokens and the scan over them, and the flavour. The
+    // shared byte arrays give back the very buffers the pointers point into.
+    void restoreScan(Macro &m) const
+    {
+        m.programText = programText;
+        m.tokenArray = tokenArray;
+        restorePointers(m);
+    }
+
+    // As restoreScan(), handing the text and the tokens back; this state is
+    // not used again.
+    void giveScanBack(Macro &m)
+    {
+        m.programText = std::move(programText);
+        m.tokenArray = std::move(tokenArray);
+        restorePointers(m);
+    }
+
+    // Who runs: the program, its name, the kind of call.
+    void restoreCaller(Macro &m) const
+    {
+        m.runningProgram = runningProgram;
+        m.currentProcedureNameId = currentProcedureNameId;
+        m.inProcedure = inProcedure;
+    }
+
+private:
+    static RunState withoutBuffers(const Macro &m)
+    {
+        RunState s;
         s.scanStart = m.scanStart;
         s.scanEnd = m.scanEnd;
         s.scanPosition = m.scanPosition;
@@ -45,25 +92,13 @@ struct RunState
         return s;
     }
 
-    // The text, the tokens and the scan over them, and the flavour. The
-    // shared byte arrays give back the very buffers the pointers point into.
-    void restoreScan(Macro &m) const
+    void restorePointers(Macro &m) const
     {
-        m.programText = programText;
-        m.tokenArray = tokenArray;
         m.scanStart = scanStart;
         m.scanEnd = scanEnd;
         m.scanPosition = scanPosition;
         m.previousPosition = previousPosition;
         m.scanOnText = scanOnText;
         m.flavour = flavour;
-    }
-
-    // Who runs: the program, its name, the kind of call.
-    void restoreCaller(Macro &m) const
-    {
-        m.runningProgram = runningProgram;
-        m.currentProcedureNameId = currentProcedureNameId;
-        m.inProcedure = inProcedure;
     }
 };

@@ -4,6 +4,7 @@
 
 #include "interpreter/Macro.h"
 #include "interpreter/RawText.h"
+#include "interpreter/ValueKinds.h"
 
 #include <QByteArray>
 
@@ -790,8 +791,7 @@ void Macro::loadTokenPayload(int tokenClass, qint64 payload)
     case Token::Number: {
         double value = 0.0;
         std::memcpy(&value, field, sizeof value);
-        currentValue = Variable(VariableType::Double);
-        currentValue.value.doubleValue = value;
+        currentValue = valueKinds::makeDouble(value);
         break;
     }
     case Token::StringLiteral: {
@@ -900,6 +900,36 @@ void Macro::GetToken()
     previousCode = currentCode;
     if (currentCode == Token::Aborted)
         return;
+
+    // The common case, read straight off the records: a whole record of a
+    // fixed-size payload whose class is already known. Anything else takes
+    // the general read below, from the same position.
+    if (scanStart && scanPosition >= scanStart && scanPosition <= scanEnd) {
+        const char *const start = scanStart;
+        const qint64 length = qint64(scanEnd - start) + 1;
+        qint64 position = scanPosition - start;
+        for (;;) {
+            if (position + kRecordHead > length)
+                break;
+            quint16 code = 0;
+            std::memcpy(&code, start + position + 4, sizeof code);
+            const int tokenClass = code < kClassCacheSize ? tokenClassCache[code] : -1;
+            if (tokenClass < 0 || tokenClass == Token::StringLiteral)
+                break;
+            const qint64 payload = position + kRecordHead;
+            const qint64 size = payloadBytes(tokenClass, start, payload, length);
+            if (payload + size > length)
+                break;
+            position = payload + size;
+            if (code == Token::EndOfStatement && position < length)
+                continue;
+            currentCode = code;
+            scanPosition = start + position;
+            loadTokenPayload(tokenClass, payload);
+            return;
+        }
+    }
+
     const ScanSpan span = spanOf(scanStart, scanEnd, scanPosition);
     const qint64 length = span.length;
     qint64 position = span.position;
