@@ -60,12 +60,13 @@ bool saveWindow(GraphDocument& document, const QString& caption, const QString& 
     return true;
 }
 
-// The shown ranges, set by hand: auto-scaling is not part of this picture.
-void setRanges(GraphView* view, double xMin, double xMax, double yMin, double yMax)
+// The X title and the shown ranges, set by hand: auto-scaling is not part of these pictures.
+void setRanges(GraphView* view, const QString& title, const QString& units, double xMin, double xMax, double yMin,
+               double yMax)
 {
     view->autoScaleX = view->autoScaleY = false;
-    view->xAxisTitle = QStringLiteral("Time");
-    view->xAxisUnits.unit = QStringLiteral("s");
+    view->xAxisTitle = title;
+    view->xAxisUnits.unit = units;
     view->xDisplayMin = xMin;
     view->xDisplayMax = xMax;
     view->xAxisDisplayRangeChanged();
@@ -107,6 +108,7 @@ int main(int argc, char** argv)
         view->intervalBars = {IntervalBar{QStringLiteral("Stimulus"), 0.2, 0.5, 0.55}};
         view->episodeCount = 7;
         view->frontEpisode = 3;
+        setRanges(view, QStringLiteral("Stimulus"), QStringLiteral("Hz"), 0, 0.7, 0, 8);
     });
     if (!saved)
         return 1;
@@ -118,7 +120,7 @@ int main(int argc, char** argv)
         axes.sampleInterval = 0.1;
         nameGroups(axes);
         const bool done = saveWindow(axes, QStringLiteral("Axes"), QString::fromLocal8Bit(argv[2]), [](GraphView* view) {
-            setRanges(view, 0, 0.7, 0, 8);
+            setRanges(view, QStringLiteral("Time"), QStringLiteral("s"), 0, 0.7, 0, 8);
             view->horizontalMajorGridDisplayed = view->horizontalMinorGridDisplayed = true;
             view->verticalMajorGridDisplayed = view->verticalMinorGridDisplayed = true;
             view->xScaleBarsDisplayed = view->yScaleBarsDisplayed = true;
@@ -141,7 +143,7 @@ int main(int argc, char** argv)
                                      [](GraphView* view) {
                                          view->axesCrossAtZero = true;
                                          view->verticalYTitles = false;
-                                         setRanges(view, -0.2, 0.7, -4, 8);
+                                         setRanges(view, QStringLiteral("Time"), QStringLiteral("s"), -0.2, 0.7, -4, 8);
                                      });
         if (!done)
             return 1;
