@@ -250,7 +250,8 @@ QList<EventMark> placeEventMarkers(const EventMarkerInput& in)
         mark.index = k;
         mark.column = in.column ? in.column(value) : 0;
         mark.number = QPoint(mark.column - q, in.lineTop - q);
-        const int noteRow = in.cascade ? in.lineTop - q + (px + q) * k : in.lineTop - q;
+        // Long lists of events step far below the plot, never past the integer range.
+        const int noteRow = in.cascade ? roundToInt(double(in.lineTop - q) + double(px + q) * k) : in.lineTop - q;
         mark.note = QPoint(mark.column - q + px, noteRow);
         mark.text = QString::number(k + 1);
         mark.noteText = k < in.notes.size() ? in.notes.at(k) : QString();

@@ -20,6 +20,7 @@
 #include <QPainter>
 
 #include <functional>
+#include <limits>
 
 namespace {
 
@@ -47,6 +48,22 @@ struct Graph {
         panel->yDisplayMin = min;
         panel->yDisplayMax = max;
         panel->yAxisDisplayRangeChanged();
+    }
+};
+
+// A shown stand-in window over groups of one trace each.
+struct ShownGraph {
+    GraphDocument document{fourCharCode("vplx")};
+    StandInGraphHost host;
+    GraphView* view = host.view;
+
+    ShownGraph(int groups, QPoint at)
+    {
+        fillSyntheticGraph(document, QList<int>(groups, 1));
+        view->initializeGraphView(&host, &document);
+        view->createGroupViewsFromGroupList();
+        host.setGeometry(QRect(at, QSize(600, 500)));
+        host.show();
     }
 };
 
@@ -277,6 +294,33 @@ private slots:
         const int width = widthIn(view, view.axisLabelFont, panel->labelFontSize, QStringLiteral("0"));
         const QPoint expected(panel->yAxisRect.right() - gap - width, panel->yAxisRect.bottom() + qRound(0.5 * px) - 1);
         QCOMPARE(image.placeOf(QStringLiteral("0")), expected);
+    }
+
+    void nonFiniteScaleAndIntervals()
+    {
+        Graph graph;
+        GroupView* panel = graph.panel();
+        graph.view.groupAxisTitlesDisplayed = false;
+        outputState().recordingPict = true;
+
+        // A factor that is not a number counts as 1.
+        panel->yDisplayScale = std::numeric_limits<double>::quiet_NaN();
+        Recording scaled;
+        paintPanel(panel, scaled, [panel] { panel->drawYAxis(); });
+        QVERIFY(scaled.strings.contains(QStringLiteral("10")));
+        QVERIFY(!scaled.strings.join(QString()).contains(QStringLiteral("nan")));
+
+        // An interval that is not a number counts as 0: no ticks, no labels, no bar.
+        panel->yMinorTickInterval = panel->yMajorTickInterval = std::numeric_limits<double>::infinity();
+        graph.view.yScaleBarsDisplayed = true;
+        panel->yScaleBarRect.move(-5000, -5000);
+        Recording unticked;
+        paintPanel(panel, unticked, [panel] {
+            panel->drawYAxis();
+            panel->drawGroupEmbellishments();
+        });
+        QVERIFY(unticked.strings.isEmpty());
+        QCOMPARE(panel->yScaleBarRect.left(), -5000);
     }
 
     void labelBackgroundOnScreenOnly()
@@ -546,15 +590,9 @@ private slots:
 
     void yRangeCommandsRepaintTheFrontPanelOnly()
     {
-        GraphDocument document(fourCharCode("vplx"));
-        fillSyntheticGraph(document, {1, 1, 1});
-        StandInGraphHost host;
-        GraphView* view = host.view;
-        view->initializeGraphView(&host, &document);
-        view->createGroupViewsFromGroupList();
-        host.resize(600, 500);
-        host.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        ShownGraph graph(3, QPoint(100, 80));
+        GraphView* view = graph.view;
+        QVERIFY(QTest::qWaitForWindowExposed(&graph.host));
         view->tileGroups();
         view->repaint();
         QCoreApplication::processEvents();
@@ -573,7 +611,7 @@ private slots:
         view->decreaseGroupAxisRange();
         QCOMPARE(front->yDisplayMin, -0.5);
         QCOMPARE(front->yDisplayMax, 0.5);
-        QCOMPARE(document.changeCount(), 0);
+        QCOMPARE(graph.document.changeCount(), 0);
     }
 
     void defaultRangesSetTheirFlags()
@@ -616,15 +654,10 @@ private slots:
 
     void axisRangeDialogPlacement()
     {
-        GraphDocument document(fourCharCode("vplx"));
-        fillSyntheticGraph(document, {1});
-        StandInGraphHost host;
-        host.view->initializeGraphView(&host, &document);
-        host.view->createGroupViewsFromGroupList();
-        host.move(100, 80);
-        host.show();
+        ShownGraph graph(1, QPoint(100, 80));
+        StandInGraphHost& host = graph.host;
+        GraphView* view = graph.view;
         QVERIFY(QTest::qWaitForWindowExposed(&host));
-        GraphView* view = host.view;
         CountingWindowManager windowManager;
         WindowManager* saved = gWindowManager;
         gWindowManager = &windowManager;
@@ -650,7 +683,7 @@ private slots:
         QCOMPARE(shown, (QList<QPoint>{host.pos() + QPoint(view->plotLeft, 0), QPoint(240, 170)}));
         QCOMPARE(graphPreferences().changeAxesDialogLocationX, 240);
         QCOMPARE(graphPreferences().changeAxesDialogLocationY, 170);
-        QCOMPARE(document.changeCount(), 0);
+        QCOMPARE(graph.document.changeCount(), 0);
     }
 };
 
