@@ -7,6 +7,7 @@
 #include "data/Rounding.h"
 #include "data/TextDrawing.h"
 #include "framework/PictRecorder.h"
+#include "graph-view/AxisGeometry.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/GraphViewHost.h"
 #include "graph-view/GroupView.h"
@@ -156,17 +157,17 @@ void GraphView::resizeGroups(QSize oldSize)
             auto measureLabel = [&](double v) {
                 widest = std::max(widest, stringWidth(&measure, QString::number(v, 'g', std::max(digits, 1))));
             };
-            if (yLogAxis) {
-                if (lo > 0 && hi > 0 && ticks) {
-                    double v = std::pow(10.0, roundToInt(std::log10(lo) - 1.00001));
-                    for (int n = 0; v <= hi && n < 200; ++n, v *= 10)
-                        measureLabel(v);
-                }
-            } else if (minor != 0.0 && range / minor < 100 && ticks && major != 0.0) {
-                int k = roundToInt(lo / major - 4.00001);
-                for (int n = 0; k * major <= hi && n < 200; ++n) {
-                    ++k;
-                    measureLabel(k * major);
+            const bool labelled = yLogAxis ? lo > 0 && hi > 0 : minor != 0.0 && range / minor < 100 && major != 0.0;
+            if (ticks && labelled) {
+                const QList<TickCandidate> labels = tickCandidates({lo, hi, major, major, 1, yLogAxis, kYTickOffset});
+                if (yLogAxis) {
+                    for (const TickCandidate& label : labels)
+                        if (label.major && label.value <= hi)
+                            measureLabel(label.value);
+                } else {
+                    // Each label after the first candidate, up to the first one above the range.
+                    for (qsizetype i = 1; i < labels.size() && labels.at(i - 1).value <= hi; ++i)
+                        measureLabel(labels.at(i).value);
                 }
             }
         }
@@ -303,7 +304,7 @@ int GraphView::getPainterFontPixelSize(QPainter* painter)
     return font.pixelSize() > 0 ? font.pixelSize() : pointSizeOf(font);
 }
 
-void GraphView::drawText(int x, int y, const QString& text, QPainter* painter)
+void GraphView::drawText(int x, int y, const QString& text, QPainter* painter, int limit)
 {
     if (!painter)
         return;
@@ -311,7 +312,7 @@ void GraphView::drawText(int x, int y, const QString& text, QPainter* painter)
         PictRecorder& recorder = PictRecorder::of(painter);
         recorder.moveTo(x, y);
         recorder.textSize(getPainterFontPixelSize(painter));
-        recorder.drawString(text.left(255).toLatin1());
+        recorder.drawString(text.left(limit).toLatin1());
         return;
     }
     painter->drawText(x, y, text);

@@ -93,7 +93,8 @@ public:
     // Text in the graph's sizes: points used as pixels, scaled for output.
     void setPainterFont(const QFont& font, QPainter* painter);
     int getPainterFontPixelSize(QPainter* painter);
-    void drawText(int x, int y, const QString& text, QPainter* painter);
+    // Picture text is cut to limit characters.
+    void drawText(int x, int y, const QString& text, QPainter* painter, int limit = 255);
     void setPainterSuperFont(QPainter* painter);
 
     // The whole graph into an output painter, with the view at the output size; endOutput
@@ -145,6 +146,15 @@ public:
     void setXAxisGroups();
 
 public slots:
+    void defaultAxisRange();
+    void defaultGroupAxisRange();
+    void increaseGroupAxisRange();
+    void decreaseGroupAxisRange();
+    void increaseXAxisRange();
+    void decreaseXAxisRange();
+    // The axis-range dialog, on the X axis or the front group's Y axis.
+    void changeAxisRange(bool xAxis);
+    void changeAxisRange() { changeAxisRange(false); }
     void copyAnalysisSettings();
     void pasteAnalysisSettings();
     // The index counts the visible panels in panel-list order, as the group pop-up lists them.
@@ -183,6 +193,8 @@ private:
     void renderStep();
     bool hasDirtyVisiblePixmap() const;
     void parkGroup(GroupView* panel);
+    void stepGroupAxisRange(bool increase);
+    void stepXAxisRange(bool increase);
     void styleTag(GroupView* panel, bool front);
     void updatePanelArea(GroupView* panel);
     void finishArrangement();
@@ -205,6 +217,14 @@ public:
     int episodeCount = 1;                     // the most traces in any group (0 without groups)
     QStack<ZoomTracker> xZoomStack;           // remembered X zoom states
     GroupView* frontGroupView = nullptr;      // the front panel; null without one
+
+    // ---- Axis ranges. ----
+    // Recomputes the X ticks, display scale and displayed units for the X range.
+    void xAxisDisplayRangeChanged();
+    int countVisibleGroups() const;
+    // round(plotWidth x xDisplayMin / (xDisplayMax - xDisplayMin)): minus the X zero's column
+    // from the plot's left while the X range holds zero.
+    int zeroColumnOffset() const;
 
     // Drawing state.
     QPointer<QProgressDialog> progressDialog; // the slow-drawing progress dialog
@@ -270,6 +290,7 @@ public:
     bool dataChanged = false;                 // column data changed; cleared after each paint
     QPointer<QWidget> spreadsheetWindow;      // the graph's spreadsheet window, when open
     double xDisplayScale = 1.0;               // X data units to displayed units
+    SIUnits xDisplayUnits;                    // the X units as displayed
 
     // Compositor state.
     QList<OverlayItem> overlayItems;          // exclusive-or feedback, kept across paints

@@ -107,18 +107,6 @@ void GroupView::resizeGroup(int width, int height)
     adjustAxes(width, height, oldWidth, oldHeight);
 }
 
-void GroupView::adjustAxes(int newWidth, int newHeight, int, int)
-{
-    // Plain margins until the axes are laid out from their labels and titles.
-    Q_UNUSED(newWidth);
-    ++adjustCount;
-    const int left = graphView->plotLeft + 1;
-    const int floor = hasXAxis ? newHeight - graphView->xAxisHeight : newHeight;
-    plotRect = GraphRect(QRect(QPoint(left, 8), QPoint(left + graphView->plotWidth - 1, floor - 5)));
-    xAxisRect = GraphRect(QRect());
-    yAxisRect = GraphRect(QRect());
-}
-
 QRegion GroupView::getPlotRegion() const
 {
     QRegion region(plotRect);
@@ -332,32 +320,7 @@ void GroupView::drawGroupFrame(QPainter& p)
     p.restore();
 }
 
-void GroupView::drawXGrid(double, double)
-{
-    noteDrawingHook("drawXGrid");
-}
-
-void GroupView::drawYGrid(double, double)
-{
-    noteDrawingHook("drawYGrid");
-}
-
-void GroupView::drawXAxis()
-{
-    noteDrawingHook("drawXAxis");
-}
-
-void GroupView::drawYAxis()
-{
-    noteDrawingHook("drawYAxis");
-}
-
 void GroupView::drawPlot(int, int)
 {
     noteDrawingHook("drawPlot");
-}
-
-void GroupView::drawGroupEmbellishments()
-{
-    noteDrawingHook("drawGroupEmbellishments");
 }

@@ -14,7 +14,9 @@
 class GraphView;
 class GroupTagButton;
 class Group;
+class QLine;
 class QPainter;
+struct UnitText;
 
 class GroupView : public GraphRect
 {
@@ -33,6 +35,13 @@ public:
     // Top-left kept; the pixmap is dropped and the axes laid out again.
     void resizeGroup(int width, int height);
     void adjustAxes(int newWidth, int newHeight, int oldWidth, int oldHeight);
+    // Display scale, displayed units and tick intervals after the Y range changed.
+    void yAxisDisplayRangeChanged();
+    // Data bounds, display bounds and raster times factor; 1 changes nothing.
+    void multiplyYAxisBy(double factor);
+    // A twentieth of the span; a page with Shift, to the data with Command.
+    void scrollUp();
+    void scrollDown();
 
     // The plot rectangle: in widget coordinates (cut to the visible region) until the panel
     // has been drawn into its pixmap, in panel coordinates afterwards.
@@ -65,6 +74,16 @@ public:
     void drawYAxis();
     void drawPlot(int firstEpisode, int lastEpisode);
     void drawGroupEmbellishments();
+    // The group title, above the Y axis or turned along it; drawn by drawYAxis.
+    void drawGroupTitle();
+    // The enabled scale bars; their rectangles move to where they were drawn.
+    void drawScaleBars();
+    // Numbered lines at the events in the shown X range, with their notes.
+    void drawEventMarkers();
+    // The embellishments of this panel alone, on the screen.
+    void fastDrawGroupEmbellishments();
+    // Text with its baseline starting at (x, y); picture text while a picture is recorded.
+    void drawText(int x, int y, const QString& text);
 
     void hideGroup();
     void showGroup();
@@ -76,6 +95,20 @@ public:
     // Picture comments 140 and 141 around one group of drawing commands, while recording.
     void startOfDrawingGroup();
     void endOfDrawingGroup();
+
+private:
+    void scrollBy(bool down);
+    // The pieces of a text with units from (x, y), the power raised by rise; returns the end.
+    int drawUnitText(int x, int y, const UnitText& text, int rise);
+    int unitTextWidth(const UnitText& text);
+    // The pixel size of the superscript font of the painter's font.
+    int superFontPixels();
+    // The opaque label background on screen, none for output.
+    void setLabelBackground();
+    // A major line, or a minor one when minor lines are shown, in its grey.
+    void drawGridLine(bool major, bool minorShown, const QLine& line);
+
+public:
 
     Group* group = nullptr;             // the group shown; not owned
     QPainter* painter = nullptr;        // set only during a drawing

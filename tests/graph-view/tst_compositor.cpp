@@ -251,21 +251,25 @@ private slots:
         mark.pen = QPen(Qt::black, 3);
         view.addTransientMark(mark);
 
-        QImage picture(800, 600, QImage::Format_ARGB32);
-        picture.fill(Qt::white);
-        view.resize(picture.size());
-        outputState().drawingForOutput = outputState().fontScaledOutput = true;
-        {
-            QPainter painter(&picture);
-            view.drawForOutput(painter);
-        }
-        outputState() = OutputState();
+        const auto output = [&view] {
+            QImage picture(800, 600, QImage::Format_ARGB32);
+            picture.fill(Qt::white);
+            view.resize(picture.size());
+            outputState().drawingForOutput = outputState().fontScaledOutput = true;
+            {
+                QPainter painter(&picture);
+                view.drawForOutput(painter);
+            }
+            outputState() = OutputState();
+            return picture;
+        };
+        const QImage picture = output();
+        view.clearOverlay();
+        view.transientMarks.clear();
+        QCOMPARE(picture, output());
         view.resize(screen);
         view.endOutput();
 
-        QImage white(picture.size(), picture.format());
-        white.fill(Qt::white);
-        QCOMPARE(picture, white);
         QCOMPARE(QRect(*view.groupViews.first()), firstPanel);
         QVERIFY(!view.layoutPending && !view.redrawPending);
     }

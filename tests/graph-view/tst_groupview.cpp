@@ -246,11 +246,13 @@ private slots:
         QVERIFY(f.panel.pixmap.isNull());
         QVERIFY(f.panel.pixmapDirty);
         QCOMPARE(f.panel.adjustCount, 1);
-        QCOMPARE(f.panel.plotRect, QRect(QPoint(61, 8), QPoint(260, 150 - 10 - 5)));
-        QVERIFY(f.panel.xAxisRect.isNull() && f.panel.yAxisRect.isNull());
+        // Margins of 0.6 x 12 above and 0.6 x 12 + 3 below, the 10-px strip, 5 px at the foot.
+        QCOMPARE(f.panel.plotRect, QRect(61, 14, 200, 111));
+        QCOMPARE(f.panel.yAxisRect, QRect(1, 15, 60, 110));
+        QCOMPARE(f.panel.xAxisRect, QRect(61, 125, 200, 20));
         f.panel.hasXAxis = false;
         f.panel.resizeGroup(320, 150);
-        QCOMPARE(f.panel.plotRect.bottom(), 145);
+        QCOMPARE(f.panel.plotRect.bottom(), 134);
     }
 
     void hidingShowingAndRaising()
