@@ -352,11 +352,6 @@ void GroupView::drawYAxis()
     noteDrawingHook("drawYAxis");
 }
 
-void GroupView::drawPlot(int, int)
-{
-    noteDrawingHook("drawPlot");
-}
-
 void GroupView::drawGroupEmbellishments()
 {
     noteDrawingHook("drawGroupEmbellishments");
