@@ -37,9 +37,13 @@ QProgressDialog* createDrawingProgress(GraphView* view, int total)
 
 bool GroupView::saveAndClipToPlot()
 {
-    const QRegion region = getPlotRegion();
+    QRegion region = getPlotRegion();
     if (region.isEmpty())
         return false;
+    // The painter draws in panel coordinates; before the first drawing into the pixmap the
+    // region is in the widget's.
+    if (!drawnToPixmap)
+        region.translate(-left(), -top());
     painter->save();
     painter->setClipRegion(region);
     return true;

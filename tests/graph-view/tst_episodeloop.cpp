@@ -148,6 +148,26 @@ private slots:
         QCOMPARE(Window::hasRed(panel->pixmap.toImage()), drawn > 0);
     }
 
+    void outputIsClippedToEachPlot()
+    {
+        Window window({4, 4});
+        GraphView& view = *window.view;
+        for (GroupView* panel : std::as_const(view.groupViews))
+            panel->yDisplayMax = 3.0;
+        QImage output(view.size(), QImage::Format_ARGB32);
+        output.fill(Qt::white);
+        {
+            QPainter painter(&output);
+            view.drawForOutput(painter);
+        }
+        view.endOutput();
+        for (GroupView* panel : std::as_const(view.groupViews)) {
+            const QRect plot = panel->plotRect.translated(panel->topLeft());
+            QVERIFY(Window::hasRed(output.copy(plot)));
+            QVERIFY(!Window::hasRed(output.copy(QRect(plot.left(), panel->top(), plot.width(), plot.top() - panel->top()))));
+        }
+    }
+
     void progressDecision_data()
     {
         QTest::addColumn<qint64>("elapsed");
