@@ -262,6 +262,32 @@ private slots:
             QVERIFY2(!canvas.inked(p.x(), p.y()), qPrintable(QStringLiteral("%1, %2").arg(p.x()).arg(p.y())));
     }
 
+    void barsAndSymbolsThinSeparately()
+    {
+        Canvas canvas;
+        Trace& trace = canvas.setTrace(new XColumn(20.0, 20.0, 4), {50, 50, 50, 50});
+        canvas.plus.reset(new Column(doubleArray({10, 10, 10, 10})));
+        trace.positiveErrorColumn = canvas.plus.get();
+        trace.showLine = false;
+        trace.showErrorBars = true;
+        trace.showSymbols = true;
+        trace.symbolCode = 4;
+        trace.symbolSize = 2;
+        trace.skipSymbols = true;
+        trace.skipByPixels = false;
+        trace.skipDistance = 2;
+        canvas.draw();
+        // Every second point, counted from the start for each: points 1 and 3 at 50 and 90.
+        for (int px : {50, 90}) {
+            QVERIFY(canvas.inked(px, 52));
+            QVERIFY(canvas.inked(px - 1, 59));
+        }
+        for (int px : {30, 70}) {
+            QVERIFY(!canvas.inked(px, 52));
+            QVERIFY(!canvas.inked(px - 1, 59));
+        }
+    }
+
     void shortErrorColumnGivesNoBars()
     {
         Canvas canvas;
