@@ -303,8 +303,11 @@ void GraphView::requestRender()
 void GraphView::renderStep()
 {
     renderQueued = false;
+    // A drawing under way, whose dialog runs this, repaints when it ends.
+    if (drawingInProgress)
+        return;
     prepareToDrawGraph();
-    if (!slowDrawingDeferred || drawingInProgress) {
+    if (!slowDrawingDeferred) {
         renderDirtyPixmaps();
         QWidget::update();
         return;

@@ -58,6 +58,7 @@ void GroupView::drawPlot(int firstEpisode, int lastEpisode)
     if (view->slowDrawingDeferred && view->isPainting()) {
         // The render step draws this panel once the paint is over.
         pixmapDirty = true;
+        view->requestRender();
         return;
     }
     if (!painter || !group || !saveAndClipToPlot())

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace trace_points {
+namespace tracePoints {
 
 namespace {
 
@@ -450,4 +450,4 @@ void histogramEdges(const QPolygon& points, int k, int& left, int& right)
     right = k + 1 < n ? (x + points.at(k + 1).x()) / 2 : (3 * x - points.at(n - 2).x()) / 2;
 }
 
-} // namespace trace_points
+} // namespace tracePoints

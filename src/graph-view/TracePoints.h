@@ -10,7 +10,7 @@
 
 class Variable;
 
-namespace trace_points {
+namespace tracePoints {
 
 // Pixel coordinates computed from data are held within plus or minus this.
 constexpr int kPixelLimit = 30000;
@@ -160,4 +160,4 @@ void keepInside(QPolygon& points, const QRect& plot);
 // The left and right edges of histogram bar k of the points' columns.
 void histogramEdges(const QPolygon& points, int k, int& left, int& right);
 
-} // namespace trace_points
+} // namespace tracePoints

@@ -19,7 +19,7 @@
 #include <algorithm>
 #include <cmath>
 
-using namespace trace_points;
+using namespace tracePoints;
 
 namespace {
 

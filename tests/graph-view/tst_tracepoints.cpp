@@ -14,7 +14,7 @@
 #include <limits>
 #include <map>
 
-using namespace trace_points;
+using namespace tracePoints;
 
 namespace {
 
@@ -306,7 +306,7 @@ private slots:
         for (int k = 0; k < points.size(); ++k) {
             int left = 0;
             int right = 0;
-            trace_points::histogramEdges(points, k, left, right);
+            tracePoints::histogramEdges(points, k, left, right);
             found << left << right;
         }
         QCOMPARE(found, edges);
@@ -396,14 +396,14 @@ private slots:
         QFETCH(bool, pict);
         QFETCH(QPolygon, segments);
         QPolygon out;
-        trace_points::dashedSegments(line, dashPattern(style, thickness, 1.0), QRect(-1000, -1000, 3000, 3000), pict, out);
+        tracePoints::dashedSegments(line, dashPattern(style, thickness, 1.0), QRect(-1000, -1000, 3000, 3000), pict, out);
         QCOMPARE(out, segments);
     }
 
     void dashesFarOutsideAreDropped()
     {
         QPolygon out;
-        trace_points::dashedSegments(QPolygon({{0, 0}, {20000, 0}, {20000, 50}}), dashPattern(2, 1.0, 1.0),
+        tracePoints::dashedSegments(QPolygon({{0, 0}, {20000, 0}, {20000, 50}}), dashPattern(2, 1.0, 1.0),
                                      QRect(19990, -10, 100, 100), false, out);
         QVERIFY(out.size() < 20);
         QCOMPARE(out.last(), QPoint(20000, 50));
