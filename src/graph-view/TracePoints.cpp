@@ -115,19 +115,51 @@ void reduceSeries(SeriesReader xs, YR ys, int first, int last, const PixelMappin
             bool bottomLast = reducer.m_bottomLast;
             int row = reducer.m_last.y();
             int count = 0;
-            for (; k <= lo; ++k) {
-                const double y = ys(k);
-                if (std::isnan(y))
-                    continue;
-                row = m.y.pixel(y);
-                if (row < top) {
-                    top = row;
+            const auto extend = [&](int r) {
+                if (r < top) {
+                    top = r;
                     bottomLast = false;
-                } else if (row > bottom) {
-                    bottom = row;
+                } else if (r > bottom) {
+                    bottom = r;
                     bottomLast = true;
                 }
-                ++count;
+            };
+            if (m.y.logarithmic) {
+                for (; k <= lo; ++k) {
+                    const double y = ys(k);
+                    if (std::isnan(y))
+                        continue;
+                    row = m.y.pixel(y);
+                    extend(row);
+                    ++count;
+                }
+            } else {
+                // On a linear axis the row never rises with the key (the value, or minus it
+                // when the axis runs the other way): a sample within the keys already seen
+                // lies within the run's rows, and only the others are converted.
+                double keyTop = -HUGE_VAL;    // every key up to it has a row at or below top
+                double keyBottom = HUGE_VAL;  // every key from it has a row at or above bottom
+                qint64 lastValid = -1;
+                const auto scan = [&](auto keyOf) {
+                    for (; k <= lo; ++k) {
+                        const double key = keyOf(ys(k));
+                        if (key > keyTop || key < keyBottom) {
+                            extend(m.y.pixel(keyOf(key)));
+                            keyTop = std::max(keyTop, key);
+                            keyBottom = std::min(keyBottom, key);
+                        }
+                        if (key == key) {
+                            ++count;
+                            lastValid = k;
+                        }
+                    }
+                };
+                if (m.y.direction * m.y.factor < 0)
+                    scan([](double v) { return v; });
+                else
+                    scan([](double v) { return -v; });
+                if (lastValid >= 0)
+                    row = m.y.pixel(ys(lastValid));
             }
             reducer.m_top = top;
             reducer.m_bottom = bottom;

@@ -17,13 +17,15 @@ constexpr int kPixelLimit = 30000;
 // An error-bar offset that draws no bar (the error was not a number).
 constexpr int kNoBar = -2147483647 - 1;
 
-// floor(u + 0.5) of u held to the pixel limit; u must not be NaN.
+// floor(u + 0.5) of u held to the pixel limit; NaN gives -kPixelLimit. Without branches,
+// so that loops over samples vectorise.
 inline int clampedPixel(double u)
 {
-    u = u < -kPixelLimit ? -kPixelLimit : (u > kPixelLimit ? kPixelLimit : u);
+    u = u > -kPixelLimit ? u : -kPixelLimit;
+    u = u < kPixelLimit ? u : kPixelLimit;
     const double w = u + 0.5;
     const int t = int(w);
-    return t > w ? t - 1 : t;
+    return t - (double(t) > w ? 1 : 0);
 }
 
 // One axis: data value to pixel. origin + direction × R(clamped u), with u linear in the
