@@ -1,8 +1,10 @@
 // The one compositor of the graph view. A painter opens on the widget only inside paintEvent;
 // everything else changes a pixmap or the overlay and mark state, then flushes.
 
+#include "framework/WindowManagerApplication.h"
 #include "graph-view/DrawProgram.h"
 #include "graph-view/DrawingHooks.h"
+#include "graph-view/DrawingProgress.h"
 #include "graph-view/GraphPreferences.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/GroupView.h"
@@ -13,6 +15,8 @@
 #include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QProgressDialog>
 
 namespace {
 
@@ -136,18 +140,24 @@ void GraphView::drawGroups()
     drawingInProgress = false;
 }
 
-void GraphView::renderDirtyPixmaps()
+bool GraphView::renderDirtyPixmaps()
 {
-    for (GroupView* panel : std::as_const(displayOrder)) {
-        if (!panel || panel->hidden || panel->visibleRegion.isEmpty() || !panel->pixmapDirty)
+    // A slow drawing processes events in its progress dialog, which may close the window or
+    // take panels away: each panel draws into a canvas of its own, and the list is a copy.
+    const QPointer<GraphView> alive(this);
+    const QList<GroupView*> panels = displayOrder;
+    for (GroupView* panel : panels) {
+        if (!groupViews.contains(panel) || !panel || panel->hidden || panel->visibleRegion.isEmpty()
+            || !panel->pixmapDirty)
             continue;
         panel->pixmapDirty = false;
         panel->drawnToPixmap = true;
         panel->checkPixmapSize();
         if (panel->pixmap.isNull())
             continue;
-        panel->pixmap.fill(graphPreferences().graphPaperColor);
-        QPainter painter(&panel->pixmap);
+        QPixmap canvas = panel->pixmap;
+        canvas.fill(graphPreferences().graphPaperColor);
+        QPainter painter(&canvas);
         panel->painter = &painter;
         panel->drawXGrid(0, 0);
         panel->drawYGrid(0, 0);
@@ -155,8 +165,14 @@ void GraphView::renderDirtyPixmaps()
         panel->drawYAxis();
         panel->drawPlot(1, episodeCount);
         painter.end();
+        if (!alive)
+            return false;
+        if (!groupViews.contains(panel))
+            continue;
         panel->painter = nullptr;
+        panel->pixmap = canvas;
     }
+    return true;
 }
 
 void GraphView::drawPanelInto(GroupView* panel, QPainter& painter)
@@ -287,9 +303,38 @@ void GraphView::requestRender()
 void GraphView::renderStep()
 {
     renderQueued = false;
+    // A drawing under way, whose dialog runs this, repaints when it ends.
+    if (drawingInProgress)
+        return;
     prepareToDrawGraph();
-    renderDirtyPixmaps();
-    QWidget::update();
+    if (!slowDrawingDeferred) {
+        renderDirtyPixmaps();
+        QWidget::update();
+        return;
+    }
+    // A paint found the drawing slow: draw every panel again here, where the progress dialog
+    // may run its events, and show it at once.
+    slowDrawingDeferred = false;
+    const QPointer<GraphView> alive(this);
+    // Windows closed meanwhile are deleted once the drawing is over.
+    auto* application = qobject_cast<WindowManagerApplication*>(QCoreApplication::instance());
+    if (application)
+        application->holdDeferredDeletions();
+    drawingInProgress = true;
+    for (GroupView* panel : std::as_const(displayOrder))
+        if (panel && !panel->hidden && !panel->visibleRegion.isEmpty())
+            panel->pixmapDirty = true;
+    prepareToDrawGroups(true);
+    cancellableDrawing = true;
+    progressDialog = createDrawingProgress(this, tracesToDraw);
+    lastProgressUpdate = 0;
+    if (renderDirtyPixmaps() && alive) {
+        groupDrawingComplete(true);
+        drawingInProgress = false;
+        QWidget::update();
+    }
+    if (application)
+        application->releaseDeferredDeletions();
 }
 
 QImage GraphView::composedPicture()

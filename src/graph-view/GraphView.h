@@ -183,8 +183,9 @@ signals:
     void groupMenuChanged();
 
 private:
-    // Draws the dirty visible pixmaps; no screen output.
-    void renderDirtyPixmaps();
+    // Draws the dirty visible pixmaps; no screen output. False when the view went away
+    // during the drawing.
+    bool renderDirtyPixmaps();
     // The panels, their frames, the legend, notes and bars, the marks and the overlay.
     void compose(QPainter& painter, const QRegion& region, bool withFeedback);
     void drawPanelInto(GroupView* panel, QPainter& painter);
@@ -234,6 +235,8 @@ public:
     int tracesToDraw = 0;
     int tracesDrawn = 0;
     ElapsedTimer drawingClock;                // milliseconds since the drawing began
+    qint64 lastProgressUpdate = 0;            // clock time of the progress dialog's last update
+    bool slowDrawingDeferred = false;         // a paint found the drawing slow: the render step redraws
     int lastDrawingTime = 0;                  // milliseconds the last drawing took
     int doubleClickTimer = 0;                 // id of the running timer, 0 none
 

@@ -320,7 +320,3 @@ void GroupView::drawGroupFrame(QPainter& p)
     p.restore();
 }
 
-void GroupView::drawPlot(int, int)
-{
-    noteDrawingHook("drawPlot");
-}

@@ -6,8 +6,10 @@
 
 #include "graph-view/GraphRect.h"
 
+#include <QList>
 #include <QPixmap>
 #include <QPointer>
+#include <QPolygon>
 #include <QRegion>
 #include <QStack>
 
@@ -16,6 +18,7 @@ class GroupTagButton;
 class Group;
 class QLine;
 class QPainter;
+class Trace;
 struct UnitText;
 
 class GroupView : public GraphRect
@@ -85,6 +88,29 @@ public:
     // Text with its baseline starting at (x, y); picture text while a picture is recorded.
     void drawText(int x, int y, const QString& text);
 
+    // The traces (TraceRendering.cpp). Points are panel pixels over the displayed X range;
+    // the offsets are the error bars' lengths in pixels, one per point.
+    void convertTraceToPointArray(Trace* trace, QPolygon& points, QList<int>& upOffsets,
+                                  QList<int>& downOffsets, int& zeroRow);
+    // The reduced points over from ... to, with the axes' own mappings.
+    void fastConvertTraceToPointArray(Trace* trace, QPolygon& points, double from, double to);
+    void clipPointArrayForLineDrawing(const QPolygon& in, QPolygon& out) const;
+    void clipPointArrayForHistogramDrawing(QPolygon& points) const;
+    void clipPointArrayForSymbolDrawing(QPolygon& points) const;
+    // Replaces the polyline by the point pairs of its dashes.
+    void convertToDashedLine(QPolygon& points, double thickness, int style);
+    void drawTrace(Trace* trace);
+    // A plain reduced line only, clipped to the plot.
+    void fastDrawTrace(Trace* trace, double from, double to);
+    void fastDrawTrace(Trace* trace);
+    // One episode (1-based) over what is drawn.
+    void fastDrawPlot(int episode);
+    // The front episode over the pixmap, then the plot rectangle flushed when asked.
+    void fastRepaint(bool copyToScreen);
+    // Saves the painter and clips it to the plot region; false, with nothing saved, when the
+    // region is empty.
+    bool saveAndClipToPlot();
+
     void hideGroup();
     void showGroup();
     // Also true for a group without traces.
@@ -146,4 +172,13 @@ public:
     double raster = 0.1;                // vertical step of a raster plot, Y data units
     bool rasterRelative = true;         // relative form of the raster margin
     QStack<ZoomTracker> zoomStack;      // remembered Y zoom states
+
+    // Working lists of trace drawing, kept between traces.
+    struct TraceScratch {
+        QPolygon points;
+        QPolygon work;
+        QList<int> upOffsets;
+        QList<int> downOffsets;
+        QList<int> kept;
+    } traceScratch;
 };
