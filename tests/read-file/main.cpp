@@ -84,6 +84,8 @@ int main(int argc, char** argv)
     const QString path = args[0];
     if (!kindGiven)
         kind = FileKinds::fileKind(QFileInfo(path));
+    if (kind == 0)
+        kind = fourCharCode("????");  // undecided
 
     GraphDocument::setWarningHandler(alertToStandardError);
     importPreferences().fBypassTextImportDialog = true;
