@@ -62,6 +62,7 @@ void VespolarApplication::setGlobalValues()
 void VespolarApplication::setGlobalDefaults()
 {
     graphColorsChanged = false;
+    setFileFilterDefaults();
 }
 
 void VespolarApplication::setStateDefaults()

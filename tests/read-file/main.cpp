@@ -4,6 +4,7 @@
 // title, units, point count and first and last values. Exits 0 when the reader gave 0.
 // Alerts go to standard error; no dialog is shown.
 
+#include "application/FileKinds.h"
 #include "data/Column.h"
 #include "data/SIUnits.h"
 #include "data/Variable.h"
@@ -20,27 +21,6 @@
 #include <cstdio>
 
 namespace {
-
-// Kind by extension, until the program's own file-kind detection takes over.
-quint32 kindFromExtension(const QString& path)
-{
-    static const struct {
-        const char* extension;
-        quint32 kind;
-    } kExtensions[] = {
-        {"abf", fourCharCode("ABF ")}, {"dat", fourCharCode("ABF ")}, {"atf", fourCharCode("ATF ")},
-        {"paf", fourCharCode("ATF ")}, {"ibw", fourCharCode("BWAV")}, {"bwav", fourCharCode("BWAV")},
-        {"pxp", fourCharCode("IGsU")}, {"qda", fourCharCode("QDAT")}, {"tlc", fourCharCode("TLC ")},
-        {"vplx", fourCharCode("vplx")}, {"vpld", fourCharCode("vpld")}, {"vplt", fourCharCode("vplt")},
-        {"txt", fourCharCode("TEXT")}, {"csv", fourCharCode("TEXT")},
-    };
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    for (const auto& e : kExtensions) {
-        if (suffix == QLatin1String(e.extension))
-            return e.kind;
-    }
-    return fourCharCode("????");
-}
 
 QString json(const QString& text)
 {
@@ -103,7 +83,9 @@ int main(int argc, char** argv)
     }
     const QString path = args[0];
     if (!kindGiven)
-        kind = kindFromExtension(path);
+        kind = FileKinds::fileKind(QFileInfo(path));
+    if (kind == 0)
+        kind = fourCharCode("????");  // undecided
 
     GraphDocument::setWarningHandler(alertToStandardError);
     importPreferences().fBypassTextImportDialog = true;
