@@ -64,7 +64,7 @@ VariableType arrayKindFor(int baseType, bool isUnsigned)
 
 // Loads elements values of the wave's type from bytes, which hold them all.
 int LoadNumericWaveData(QByteArrayView bytes, int type, int npnts, qint64 dataSize, bool bigEndian,
-                        std::unique_ptr<Variable>& data)
+                        OwnedVariable& data)
 {
     const int baseType = type & ~(kComplex | kUnsigned);
     const bool isUnsigned = type & kUnsigned;
@@ -88,7 +88,7 @@ int LoadNumericWaveData(QByteArrayView bytes, int type, int npnts, qint64 dataSi
         qDebug("Igor wave data are shorter than the %d points announced.", npnts);
         return -1;
     }
-    data = std::make_unique<Variable>(arrayKindFor(baseType, isUnsigned), unsigned(elements));
+    data.reset(new Variable(arrayKindFor(baseType, isUnsigned), unsigned(elements)));
     if (elements > 0 && (data->memoryError() || data->size() != unsigned(elements))) {
         data.reset();
         qDebug("Not enough memory.");

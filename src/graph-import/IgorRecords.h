@@ -4,6 +4,8 @@
 // field by field from bytes in either byte order and written little-endian. Nothing here
 // relies on the layout of a C++ struct.
 
+#include "data/GraphFileStreams.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -152,7 +154,7 @@ struct WaveRecord {
     int npnts = 0;
     QString name;        // the wave's name, then " ( units )" when it has data units
     int type = 0;
-    std::unique_ptr<Variable> data; // null when no values were loaded
+    OwnedVariable data; // null when no values were loaded
     double xStep = 0.0;
     double xStart = 0.0;
 };
