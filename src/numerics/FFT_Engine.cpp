@@ -23,6 +23,15 @@ void processPendingEvents()
 
 FFTEventHook gEventHook = processPendingEvents;
 
+// The default hook does nothing without an application: skip the call then.
+inline void runEventHook()
+{
+    if (gEventHook != processPendingEvents)
+        gEventHook();
+    else if (QCoreApplication::instance())
+        processPendingEvents();
+}
+
 // FFTW's planner (making and destroying plans) is not thread-safe; executing
 // a plan is.
 std::mutex &plannerMutex()
@@ -85,6 +94,7 @@ void FFT_Engine::fft_free()
     fftw_free(buffer);
     buffer = nullptr;
     bufferSize = 0;
+    bufferAlignment = 0;
 }
 
 bool FFT_Engine::reserveBuffer(std::size_t complexValues)
@@ -96,18 +106,24 @@ bool FFT_Engine::reserveBuffer(std::size_t complexValues)
     if (!buffer)
         return false;
     bufferSize = complexValues;
+    bufferAlignment = fftw_alignment_of(buffer);
     return true;
 }
 
 FFT_Engine::CachedPlan *FFT_Engine::findPlan(
     Kind kind, int direction, const Shape &shape, int inputAlignment, int outputAlignment)
 {
+    const auto matches = [&](const CachedPlan &p) {
+        return p.kind == kind && p.direction == direction && p.inputAlignment == inputAlignment
+            && p.outputAlignment == outputAlignment && p.shape == shape;
+    };
+    // The plan of the last call needs no search and no reordering.
+    if (!plans.empty() && matches(*plans.back()))
+        return plans.back().get();
     // Most recently used first: a repeated length is found at once.
     for (auto it = plans.end(); it != plans.begin();) {
         --it;
-        const CachedPlan &p = **it;
-        if (p.kind == kind && p.direction == direction && p.inputAlignment == inputAlignment
-            && p.outputAlignment == outputAlignment && p.shape == shape) {
+        if (matches(**it)) {
             std::rotate(it, it + 1, plans.end());
             return plans.back().get();
         }
@@ -117,17 +133,40 @@ FFT_Engine::CachedPlan *FFT_Engine::findPlan(
 
 FFT_Engine::CachedPlan *FFT_Engine::keepPlan(std::unique_ptr<CachedPlan> made)
 {
-    if (plans.size() >= kCachedPlans)
+    if (plans.size() >= kCachedPlans) {
+        if (plans.front().get() == lastFFT)
+            lastFFT = nullptr;
+        if (plans.front().get() == lastPowerSpectrum)
+            lastPowerSpectrum = nullptr;
         plans.erase(plans.begin());
+    }
     plans.push_back(std::move(made));
     return plans.back().get();
 }
 
 int FFT_Engine::FFT(int n, double *re, double *im)
 {
-    if (n < 1)
+    if (n < 1 || !re || !im)
         return -1;
-    return fftn(1, &n, re, im, 1, 1.0);
+    if (n == 1)
+        return 0; // the transform of one value is itself
+    runEventHook();
+    if (!reserveBuffer(static_cast<std::size_t>(n)))
+        return -2;
+    // Repeated calls of one length skip the plan search.
+    CachedPlan *cached = lastFFT;
+    if (!cached || cached->shape.axes[0].n != n || cached->inputAlignment != bufferAlignment) {
+        Shape shape;
+        shape.axisCount = 1;
+        shape.axes[0] = { n, 1 };
+        cached = complexPlan(shape, FFTW_BACKWARD);
+        if (!cached)
+            return -2;
+        lastFFT = cached;
+    }
+    runComplex(cached, re, im, n, 1.0);
+    runEventHook();
+    return 0;
 }
 
 int FFT_Engine::PowerSpectrum(int &n, double *values, bool includeDC)
@@ -143,35 +182,41 @@ int FFT_Engine::PowerSpectrum(int &n, double *values, bool includeDC)
 
     // Before the buffer and plan are looked up, so that whatever the hook runs
     // cannot move them under the transform.
-    gEventHook();
+    runEventHook();
     const auto bins = static_cast<std::size_t>(n / 2 + 1);
     if (!reserveBuffer(bins))
         return -2;
     auto *spectrum = reinterpret_cast<fftw_complex *>(buffer);
 
-    Shape shape;
-    shape.axisCount = 1;
-    shape.axes[0] = { n, 1 };
     const int inputAlignment = fftw_alignment_of(values);
-    const int outputAlignment = fftw_alignment_of(buffer);
-    CachedPlan *cached = findPlan(Kind::RealToComplex, 0, shape, inputAlignment, outputAlignment);
-    if (!cached) {
-        auto made = std::make_unique<CachedPlan>();
-        made->kind = Kind::RealToComplex;
-        made->shape = shape;
-        made->inputAlignment = inputAlignment;
-        made->outputAlignment = outputAlignment;
-        const fftw_iodim64 dimension { n, 1, 1 };
-        {
-            // Estimated plans leave the arrays alone while they are made.
-            const std::lock_guard lock(plannerMutex());
-            made->plan = fftw_plan_guru64_dft_r2c(
-                1, &dimension, 0, nullptr, values, spectrum, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    const int outputAlignment = bufferAlignment;
+    // Repeated calls of one length skip the plan search.
+    CachedPlan *cached = lastPowerSpectrum;
+    if (!cached || cached->shape.axes[0].n != n || cached->inputAlignment != inputAlignment
+        || cached->outputAlignment != outputAlignment) {
+        Shape shape;
+        shape.axisCount = 1;
+        shape.axes[0] = { n, 1 };
+        cached = findPlan(Kind::RealToComplex, 0, shape, inputAlignment, outputAlignment);
+        if (!cached) {
+            auto made = std::make_unique<CachedPlan>();
+            made->kind = Kind::RealToComplex;
+            made->shape = shape;
+            made->inputAlignment = inputAlignment;
+            made->outputAlignment = outputAlignment;
+            const fftw_iodim64 dimension { n, 1, 1 };
+            {
+                // Estimated plans leave the arrays alone while they are made.
+                const std::lock_guard lock(plannerMutex());
+                made->plan = fftw_plan_guru64_dft_r2c(1, &dimension, 0, nullptr, values,
+                    spectrum, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+            }
+            if (!made->plan)
+                return -2;
+            cached = keepPlan(std::move(made));
         }
-        if (!made->plan)
-            return -2;
-        cached = keepPlan(std::move(made));
     }
+    lastPowerSpectrum = cached;
 
     // Powers do not depend on the sign of the exponent, so FFTW's own sign serves.
     fftw_execute_dft_r2c(cached->plan, values, spectrum);
@@ -183,7 +228,7 @@ int FFT_Engine::PowerSpectrum(int &n, double *values, bool includeDC)
         values[k++] = spectrum[j][0] * spectrum[j][0] + spectrum[j][1] * spectrum[j][1];
     if (n % 2 == 0)
         values[k++] = spectrum[n / 2][0] * spectrum[n / 2][0];
-    gEventHook();
+    runEventHook();
     n = k;
     return 0;
 }
@@ -272,13 +317,22 @@ int FFT_Engine::fftradix(
 int FFT_Engine::transformComplex(
     double *re, double *im, std::ptrdiff_t total, const Shape &shape, int sign, double divisor)
 {
-    gEventHook();
+    runEventHook();
     if (!reserveBuffer(static_cast<std::size_t>(total)))
         return -2;
-    auto *data = reinterpret_cast<fftw_complex *>(buffer);
-
     const int direction = sign > 0 ? FFTW_BACKWARD : FFTW_FORWARD; // FFTW_BACKWARD is e^(+2 pi i jk/n)
-    const int alignment = fftw_alignment_of(buffer);
+    CachedPlan *cached = complexPlan(shape, direction);
+    if (!cached)
+        return -2;
+    runComplex(cached, re, im, total, divisor);
+    runEventHook();
+    return 0;
+}
+
+FFT_Engine::CachedPlan *FFT_Engine::complexPlan(const Shape &shape, int direction)
+{
+    auto *data = reinterpret_cast<fftw_complex *>(buffer);
+    const int alignment = bufferAlignment;
     CachedPlan *cached = findPlan(Kind::Complex, direction, shape, alignment, alignment);
     if (!cached) {
         auto made = std::make_unique<CachedPlan>();
@@ -297,10 +351,16 @@ int FFT_Engine::transformComplex(
                 shape.axisCount, dims, shape.loopCount, loops, data, data, direction, FFTW_ESTIMATE);
         }
         if (!made->plan)
-            return -2;
+            return nullptr;
         cached = keepPlan(std::move(made));
     }
+    return cached;
+}
 
+void FFT_Engine::runComplex(
+    CachedPlan *cached, double *re, double *im, std::ptrdiff_t total, double divisor)
+{
+    auto *data = reinterpret_cast<fftw_complex *>(buffer);
     double *__restrict interleaved = buffer;
     for (std::ptrdiff_t i = 0; i < total; ++i) {
         interleaved[2 * i] = re[i];
@@ -318,6 +378,4 @@ int FFT_Engine::transformComplex(
             im[i] = interleaved[2 * i + 1] / divisor;
         }
     }
-    gEventHook();
-    return 0;
 }

@@ -73,6 +73,10 @@ private:
     // interleaved buffer, scaled by 1/divisor.
     int transformComplex(
         double *re, double *im, std::ptrdiff_t total, const Shape &shape, int sign, double divisor);
+    // The kept or a new complex plan on the buffer, or nullptr.
+    CachedPlan *complexPlan(const Shape &shape, int direction);
+    // Runs the plan through the buffer on `total` values, scaled by 1/divisor.
+    void runComplex(CachedPlan *cached, double *re, double *im, std::ptrdiff_t total, double divisor);
     bool reserveBuffer(std::size_t complexValues);
     // The kept plan for the problem, or nullptr.
     CachedPlan *findPlan(
@@ -83,6 +87,9 @@ private:
 
     double *buffer = nullptr; // interleaved complex values, FFTW-aligned
     std::size_t bufferSize = 0; // complex values the buffer holds
+    int bufferAlignment = 0; // fftw_alignment_of(buffer)
+    CachedPlan *lastFFT = nullptr; // plan of the last FFT() call, one of `plans`
+    CachedPlan *lastPowerSpectrum = nullptr; // likewise for PowerSpectrum()
     std::vector<std::unique_ptr<CachedPlan>> plans; // most recently used last
 };
 

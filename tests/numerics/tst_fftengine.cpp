@@ -140,6 +140,7 @@ private slots:
     void everyLayoutAtEveryLength();
     void nonFiniteValuesSpread();
     void plansFollowLayoutAndAlignment();
+    void repeatedLengthAfterOtherCalls();
     void enginesPlanInParallelThreads();
 };
 
@@ -597,6 +598,50 @@ void TestFFTEngine::plansFollowLayoutAndAlignment()
         for (int k = 0; k < count; ++k)
             QVERIFY(std::fabs(got[k] - expected[k]) <= 1e-12 * (1.0 + expected[k]));
     }
+}
+
+// FFT and PowerSpectrum reuse the plan of their last call: other lengths,
+// more layouts than the engine keeps plans for, and a freed buffer in
+// between must not leave it stale.
+void TestFFTEngine::repeatedLengthAfterOtherCalls()
+{
+    FFT_Engine kept;
+    const auto fftAsFresh = [&kept](int n) {
+        std::vector<double> re(n), im(n);
+        fillRandom(re, n);
+        fillRandom(im, n + 3);
+        std::vector<double> freshRe = re, freshIm = im;
+        FFT_Engine fresh;
+        return kept.FFT(n, re.data(), im.data()) == 0
+            && fresh.FFT(n, freshRe.data(), freshIm.data()) == 0 && re == freshRe
+            && im == freshIm;
+    };
+    const auto powerAsFresh = [&kept](int n) {
+        std::vector<double> values(n);
+        fillRandom(values, n + 5);
+        std::vector<double> freshValues = values;
+        FFT_Engine fresh;
+        int count = n, freshCount = n;
+        return kept.PowerSpectrum(count, values.data(), true) == 0
+            && fresh.PowerSpectrum(freshCount, freshValues.data(), true) == 0
+            && count == freshCount && values == freshValues;
+    };
+    QVERIFY(fftAsFresh(12));
+    QVERIFY(powerAsFresh(12));
+    for (int n = 20; n < 32; ++n) {
+        const int dims[2] = { n, 2 };
+        std::vector<double> re(2 * n, 1.0), im(2 * n, 0.0);
+        QCOMPARE(kept.fftn(2, dims, re.data(), im.data(), 1, 1.0), 0);
+    }
+    QVERIFY(fftAsFresh(12));
+    QVERIFY(powerAsFresh(12));
+    QVERIFY(fftAsFresh(13));
+    QVERIFY(powerAsFresh(13));
+    QVERIFY(fftAsFresh(12));
+    kept.fft_free();
+    QVERIFY(fftAsFresh(4096));
+    QVERIFY(fftAsFresh(12));
+    QVERIFY(powerAsFresh(12));
 }
 
 void TestFFTEngine::enginesPlanInParallelThreads()
