@@ -43,12 +43,13 @@ VespolarApplication::VespolarApplication(const QString& identifier, int& argc, c
     : VesCalcApplication(identifier, argc, argv)
 {
     installVespolarPreferences(this);
+    installGraphEnvironment();
 }
 
 VespolarApplication::~VespolarApplication()
 {
-    if (gMacro)
-        writePreferences();
+    shutDown();
+    removeGraphEnvironment();
     installVespolarPreferences(nullptr);
 }
 
@@ -62,6 +63,7 @@ void VespolarApplication::setGlobalValues()
 void VespolarApplication::setGlobalDefaults()
 {
     graphColorsChanged = false;
+    output = OutputState();
 }
 
 void VespolarApplication::setStateDefaults()
