@@ -3,6 +3,7 @@
 // it saw as "key=value" lines.
 
 #include "application/VespolarApplication.h"
+#include "data/GraphDocument.h"
 #include "framework/Clock.h"
 #include "graph-window/VespolarMainWindow.h"
 #include "graph-window/VespolarWindowManager.h"
@@ -11,6 +12,7 @@
 #include "interpreter/VesCalcTextWindow.h"
 
 #include "StoreHelpers.h"
+#include "support/ModalAnswerer.h"
 
 #include <QCloseEvent>
 #include <QLabel>
@@ -218,6 +220,19 @@ int runChild(const QString& scenario, char** argv)
 
     if (scenario == QStringLiteral("start") || scenario == QStringLiteral("slow-start")) {
         printFacts(app);
+        return 0;
+    }
+    if (scenario == QStringLiteral("document-alert")) {
+        ModalAnswerer answerer;
+        answerer.pressReturn([](QWidget* modal) {
+            print(QStringLiteral("alertCaption=") + modal->windowTitle());
+            for (QLabel* label : modal->findChildren<QLabel*>()) {
+                if (label->text() == QStringLiteral("The file is damaged."))
+                    print(QStringLiteral("alertText=") + label->text());
+            }
+        });
+        GraphDocument::showWarning(QStringLiteral("Open Graph"), QStringLiteral("The file is damaged."));
+        print(QStringLiteral("answered=%1").arg(answerer.allAnswered() ? 1 : 0));
         return 0;
     }
     if (scenario == QStringLiteral("shutdown")) {
@@ -464,6 +479,14 @@ private slots:
         const QHash<QString, QString> seen = run(scenario);
         QVERIFY2(!seen.contains(QStringLiteral("failed")), qPrintable(seen.value(QStringLiteral("failed"))));
         QCOMPARE(seen.value(QStringLiteral("steps")), steps);
+    }
+
+    void documentAlertsReachTheWarningBox()
+    {
+        const QHash<QString, QString> seen = run(QStringLiteral("document-alert"));
+        QCOMPARE(seen.value(QStringLiteral("answered")), QStringLiteral("1"));
+        QCOMPARE(seen.value(QStringLiteral("alertCaption")), QStringLiteral("Open Graph"));
+        QCOMPARE(seen.value(QStringLiteral("alertText")), QStringLiteral("The file is damaged."));
     }
 
     void sigtermDuringARunEndsTheRunThenQuits()
