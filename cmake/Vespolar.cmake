@@ -1,15 +1,19 @@
 # Helpers shared by every source folder, test folder and benchmark.
 
-# vespolar_add_library(<folder-target> [DEPS targets...])
+# vespolar_add_library(<folder-target> [DEPS targets...] [EXCLUDE files...])
 # Builds a static library from every .cpp, .h and .ui file of the calling folder
-# (sub-folders included). Includes are written from src/: "data/Variable.h".
+# (sub-folders included), leaving out the EXCLUDE files (names relative to the folder).
+# Includes are written from src/: "data/Variable.h".
 function(vespolar_add_library name)
-    cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+    cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
     file(GLOB_RECURSE _sources CONFIGURE_DEPENDS
         "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp"
         "${CMAKE_CURRENT_SOURCE_DIR}/*.h"
         "${CMAKE_CURRENT_SOURCE_DIR}/*.ui"
         "${CMAKE_CURRENT_SOURCE_DIR}/*.qrc")
+    foreach(_excluded IN LISTS ARG_EXCLUDE)
+        list(REMOVE_ITEM _sources "${CMAKE_CURRENT_SOURCE_DIR}/${_excluded}")
+    endforeach()
     add_library(${name} STATIC ${_sources})
     target_include_directories(${name} PUBLIC "${PROJECT_SOURCE_DIR}/src")
     target_link_libraries(${name} PUBLIC ${ARG_DEPS})

@@ -43,12 +43,13 @@ VespolarApplication::VespolarApplication(const QString& identifier, int& argc, c
     : VesCalcApplication(identifier, argc, argv)
 {
     installVespolarPreferences(this);
+    installGraphEnvironment();
 }
 
 VespolarApplication::~VespolarApplication()
 {
-    if (gMacro)
-        writePreferences();
+    shutDown();
+    removeGraphEnvironment();
     installVespolarPreferences(nullptr);
 }
 
@@ -63,6 +64,7 @@ void VespolarApplication::setGlobalDefaults()
 {
     graphColorsChanged = false;
     setFileFilterDefaults();
+    output = OutputState();
 }
 
 void VespolarApplication::setStateDefaults()

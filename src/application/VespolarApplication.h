@@ -1,11 +1,17 @@
 #pragma once
 
+#include "graph-view/OutputState.h"
 #include "graph-window/VespolarPreferences.h"
 #include "interpreter/VesCalcApplication.h"
 
+#include <QCursor>
+#include <QHash>
+#include <QPoint>
+#include <QRect>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 
 // Margins in pixels that the program toolbars take off the usable screen area.
 struct ToolbarMargins {
@@ -51,8 +57,8 @@ public:
     virtual void writePreferences();
 
     // The two program-toolbar keys, read and written apart from the other preferences.
-    void loadToolbarSettings();
-    void saveToolbarSettings();
+    virtual void loadToolbarSettings();
+    virtual void saveToolbarSettings();
 
     // File dialog filters, built by setGlobalDefaults.
     QStringList openFilterList;           // Open and Import
@@ -64,11 +70,73 @@ public:
     // Gives the import filter texts; none installed means no import filters.
     std::function<QStringList()> importFilterSource;
 
+    // ---- start-up and quit ----
+    void createWindowManager() override;
+    void createMainWindow() override;
+    void createTextBuffer() override;
+    void createSplashScreen() override;
+    QString layerApplicationName() const override;
+    virtual void createUtilityToolbars();
+    // Loads the plug-in programs, builds the program toolbars and keeps every window on screen.
+    virtual void loadGraphPlugins();
+    // The program toolbar window comes with the plug-in toolbars; nothing to build yet.
+    virtual void createGraphMacroToolbars();
+    virtual void unloadGraphPlugIns();
+    // SIGINT and SIGTERM quit as the menu does.
+    virtual void installSignalHandlers();
+    virtual void checkForUpdate();
+    // Unloads the plug-ins and writes the preferences, once, when there is an interpreter.
+    void shutDown();
+
+    // ---- busy state ----
+    void startSpinCursor() override;
+    void stopSpinCursor() override;
+    // The stop button of a program toolbar, in global coordinates; empty while there is none.
+    virtual QRect stopButtonRect() const;
+    // Where the program toolbar window goes on the largest screen.
+    QPoint macroToolbarPosition() const;
+
+    Qt::KeyboardModifiers modifierState;  // modifiers of the last key or mouse press while busy
+    QCursor zoomCursor;                    // the graph view's cursor
+    OutputState output;                    // what the graph view is drawing for
+
+    // Programs that read and write foreign files, by their filter text; empty until plug-ins
+    // register them. A program is held by its id with the interpreter, never by pointer.
+    QHash<QString, int> importPrograms;
+    QHash<QString, int> exportPrograms;
+
 public slots:
     // Asks for the kind of files to import; true when one was chosen, which then becomes
     // the remembered open filter.
     bool getImportFileType();
+    void quitViaMenu() override;
+    void recordSound();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The zoom cursor, output state, name prefix and view environment of the graph program.
+    void installGraphEnvironment();
+    void removeGraphEnvironment();
+    // Runs a quit put off by a program run once the run has ended.
+    void retryDeferredQuit();
+
+    class Environment;
+    Environment* environment = nullptr;        // gives the graph view our zoom cursor; owned
+    bool shutDownDone = false;                 // shutDown has run
+    bool quitDeferred = false;                 // a quit waits for the running program to end
+    bool quitSequenceRunning = false;          // quitViaMenu is on the stack
+    bool busyFilter = false;                   // the busy state's event filter is installed
 };
+
+// The graph program's start-up, from the preferences to the signal handlers, without the event
+// loop. `sleep` waits the given milliseconds of the splash's minimum time (tests advance a clock).
+void startVespolar(VespolarApplication& app, const std::function<void(qint64)>& sleep = {});
+
+// Where the program toolbar window goes on a screen area, for a number of toolbars at its
+// bottom or top.
+QPoint macroToolbarPositionIn(const QRect& screen, int toolbars, bool atBottom);
 
 // The application object when it is the graph program, else none.
 VespolarApplication* vespolarApp();

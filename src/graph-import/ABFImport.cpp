@@ -377,7 +377,9 @@ int GraphDocumentImport::readABF2(QFile &file)
     const qint64 sampleSize = layout.isFloat ? 4 : 2;
     const qint64 fileSize = file.size();
     layout.dataStart = qint64(header.dataSectionBlock) * ABF2_BLOCKSIZE;
-    layout.dataEnd = std::min(fileSize, layout.dataStart + header.totalSampleCount * sampleSize);
+    // The count comes from the file: at most what the file can hold.
+    const qint64 total = std::clamp<qint64>(header.totalSampleCount, 0, fileSize / sampleSize);
+    layout.dataEnd = std::min(fileSize, layout.dataStart + total * sampleSize);
 
     for (int i = 0; i < layout.n; ++i) {
         const int p = header.samplingSequence[i];

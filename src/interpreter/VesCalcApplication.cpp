@@ -264,9 +264,14 @@ QString VesCalcApplication::resourcesFolder()
 
 void VesCalcApplication::createSplashScreen()
 {
+    showSplashScreen(QStringLiteral("vescalc-splash.png"));
+}
+
+void VesCalcApplication::showSplashScreen(const QString& pictureName)
+{
     if (splashScreen)
         return;
-    const QPixmap picture(resourcesFolder() + QStringLiteral("/vescalc-splash.png"));
+    const QPixmap picture(resourcesFolder() + QLatin1Char('/') + pictureName);
     if (picture.isNull())
         return;
     splashScreen = new QSplashScreen(picture);

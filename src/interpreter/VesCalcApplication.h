@@ -67,6 +67,9 @@ public:
     void handleOpenDocuments(const QStringList& paths);
     // Where the splash and about pictures live.
     static QString resourcesFolder();
+    // Shows a picture of the resources folder as the splash, with the version; none when it
+    // does not load.
+    void showSplashScreen(const QString& pictureName);
 
     QSplashScreen* splashScreen = nullptr;  // while it shows; owned
     QPointer<VesCalcTextWindow> logWindow;   // made by createLogWindow; closes itself

@@ -2,23 +2,9 @@
 
 #include "framework/Clock.h"
 #include "framework/WindowManager.h"
+#include "interpreter/QuitSignals.h"
 #include "interpreter/VesCalcApplication.h"
 
-#include <QTimer>
-
-#include <csignal>
-
-namespace {
-
-// SIGINT and SIGTERM become the menu's ordered quit.
-volatile std::sig_atomic_t quitSignal = 0;
-
-void onQuitSignal(int)
-{
-    quitSignal = 1;
-}
-
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -54,16 +40,7 @@ int main(int argc, char** argv)
     QObject::connect(&app, &QApplication::lastWindowClosed, &app, &QApplication::quit);
     app.installAppleEventHandler();
 
-    std::signal(SIGINT, onQuitSignal);
-    std::signal(SIGTERM, onQuitSignal);
-    QTimer signalPoll;
-    QObject::connect(&signalPoll, &QTimer::timeout, &app, [&app] {
-        if (!quitSignal)
-            return;
-        quitSignal = 0;
-        app.quitViaMenu();
-    });
-    signalPoll.start(200);
+    routeQuitSignals(app);
 
     return app.exec();
 }

@@ -1,0 +1,32 @@
+#include "interpreter/QuitSignals.h"
+
+#include "interpreter/VesCalcApplication.h"
+
+#include <QTimer>
+
+#include <csignal>
+
+namespace {
+
+volatile std::sig_atomic_t quitSignal = 0;
+
+void onQuitSignal(int)
+{
+    quitSignal = 1;
+}
+
+} // namespace
+
+void routeQuitSignals(VesCalcApplication& app)
+{
+    std::signal(SIGINT, onQuitSignal);
+    std::signal(SIGTERM, onQuitSignal);
+    auto* poll = new QTimer(&app);
+    QObject::connect(poll, &QTimer::timeout, &app, [&app] {
+        if (!quitSignal)
+            return;
+        quitSignal = 0;
+        app.quitViaMenu();
+    });
+    poll->start(200);
+}
