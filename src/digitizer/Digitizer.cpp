@@ -10,13 +10,141 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr long kFewestTicks = 50;
 constexpr long kMostTicks = 65535;
-// Samples handled per pass of the interleaving loops, so a chunk of the
-// interleaved buffer stays in cache while each channel is copied.
-constexpr int kChunk = 2048;
+// Samples handled per pass of the data loops, so a chunk of the interleaved
+// buffer stays in cache while each channel is copied.
+constexpr int kChunk = 1024;
+// The stimulus reads one array per channel and line; short runs of each keep
+// many of them in flight at once, which reads memory faster than long runs.
+constexpr int kStimulusChunk = 256;
+
+// The longest sequence whose stride is a compile-time constant in the
+// interleaving loops; longer ones use the run-time stride.
+constexpr int kFixedStrides = Digitizer::kMaxADCChannels + 1;
+
+// One input slot copied to one channel array.
+struct SlotTarget
+{
+    std::int64_t slot;
+    short *destination;
+};
+
+// The channel copies and the digital word of one chunk of interleaved input.
+// Stride is the sequence length when known at compile time (so the strided
+// loops unroll into constant offsets), 0 to use seq.
+template <int Stride>
+void splitChunk(const short *chunk, std::int64_t seq, int length, std::int64_t k0,
+                const SlotTarget *targets, int targetCount, const short *wordSlot,
+                const bool *digitalInEnabled, short **digitalArrays, std::int64_t offset)
+{
+    const std::int64_t step = Stride > 0 ? Stride : seq;
+    int t = 0;
+#if defined(__SSE2__)
+    // Eight targets on consecutive slots: 8 x 8 blocks transposed in registers.
+    const int blocked = length & ~7;
+    for (; t + 8 <= targetCount && targets[t + 7].slot - targets[t].slot == 7; t += 8) {
+        const short *in = chunk + targets[t].slot;
+        short *out[8];
+        for (int c = 0; c < 8; ++c)
+            out[c] = targets[t + c].destination + k0;
+        for (int k = 0; k < blocked; k += 8) {
+            const short *row = in + k * step;
+            __m128i r[8];
+            for (int i = 0; i < 8; ++i)
+                r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + i * step));
+            const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
+            const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
+            const __m128i t4 = _mm_unpacklo_epi16(r[4], r[5]), t5 = _mm_unpackhi_epi16(r[4], r[5]);
+            const __m128i t6 = _mm_unpacklo_epi16(r[6], r[7]), t7 = _mm_unpackhi_epi16(r[6], r[7]);
+            const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
+            const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
+            const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
+            const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
+            const __m128i columns[8] = {
+                _mm_unpacklo_epi64(u0, u4), _mm_unpackhi_epi64(u0, u4),
+                _mm_unpacklo_epi64(u1, u5), _mm_unpackhi_epi64(u1, u5),
+                _mm_unpacklo_epi64(u2, u6), _mm_unpackhi_epi64(u2, u6),
+                _mm_unpacklo_epi64(u3, u7), _mm_unpackhi_epi64(u3, u7)};
+            for (int c = 0; c < 8; ++c)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out[c] + k), columns[c]);
+        }
+        for (int c = 0; c < 8; ++c)
+            for (int k = blocked; k < length; ++k)
+                out[c][k] = in[k * step + c];
+    }
+#endif
+    for (; t < targetCount; ++t) {
+        const short *in = chunk + targets[t].slot;
+        short *out = targets[t].destination + k0;
+        for (int k = 0; k < length; ++k)
+            out[k] = in[k * step];
+    }
+    if (!wordSlot)
+        return;
+    // Local, so it aliases no channel array and the line loops vectorise.
+    unsigned short words[kChunk];
+    for (int k = 0; k < length; ++k)
+        words[k] = static_cast<unsigned short>(wordSlot[k * step]);
+    for (int b = 0; b < Digitizer::kDigitalLines; ++b) {
+        if (!digitalInEnabled[b])
+            continue;
+        short *out = digitalArrays[b] + offset + k0;
+        for (int k = 0; k < length; ++k)
+            out[k] = static_cast<short>((words[k] >> b) & 1u);
+    }
+}
+
+// The stimulus counterpart: DAC slots and the digital word into one chunk.
+template <int Stride>
+void interleaveChunk(short *out, std::int64_t seq, int length, std::int64_t k0,
+                     const short *const *dacSources, int dacSlots, bool writeWord,
+                     int holdMask, const short *const *lineSources, const unsigned *lineBits,
+                     int lines)
+{
+    const std::int64_t step = Stride > 0 ? Stride : seq;
+    std::fill_n(out, length * step, short(0));
+    for (int c = 0; c < dacSlots; ++c) {
+        const short *source = dacSources[c] + k0;
+        for (int k = 0; k < length; ++k)
+            out[k * step + c] = source[k];
+    }
+    if (!writeWord)
+        return;
+    // Local, so it aliases none of the caller's arrays and the line loops vectorise.
+    unsigned short words[kStimulusChunk];
+    std::fill_n(words, length, static_cast<unsigned short>(holdMask));
+    for (int l = 0; l < lines; ++l) {
+        const short *source = lineSources[l] + k0;
+        const auto bit = static_cast<unsigned short>(lineBits[l]);
+        for (int k = 0; k < length; ++k)
+            words[k] |= source[k] != 0 ? bit : static_cast<unsigned short>(0);
+    }
+    short *word = out + dacSlots;
+    for (int k = 0; k < length; ++k)
+        word[k * step] = static_cast<short>(words[k]);
+}
+
+// Calls kernel.template operator()<S>() with S the sequence length when it is
+// at most kFixedStrides, else with S = 0.
+template <int S = 1, typename Kernel>
+void withStride(std::int64_t seq, Kernel &&kernel)
+{
+    if constexpr (S > kFixedStrides) {
+        kernel.template operator()<0>();
+    } else {
+        if (seq == S)
+            kernel.template operator()<S>();
+        else
+            withStride<S + 1>(seq, kernel);
+    }
+}
 
 int limitedCount(int count, int most) { return std::clamp(count, 0, most); }
 
@@ -234,29 +362,13 @@ void Digitizer::convertStimulus(bool *dacSelection, bool *digitalOutEnabled, int
         }
     }
 
-    // int, not short: a short array could alias the caller's arrays, which stops vectorising.
-    int words[kChunk];
-    for (std::int64_t k0 = 0; k0 < samples; k0 += kChunk) {
-        const int length = int(std::min<std::int64_t>(kChunk, samples - k0));
-        short *out = output + k0 * seq;
-        std::fill_n(out, length * seq, short(0));
-        for (int c = 0; c < dacSlots; ++c) {
-            const short *source = dacSources[c] + k0;
-            for (int k = 0; k < length; ++k)
-                out[k * seq + c] = source[k];
+    withStride(seq, [&]<int Stride>() {
+        for (std::int64_t k0 = 0; k0 < samples; k0 += kStimulusChunk) {
+            const int length = int(std::min<std::int64_t>(kStimulusChunk, samples - k0));
+            interleaveChunk<Stride>(output + k0 * seq, seq, length, k0, dacSources, dacSlots,
+                                    writeWord, int(holdMask), lineSources, lineBits, lines);
         }
-        if (!writeWord)
-            continue;
-        std::fill_n(words, length, int(holdMask));
-        for (int l = 0; l < lines; ++l) {
-            const short *source = lineSources[l] + k0;
-            const int bit = int(lineBits[l]);
-            for (int k = 0; k < length; ++k)
-                words[k] |= bit & -int(source[k] != 0);
-        }
-        for (int k = 0; k < length; ++k)
-            out[k * seq + dacSlots] = static_cast<short>(words[k]);
-    }
+    });
     // The trailing samples hold the last level.
     const short *last = output + (std::int64_t(samples) - 1) * seq;
     for (std::int64_t k = samples; k < totalSamples; ++k)
@@ -272,12 +384,7 @@ void Digitizer::convertData(bool *adcSelection, int samples, short *input, int d
         return;
     const int adcCount = limitedCount(numberOfADCChannels, kMaxADCChannels);
 
-    struct Target
-    {
-        std::int64_t slot;
-        short *destination;
-    };
-    Target targets[kMaxADCChannels];
+    SlotTarget targets[kMaxADCChannels];
     int targetCount = 0;
     std::int64_t slot = 0;
     for (int i = 0; i < adcCount; ++i) {
@@ -290,30 +397,16 @@ void Digitizer::convertData(bool *adcSelection, int samples, short *input, int d
         }
     }
     const bool readWord = anyOf(digitalInEnabled, kDigitalLines) && slot < seq;
-    int words[kChunk]; // int, not short, so the line loops vectorise
 
-    for (std::int64_t k0 = 0; k0 < samples; k0 += kChunk) {
-        const int length = int(std::min<std::int64_t>(kChunk, samples - k0));
-        const short *chunk = input + k0 * seq;
-        for (int t = 0; t < targetCount; ++t) {
-            const short *in = chunk + targets[t].slot;
-            short *out = targets[t].destination + k0;
-            for (int k = 0; k < length; ++k)
-                out[k] = in[k * seq];
+    withStride(seq, [&]<int Stride>() {
+        for (std::int64_t k0 = 0; k0 < samples; k0 += kChunk) {
+            const int length = int(std::min<std::int64_t>(kChunk, samples - k0));
+            const short *chunk = input + k0 * seq;
+            splitChunk<Stride>(chunk, seq, length, k0, targets, targetCount,
+                               readWord ? chunk + slot : nullptr, digitalInEnabled,
+                               digitalArrays, destinationOffset);
         }
-        if (!readWord)
-            continue;
-        const short *in = chunk + slot;
-        for (int k = 0; k < length; ++k)
-            words[k] = static_cast<unsigned short>(in[k * seq]);
-        for (int b = 0; b < kDigitalLines; ++b) {
-            if (!digitalInEnabled[b])
-                continue;
-            short *out = digitalArrays[b] + destinationOffset + k0;
-            for (int k = 0; k < length; ++k)
-                out[k] = static_cast<short>((words[k] >> b) & 1);
-        }
-    }
+    });
 }
 
 int Digitizer::outputSignalConversions(int samples)

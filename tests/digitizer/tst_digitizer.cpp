@@ -29,6 +29,9 @@ private slots:
     void digitalWordFollowsTheDACs();
     void stimulusOfNoSamplesIsZero();
     void dataSkipsTheExtraChannel();
+    void longDataMatchesASampleBySampleSplit_data();
+    void longDataMatchesASampleBySampleSplit();
+    void longStimulusMatchesASampleBySampleBuild();
     void thresholdCrossing_data();
     void thresholdCrossing();
     void startTimes_data();
@@ -303,6 +306,112 @@ void TestDigitizer::dataSkipsTheExtraChannel()
     // A negative offset writes nothing.
     device.convertData(adcs, n, const_cast<short *>(input), -1, 1, adcArrays, lines, lineArrays);
     QCOMPARE(a0[0], short(-1));
+}
+
+void TestDigitizer::longDataMatchesASampleBySampleSplit_data()
+{
+    QTest::addColumn<QList<int>>("channels");
+    QTest::addColumn<int>("extra");
+    QTest::addColumn<bool>("word");
+    QTest::addColumn<int>("samples");
+    const QList<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    QTest::newRow("16 channels and the word, several chunks") << all << -1 << true << 1203;
+    QTest::newRow("extra channel breaks the runs") << QList<int> {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11} << 3
+                                                   << true << 517;
+    QTest::newRow("eight channels, no word") << QList<int> {0, 1, 2, 3, 4, 5, 6, 7} << -1 << false << 1029;
+    QTest::newRow("fewer samples than a block") << all << -1 << true << 5;
+}
+
+void TestDigitizer::longDataMatchesASampleBySampleSplit()
+{
+    QFETCH(QList<int>, channels);
+    QFETCH(int, extra);
+    QFETCH(bool, word);
+    QFETCH(int, samples);
+    Digitizer device;
+    bool adcs[16] = {}, dacs[4] = {}, lines[16] = {};
+    for (int i : channels)
+        adcs[i] = true;
+    std::fill(std::begin(lines), std::end(lines), word);
+    double rate = 1000.0;
+    device.setSampleRateAndChannels(rate, adcs, dacs, lines, lines, extra);
+    const int seq = device.sequenceSize;
+    std::vector<short> input(device.inputSignalConversions(samples));
+    for (size_t v = 0; v < input.size(); ++v)
+        input[v] = short(v * 7919 + 13);
+    const int offset = 3;
+    std::vector<std::vector<short>> adcData(16, std::vector<short>(offset + samples, -1));
+    std::vector<std::vector<short>> lineData(16, std::vector<short>(offset + samples, -1));
+    short *adcArrays[16], *lineArrays[16];
+    for (int i = 0; i < 16; ++i) {
+        adcArrays[i] = adcData[i].data();
+        lineArrays[i] = lineData[i].data();
+    }
+    device.convertData(adcs, samples, input.data(), offset, extra, adcArrays, lines, lineArrays);
+
+    int slot = 0;
+    for (int i = 0; i < 16; ++i) {
+        if (!adcs[i] && i != extra) {
+            QVERIFY(std::all_of(adcData[i].begin(), adcData[i].end(), [](short v) { return v == -1; }));
+            continue;
+        }
+        for (int k = 0; k < samples; ++k) {
+            const short expected = adcs[i] ? input[size_t(k) * seq + slot] : short(-1);
+            QVERIFY2(adcData[i][offset + k] == expected, qPrintable(QString("channel %1 sample %2").arg(i).arg(k)));
+        }
+        ++slot;
+    }
+    for (int b = 0; b < 16; ++b) {
+        for (int k = 0; k < samples; ++k) {
+            const short expected = word ? short((static_cast<unsigned short>(input[size_t(k) * seq + slot]) >> b) & 1)
+                                        : short(-1);
+            QVERIFY2(lineData[b][offset + k] == expected, qPrintable(QString("line %1 sample %2").arg(b).arg(k)));
+        }
+        QCOMPARE(lineData[b][offset - 1], short(-1));
+    }
+}
+
+void TestDigitizer::longStimulusMatchesASampleBySampleBuild()
+{
+    // A 17-slot sequence, so the output slots after the word stay zero.
+    Digitizer device;
+    bool adcs[16], dacs[4] = {true, false, true, true}, lines[16];
+    std::fill(std::begin(adcs), std::end(adcs), true);
+    std::fill(std::begin(lines), std::end(lines), true);
+    double rate = 1000.0;
+    device.setSampleRateAndChannels(rate, adcs, dacs, lines, lines, -1);
+    const int seq = device.sequenceSize;
+    QCOMPARE(seq, 17);
+    const int n = 1203;
+    std::vector<std::vector<short>> waves(4, std::vector<short>(n)), bits(16, std::vector<short>(n));
+    short *dacArrays[4], *lineArrays[16];
+    for (int d = 0; d < 4; ++d) {
+        for (int k = 0; k < n; ++k)
+            waves[d][k] = short(k * 37 - d * 1000);
+        dacArrays[d] = waves[d].data();
+    }
+    for (int b = 0; b < 16; ++b) {
+        for (int k = 0; k < n; ++k)
+            bits[b][k] = short(((k * 5 + b) >> (b % 5)) & 3); // 0 to 3: any non-zero sets the line
+        lineArrays[b] = bits[b].data();
+    }
+    short levels[16] = {};
+    levels[9] = 1;
+    std::vector<short> output(device.outputSignalConversions(n), 99);
+    device.convertStimulus(dacs, lines, n, dacArrays, lineArrays, levels, output.data());
+    for (int k = 0; k < n + 256; ++k) {
+        const int j = std::min(k, n - 1);
+        std::vector<short> expected(seq, 0);
+        expected[0] = waves[0][j];
+        expected[1] = waves[2][j];
+        expected[2] = waves[3][j];
+        unsigned word = 1u << 9;
+        for (int b = 0; b < 16; ++b)
+            word |= bits[b][j] != 0 ? 1u << b : 0u;
+        expected[3] = short(word);
+        QVERIFY2(std::equal(expected.begin(), expected.end(), output.begin() + size_t(k) * seq),
+                 qPrintable(QString::number(k)));
+    }
 }
 
 void TestDigitizer::thresholdCrossing_data()
