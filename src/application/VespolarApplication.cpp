@@ -43,6 +43,7 @@ VespolarApplication::VespolarApplication(const QString& identifier, int& argc, c
     : VesCalcApplication(identifier, argc, argv)
 {
     installVespolarPreferences(this);
+    installGraphWindowServices(this);
     installGraphEnvironment();
 }
 
@@ -50,6 +51,7 @@ VespolarApplication::~VespolarApplication()
 {
     shutDown();
     removeGraphEnvironment();
+    installGraphWindowServices(nullptr);
     installVespolarPreferences(nullptr);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "graph-view/OutputState.h"
+#include "graph-window/GraphWindowServices.h"
 #include "graph-window/VespolarPreferences.h"
 #include "interpreter/VesCalcApplication.h"
 
@@ -25,7 +26,10 @@ ToolbarMargins toolbarMargins(int count, bool atBottom);
 
 // The graph program's application object. It is the running preference record: the fields of
 // VespolarPreferences are its own, and its blocks are what the lower layers read.
-class VespolarApplication : public VesCalcApplication, public VespolarPreferences
+class GraphDocumentAnalyzer;
+class GraphWindow;
+
+class VespolarApplication : public VesCalcApplication, public VespolarPreferences, public GraphWindowServices
 {
     Q_OBJECT
 
@@ -50,7 +54,7 @@ public:
 
     // Keep in this order: later layers add their virtuals after these.
     virtual bool isGraphType(unsigned int kind);
-    virtual bool isDigitizedType(unsigned int kind);
+    bool isDigitizedType(unsigned int kind) override;
     virtual void setGlobalDefaults();
     virtual void setStateDefaults();
     virtual void readPreferences();
@@ -105,7 +109,33 @@ public:
     QHash<QString, int> importPrograms;
     QHash<QString, int> exportPrograms;
 
+    // ---- graph windows and opening files ----
+    // Finds the graph window holding the file (compared as absolute paths) and brings it to
+    // the front.
+    bool graphFileAlreadyOpen(const QString& path);
+    // A new, empty, unshown graph window, registered and deleted when closed.
+    GraphWindow* createGraphWindow(const QString& name);
+    // An empty native document with one change counted.
+    GraphDocumentAnalyzer* newGraphDocument();
+    // An empty window for an import program to read the file into; false, after the
+    // warning, when the file is open already or cannot be read.
+    virtual bool createGraphWindowForImport(const QString& path);
+    // Run the program registered under the filter text, if any.
+    virtual void runImportProgram(const QString& filter);
+    virtual void runExportProgram(const QString& filter);
+    // The command-line paths go to openGraphFile once the event loop runs.
+    void installAppleEventHandler() override;
+    // Each path in order; options (beginning with "-") are skipped.
+    void openGraphDocuments(const QStringList& paths);
+
 public slots:
+    // Opens one file in a graph or text window; false when it was open already, could not
+    // be read or was refused.
+    bool openGraphFile(const QString& path);
+    // The example graph in a new shown window; an empty name takes the next untitled one.
+    GraphWindow* newGraphWindow(const QString& name = QString());
+    bool choose() override;
+    bool importGraph();
     // Asks for the kind of files to import; true when one was chosen, which then becomes
     // the remembered open filter.
     bool getImportFileType();
@@ -116,6 +146,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Opens or imports each chosen path by the remembered open filter.
+    void openChosenPaths(const QStringList& paths);
+    // The one helper for a failed or refused open.
+    void fileWarning(const QString& text);
     // The zoom cursor, output state, name prefix and view environment of the graph program.
     void installGraphEnvironment();
     void removeGraphEnvironment();

@@ -38,15 +38,33 @@ QString VesFileDialog::getOpenFileName(const QString& startWith, const QString& 
 
 QStringList VesFileDialog::getOpenFileNames(const QString& filter, const QString& dir, QWidget* /*parent*/,
                                             const char* /*name*/, const QString& caption,
-                                            QString* /*selectedFilter*/, bool resolveSymlinks)
+                                            QString* selectedFilter, bool resolveSymlinks)
 {
     FilePanelRequest request;
     request.kind = FilePanelRequest::ExistingFiles;
+    if (selectedFilter)
+        request.selectedFilter = *selectedFilter;
     request.directory = dir;
     request.caption = caption;
     request.resolveSymlinks = resolveSymlinks;
     if (!extractExtensions(filter).isEmpty())
         request.nameFilters = filter.split(QLatin1String(";;"), Qt::SkipEmptyParts);
+    return runPanel(request);
+}
+
+QStringList VesFileDialog::getClassicOpenFileNames(const QString& filter, const QString& dir,
+                                                   const QString& caption, QString* selectedFilter)
+{
+    FilePanelRequest request;
+    request.kind = FilePanelRequest::ExistingFiles;
+    request.classic = true;
+    request.directory = dir;
+    request.caption = caption;
+    request.nameFilters = filter.split(QLatin1String(";;"), Qt::SkipEmptyParts);
+    if (selectedFilter) {
+        request.selectedFilter = *selectedFilter;
+        request.chosenFilter = selectedFilter;
+    }
     return runPanel(request);
 }
 
@@ -93,6 +111,8 @@ QStringList VesFileDialog::runFileDialog(const FilePanelRequest& request)
     QFileDialog::Options options;
     if (!request.resolveSymlinks)
         options |= QFileDialog::DontResolveSymlinks;
+    if (request.classic)
+        options |= QFileDialog::DontUseNativeDialog;
     switch (request.kind) {
     case FilePanelRequest::ExistingFile:
         dialog.setFileMode(QFileDialog::ExistingFile);
@@ -114,13 +134,16 @@ QStringList VesFileDialog::runFileDialog(const FilePanelRequest& request)
     dialog.setOptions(options);
     if (!request.nameFilters.isEmpty()) {
         dialog.setNameFilters(request.nameFilters);
-        dialog.selectNameFilter(request.nameFilters.first());
+        const bool known = request.nameFilters.contains(request.selectedFilter);
+        dialog.selectNameFilter(known ? request.selectedFilter : request.nameFilters.first());
     }
     if (!request.proposedName.isEmpty())
         dialog.selectFile(request.proposedName);
 
     if (dialog.exec() != QDialog::Accepted)
         return {};
+    if (request.chosenFilter)
+        *request.chosenFilter = dialog.selectedNameFilter();
     return dialog.selectedFiles();
 }
 

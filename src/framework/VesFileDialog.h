@@ -19,6 +19,9 @@ struct FilePanelRequest
     QStringList nameFilters;  // empty: no restriction
     bool resolveSymlinks = true;
     bool confirmOverwrite = true;  // save panels ask before replacing a file
+    bool classic = false;          // the toolkit's own dialog, never the platform's
+    QString selectedFilter;        // the filter shown first; empty for the first
+    QString* chosenFilter = nullptr;  // receives the filter the user chose; valid while it runs
 };
 
 // Shows a panel and returns the chosen paths, or an empty list when cancelled.
@@ -26,7 +29,8 @@ using FilePanelRunner = std::function<QStringList(const FilePanelRequest&)>;
 
 // Open, multi-open, save and folder panels with the arguments of the old
 // toolkit file dialog. An empty result always means the user cancelled.
-// parent, name, selectedFilter and dirOnly are accepted and not used.
+// parent, name and dirOnly are accepted and not used; the native panels pass
+// selectedFilter on and do not change it.
 class VesFileDialog
 {
 public:
@@ -39,6 +43,10 @@ public:
                                         const QString& caption = QString(), QString* selectedFilter = nullptr,
                                         bool resolveSymlinks = true);
     // confirmOverwrite false leaves the "replace?" question to the caller.
+    // The toolkit's own multi-file dialog with every filter of the text (";;" between them),
+    // opening on *selectedFilter, which then receives the filter chosen.
+    static QStringList getClassicOpenFileNames(const QString& filter, const QString& dir, const QString& caption,
+                                               QString* selectedFilter);
     static QString getSaveFileName(const QString& startWith = QString(), const QString& filter = QString(),
                                    QWidget* parent = nullptr, const char* name = nullptr,
                                    const QString& caption = QString(), QString* selectedFilter = nullptr,

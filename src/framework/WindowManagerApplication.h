@@ -62,7 +62,7 @@ public slots:
     void createTextWindow(QString name);
     void createRichTextWindow();
     void createRichTextWindow(QString name);
-    bool choose();
+    virtual bool choose();
 
 protected:
     bool notify(QObject* receiver, QEvent* event) override;

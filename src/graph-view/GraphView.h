@@ -22,6 +22,7 @@
 #include <QWidget>
 
 class Column;
+class QFile;
 class GraphAnalyzer;
 class GraphDocument;
 class GraphViewHost;
@@ -66,6 +67,8 @@ public:
 
     // The settings record as a whole, driven by the table of ViewSettings.h.
     void setViewStateDefaults();
+    // Reads the saved view that follows the document's records in its file.
+    void readViewState(QFile& file);
     void copyParametersFrom(GraphView* source);
 
     // ---- Layout and painting. ----

@@ -12,17 +12,23 @@ FakeFilePanel::~FakeFilePanel()
 
 void FakeFilePanel::answer(const QStringList& paths)
 {
+    answer(paths, QString());
+}
+
+void FakeFilePanel::answer(const QStringList& paths, const QString& filter)
+{
     m_answers.append(paths);
+    m_filters.append(filter);
 }
 
 void FakeFilePanel::answer(const QString& path)
 {
-    m_answers.append(QStringList{path});
+    answer(QStringList{path});
 }
 
 void FakeFilePanel::cancel()
 {
-    m_answers.append(QStringList());
+    answer(QStringList());
 }
 
 QStringList FakeFilePanel::run(const FilePanelRequest& request)
@@ -34,5 +40,8 @@ QStringList FakeFilePanel::run(const FilePanelRequest& request)
         ++m_unanswered;
         return {};
     }
+    const QString filter = m_filters.takeFirst();
+    if (!filter.isNull() && request.chosenFilter)
+        *request.chosenFilter = filter;
     return m_answers.takeFirst();
 }

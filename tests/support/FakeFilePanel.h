@@ -17,6 +17,8 @@ public:
 
     void answer(const QStringList& paths);
     void answer(const QString& path);
+    // The paths, with the filter the user "chose" (where the panel reports one).
+    void answer(const QStringList& paths, const QString& filter);
     void cancel();
 
     const QList<FilePanelRequest>& requests() const { return m_requests; }
@@ -30,6 +32,7 @@ private:
     QStringList run(const FilePanelRequest& request);
 
     QList<QStringList> m_answers;       // scripted answers, first is next
+    QList<QString> m_filters;           // filter chosen with each answer; null for none
     QList<FilePanelRequest> m_requests; // every request seen
     int m_unanswered = 0;               // panels shown without an answer
     FilePanelRunner m_previous;         // restored on destruction

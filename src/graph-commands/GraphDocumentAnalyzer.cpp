@@ -1,0 +1,6 @@
+#include "graph-commands/GraphDocumentAnalyzer.h"
+
+GraphDocumentAnalyzer::GraphDocumentAnalyzer(unsigned int type)
+    : GraphDocumentImport(type)
+{
+}

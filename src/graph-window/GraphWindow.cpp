@@ -1,0 +1,393 @@
+#include "graph-window/GraphWindow.h"
+
+#include "data/Group.h"
+#include "framework/FourCharCode.h"
+#include "framework/WindowManagerApplication.h"
+#include "graph-commands/GraphDocumentAnalyzer.h"
+#include "graph-view/GraphView.h"
+#include "graph-view/GroupTagButton.h"
+#include "graph-view/GroupView.h"
+#include "graph-window/GraphFileNames.h"
+#include "graph-window/GraphWindowServices.h"
+#include "graph-window/VespolarPreferences.h"
+#include "graph-window/VespolarWindowManager.h"
+#include "interpreter/ProgramManager.h"
+#include "interpreter/VesCalcMenus.h"
+
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMdiArea>
+#include <QMenuBar>
+#include <QStatusBar>
+
+namespace {
+
+constexpr int kStatusMilliseconds = 4000;
+constexpr int kMostEpisodesShown = 200;
+constexpr int kMostGroupsWithVerticalTitles = 4;
+constexpr int kMostGroupsTiled = 8;
+
+} // namespace
+
+GraphWindow::GraphWindow(QWidget* parent, const QString& windowObjectName, Qt::WindowFlags flags)
+    : GraphLayout(parent, windowObjectName, flags)
+{
+    if (gProgramManager)
+        connect(gProgramManager, &ProgramManager::menuBarChanged, this, &GraphWindow::rebuildMenus);
+    // Inside the workspace the window gets its frame before it is placed.
+    if (auto* workspace = qobject_cast<QMdiArea*>(parent))
+        workspace->addSubWindow(this);
+    if (gVespolarWindowManager)
+        gVespolarWindowManager->newGraphWindowToManage(this);
+    statusBar()->showMessage(tr("Ready"), kStatusMilliseconds);
+}
+
+GraphWindow::~GraphWindow()
+{
+    unregister();
+    if (gProgramManager)
+        disconnect(gProgramManager, nullptr, this, nullptr);
+    // The view reads the document while it goes: it leaves first.
+    delete graphView;
+    graphView = nullptr;
+    delete document;
+    document = nullptr;
+    delete helpMenu;
+    helpMenu = nullptr;
+}
+
+void GraphWindow::unregister()
+{
+    if (gWindowManager)
+        gWindowManager->windowClosing(this);
+    if (gVespolarWindowManager)
+        gVespolarWindowManager->graphWindowClosing(this);
+}
+
+void GraphWindow::setDocument(GraphDocumentAnalyzer* newDocument)
+{
+    if (newDocument == document)
+        return;
+    if (graphView && graphView->document == document)
+        graphView->document = newDocument;
+    delete document;
+    document = newDocument;
+}
+
+void GraphWindow::associateWithFile(const QFileInfo& file)
+{
+    setWindowFilePath(file.absoluteFilePath());
+}
+
+void GraphWindow::initializeGraphWindow(const QFileInfo& file)
+{
+    GraphView* view = graphView;
+    view->initializeGraphView(this, document);
+    connect(comment, &QLineEdit::textChanged, this, &GraphWindow::commentChanged, Qt::UniqueConnection);
+    view->createGroupViewsFromGroupList();
+
+    if (document && !document->traces.isEmpty()) {
+        view->adjustEpisodeCount();
+        view->updateTracesAndColumns();
+        view->recalculateMaxPoints();
+    }
+
+    const qsizetype episodes = std::max(view->episodeCount, 0);
+    view->episodesDisplayed = QList<bool>(episodes, episodes <= kMostEpisodesShown);
+    if (episodes > kMostEpisodesShown)
+        view->episodesDisplayed[0] = true;
+    view->episodesSelected = QList<bool>(episodes, true);
+    view->episodesMasked = QList<bool>(episodes, false);
+
+    setupGroupPopup();
+    connect(groupComboBox, &QComboBox::activated, view, qOverload<int>(&GraphView::setFrontGroup),
+            Qt::UniqueConnection);
+
+    const qsizetype groups = document ? document->groups.size() : 0;
+    view->autoScaleX = true;
+    view->autoScaleY = true;
+    if (groups > kMostGroupsWithVerticalTitles)
+        view->verticalYTitles = false;
+
+    if (groups <= kMostGroupsTiled || (document && document->typeCode == fourCharCode("RBIN")))
+        view->tileGroups();
+    else
+        view->pileGroups();
+    view->resetFrontGroupView();
+
+    fullPath = file.absoluteFilePath();
+    graphFileName = file.fileName();
+    name = stripGraphFileNameExtension(graphFileName);
+
+    GraphWindowServices* services = graphWindowServices();
+    if (document && services && services->isDigitizedType(document->typeCode)) {
+        name += tr(" Copy");
+        document->convertedCopy = true;
+    }
+
+    setWindowTitle(name);
+    fileName->setText(name);
+}
+
+void GraphWindow::createMenus()
+{
+    if (!gWindowManager || gWindowManager->singleMainWindow)
+        return;
+    clearMenus();
+    gWindowManager->addWindowMenu(this);
+    helpMenu = new VesCalcHelpMenu(this, QStringLiteral("helpMenu"));
+    WindowManagerApplication* app = wmApp();
+    helpMenu->initialize(app ? app->layerApplicationName() : QString());
+    insertProgramMenus(menuBar());
+    menuBar()->show();
+}
+
+void GraphWindow::clearMenus()
+{
+    menuBar()->clear();
+    menuBar()->hide();
+    delete helpMenu;
+    helpMenu = nullptr;
+}
+
+void GraphWindow::rebuildMenus()
+{
+    if (!gWindowManager || gWindowManager->singleMainWindow)
+        return;
+    menuBar()->clear();
+    createMenus();
+}
+
+bool GraphWindow::pickingInProgress() const
+{
+    const GraphView* view = graphView;
+    return view && (view->cursorMeasureActive || view->locationMeasureActive || view->pointMeasureActive
+                    || view->mouseMeasureActive);
+}
+
+void GraphWindow::setActiveWindow()
+{
+    if (pickingInProgress())
+        return;
+    QWidget* frame = WindowManager::frameOf(this);
+    frame->raise();
+    frame->activateWindow();
+    if (GraphView* view = graphView) {
+        view->shiftDown = false;
+        view->controlDown = false;
+        view->commandDown = false;
+        view->optionDown = false;
+    }
+}
+
+void GraphWindow::closeWindow()
+{
+    close();
+}
+
+void GraphWindow::closeEvent(QCloseEvent* event)
+{
+    if (pickingInProgress()) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    // Deletion comes later; the window leaves every list now.
+    unregister();
+}
+
+void GraphWindow::resizeEvent(QResizeEvent* event)
+{
+    GraphLayout::resizeEvent(event);
+    if (gVespolarWindowManager)
+        gVespolarWindowManager->newGraphWindowSize = size();
+}
+
+void GraphWindow::changeEvent(QEvent* event)
+{
+    GraphLayout::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange)
+        windowActivationChange(!isActiveWindow());
+}
+
+void GraphWindow::windowActivationChange(bool oldActive)
+{
+    const bool active = isActiveWindow();
+    if (gVespolarWindowManager) {
+        if (!oldActive && active)
+            gVespolarWindowManager->windowActivated(this);
+        gVespolarWindowManager->setToolbarVisibility(active);
+    }
+}
+
+void GraphWindow::showMaximized()
+{
+    QPointer<GraphWindow> self(this);
+    QWidget* frame = WindowManager::frameOf(this);
+    if (frame == this)
+        QMainWindow::showMaximized();
+    else
+        frame->showMaximized();
+    if (self && gWindowManager)
+        gWindowManager->forceOnscreen(this);
+}
+
+void GraphWindow::showNormal()
+{
+    QPointer<GraphWindow> self(this);
+    QWidget* frame = WindowManager::frameOf(this);
+    if (frame == this)
+        QMainWindow::showNormal();
+    else
+        frame->showNormal();
+    if (self && gWindowManager)
+        gWindowManager->forceOnscreen(this);
+}
+
+// ---- file name switch and comment ----
+
+void GraphWindow::showFileName()
+{
+    if (graphView)
+        graphView->fileNameDisplayed = true;
+    fileNameButtonStack->setCurrentWidget(fileNameShownPage);
+    fileName->show();
+}
+
+void GraphWindow::hideFileName()
+{
+    if (graphView)
+        graphView->fileNameDisplayed = false;
+    fileNameButtonStack->setCurrentWidget(fileNameHiddenPage);
+    fileName->hide();
+}
+
+void GraphWindow::languageChange()
+{
+    GraphLayout::languageChange();
+    // The form's placeholders must not replace what the window shows.
+    if (!name.isEmpty()) {
+        setWindowTitle(name);
+        fileName->setText(name);
+    }
+    if (document) {
+        comment->setText(document->comment);
+        setupGroupPopup();
+    }
+}
+
+void GraphWindow::commentChanged(const QString& text)
+{
+    if (document)
+        document->comment = text;
+}
+
+QString GraphWindow::fileNameLabelText() const
+{
+    return fileName->text();
+}
+
+void GraphWindow::setFileNameLabelText(const QString& text)
+{
+    fileName->setText(text);
+}
+
+QAbstractButton* GraphWindow::spreadsheetButton() const
+{
+    return showSpreadsheetButton;
+}
+
+QAbstractButton* GraphWindow::graphInformationButton() const
+{
+    return showGraphInformationButton;
+}
+
+// ---- group pop-up ----
+
+void GraphWindow::setupGroupPopup()
+{
+    groupComboBox->clear();
+    if (!document || !graphView)
+        return;
+    groupComboBox->setMaxCount(std::max<int>(int(document->groups.size()), 1));
+    for (GroupView* panel : std::as_const(graphView->groupViews)) {
+        if (!panel || panel->hidden || !panel->group)
+            continue;
+        groupComboBox->addItem(tr("Group #") + QString::number(panel->group->groupNumber));
+        if (panel->tagButton)
+            panel->tagButton->show();
+    }
+}
+
+void GraphWindow::updateGroupPopup(int groupNumber)
+{
+    if (!document)
+        return;
+    const QString target = tr("Group #") + QString::number(groupNumber);
+    const int last = std::min(int(document->groups.size()), groupComboBox->count());
+    for (int i = 0; i < last; ++i) {
+        groupComboBox->setCurrentIndex(i);
+        if (groupComboBox->itemText(i) == target)
+            break;
+    }
+}
+
+// ---- frame ----
+
+QPoint GraphWindow::hostFramePosition() const
+{
+    return WindowManager::frameOf(const_cast<GraphWindow*>(this))->pos();
+}
+
+QSize GraphWindow::hostFrameSize() const
+{
+    return WindowManager::frameOf(const_cast<GraphWindow*>(this))->frameSize();
+}
+
+void GraphWindow::moveHostFrame(const QPoint& position)
+{
+    WindowManager::frameOf(this)->move(position);
+}
+
+void GraphWindow::resizeHostFrame(const QSize& size)
+{
+    WindowManager::frameOf(this)->resize(size);
+}
+
+bool GraphWindow::clickToolbarButton(ToolbarButton)
+{
+    return false;
+}
+
+// ---- operating-system warning ----
+
+void GraphWindow::warnLion()
+{
+    VespolarPreferences& preferences = vespolarPreferences();
+    WindowManagerApplication* app = wmApp();
+    if (!preferences.osx107WarningPending || !app)
+        return;
+    app->dialogShowing = true;
+    const int answer = app->warning(
+        nullptr, tr("Warning"),
+        tr("This feature may not work on computers running OS X 10.7 or higher. \n\nThe issue will be fixed in "
+           "the next major update of Vespolar, version 2.0, due out late-2013."),
+        tr("&Don't Show Again"), tr("&OK"), QString(), 1, 0);
+    if (answer == 0)
+        preferences.osx107WarningPending = false;
+    app->processUpdateEvents(1000);
+    app->dialogShowing = false;
+}
+
+// ---- commands forwarded to the view ----
+
+void GraphWindow::copyAnalysisSettings() { graphView->copyAnalysisSettings(); }
+void GraphWindow::pasteAnalysisSettings() { graphView->pasteAnalysisSettings(); }
+void GraphWindow::defaultAxisRange() { graphView->defaultAxisRange(); }
+void GraphWindow::changeAxisRange() { graphView->changeAxisRange(); }
+void GraphWindow::pileGroups() { graphView->pileGroups(); }
+void GraphWindow::cascadeGroups() { graphView->cascadeGroups(); }
+void GraphWindow::tileGroups() { graphView->tileGroups(); }
+void GraphWindow::irregularTileGroups() { graphView->irregularTileGroups(); }
+void GraphWindow::nextGroup() { graphView->nextGroup(); }
+void GraphWindow::previousGroup() { graphView->previousGroup(); }

@@ -1,0 +1,118 @@
+#pragma once
+
+// A graph window: the form with its graph view, bound to one document and its file. It is
+// the view's host, builds its own menu bar in separate-windows mode and forwards the
+// commands of the menus to its view.
+
+#include "graph-view/GraphViewHost.h"
+#include "graph-window/GraphLayout.h"
+
+#include <QPointer>
+#include <QStringList>
+
+class GraphDocumentAnalyzer;
+class HelpMenu;
+class QFileInfo;
+
+class GraphWindow : public GraphLayout, public GraphViewHost
+{
+    Q_OBJECT
+
+public:
+    explicit GraphWindow(QWidget* parent = nullptr, const QString& name = QString(), Qt::WindowFlags flags = {});
+    ~GraphWindow() override;
+
+    // Takes ownership, deleting the document held so far.
+    virtual void setDocument(GraphDocumentAnalyzer* newDocument);
+    // The file becomes the window's proxy; nothing to do on this platform.
+    virtual void associateWithFile(const QFileInfo& file);
+    virtual void createMenus();
+    virtual void clearMenus();
+    // Binds view, document and file: panels, episode flags, group pop-up, arrangement, names.
+    virtual void initializeGraphWindow(const QFileInfo& file);
+
+    // True while the view waits for a range, location or point pick, or shows its
+    // mouse-measurement dialog: the window can then be neither activated nor closed.
+    bool pickingInProgress() const;
+
+    // The operating-system warning before printing and picture export.
+    void warnLion();
+
+    // Reached by name, not virtual in the toolkit.
+    void showMaximized();
+    void showNormal();
+
+    // ---- GraphViewHost ----
+    QString windowName() const override { return name; }
+    void setWindowName(const QString& text) override { name = text; }
+    QString caption() const override { return windowTitle(); }
+    void setCaption(const QString& text) override { setWindowTitle(text); }
+    QString filePath() const override { return fullPath; }
+    void setFilePath(const QString& path) override { fullPath = path; }
+    QString fileNameLabelText() const override;
+    void setFileNameLabelText(const QString& text) override;
+    QFrame* groupTagsFrame() const override { return groupTags; }
+    QLineEdit* commentLineEdit() const override { return comment; }
+    QLabel* episodeCounterLabel() const override { return episodeCounter; }
+    QAbstractButton* spreadsheetButton() const override;
+    QAbstractButton* graphInformationButton() const override;
+    void setupGroupPopup() override;
+    void updateGroupPopup(int groupNumber) override;
+    // Refused while picking; otherwise activates the window and clears the modifier flags.
+    void setActiveWindow() override;
+    QPoint hostFramePosition() const override;
+    QSize hostFrameSize() const override;
+    void moveHostFrame(const QPoint& position) override;
+    void resizeHostFrame(const QSize& size) override;
+    bool fromToolbar() const override { return calledFromToolbar; }
+    void setFromToolbar(bool raised) override { calledFromToolbar = raised; }
+    // The window has no utility toolbars yet.
+    bool clickToolbarButton(ToolbarButton button) override;
+
+    QString name;                      // the file name without its graph extension
+    QString graphFileName;             // the file name with its extension
+    QString fullPath;                  // absolute path; empty for a window never saved
+    QString exportFileName;            // file name of the last export, without folder
+    QStringList exportFormatList;      // format names of the export dialog
+    GraphDocumentAnalyzer* document = nullptr;  // owned
+    bool calledFromToolbar = false;    // the analysis toolbar forwards a command
+    HelpMenu* helpMenu = nullptr;      // own menu bar only; owned
+
+public slots:
+    void showFileName() override;
+    void hideFileName() override;
+    void languageChange() override;
+    void commentChanged(const QString& text);
+    virtual void rebuildMenus();
+    void closeWindow();
+
+    // A graph window has none of these edits.
+    void editUndo() {}
+    void editRedo() {}
+    void editCut() {}
+    void editPaste() {}
+    void editDelete() {}
+    void editSelectAll() {}
+
+    // Forwarded to the view.
+    void copyAnalysisSettings();
+    void pasteAnalysisSettings();
+    void defaultAxisRange();
+    void changeAxisRange();
+    void pileGroups();
+    void cascadeGroups();
+    void tileGroups();
+    void irregularTileGroups();
+    void nextGroup();
+    void previousGroup();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    virtual void windowActivationChange(bool oldActive);
+
+private:
+    // Leaves the window manager's lists; again harmless.
+    void unregister();
+};
