@@ -1,0 +1,115 @@
+// Timing of opening big recordings as graph windows: a native file of four 2.5·10^6-point
+// columns and an ATF file of 1000 episodes, through the application's open up to the shown
+// window (before its first paint), against the document reader alone on the same file.
+// Each figure is the best of five runs.
+
+#include "BenchTiming.h"
+#include "application/VespolarApplication.h"
+#include "data/Column.h"
+#include "data/Variable.h"
+#include "data/XColumn.h"
+#include "framework/FourCharCode.h"
+#include "graph-commands/GraphDocumentAnalyzer.h"
+#include "graph-window/GraphWindow.h"
+#include "graph-window/VespolarWindowManager.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int runs = 5;
+constexpr unsigned nativePoints = 2500000;
+constexpr int episodes = 1000;
+constexpr int episodePoints = 500;
+
+QString writeNative(const QString& path)
+{
+    GraphDocumentAnalyzer doc(fourCharCode("vplx"));
+    doc.appendXColumn(new XColumn(0.0, 1e-4, int(nativePoints)));
+    for (int c = 0; c < 4; ++c) {
+        auto* data = new Variable(VariableType(VariableType::DoubleArray), nativePoints);
+        for (unsigned i = 0; i < nativePoints; ++i)
+            data->set(i, double((i + c) % 1000) * 0.5 - 100.0);
+        doc.appendColumn(new Column(data));
+    }
+    doc.createDefaultTraces();
+    doc.createDefaultGroups();
+    return doc.save(path) == 0 ? path : QString();
+}
+
+QString writeAtf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return {};
+    QByteArray text = "ATF\t1.0\n0\t" + QByteArray::number(episodes + 1) + "\n\"Time (s)\"";
+    for (int e = 1; e <= episodes; ++e)
+        text += "\t\"Trace #" + QByteArray::number(e) + " (pA)\"";
+    text += '\n';
+    for (int i = 0; i < episodePoints; ++i) {
+        text += QByteArray::number(i * 5e-5);
+        for (int e = 0; e < episodes; ++e)
+            text += '\t' + QByteArray::number((i * 7 + e) % 200 - 100.5);
+        text += '\n';
+    }
+    return file.write(text) == text.size() ? path : QString();
+}
+
+void closeGraphWindows()
+{
+    for (const QPointer<QWidget>& window : gVespolarWindowManager->graphWindows()) {
+        if (window)
+            window->close();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// The open through the window against the reader alone; false when an open failed.
+bool measure(VespolarApplication& app, const QString& path, const char* what)
+{
+    QFileInfo info(path);
+    const quint32 kind = app.getFileType(info);
+    int failures = 0;
+    const double reader = bench::bestSeconds(runs, [] {}, [&] {
+        GraphDocumentAnalyzer doc(kind);
+        QFile file(path);
+        failures += !file.open(QIODevice::ReadOnly) || doc.readData(file) != 0;
+    });
+    const double window = bench::bestSeconds(runs, closeGraphWindows, [&] { failures += !app.openGraphFile(path); });
+    closeGraphWindows();
+    const double ratio = window / reader;
+    std::printf("%s: reader %.3f s, window %.3f s\n", what, reader, window);
+    bench::report(what, ratio, "< 1.3x", ratio < 1.3);
+    return failures == 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    VespolarApplication app(QStringLiteral("Vespolar"), argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    app.setGlobalValues();
+    app.createWindowManager();
+
+    QTemporaryDir dir;
+    const QString native = writeNative(dir.filePath(QStringLiteral("bench.vplx")));
+    const QString atf = writeAtf(dir.filePath(QStringLiteral("bench.atf")));
+    if (native.isEmpty() || atf.isEmpty()) {
+        std::printf("could not write the files\n");
+        return 1;
+    }
+    bool ok = measure(app, native, "open native 4 x 2.5e6 points as a window vs reader");
+    ok = measure(app, atf, "open ATF of 1000 episodes as a window vs reader") && ok;
+    if (!ok) {
+        std::printf("an open failed\n");
+        return 1;
+    }
+    return 0;
+}
