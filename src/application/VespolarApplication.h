@@ -148,8 +148,12 @@ protected:
 private:
     // Opens or imports each chosen path by the remembered open filter.
     void openChosenPaths(const QStringList& paths);
-    // The one helper for a failed or refused open.
+    // The warnings of a failed or refused open.
     void fileWarning(const QString& text);
+    void unreadableFileWarning(const QString& name);
+    // False, after the warning, when the file is open in a graph window already or cannot
+    // be read (missing, a folder, no read permission).
+    bool fileMayBeOpened(const QFileInfo& file, const QString& name);
     // The zoom cursor, output state, name prefix and view environment of the graph program.
     void installGraphEnvironment();
     void removeGraphEnvironment();

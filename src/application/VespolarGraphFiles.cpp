@@ -51,6 +51,26 @@ void VespolarApplication::fileWarning(const QString& text)
     warning(nullptr, tr("Warning"), text);
 }
 
+void VespolarApplication::unreadableFileWarning(const QString& name)
+{
+    fileWarning(
+        tr("Could not open the selected file, '%1'.\nEnsure that you have read permission for this file.").arg(name));
+}
+
+bool VespolarApplication::fileMayBeOpened(const QFileInfo& file, const QString& name)
+{
+    if (graphFileAlreadyOpen(file.absoluteFilePath())) {
+        fileWarning(tr("The file '%1' is already open.").arg(name));
+        return false;
+    }
+    // A folder or a missing path has no kind worth asking about.
+    if (!file.exists() || file.isDir() || !file.isReadable()) {
+        unreadableFileWarning(name);
+        return false;
+    }
+    return true;
+}
+
 bool VespolarApplication::graphFileAlreadyOpen(const QString& path)
 {
     if (!gVespolarWindowManager)
@@ -89,17 +109,8 @@ bool VespolarApplication::openGraphFile(const QString& path)
     const QFileInfo info(path);
     const QString name = windowNameOf(info);
 
-    if (graphFileAlreadyOpen(info.absoluteFilePath())) {
-        fileWarning(tr("The file '%1' is already open.").arg(name));
+    if (!fileMayBeOpened(info, name))
         return false;
-    }
-    const QString unreadable =
-        tr("Could not open the selected file, '%1'.\nEnsure that you have read permission for this file.").arg(name);
-    // A folder or a missing path has no kind worth asking about.
-    if (!info.exists() || info.isDir()) {
-        fileWarning(unreadable);
-        return false;
-    }
 
     QFileInfo kindInfo(info);
     const unsigned int kind = getFileType(kindInfo);
@@ -107,7 +118,7 @@ bool VespolarApplication::openGraphFile(const QString& path)
     if (isGraphType(kind) || isDigitizedType(kind) || otherTextData) {
         QFile file(info.absoluteFilePath());
         if (!file.open(QIODevice::ReadOnly)) {
-            fileWarning(unreadable);
+            unreadableFileWarning(name);
             return false;
         }
         auto* document = new GraphDocumentAnalyzer(kind);
@@ -154,18 +165,8 @@ bool VespolarApplication::createGraphWindowForImport(const QString& path)
 {
     const QFileInfo info(path);
     const QString name = windowNameOf(info);
-    if (graphFileAlreadyOpen(info.absoluteFilePath())) {
-        fileWarning(tr("The file '%1' is already open.").arg(name));
+    if (!fileMayBeOpened(info, name))
         return false;
-    }
-    QFile probe(info.absoluteFilePath());
-    if (info.isDir() || !probe.open(QIODevice::ReadOnly)) {
-        fileWarning(
-            tr("Could not open the selected file, '%1'.\nEnsure that you have read permission for this file.")
-                .arg(name));
-        return false;
-    }
-    probe.close();
 
     GraphWindow* window = createGraphWindow(name);
     window->setDocument(new GraphDocumentAnalyzer(fourCharCode("vplx")));

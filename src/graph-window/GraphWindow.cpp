@@ -220,28 +220,26 @@ void GraphWindow::windowActivationChange(bool oldActive)
     }
 }
 
-void GraphWindow::showMaximized()
+void GraphWindow::showFrame(void (QWidget::*show)())
 {
     QPointer<GraphWindow> self(this);
     QWidget* frame = WindowManager::frameOf(this);
     if (frame == this)
-        QMainWindow::showMaximized();
+        (static_cast<QWidget*>(this)->*show)();
     else
-        frame->showMaximized();
+        (frame->*show)();
     if (self && gWindowManager)
         gWindowManager->forceOnscreen(this);
 }
 
+void GraphWindow::showMaximized()
+{
+    showFrame(&QWidget::showMaximized);
+}
+
 void GraphWindow::showNormal()
 {
-    QPointer<GraphWindow> self(this);
-    QWidget* frame = WindowManager::frameOf(this);
-    if (frame == this)
-        QMainWindow::showNormal();
-    else
-        frame->showNormal();
-    if (self && gWindowManager)
-        gWindowManager->forceOnscreen(this);
+    showFrame(&QWidget::showNormal);
 }
 
 // ---- file name switch and comment ----

@@ -113,6 +113,8 @@ protected:
     virtual void windowActivationChange(bool oldActive);
 
 private:
+    // Shows the window's frame the given way, then keeps the window on screen.
+    void showFrame(void (QWidget::*show)());
     // Leaves the window manager's lists; again harmless.
     void unregister();
 };

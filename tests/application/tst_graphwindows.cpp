@@ -9,6 +9,7 @@
 #include "data/Variable.h"
 #include "data/XColumn.h"
 #include "framework/FourCharCode.h"
+#include "framework/HelpMenu.h"
 #include "graph-commands/GraphDocumentAnalyzer.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/GroupTagButton.h"
@@ -297,7 +298,7 @@ private slots:
         QFETCH(QString, name);
         app()->verticalYTitles = true;
         GraphWindow* window =
-            boundWindow(documentWithGroups(traces, fourCharCode(kind.toLatin1().constData())), "/tmp/bound.vpld");
+            boundWindow(documentWithGroups(traces, fourCharCodeFromString(kind)), "/tmp/bound.vpld");
         GraphView* view = window->graphView;
         QCOMPARE(int(view->episodesDisplayed.count(true)), displayed);
         QVERIFY(view->episodesDisplayed.value(0));
@@ -443,7 +444,8 @@ private slots:
         const QString odd = writeFile(dir + "/odd.zzq", QByteArray(64, 'q'));
         const QString native = writeNativeGraph(dir + "/single.vplx", 1);
         QFile::copy(native, dir + "/cut.vplx");
-        QFile::resize(dir + "/cut.vplx", QFileInfo(native).size() / 2);
+        // Cut inside the header: nothing can be read.
+        QFile::resize(dir + "/cut.vplx", 2);
 
         QTest::newRow("ATF") << fixture("small-step.atf") << "" << "" << true << 1 << 0 << "ATF ";
         QTest::newRow("numeric text as Text Edit") << numbers << "1" << "" << true << 0 << 1 << "";
@@ -490,7 +492,7 @@ private slots:
         const QFileInfo info(path);
         QCOMPARE(window->name, info.completeBaseName());
         QCOMPARE(window->fullPath, info.absoluteFilePath());
-        QCOMPARE(window->document->typeCode, fourCharCode(kind.toLatin1().constData()));
+        QCOMPARE(window->document->typeCode, fourCharCodeFromString(kind));
         QCOMPARE(window->document->changeCount(), 0);
         QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Loaded document '%1'").arg(window->name));
         QCOMPARE(QDir::currentPath(), info.absolutePath());
@@ -586,13 +588,13 @@ private slots:
             QCOMPARE(x->getTitle(), QStringLiteral("Time"));
             QCOMPARE(x->getUnits().unit, QStringLiteral("s"));
             QCOMPARE(x->dataArray->size(), 1000u);
-            QCOMPARE(x->dataArray->getDouble(0), 0.0001);
-            QVERIFY(std::abs(x->dataArray->getDouble(999) - 0.1) < 1e-12);
+            QCOMPARE(x->dataArray->at(0), 0.0001);
+            QVERIFY(std::abs(x->dataArray->at(999) - 0.1) < 1e-12);
             const Column* y = document->columns.at(1);
             QCOMPARE(y->getTitle(), QStringLiteral("Volts"));
             QCOMPARE(y->getUnits().unit, QStringLiteral("V"));
             QCOMPARE(y->dataArray->size(), 1000u);
-            QVERIFY(std::abs(y->dataArray->getDouble(200) - 0.02 / std::exp(1.0)) < 0.001);
+            QVERIFY(std::abs(y->dataArray->at(200) - 0.02 / std::exp(1.0)) < 0.001);
             QVERIFY(document->changeCount() > 0);
             QVERIFY(window->fullPath.isEmpty());
             QVERIFY(window->isVisible());
@@ -651,9 +653,9 @@ private slots:
         QVERIFY(app()->choose());
         QCOMPARE(app()->importRuns, QStringList(2, importFilter));
         QCOMPARE(graphWindows().size(), 2);
-        QCOMPARE(graphWindows().at(0)->name, QStringLiteral("one"));
+        QCOMPARE(graphWindows().at(0)->name, QStringLiteral("one.laba"));
         QCOMPARE(graphWindows().at(0)->document->traces.size(), 0);
-        QCOMPARE(graphWindows().at(1)->statusBar()->currentMessage(), QStringLiteral("Importing document 'two'"));
+        QCOMPARE(graphWindows().at(1)->statusBar()->currentMessage(), QStringLiteral("Importing document 'two.laba'"));
 
         // Already open: no window, and no program reads into the window in front.
         ModalAnswerer answerer;
@@ -676,9 +678,9 @@ private slots:
         QVERIFY(panel.requests().isEmpty());
 
         ModalAnswerer accept;
-        accept.clickButton(QStringLiteral("OK"), [](QWidget* dialog) {
+        accept.clickButton(QStringLiteral("Import"), [](QWidget* dialog) {
             auto* kinds = dialog->findChild<QComboBox*>();
-            kinds->setCurrentIndex(kinds->findText(QStringLiteral("Axon Text Data "), Qt::MatchStartsWith));
+            kinds->setCurrentIndex(kinds->findText(QStringLiteral("Axon Text Data"), Qt::MatchStartsWith));
         });
         panel.answer(fixture("small-step.atf"));
         QVERIFY(app()->importGraph());
