@@ -97,6 +97,121 @@ void scrollY(GraphView& view, bool up)
         up ? front->scrollUp() : front->scrollDown();
 }
 
+// The panel's Y range (autoScaleGroupYAxis without its drawing-step note).
+void scaleGroupYAxis(GraphView& view, GroupView* panel)
+{
+    if (!panel)
+        return;
+    const double oldBottom = panel->yDisplayMin;
+    const double oldTop = panel->yDisplayMax;
+
+    if (view.autoScaleY) {
+        bool first = true;
+        double lo = 0.0;
+        double hi = 0.0;
+        double p = 0.0;
+        const QList<Trace*> traces = panel->group ? panel->group->traces : QList<Trace*>();
+        const qsizetype maskBound = std::min(qsizetype(view.episodeCount), view.episodesMasked.size());
+        for (qsizetype i = 0; i < traces.size(); ++i) {
+            Trace* trace = traces.at(i);
+            if (!trace || (i < maskBound && view.episodesMasked.at(i)))
+                continue;
+            double a = 0.0;
+            double b = 0.0;
+            double positive = 0.0;
+            if (!columnRange(trace->yColumn, a, b, positive))
+                continue;
+            double e = -1.0;
+            bool hasError = false;
+            for (Column* error : {trace->positiveErrorColumn, trace->negativeErrorColumn}) {
+                double emin = 0.0;
+                double emax = 0.0;
+                double epos = 0.0;
+                if (columnRange(error, emin, emax, epos)) {
+                    e = hasError ? std::max(e, emax) : emax;
+                    hasError = true;
+                }
+            }
+            if (hasError) {
+                a -= e;
+                b += e;
+            }
+            if (first) {
+                lo = a;
+                hi = b;
+                p = positive;
+                first = false;
+            } else {
+                lo = std::min(lo, a);
+                hi = std::max(hi, b);
+                widenMinPositive(p, positive);
+            }
+        }
+        panel->yDataMin = lo;
+        panel->yDataMax = hi;
+        panel->yDataMinPositive = p;
+    }
+
+    double lo = panel->yDataMin;
+    double hi = panel->yDataMax;
+    const double p = panel->yDataMinPositive;
+    if (!finite(lo, hi))
+        return;
+    const double r = hi - lo;
+    double bottom = lo;
+    double top = hi;
+    if (r == 0.0) {
+        widenConstantRange(bottom, top);
+    } else {
+        double t = roundDouble(hi + r / 10.0, r, 2, 0);
+        if (t < hi)
+            t = roundDouble(hi + r / 10.0, r, 2, 1);
+        top = hi <= 0.0 && t > 0.0 ? 0.0 : t;
+        if (!view.yLogAxis) {
+            double b = roundDouble(lo - r / 10.0, r, 2, 0);
+            if (b > lo)
+                b = roundDouble(lo - r / 10.0, r, 2, -1);
+            bottom = lo >= 0.0 && b < 0.0 ? 0.0 : b;
+        }
+    }
+
+    if (view.fixedXWidth) {
+        const int lines = view.xWidth == 0.0 ? 4 : roundToInt((view.xDataMax - view.xDataMin) / view.xWidth + 1.0 - 0.001);
+        const double count = std::max(1.0, double(lines) * double(view.episodeCount));
+        const double g = panel->raster;
+        if (panel->rasterRelative) {
+            // A relative raster of 0 adds no margin.
+            if (g > 0.0)
+                bottom = bottom + (top - bottom) * -100.0 / g;
+            else if (g < 0.0)
+                top = top + (top - bottom) * 100.0 / g;
+        } else if (g > 0.0) {
+            bottom = bottom - g * (count - 1.0);
+        } else {
+            top = top + g * (count - 1.0);
+        }
+    }
+
+    if (view.yLogAxis) {
+        if (top <= 0.0)
+            top = 100.0;
+        if (bottom <= 0.0) {
+            bottom = 0.5 * p;
+            if (bottom <= 0.0)
+                bottom = 0.001;
+        }
+    } else if (!view.autoScaleY
+               && relativeChange(top - bottom, oldTop - oldBottom) + relativeChange(top - bottom, oldTop - bottom) <= 0.001) {
+        return;
+    }
+
+    if (!finite(bottom, top) || !(top > bottom))
+        return;
+    panel->yDisplayMin = bottom;
+    panel->yDisplayMax = top;
+    panel->yAxisDisplayRangeChanged();
+}
+
 } // namespace
 
 void GraphView::autoScale(bool scaleX, bool scaleY)
@@ -109,7 +224,7 @@ void GraphView::autoScale(bool scaleX, bool scaleY)
             for (Trace* trace : std::as_const(document->traces))
                 autoScaleTraceYAxis(trace);
         for (GroupView* panel : std::as_const(groupViews))
-            autoScaleGroupYAxis(panel);
+            scaleGroupYAxis(*this, panel);
     }
     if (scaleX)
         autoScaleX = false;
@@ -214,116 +329,8 @@ void GraphView::autoScaleTraceYAxis(Trace* trace)
 
 void GraphView::autoScaleGroupYAxis(GroupView* panel)
 {
-    if (!panel)
-        return;
-    const double oldBottom = panel->yDisplayMin;
-    const double oldTop = panel->yDisplayMax;
-
-    if (autoScaleY) {
-        bool first = true;
-        double lo = 0.0;
-        double hi = 0.0;
-        double p = 0.0;
-        const QList<Trace*> traces = panel->group ? panel->group->traces : QList<Trace*>();
-        const qsizetype maskBound = std::min(qsizetype(episodeCount), episodesMasked.size());
-        for (qsizetype i = 0; i < traces.size(); ++i) {
-            Trace* trace = traces.at(i);
-            if (!trace || (i < maskBound && episodesMasked.at(i)))
-                continue;
-            double a = 0.0;
-            double b = 0.0;
-            double positive = 0.0;
-            if (!columnRange(trace->yColumn, a, b, positive))
-                continue;
-            double e = -1.0;
-            bool hasError = false;
-            for (Column* error : {trace->positiveErrorColumn, trace->negativeErrorColumn}) {
-                double emin = 0.0;
-                double emax = 0.0;
-                double epos = 0.0;
-                if (columnRange(error, emin, emax, epos)) {
-                    e = hasError ? std::max(e, emax) : emax;
-                    hasError = true;
-                }
-            }
-            if (hasError) {
-                a -= e;
-                b += e;
-            }
-            if (first) {
-                lo = a;
-                hi = b;
-                p = positive;
-                first = false;
-            } else {
-                lo = std::min(lo, a);
-                hi = std::max(hi, b);
-                widenMinPositive(p, positive);
-            }
-        }
-        panel->yDataMin = lo;
-        panel->yDataMax = hi;
-        panel->yDataMinPositive = p;
-    }
-
-    double lo = panel->yDataMin;
-    double hi = panel->yDataMax;
-    const double p = panel->yDataMinPositive;
-    if (!finite(lo, hi))
-        return;
-    const double r = hi - lo;
-    double bottom = lo;
-    double top = hi;
-    if (r == 0.0) {
-        widenConstantRange(bottom, top);
-    } else {
-        double t = roundDouble(hi + r / 10.0, r, 2, 0);
-        if (t < hi)
-            t = roundDouble(hi + r / 10.0, r, 2, 1);
-        top = hi <= 0.0 && t > 0.0 ? 0.0 : t;
-        if (!yLogAxis) {
-            double b = roundDouble(lo - r / 10.0, r, 2, 0);
-            if (b > lo)
-                b = roundDouble(lo - r / 10.0, r, 2, -1);
-            bottom = lo >= 0.0 && b < 0.0 ? 0.0 : b;
-        }
-    }
-
-    if (fixedXWidth) {
-        const int lines = xWidth == 0.0 ? 4 : roundToInt((xDataMax - xDataMin) / xWidth + 1.0 - 0.001);
-        const double count = std::max(1.0, double(lines) * double(episodeCount));
-        const double g = panel->raster;
-        if (panel->rasterRelative) {
-            // A relative raster of 0 adds no margin.
-            if (g > 0.0)
-                bottom = bottom + (top - bottom) * -100.0 / g;
-            else if (g < 0.0)
-                top = top + (top - bottom) * 100.0 / g;
-        } else if (g > 0.0) {
-            bottom = bottom - g * (count - 1.0);
-        } else {
-            top = top + g * (count - 1.0);
-        }
-    }
-
-    if (yLogAxis) {
-        if (top <= 0.0)
-            top = 100.0;
-        if (bottom <= 0.0) {
-            bottom = 0.5 * p;
-            if (bottom <= 0.0)
-                bottom = 0.001;
-        }
-    } else if (!autoScaleY
-               && relativeChange(top - bottom, oldTop - oldBottom) + relativeChange(top - bottom, oldTop - bottom) <= 0.001) {
-        return;
-    }
-
-    if (!finite(bottom, top) || !(top > bottom))
-        return;
-    panel->yDisplayMin = bottom;
-    panel->yDisplayMax = top;
-    panel->yAxisDisplayRangeChanged();
+    noteDrawingHook("autoScaleGroupYAxis");
+    scaleGroupYAxis(*this, panel);
 }
 
 void GraphView::multiplyXAxisBy(double factor)

@@ -170,7 +170,7 @@ private slots:
         QCOMPARE(graph.view->xDataMin, columns.first().first());
     }
 
-    void xRangeHardlyChangedIsKept()
+    void rangeHardlyChangedIsKept()
     {
         Graph graph;
         graph.addTrace(1, {1.0, 2.0});
@@ -191,6 +191,19 @@ private slots:
         view.autoScaleGraphXAxis();
         QCOMPARE(view.xDisplayMin, -0.525);
         QCOMPARE(view.xDisplayMax, 10.5);
+
+        // The same for a panel: the stored data range 0.3 ... 9.7 gives 0 ... 10.6.
+        view.autoScaleY = false;
+        GroupView* panel = view.groupViews.first();
+        panel->yDataMin = 0.3;
+        panel->yDataMax = 9.7;
+        panel->yDisplayMin = 0.0;
+        panel->yDisplayMax = 10.6 + 1e-5;
+        view.autoScaleGroupYAxis(panel);
+        QCOMPARE(panel->yDisplayMax, 10.6 + 1e-5);
+        panel->yDisplayMax = 5.0;
+        view.autoScaleGroupYAxis(panel);
+        QCOMPARE(panel->yDisplayMax, 10.6);
     }
 
     void yRangeOfAGroup_data()
