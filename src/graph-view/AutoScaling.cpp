@@ -62,11 +62,28 @@ bool columnRange(Column* column, double& lo, double& hi, double& minPositive)
     return true;
 }
 
-void widenMinPositive(double& current, double candidate)
-{
-    if (candidate > 0.0 && (current <= 0.0 || candidate < current))
-        current = candidate;
-}
+// The union of the ranges read: the first gives the start, the others widen it.
+struct RangeUnion {
+    bool empty = true;
+    double lo = 0.0;
+    double hi = 0.0;
+    double minPositive = 0.0;
+
+    void add(double a, double b, double positive)
+    {
+        if (empty) {
+            lo = a;
+            hi = b;
+            minPositive = positive;
+            empty = false;
+            return;
+        }
+        lo = std::min(lo, a);
+        hi = std::max(hi, b);
+        if (positive > 0.0 && (minPositive <= 0.0 || positive < minPositive))
+            minPositive = positive;
+    }
+};
 
 // A step of w / 25, a page with Shift, to the data's end (left) or start with Command.
 void scrollX(GraphView& view, bool left)
@@ -106,10 +123,7 @@ void scaleGroupYAxis(GraphView& view, GroupView* panel)
     const double oldTop = panel->yDisplayMax;
 
     if (view.autoScaleY) {
-        bool first = true;
-        double lo = 0.0;
-        double hi = 0.0;
-        double p = 0.0;
+        RangeUnion range;
         const QList<Trace*> traces = panel->group ? panel->group->traces : QList<Trace*>();
         const qsizetype maskBound = std::min(qsizetype(view.episodeCount), view.episodesMasked.size());
         for (qsizetype i = 0; i < traces.size(); ++i) {
@@ -136,20 +150,12 @@ void scaleGroupYAxis(GraphView& view, GroupView* panel)
                 a -= e;
                 b += e;
             }
-            if (first) {
-                lo = a;
-                hi = b;
-                p = positive;
-                first = false;
-            } else {
-                lo = std::min(lo, a);
-                hi = std::max(hi, b);
-                widenMinPositive(p, positive);
-            }
+            range.add(a, b, positive);
         }
-        panel->yDataMin = lo;
-        panel->yDataMax = hi;
-        panel->yDataMinPositive = p;
+        // No trace read leaves all three 0.
+        panel->yDataMin = range.lo;
+        panel->yDataMax = range.hi;
+        panel->yDataMinPositive = range.minPositive;
     }
 
     double lo = panel->yDataMin;
@@ -242,31 +248,21 @@ void GraphView::autoScaleGraphXAxis()
     qint64 n = 0;
 
     if (autoScaleX && document && !document->xColumns.isEmpty()) {
-        bool first = true;
-        double p = 0.0;
+        RangeUnion range;
         for (XColumn* column : std::as_const(document->xColumns)) {
             double a = 0.0;
             double b = 0.0;
             double positive = 0.0;
             if (!columnRange(column, a, b, positive))
                 continue;
-            if (first) {
-                lo = a;
-                hi = b;
-                p = positive;
-                first = false;
-            } else {
-                lo = std::min(lo, a);
-                hi = std::max(hi, b);
-                widenMinPositive(p, positive);
-            }
+            range.add(a, b, positive);
             if (column->dataArray)
                 n = std::max<qint64>(n, column->dataArray->size());
         }
-        if (!first) {
-            xDataMin = lo;
-            xDataMax = hi;
-            xDataMinPositive = p;
+        if (!range.empty) {
+            xDataMin = lo = range.lo;
+            xDataMax = hi = range.hi;
+            xDataMinPositive = range.minPositive;
         }
         document->updateXSummary();
         d = document->sampleInterval;
