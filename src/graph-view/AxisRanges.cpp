@@ -1,6 +1,7 @@
 // The X range and the front group's Y range: the range commands, the X ticks after every
 // change of the X range, and the axis-range dialog.
 
+#include "data/Group.h"
 #include "data/Rounding.h"
 #include "graph-view/AxisGeometry.h"
 #include "graph-view/GraphView.h"
@@ -51,7 +52,12 @@ void GraphView::defaultGroupAxisRange()
         return;
     autoScaleX = false;
     autoScaleY = true;
+    if (frontGroupView->group)
+        for (Trace* trace : std::as_const(frontGroupView->group->traces))
+            autoScaleTraceYAxis(trace);
     autoScaleGroupYAxis(frontGroupView);
+    // Done for this panel: the next paint must not scale the others.
+    autoScaleY = false;
     frontGroupView->update();
 }
 

@@ -131,6 +131,50 @@ public:
     void recalculateMaxPoints();
     void autoScale(bool scaleX, bool scaleY);
     void autoScaleGroupYAxis(GroupView* panel);
+    // While autoScaleX is pending the range comes from the X columns, else from xDataMin ...
+    // xDataMax; the document's X summary is refreshed whenever the columns are read.
+    void autoScaleGraphXAxis();
+    // Refreshes the cached ranges of the trace's Y and error columns while autoScaleY is pending.
+    void autoScaleTraceYAxis(Trace* trace);
+    // Unit changes and a new X zero; 1 and 0 change nothing.
+    void multiplyXAxisBy(double factor);
+    void offsetXAxisBy(double offset);
+    // The browse toolbar's scrolling: a 25th of the width, a page with Shift, to the data's
+    // end with Command. Up and down act on the front panel.
+    void scrollLeft();
+    void scrollRight();
+    void scrollUp();
+    void scrollDown();
+    // Live drawing: new samples over from ... to drawn over the panel pixmaps and put on the
+    // screen at once, without a paint of the graph.
+    void drawRange(double from, double to);
+    // Moves the plots by shift (whole pixels), then draws from ... to like drawRange.
+    void scrollAndDrawRange(double shift, double from, double to);
+
+    // ---- Browsing, masks and regrouping. ----
+    bool skipAnalysisEpisodeAtIndex(int i);
+    void firstEpisode();
+    void lastEpisode();
+    // False, after a beep, when there is no further unmasked episode.
+    bool nextEpisode();
+    bool previousEpisode();
+    bool nextEpisodeOverlay();
+    bool previousEpisodeOverlay();
+    void mostRecentEpisode();
+    // Shows the episodes from the front one on, one after another, until the abort key.
+    void reviewEpisodes();
+    void reviewEpisodesViaDialog();
+    void maskSelected();
+    void maskDisplayed();
+    void groupTraces();
+    void hideTracesOrGroups();
+    void deleteTracesOrGroups();
+    void mergeTraces();
+    void separateTraces();
+    void unhideAllTracesAndGroups();
+    void showAllTraces();
+    // Deletes every panel, tag button and group.
+    void deleteGroupsAndTags();
 
     // ---- Group arrangement and front group. ----
     void pileGroups();

@@ -1,10 +1,6 @@
-// The episode flags the drawing loops ask, and the pending-work steps whose real bodies
-// come with auto-scaling and episode handling: until then they only clear their flags.
+// The draw test of the episode flags that every drawing loop asks.
 
-#include "data/Group.h"
-#include "graph-view/DrawingHooks.h"
 #include "graph-view/GraphView.h"
-#include "graph-view/GroupView.h"
 
 #include <algorithm>
 
@@ -19,37 +15,4 @@ bool GraphView::skipEpisodeAtIndex(int i, bool forceDisplay)
         return false;
     }
     return !episodesDisplayed.at(i);
-}
-
-void GraphView::adjustEpisodeCount()
-{
-    noteDrawingHook("adjustEpisodeCount");
-    const qsizetype n = std::max(episodeCount, 0);
-    episodesDisplayed.resize(n, true);
-    episodesSelected.resize(n, true);
-    episodesMasked.resize(n, false);
-    episodesPending = false;
-}
-
-void GraphView::updateTracesAndColumns()
-{
-    noteDrawingHook("updateTracesAndColumns");
-    tracesPending = false;
-}
-
-void GraphView::recalculateMaxPoints()
-{
-    noteDrawingHook("recalculateMaxPoints");
-}
-
-void GraphView::autoScale(bool, bool)
-{
-    noteDrawingHook("autoScale");
-    autoScaleX = false;
-    autoScaleY = false;
-}
-
-void GraphView::autoScaleGroupYAxis(GroupView*)
-{
-    noteDrawingHook("autoScaleGroupYAxis");
 }

@@ -38,6 +38,8 @@ int runOptionDialog(QDialog* dialog, GraphView* view, const OptionDialogPlacemen
         if (gWindowManager)
             gWindowManager->forceOnscreen(dialog);
     }
+    if (placement.afterPlacing)
+        placement.afterPlacing(dialog);
 
     WindowManagerApplication* app = wmApp();
     if (app)

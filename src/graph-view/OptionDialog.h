@@ -7,6 +7,8 @@
 
 #include "graph-view/GraphPreferences.h"
 
+#include <functional>
+
 class GraphView;
 class QDialog;
 
@@ -20,6 +22,8 @@ struct OptionDialogPlacement {
     Store store = Store::Always;
     // Where a never-placed dialog opens, moved right by the view's plotLeft.
     Origin origin = Origin::ParentWidget;
+    // Runs once the dialog is placed, before it is shown (a size that depends on the graph).
+    std::function<void(QDialog* dialog)> afterPlacing;
 };
 
 // The dialog's exec result.

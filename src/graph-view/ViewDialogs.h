@@ -49,5 +49,10 @@ public:
 
     void done(int result) override;
 
-    GraphView* view; // the view it was made for
+    GraphView* view;     // the view it was made for
+    int allClicks = 0;   // calls of allClicked()
+
+public slots:
+    // The select-all action of the episode dialogs; only counted here.
+    void allClicked() { ++allClicks; }
 };

@@ -20,6 +20,28 @@ Column* syntheticColumn(const QString& title, int n)
     return column;
 }
 
+namespace {
+
+Variable* valuesArray(const QList<double>& values)
+{
+    auto* array = new Variable(VariableType(VariableType::DoubleArray), unsigned(values.size()));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        array->set(unsigned(i), values.at(i));
+    return array;
+}
+
+} // namespace
+
+Column* valuesColumn(const QList<double>& values)
+{
+    return new Column(valuesArray(values));
+}
+
+XColumn* valuesXColumn(const QList<double>& values)
+{
+    return new XColumn(valuesArray(values));
+}
+
 void fillSyntheticGraph(GraphDocument& document, const QList<int>& traceCounts, int n)
 {
     auto* x = new XColumn(0.0, 0.1, n);

@@ -26,6 +26,10 @@ public:
 
 // A column of n doubles 1 ... n with that title.
 Column* syntheticColumn(const QString& title, int n);
+// A column holding values, and an X column holding them.
+Column* valuesColumn(const QList<double>& values);
+class XColumn;
+XColumn* valuesXColumn(const QList<double>& values);
 // One regular X column "Stimulus" in Hz (0, 0.1, ... over n points) and, for each entry
 // of traceCounts, that many traces in a group numbered from 1, each with its own Y column.
 void fillSyntheticGraph(GraphDocument& document, const QList<int>& traceCounts, int n = 8);
