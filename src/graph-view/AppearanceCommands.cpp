@@ -147,8 +147,11 @@ void GraphView::axisAndScaleBar()
     if (!dialog)
         return;
     dialog->resize(10, 10);
+    QPointer<GraphView> self(this);
     const int result = runOptionDialog(dialog, this, OptionDialogPlacement{});
     delete dialog;
+    if (!self)
+        return;
     if (result == QDialog::Accepted)
         storeAxisStyle(*this, graphPreferences());
     else
@@ -291,8 +294,11 @@ void GraphView::symbolsAndLines(int page)
     placement.locationX = &GraphPreferences::symbolDialogLocationX;
     placement.locationY = &GraphPreferences::symbolDialogLocationY;
     placement.origin = OptionDialogPlacement::Origin::ParentWidget;
+    QPointer<GraphView> self(this);
     const int result = runOptionDialog(dialog, this, placement);
     delete dialog;
+    if (!self)
+        return;
     if (result != QDialog::Accepted && document) {
         const qsizetype restored = std::min<qsizetype>(document->traces.size(), qsizetype(spares.size()));
         for (qsizetype i = 0; i < restored; ++i)
@@ -313,9 +319,10 @@ void runColumnDialog(GraphView& view, QDialog* made)
     placement.locationX = &GraphPreferences::assignTraceColumnsDialogLocationX;
     placement.locationY = &GraphPreferences::assignTraceColumnsDialogLocationY;
     placement.origin = OptionDialogPlacement::Origin::View;
+    QPointer<GraphView> shown(&view);
     const int result = runOptionDialog(dialog, &view, placement);
     delete dialog;
-    if (result == QDialog::Accepted)
+    if (shown && result == QDialog::Accepted)
         view.fullRedraw();
 }
 
@@ -352,12 +359,13 @@ void GraphView::editNotes()
     placement.locationY = &GraphPreferences::notesDialogLocationY;
     placement.origin = OptionDialogPlacement::Origin::View;
     QPointer<GraphDocument> shown = document;
+    QPointer<GraphView> self(this);
     const int result = runOptionDialog(dialog, this, placement);
     if (!dialog)
         return;
     prefs.notesDialogWidth = dialog->width();
     prefs.notesDialogHeight = dialog->height();
-    if (result == QDialog::Accepted && shown) {
+    if (result == QDialog::Accepted && shown && self) {
         shown->notes = editorText(editor);
         notesDisplayed = showNotes && showNotes->isChecked() && !shown->notes.isEmpty();
         fullRedraw();
@@ -387,10 +395,11 @@ void GraphView::eventMarkers()
         if (box.box)
             box.box->setChecked(this->*box.member);
     }
+    QPointer<GraphView> self(this);
     const int result = runOptionDialog(dialog, this, OptionDialogPlacement{});
     if (!dialog)
         return;
-    if (result == QDialog::Accepted) {
+    if (result == QDialog::Accepted && self) {
         GraphPreferences& prefs = graphPreferences();
         for (const Box& box : boxes) {
             if (box.box)
@@ -412,13 +421,15 @@ void GraphAnalyzer::intervalBars()
     placement.locationX = &GraphPreferences::intervalBarDialogLocationX;
     placement.locationY = &GraphPreferences::intervalBarDialogLocationY;
     placement.origin = OptionDialogPlacement::Origin::View;
-    const int result = runOptionDialog(dialog, view, placement);
+    // The analyzer goes with its view.
+    QPointer<GraphView> shown(view);
+    const int result = runOptionDialog(dialog, shown, placement);
     delete dialog;
-    if (result != QDialog::Accepted)
+    if (!shown || result != QDialog::Accepted)
         return;
-    view->fullRedraw();
-    incrementChangeCount(view->document);
-    graphPreferences().titleBelowIntervalBar = view->titleBelowIntervalBar;
+    shown->fullRedraw();
+    incrementChangeCount(shown->document);
+    graphPreferences().titleBelowIntervalBar = shown->titleBelowIntervalBar;
 }
 
 // ---- The in-place text editor. ----

@@ -64,8 +64,10 @@ void GraphView::showSpreadsheet()
         WindowManager::frameOf(old)->close();
     }
 
+    if (!document)
+        return;
     int rows = 0;
-    const int columns = document ? int(document->columns.size()) : 0;
+    const int columns = int(document->columns.size());
     for (int c = 0; c < columns; ++c)
         rows = std::max(rows, columnLength(document->columns.at(c)));
 

@@ -9,6 +9,8 @@ TableSpreadsheet::TableSpreadsheet(int rows, int columns, QWidget* parent)
     : ViewSpreadsheet(parent)
     , table(new QTableWidget(rows, columns, this))
 {
+    // Fitting the window then shows as many columns as the screen allows.
+    table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     setCentralWidget(table);
     connect(table, &QTableWidget::cellChanged, this, &ViewSpreadsheet::valueChanged);
 }

@@ -652,6 +652,36 @@ private slots:
         }
     }
 
+    void closingTheGraphDuringADialogIsSafe_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("button");
+        for (const char* name : {"axisAndScaleBar", "symbolsAndLines", "assignXYColumns", "editNotes",
+                                 "eventMarkers", "intervalBars"}) {
+            QTest::addRow("%s OK", name) << QString::fromLatin1(name) << "OK";
+            QTest::addRow("%s Cancel", name) << QString::fromLatin1(name) << "Cancel";
+        }
+    }
+
+    void closingTheGraphDuringADialogIsSafe()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, button);
+        WindowManagerSwap windowManager;
+        GraphDocument document(fourCharCode("vplx"));
+        fillSyntheticGraph(document, {2});
+        auto* host = new StandInGraphHost;
+        host->view->initializeGraphView(host, &document);
+        host->view->createGroupViewsFromGroupList();
+        QPointer<GraphView> view = host->view;
+        StandInViewDialog::setScript([&](StandInViewDialog*, int) { delete host; });
+        ModalAnswerer answerer;
+        answerer.clickButton(button);
+        command(name)(view);
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QVERIFY(!view);
+    }
+
     void editTextMakesOneEditor()
     {
         Graph graph;

@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QShortcut>
 #include <QSignalSpy>
+#include <QToolButton>
 #include <QTableWidget>
 
 namespace {
@@ -92,12 +93,21 @@ XColumn* valuesX(const QList<double>& values)
     return x;
 }
 
-// Asks to stop after the first report; the reports outlive it.
-struct Cancelling : SpreadsheetProgress {
-    explicit Cancelling(QList<int>& reports) : values(reports) {}
+// Records the reports, which outlive it, and runs an action at each; asks to stop after
+// the first when told to.
+struct RecordingProgress : SpreadsheetProgress {
+    RecordingProgress(QList<int>& reports, bool cancel, std::function<void()> action = {})
+        : values(reports), cancels(cancel), onValue(std::move(action)) {}
     QList<int>& values;
-    void setValue(int cells) override { values.append(cells); }
-    bool wasCanceled() const override { return !values.isEmpty(); }
+    bool cancels;
+    std::function<void()> onValue;
+    void setValue(int cells) override
+    {
+        values.append(cells);
+        if (onValue)
+            onValue();
+    }
+    bool wasCanceled() const override { return cancels && !values.isEmpty(); }
 };
 
 } // namespace
@@ -184,7 +194,7 @@ private slots:
             text = qobject_cast<QMessageBox*>(modal)->text();
             flag = wmApp()->dialogShowing;
         });
-        sheet.view->showGraphInformation();
+        sheet.host.showGraphInformationButton->click();
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
         QCOMPARE(title, QStringLiteral("Graph Information"));
         QCOMPARE(text, sheet.view->graphInformationText());
@@ -242,8 +252,9 @@ private slots:
         host->view->initializeGraphView(host, &document);
         GraphView* view = host->view;
 
-        view->showSpreadsheet();
+        host->showSpreadsheetButton->click();
         QPointer<QWidget> first = view->spreadsheetWindow;
+        QVERIFY(first);
         view->showSpreadsheet();
         QPointer<QWidget> second = view->spreadsheetWindow;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -267,7 +278,7 @@ private slots:
         int total = -1;
         setSpreadsheetProgressFactory([&](QWidget*, int cells) {
             total = cells;
-            return std::unique_ptr<SpreadsheetProgress>(new Cancelling(reports));
+            return std::unique_ptr<SpreadsheetProgress>(new RecordingProgress(reports, true));
         });
         Sheet sheet(fourCharCode("vplx"), seriesX(1.0, 12000, "s"), {syntheticColumn(QStringLiteral("I"), 12000)});
         sheet.view->showSpreadsheet();
@@ -276,6 +287,25 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!sheet.view->spreadsheetWindow);
         QVERIFY(sheet.view->findChildren<ViewSpreadsheet*>().isEmpty());
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            QVERIFY(!qobject_cast<ViewSpreadsheet*>(widget));
+    }
+
+    void closingTheGraphDuringTheBuildStopsIt()
+    {
+        GraphDocument document(fourCharCode("vplx"));
+        fillSyntheticGraph(document, {1}, 30000);
+        auto* host = new StandInGraphHost;
+        host->view->initializeGraphView(host, &document);
+        QPointer<GraphView> view = host->view;
+        QList<int> reports;
+        setSpreadsheetProgressFactory([&](QWidget*, int) {
+            return std::unique_ptr<SpreadsheetProgress>(new RecordingProgress(reports, false, [&] { delete host; }));
+        });
+        view->showSpreadsheet();
+        QVERIFY(!view);
+        QCOMPARE(reports.size(), 1);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QWidget* widget : QApplication::topLevelWidgets())
             QVERIFY(!qobject_cast<ViewSpreadsheet*>(widget));
     }
