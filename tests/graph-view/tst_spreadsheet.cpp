@@ -327,7 +327,7 @@ private slots:
         QTest::addColumn<QString>("shown");
         QTest::addColumn<double>("stored"); // NaN: nothing stored
         const double none = qQNaN();
-        QTest::newRow("number in nA") << 1 << 1 << "1e3" << "1000" << 1e-6;
+        QTest::newRow("number in mA") << 1 << 1 << "1e3" << "1000" << 1.0;
         QTest::newRow("plain number") << 0 << 2 << "-2.5" << "-2.5" << -2.5;
         QTest::newRow("long number gets 5 figures") << 0 << 2 << "3.14159265" << "3.1416" << 3.14159265;
         QTest::newRow("text") << 0 << 1 << "abc" << "abc?" << none;
@@ -343,7 +343,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, shown);
         QFETCH(double, stored);
-        Column* current = valuesColumn(QStringLiteral("Current"), {1e-9, 2e-9, 3e-9}, unitsOf("A"));
+        Column* current = valuesColumn(QStringLiteral("Current"), {1e-3, 2e-3, 3e-3}, unitsOf("A"));
         Column* shorter = valuesColumn(QStringLiteral("Count"), {7.0});
         Sheet sheet(fourCharCode("vplx"), seriesX(1e-4, 3, "s"), {current, shorter});
         sheet.view->showSpreadsheet();
