@@ -8,5 +8,8 @@ class GraphAnalyzer
 public:
     explicit GraphAnalyzer(GraphView* owner) : view(owner) {}
 
+    // The interval-bar dialog over the view.
+    void intervalBars();
+
     GraphView* view; // the owning view
 };

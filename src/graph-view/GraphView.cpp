@@ -13,6 +13,7 @@
 #include "graph-view/ViewEnvironment.h"
 #include "interpreter/TextBuffer.h"
 
+#include <QAbstractButton>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -81,6 +82,10 @@ void GraphView::initializeGraphView(GraphViewHost* window, GraphDocument* shown)
 
     if (graphWindow && graphWindow->commentLineEdit())
         graphWindow->commentLineEdit()->setText(document ? document->comment : QString());
+    if (QAbstractButton* button = graphWindow ? graphWindow->spreadsheetButton() : nullptr)
+        connect(button, &QAbstractButton::clicked, this, &GraphView::showSpreadsheet, Qt::UniqueConnection);
+    if (QAbstractButton* button = graphWindow ? graphWindow->graphInformationButton() : nullptr)
+        connect(button, &QAbstractButton::clicked, this, &GraphView::showGraphInformation, Qt::UniqueConnection);
 
     traceCount = document ? int(document->traces.size()) : 0;
     groupCount = document ? int(document->groups.size()) : 0;

@@ -31,6 +31,7 @@ class GroupView;
 class Group;
 class QPainter;
 class QProgressDialog;
+class QTextEdit;
 class Trace;
 
 class GraphView : public QWidget
@@ -192,6 +193,9 @@ public:
     void checkGroupVisiblity();
     void setXAxisGroups();
 
+    // The text "Graph Information" shows.
+    QString graphInformationText() const;
+
 public slots:
     void defaultAxisRange();
     void defaultGroupAxisRange();
@@ -208,6 +212,34 @@ public slots:
     void setFrontGroup(int index);
     void nextGroup();
     void previousGroup();
+
+    // ---- Appearance (AppearanceCommands.cpp, GraphInformation.cpp, SpreadsheetBuild.cpp). ----
+    void axisAndScaleBar();
+    void copyAxisStyle();
+    void pasteAxisStyle();
+    // The front trace's appearance; backwards while Shift is held.
+    void changeColor();
+    void changeSymbol();
+    void incrementSymbolSize();
+    void decrementSymbolSize();
+    void changeSymbolSize();
+    void changeLineThickness();
+    void changePlotType();
+    // Linear and logarithmic axes in turn: linear, log Y, log X, both.
+    void linearToLog();
+    void showSymbolLegend();
+    // Pages 0 to 3 open that page of the dialog's tabs.
+    void symbolsAndLines(int page);
+    void assignXYColumns();
+    void assignErrorBarColumns();
+    void editNotes();
+    void eventMarkers();
+    void showGraphInformation();
+    void showSpreadsheet();
+    void spreadsheetValueChanged(int row, int column);
+    void spreadsheetDestroyed();
+    // The in-place text editor, made at the first call.
+    QTextEdit* editText();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -339,6 +371,7 @@ public:
     QString drawProgram;                      // runs when the embellishments are drawn; not saved
     bool dataChanged = false;                 // column data changed; cleared after each paint
     QPointer<QWidget> spreadsheetWindow;      // the graph's spreadsheet window, when open
+    QList<double> spreadsheetScales;          // each column's display scale in the spreadsheet
     double xDisplayScale = 1.0;               // X data units to displayed units
     SIUnits xDisplayUnits;                    // the X units as displayed
 

@@ -28,7 +28,11 @@ ViewDialogs::ViewDialogs()
         return new StandInViewDialog(view, QStringLiteral("AxisRangeDialog"), view);
     })
     , axisAndScaleBar(standIn("AxisAndScaleBar", false))
-    , intervalBar(standIn("IntervalBarDialog", false))
+    , intervalBar([](GraphView* view, int precision) -> QDialog* {
+        auto* dialog = new StandInViewDialog(view, QStringLiteral("IntervalBarDialog"), nullptr);
+        dialog->setProperty("precision", precision);
+        return dialog;
+    })
     , symbolAndLine(standIn("symbolDialog", false))
     , columnAssignment(standIn("ColumnAssignmentDialog", false))
     , errorBarColumnAssignment(standIn("ErrorBarColumnAssignmentDialog", false))

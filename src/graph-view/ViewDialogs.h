@@ -15,7 +15,8 @@ struct ViewDialogs {
 
     std::function<QDialog*(GraphView* view, bool xAxis)> axisRange; // "AxisRangeDialog"
     Factory axisAndScaleBar;            // "AxisAndScaleBar"
-    Factory intervalBar;                // "IntervalBarDialog"
+    // "IntervalBarDialog"; its numbers are written with precision significant digits.
+    std::function<QDialog*(GraphView* view, int precision)> intervalBar;
     Factory symbolAndLine;              // "symbolDialog"
     Factory columnAssignment;           // "ColumnAssignmentDialog"
     Factory errorBarColumnAssignment;   // "ErrorBarColumnAssignmentDialog"

@@ -135,7 +135,7 @@ private slots:
         const QList<QPair<QDialog*, QString>> made = {
             {dialogs.axisRange(&view, true), QStringLiteral("AxisRangeDialog")},
             {dialogs.axisAndScaleBar(&view), QStringLiteral("AxisAndScaleBar")},
-            {dialogs.intervalBar(&view), QStringLiteral("IntervalBarDialog")},
+            {dialogs.intervalBar(&view, 6), QStringLiteral("IntervalBarDialog")},
             {dialogs.symbolAndLine(&view), QStringLiteral("symbolDialog")},
             {dialogs.group(&view), QStringLiteral("GroupDialog")},
             {dialogs.hide(&view), QStringLiteral("HideDialog")},
