@@ -8,6 +8,7 @@
 #include "data/Variable.h"
 #include "data/XColumn.h"
 #include "framework/FourCharCode.h"
+#include "graph-import/ABFChannels.h"
 #include "graph-import/ABFStimulus.h"
 #include "graph-import/GraphDocumentImport.h"
 #include "graph-import/StimulusProtocolWindows.h"
@@ -278,6 +279,71 @@ private slots:
         auto good = writeFile(stimulusfix::file(twoOutputs()));
         GraphDocumentImport::extractABFStimulusProtocol(good->path);
         QCOMPARE(windows.calls, QStringList{"newGraphDocument"});
+    }
+
+    // The episodic ABF 1.x sample recordings whose active output plays an epoch table, rebuilt
+    // and checked against what their headers state.
+    void sampleRecordings()
+    {
+        const QDir dir(QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf"));
+        int checked = 0;
+        for (const QString &name : dir.entryList({QStringLiteral("*.abf")}, QDir::Files, QDir::Name)) {
+            QFile file(dir.filePath(name));
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            if (file.peek(4) != "ABF ")
+                continue;
+            ABFFileHeader1 h;
+            ABFH1_PrepareFullRecord(&h);
+            int error = 0;
+            QVERIFY(ABFH1_ParamReader(file, &h, &error));
+            const int active = h.activeDACChannel;
+            if (h.operationMode != 5 || active < 0 || active > 1 || !h.waveformEnable[active]
+                || h.waveformSource[active] != 1)
+                continue;
+            ++checked;
+            GraphDocumentImport d(fourCharCode("vplx"));
+            QVERIFY2(d.readABFStimulusProtocol(file), qPrintable(name));
+            const int n = h.adcChannelCount;
+            const int points = h.samplesPerEpisode / n;
+            const int episodes = h.actualEpisodes;
+            int holding = h.samplesPerEpisode / 64;
+            holding = std::max(holding - holding % n, n) / n;
+            int column = 1;
+            for (int dac = 0; dac < 2; ++dac) {
+                if (!h.waveformEnable[dac] || h.waveformSource[dac] != 1)
+                    continue;
+                for (int e = 1; e <= episodes; ++e, ++column) {
+                    const QList<double> values = importtest::valuesOf(d.columns[column]);
+                    QCOMPARE(int(values.size()), points);
+                    if (!h.interEpisodeLevel[dac] && !h.conditEnable[dac])
+                        for (int i = 0; i < holding; ++i)
+                            QCOMPARE(float(values[i]), float(h.dacHoldingLevel[dac]));
+                    int start = holding;
+                    for (int k = 0; k < ABF1_EPOCHCOUNT; ++k) {
+                        if (h.epochType[dac][k] == 0)
+                            continue;
+                        const int length = h.epochInitDuration[dac][k] + (e - 1) * h.epochDurationIncrement[dac][k];
+                        float level = h.epochInitLevel[dac][k] + float(e - 1) * h.epochLevelIncrement[dac][k];
+                        for (int l = 0; l < ABF1_USERLISTCOUNT; ++l)
+                            if (l == dac && h.userListEnable[l] && h.userListParameter[l] == 21 + k)
+                                level = GetFloatEntry(&h, unsigned(l), unsigned(e));
+                        if (h.epochType[dac][k] == 1)
+                            for (int i = start; i < start + length; ++i)
+                                if (float(values[i]) != level)
+                                    QFAIL(qPrintable(QString("%1 episode %2 epoch %3 point %4: %5, expected %6")
+                                                         .arg(name).arg(e).arg(k).arg(i).arg(values[i]).arg(level)));
+                        start += std::max(0, length);
+                    }
+                }
+            }
+            const int digital = int(std::count_if(d.columns.cbegin(), d.columns.cend(), [](const Column *c) {
+                return c->getTitle() == QLatin1String("Digital ");
+            }));
+            QCOMPARE(digital, h.digitalEnable ? 4 * episodes : 0);
+            QCOMPARE(int(d.columns.size()), column + digital);
+        }
+        if (checked == 0)
+            QSKIP("no episodic ABF 1.x sample recording with an epoch-table stimulus is present");
     }
 
     // What the graph window's menu item does for its document.
