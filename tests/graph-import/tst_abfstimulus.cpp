@@ -1,6 +1,7 @@
 // Stimulus waveforms of ABF 1.x headers: epochs, per-episode values, user lists, holding,
 // alternation, digital outputs and the errors of the channel functions.
 
+#include "graph-import/ABFChannels.h"
 #include "graph-import/ABFStimulus.h"
 
 #include "StimulusFixtures.h"
@@ -46,6 +47,33 @@ ABFFileHeader1 digitalHeader()
     h.digitalTrainValue[0] = 2;
     h.digitalTrainActiveLogic = 1;
     return h;
+}
+
+// The kept inputs of the stimulus fuzz target: header records of the fixtures.
+QList<std::pair<QString, QByteArray>> fuzzSeeds()
+{
+    ABFFileHeader1 lists = stimulusfix::header(1, 2000, 6);
+    lists.interEpisodeLevel[0] = 1;
+    epoch(lists, 0, 0, 1, -80.0f, 100, 10.0f);
+    epoch(lists, 0, 1, 3, 10.0f, 1000, 0.0f, 300, 150);
+    userList(lists, 0, 21, "-70,-50,-30", true);
+    ABFFileHeader1 trains = stimulusfix::header(2, 4000, 4);
+    trains.waveformEnable[1] = 1;
+    trains.waveformSource[1] = 1;
+    trains.conditEnable[1] = 1;
+    trains.postTrainPeriod[1] = 5.0f;
+    for (int type = 2; type <= 9; ++type)
+        epoch(trains, type % 2, type - 2, type, float(type), 100, 1.0f, type == 5 ? 0 : 30, 10);
+    userList(trains, 0, 41, "20 30 0");
+    ABFFileHeader1 bits = digitalHeader();
+    bits.alternateDigitalOutputState = 1;
+    bits.alternateDACOutputState = 1;
+    bits.digitalInterEpisode = 1;
+    epoch(bits, 1, 0, 3, 5.0f, 3000, 0.0f, 0, 4);
+    userList(bits, 0, 11, "1*0*,0*1*", true);
+    const auto record = [](const ABFFileHeader1 &h) { return stimulusfix::file(h).left(ABF1_HEADERSIZE); };
+    return {{"steps-and-lists", record(lists)}, {"trains-two-outputs", record(trains)},
+            {"digital-alternating", record(bits)}};
 }
 
 } // namespace
@@ -478,6 +506,32 @@ private slots:
         QCOMPARE(times[2], 1.4);
         QCOMPARE(times[3], 1.8);
         QCOMPARE(times[4], 0.0); // one episode only
+    }
+
+    // The kept seeds are the fixtures' records (VESPOLAR_WRITE_FUZZ_SEEDS=1 writes them).
+    void fuzzSeedsAreTheFixtures()
+    {
+        const bool write = qEnvironmentVariableIsSet("VESPOLAR_WRITE_FUZZ_SEEDS");
+        const QDir dir(QStringLiteral(VESPOLAR_SOURCE_DIR "/tests/fuzz/corpus/fuzz_abfstimulus"));
+        for (const auto &[name, bytes] : fuzzSeeds()) {
+            QFile file(dir.filePath(name));
+            if (write) {
+                QVERIFY(file.open(QIODevice::WriteOnly));
+                QCOMPARE(file.write(bytes), bytes.size());
+                continue;
+            }
+            QVERIFY2(file.open(QIODevice::ReadOnly), qPrintable(name));
+            QVERIFY2(file.readAll() == bytes, qPrintable(name));
+            // The header reader takes each seed whole.
+            file.seek(0);
+            ABFFileHeader1 h;
+            ABFH1_PrepareFullRecord(&h);
+            int error = 0;
+            QVERIFY2(ABFH1_ParamReader(file, &h, &error), qPrintable(name));
+            QVERIFY(std::memcmp(h.userListText, bytes.constData() + offsetof(ABFFileHeader1, userListText),
+                                sizeof h.userListText) == 0);
+            QVERIFY(h.samplesPerEpisode > 0 && h.epochType[0][0] != 0);
+        }
     }
 };
 
