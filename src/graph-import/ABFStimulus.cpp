@@ -266,7 +266,7 @@ qint64 ABFH1_GetEpochDuration(const ABFFileHeader1 *header, unsigned dac, unsign
         return 0;
     if (listActive(header, dac, kListDuration + epoch))
         return GetIntegerEntry(header, dac, episode);
-    const qint64 e = qint64(std::max<unsigned long>(1, episode)) - 1;
+    const qint64 e = qint64(std::clamp<unsigned long>(episode, 1, std::numeric_limits<qint32>::max())) - 1;
     return qint64(header->epochInitDuration[dac][epoch]) + e * qint64(header->epochDurationIncrement[dac][epoch]);
 }
 
@@ -394,6 +394,13 @@ qint64 ABFH1_GetHoldingDuration(const ABFFileHeader1 *header)
 
 namespace {
 
+// Samples per channel as multiplexed samples; anything longer than the episode stays longer
+// than it without overflowing.
+qint64 multiplexed(qint64 duration, qint64 n, qint64 samples)
+{
+    return std::min(duration, samples + 1) * n;
+}
+
 void fill(float *out, qint64 from, qint64 to, float value)
 {
     if (from < to)
@@ -492,7 +499,7 @@ bool GenerateWaveform(const ABFFileHeader1 *header, unsigned dac, unsigned long 
         int type = header->epochType[dac][epoch];
         if (type == 0)
             continue;
-        const qint64 L = ABFH1_GetEpochDuration(header, dac, episode, epoch) * n;
+        const qint64 L = multiplexed(ABFH1_GetEpochDuration(header, dac, episode, epoch), n, S);
         if (L <= 0)
             continue;
         float v = ABFH1_GetEpochLevel(header, dac, episode, epoch);
@@ -535,7 +542,7 @@ void GenerateDigitalWaveform(const ABFFileHeader1 *header, unsigned long episode
         const int type = header->epochType[c][epoch];
         if (type == 0)
             continue;
-        qint64 L = ABFH1_GetEpochDuration(header, unsigned(c), episode, epoch) * n;
+        qint64 L = multiplexed(ABFH1_GetEpochDuration(header, unsigned(c), episode, epoch), n, S);
         if (L <= 0)
             continue;
         L = std::min(L, S - at);

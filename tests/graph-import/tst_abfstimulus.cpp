@@ -393,6 +393,13 @@ private slots:
             h.samplesPerEpisode = 2048;
             epoch(h, 0, 0, 3, 1.0f, 2147483647, 0.0f, 2147483647, 2147483647);
         }) << 0u << 1u << ABFH_EEPOCHLENGTH;
+        QTest::newRow("huge increment, last possible episode") << Setup([](auto &h) {
+            h.adcChannelCount = 16;
+            h.samplesPerEpisode = 2048;
+            h.actualEpisodes = h.episodesPerRun = 2147483647;
+            epoch(h, 0, 0, 1, 1.0f, 2147483647, 1e30f);
+            h.epochDurationIncrement[0][0] = 2147483647;
+        }) << 0u << 2147483647u << ABFH_EEPOCHLENGTH;
         QTest::newRow("fits") << Setup([](auto &h) { epoch(h, 0, 0, 1, 1.0f, 1969); }) << 0u << 1u << 0;
     }
     void waveformErrors()
