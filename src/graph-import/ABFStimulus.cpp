@@ -280,64 +280,75 @@ float ABFH1_GetEpochLevel(const ABFFileHeader1 *header, unsigned dac, unsigned l
     return header->epochInitLevel[dac][epoch] + e * header->epochLevelIncrement[dac][epoch];
 }
 
+namespace {
+
+// A train setting of an epoch: from the active DAC channel's list when it is active for code
+// and that channel is the one asked for, else the header's value.
+qint64 trainSetting(const ABFFileHeader1 *header, unsigned dac, unsigned long episode, int code, qint32 value)
+{
+    CUserList list;
+    if (qint64(dac) == header->activeDACChannel && activeDacList(header, code, list))
+        return list.GetItem(episode, nullptr).integer;
+    return value;
+}
+
+// The digital pattern (or train pattern) of an epoch: from the active DAC channel's list, else
+// the normal table for that channel and the alternate table for the other.
+qint32 digitalSetting(const ABFFileHeader1 *header, unsigned dac, unsigned long episode, int epoch, bool train)
+{
+    if (!validEpoch(epoch))
+        return 0;
+    CUserList list;
+    if (activeDacList(header, kListDigitalPattern + epoch, list))
+        return train ? list.GetDigitalTrainItem(episode, nullptr) : list.GetItem(episode, nullptr).integer;
+    const bool normal = qint64(dac) == header->activeDACChannel;
+    if (train)
+        return normal ? header->digitalTrainValue[epoch] : header->alternateDigitalTrainValue[epoch];
+    return normal ? header->digitalValue[epoch] : header->alternateDigitalValue[epoch];
+}
+
+// A conditioning setting of an output: from its own list when active for code, else the header's.
+float conditioningSetting(const ABFFileHeader1 *header, unsigned dac, unsigned long episode, int code, float value)
+{
+    return listActive(header, dac, code) ? GetFloatEntry(header, dac, episode) : value;
+}
+
+} // namespace
+
 qint64 GetEpochTrainPeriod(const ABFFileHeader1 *header, unsigned dac, unsigned long episode, int epoch)
 {
     if (!validDac(dac) || !validEpoch(epoch))
         return 0;
-    CUserList list;
-    if (qint64(dac) == header->activeDACChannel && activeDacList(header, kListTrainPeriod + epoch, list))
-        return list.GetItem(episode, nullptr).integer;
-    return header->epochPulsePeriod[dac][epoch];
+    return trainSetting(header, dac, episode, kListTrainPeriod + epoch, header->epochPulsePeriod[dac][epoch]);
 }
 
 qint64 GetEpochTrainPulseWidth(const ABFFileHeader1 *header, unsigned dac, unsigned long episode, int epoch)
 {
     if (!validDac(dac) || !validEpoch(epoch))
         return 0;
-    CUserList list;
-    if (qint64(dac) == header->activeDACChannel && activeDacList(header, kListPulseWidth + epoch, list))
-        return list.GetItem(episode, nullptr).integer;
-    return header->epochPulseWidth[dac][epoch];
+    return trainSetting(header, dac, episode, kListPulseWidth + epoch, header->epochPulseWidth[dac][epoch]);
 }
 
 qint32 GetDigitalEpochLevel(const ABFFileHeader1 *header, unsigned dac, unsigned long episode, int epoch)
 {
-    if (!validEpoch(epoch))
-        return 0;
-    CUserList list;
-    if (activeDacList(header, kListDigitalPattern + epoch, list))
-        return list.GetItem(episode, nullptr).integer;
-    return qint64(dac) == header->activeDACChannel ? header->digitalValue[epoch]
-                                                   : header->alternateDigitalValue[epoch];
+    return digitalSetting(header, dac, episode, epoch, false);
 }
 
 qint32 GetDigitalTrainEpochLevel(const ABFFileHeader1 *header, unsigned dac, unsigned long episode, int epoch)
 {
-    if (!validEpoch(epoch))
-        return 0;
-    CUserList list;
-    if (activeDacList(header, kListDigitalPattern + epoch, list))
-        return list.GetDigitalTrainItem(episode, nullptr);
-    return qint64(dac) == header->activeDACChannel ? header->digitalTrainValue[epoch]
-                                                   : header->alternateDigitalTrainValue[epoch];
+    return digitalSetting(header, dac, episode, epoch, true);
 }
 
 float GetPostTrainPeriod(const ABFFileHeader1 *header, unsigned dac, unsigned long episode)
 {
-    if (!validDac(dac))
-        return 0.0f;
-    if (listActive(header, dac, kListPostTrainPeriod))
-        return GetFloatEntry(header, dac, episode);
-    return header->postTrainPeriod[dac];
+    return validDac(dac) ? conditioningSetting(header, dac, episode, kListPostTrainPeriod, header->postTrainPeriod[dac])
+                         : 0.0f;
 }
 
 float GetPostTrainLevel(const ABFFileHeader1 *header, unsigned dac, unsigned long episode)
 {
-    if (!validDac(dac))
-        return 0.0f;
-    if (listActive(header, dac, kListPostTrainLevel))
-        return GetFloatEntry(header, dac, episode);
-    return header->postTrainLevel[dac];
+    return validDac(dac) ? conditioningSetting(header, dac, episode, kListPostTrainLevel, header->postTrainLevel[dac])
+                         : 0.0f;
 }
 
 float GetHoldingLevel(const ABFFileHeader1 *header, unsigned dac, unsigned long episode)

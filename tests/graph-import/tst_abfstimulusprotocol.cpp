@@ -105,14 +105,7 @@ QString groupSummary(const GraphDocument &d)
 // 1 when the document was read, 0 when not, -100 when the file cannot be made.
 int readProtocol(GraphDocumentImport &d, const QByteArray &bytes)
 {
-    QTemporaryDir dir;
-    QFile file(dir.filePath("data"));
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        return -100;
-    file.close();
-    if (!file.open(QIODevice::ReadOnly))
-        return -100;
-    return d.readABFStimulusProtocol(file) ? 1 : 0;
+    return importtest::withReadableFile(bytes, [&d](QFile &file) { return d.readABFStimulusProtocol(file) ? 1 : 0; });
 }
 
 struct Written {
