@@ -91,4 +91,11 @@ public:
     // ABF 1.84 export (ABFExport.cpp): 0, -1 when nothing was written on purpose, or a
     // positive code when a write failed.
     int writeABF(QFileDevice& file);
+    // The output waveforms that an ABF 1.x recording played, rebuilt from its header
+    // (ABFStimulusProtocol.cpp): analog outputs in groups 0 and 1, digital bits in groups 100
+    // to 103. True when every waveform was generated.
+    bool readABFStimulusProtocol(QFile& file);
+    // Opens the stimulus of the file at path in a new graph window "<name> Protocol" through
+    // the installed window services; on failure nothing is opened and nothing is shown.
+    static void extractABFStimulusProtocol(const QString& path);
 };

@@ -12,13 +12,15 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace importtest {
 
 using Reader = int (GraphDocumentImport::*)(QFile&);
 
-// Writes bytes to a file and reads it with reader (readData by default); -100 when the
+// Writes bytes to a file and gives read's result on it, open for reading; -100 when the
 // file cannot be made.
-inline int readBytes(GraphDocumentImport& document, const QByteArray& bytes, Reader reader = nullptr)
+inline int withReadableFile(const QByteArray& bytes, const std::function<int(QFile&)>& read)
 {
     QTemporaryDir dir;
     QFile file(dir.filePath("data"));
@@ -27,7 +29,16 @@ inline int readBytes(GraphDocumentImport& document, const QByteArray& bytes, Rea
     file.close();
     if (!file.open(QIODevice::ReadOnly))
         return -100;
-    return reader ? (document.*reader)(file) : document.readData(file);
+    return read(file);
+}
+
+// Writes bytes to a file and reads it with reader (readData by default); -100 when the
+// file cannot be made.
+inline int readBytes(GraphDocumentImport& document, const QByteArray& bytes, Reader reader = nullptr)
+{
+    return withReadableFile(bytes, [&](QFile& file) {
+        return reader ? (document.*reader)(file) : document.readData(file);
+    });
 }
 
 inline Variable* array(VariableType::Code kind, const QList<double>& values)
