@@ -4,7 +4,9 @@
 
 #include <fftw3.h>
 
+#if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -471,8 +473,14 @@ void FFT_Engine::runComplex(
     auto *data = reinterpret_cast<fftw_complex *>(buffer);
     double *__restrict interleaved = buffer;
     // Whole 16-byte stores, which FFTW's vector loads read back at once.
-    for (std::ptrdiff_t i = 0; i < total; ++i)
+    for (std::ptrdiff_t i = 0; i < total; ++i) {
+#if defined(__SSE2__)
         _mm_storeu_pd(interleaved + 2 * i, _mm_set_pd(im[i], re[i]));
+#else
+        interleaved[2 * i] = re[i];
+        interleaved[2 * i + 1] = im[i];
+#endif
+    }
     fftw_execute_dft(cached->plan, data, data);
     if (divisor == 1.0) {
         for (std::ptrdiff_t i = 0; i < total; ++i) {
