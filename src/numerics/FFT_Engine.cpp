@@ -143,10 +143,8 @@ void FFT_Engine::fft_free()
     bufferAlignment = 0;
 }
 
-bool FFT_Engine::reserveBuffer(std::size_t complexValues)
+bool FFT_Engine::growBuffer(std::size_t complexValues)
 {
-    if (complexValues <= bufferSize)
-        return true;
     fft_free();
     buffer = static_cast<double *>(fftw_malloc(complexValues * sizeof(fftw_complex)));
     if (!buffer)
@@ -284,6 +282,29 @@ bool FFT_Engine::splitFFT(int n, double *re, double *im)
     return true;
 }
 
+// Out of line, so that calls with a kept plan run without this path's frame.
+[[gnu::noinline]] FFT_Engine::CachedPlan *FFT_Engine::powerPlan(
+    int n, double *values, int inputAlignment)
+{
+    Shape shape;
+    shape.axisCount = 1;
+    shape.axes[0] = { n, 1 };
+    const int outputAlignment = bufferAlignment;
+    if (CachedPlan *kept = findPlan(Kind::RealToComplex, 0, shape, inputAlignment, outputAlignment))
+        return kept;
+    auto made = std::make_unique<CachedPlan>(
+        Kind::RealToComplex, 0, shape, inputAlignment, outputAlignment);
+    auto *spectrum = reinterpret_cast<fftw_complex *>(buffer);
+    const fftw_iodim64 dimension { n, 1, 1 };
+    made->plan = planLocked([&] {
+        return fftw_plan_guru64_dft_r2c(
+            1, &dimension, 0, nullptr, values, spectrum, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    });
+    if (!made->plan)
+        return nullptr;
+    return keepPlan(std::move(made));
+}
+
 int FFT_Engine::PowerSpectrum(int &n, double *values, bool includeDC)
 {
     if (n < 1 || !values)
@@ -309,27 +330,13 @@ int FFT_Engine::PowerSpectrum(int &n, double *values, bool includeDC)
         lastPowerAlignment = fftw_alignment_of(values);
     }
     const int inputAlignment = lastPowerAlignment;
-    const int outputAlignment = bufferAlignment;
     // Repeated calls of one length skip the plan search.
     CachedPlan *cached = lastPowerSpectrum;
     if (!cached || cached->shape.axes[0].n != n || cached->inputAlignment != inputAlignment
-        || cached->outputAlignment != outputAlignment) {
-        Shape shape;
-        shape.axisCount = 1;
-        shape.axes[0] = { n, 1 };
-        cached = findPlan(Kind::RealToComplex, 0, shape, inputAlignment, outputAlignment);
-        if (!cached) {
-            auto made = std::make_unique<CachedPlan>(
-                Kind::RealToComplex, 0, shape, inputAlignment, outputAlignment);
-            const fftw_iodim64 dimension { n, 1, 1 };
-            made->plan = planLocked([&] {
-                return fftw_plan_guru64_dft_r2c(1, &dimension, 0, nullptr, values, spectrum,
-                    FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
-            });
-            if (!made->plan)
-                return -2;
-            cached = keepPlan(std::move(made));
-        }
+        || cached->outputAlignment != bufferAlignment) {
+        cached = powerPlan(n, values, inputAlignment);
+        if (!cached)
+            return -2;
     }
     lastPowerSpectrum = cached;
 

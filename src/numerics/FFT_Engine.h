@@ -83,13 +83,19 @@ private:
     CachedPlan *complexPlan(const Shape &shape, int direction);
     // Runs the plan through the buffer on `total` values, scaled by 1/divisor.
     void runComplex(CachedPlan *cached, double *re, double *im, std::ptrdiff_t total, double divisor);
-    bool reserveBuffer(std::size_t complexValues);
+    bool reserveBuffer(std::size_t complexValues)
+    {
+        return complexValues <= bufferSize || growBuffer(complexValues);
+    }
+    bool growBuffer(std::size_t complexValues);
     // The kept plan for the problem, or nullptr.
     CachedPlan *findPlan(Kind kind, int direction, const Shape &shape, int inputAlignment,
         int outputAlignment, std::intptr_t separation = 0);
     // A short FFT on split arrays, the caller's own where they repeat; false
     // when no plan could be made.
     bool splitFFT(int n, double *re, double *im);
+    // The kept or a new real-to-complex plan from values into the buffer.
+    CachedPlan *powerPlan(int n, double *values, int inputAlignment);
     // The kept or a new split plan for arrays at the distance of re from im.
     CachedPlan *splitPlan(int n, double *re, double *im);
     CachedPlan *keepPlan(std::unique_ptr<CachedPlan> made);
