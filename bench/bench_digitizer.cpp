@@ -1,20 +1,52 @@
 // Timing of the digitizer's interleaving: convertData and convertStimulus over
 // 16 ADC channels plus the digital word for 10^6 samples, each against memcpy
-// of the same number of 16-bit values. Best of five runs on the steady clock.
+// of the same number of 16-bit values. The two are timed in alternation, so that
+// a busy machine slows both alike, and the best of several runs is kept.
 
 #include "digitizer/Digitizer.h"
 
 #include "BenchTiming.h"
 
+#include <time.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
+#include <functional>
 #include <vector>
 
 namespace {
 
 constexpr int samples = 1000000;
-constexpr int runs = 5;
+constexpr int runs = 15;
+
+struct Best
+{
+    double work = 1e300;
+    double baseline = 1e300;
+};
+
+// Seconds of this thread's processor time taken by work(): time spent waiting
+// for the processor on a loaded machine does not count.
+double cpuSeconds(const std::function<void()> &work)
+{
+    timespec start {}, stop {};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &start);
+    work();
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &stop);
+    return double(stop.tv_sec - start.tv_sec) + 1e-9 * double(stop.tv_nsec - start.tv_nsec);
+}
+
+Best bestOfAlternating(const std::function<void()> &work, const std::function<void()> &baseline)
+{
+    Best best;
+    for (int run = 0; run < runs; ++run) {
+        best.work = std::min(best.work, cpuSeconds(work));
+        best.baseline = std::min(best.baseline, cpuSeconds(baseline));
+    }
+    return best;
+}
 
 } // namespace
 
@@ -44,12 +76,11 @@ int main()
             lineArrays[i] = bits[i].data();
         }
         std::vector<short> copy(input.size());
-        const double convert = bench::bestSeconds(runs, [] { }, [&] {
-            device.convertData(adcs, samples, input.data(), 0, -1, adcArrays, lines, lineArrays);
-        });
-        const double baseline = bench::bestSeconds(runs, [] { }, [&] {
-            std::memcpy(copy.data(), input.data(), input.size() * sizeof(short));
-        });
+        const Best best = bestOfAlternating(
+            [&] { device.convertData(adcs, samples, input.data(), 0, -1, adcArrays, lines, lineArrays); },
+            [&] { std::memcpy(copy.data(), input.data(), input.size() * sizeof(short)); });
+        const double convert = best.work;
+        const double baseline = best.baseline;
         const double ratio = convert / baseline;
         const bool met = ratio <= 3.0;
         std::printf("sequence of %d values, 10^6 samples; convertData %.2f ms, memcpy %.2f ms\n", seq,
@@ -76,12 +107,11 @@ int main()
         short levels[16] = {};
         std::vector<short> output(device.outputSignalConversions(samples));
         std::vector<short> copy(output.size());
-        const double convert = bench::bestSeconds(runs, [] { }, [&] {
-            device.convertStimulus(dacs, lines, samples, dacArrays, lineArrays, levels, output.data());
-        });
-        const double baseline = bench::bestSeconds(runs, [] { }, [&] {
-            std::memcpy(copy.data(), output.data(), output.size() * sizeof(short));
-        });
+        const Best best = bestOfAlternating(
+            [&] { device.convertStimulus(dacs, lines, samples, dacArrays, lineArrays, levels, output.data()); },
+            [&] { std::memcpy(copy.data(), output.data(), output.size() * sizeof(short)); });
+        const double convert = best.work;
+        const double baseline = best.baseline;
         const double ratio = convert / baseline;
         const bool met = ratio <= 3.0;
         std::printf("convertStimulus %.2f ms, memcpy %.2f ms\n", convert * 1e3, baseline * 1e3);

@@ -29,6 +29,11 @@ constexpr int kStimulusChunk = 256;
 // interleaving loops; longer ones use the run-time stride.
 constexpr int kFixedStrides = Digitizer::kMaxADCChannels + 1;
 
+// Outputs of at least this many bytes are written with streaming stores, which
+// go straight to memory instead of first reading every line into the cache;
+// smaller ones stay in the cache, where the caller reads them next.
+constexpr std::int64_t kStreamingBytes = std::int64_t(4) << 20;
+
 // One input slot copied to one channel array.
 struct SlotTarget
 {
@@ -36,44 +41,130 @@ struct SlotTarget
     short *destination;
 };
 
+#if defined(__SSE2__)
+// Values from p to the next 16-byte boundary (0 to 7), or -1 when p is not
+// aligned to its type, so that no aligned store can ever reach it.
+int valuesToAlignment(const short *p)
+{
+    const auto address = reinterpret_cast<std::uintptr_t>(p);
+    if (address & 1u)
+        return -1;
+    return int(((16u - (address & 15u)) & 15u) / 2u);
+}
+
+// Eight rows of eight values turned into eight columns.
+inline void transpose8Rows(const __m128i r[8], __m128i columns[8])
+{
+    const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
+    const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
+    const __m128i t4 = _mm_unpacklo_epi16(r[4], r[5]), t5 = _mm_unpackhi_epi16(r[4], r[5]);
+    const __m128i t6 = _mm_unpacklo_epi16(r[6], r[7]), t7 = _mm_unpackhi_epi16(r[6], r[7]);
+    const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
+    const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
+    const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
+    const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
+    columns[0] = _mm_unpacklo_epi64(u0, u4);
+    columns[1] = _mm_unpackhi_epi64(u0, u4);
+    columns[2] = _mm_unpacklo_epi64(u1, u5);
+    columns[3] = _mm_unpackhi_epi64(u1, u5);
+    columns[4] = _mm_unpacklo_epi64(u2, u6);
+    columns[5] = _mm_unpackhi_epi64(u2, u6);
+    columns[6] = _mm_unpacklo_epi64(u3, u7);
+    columns[7] = _mm_unpackhi_epi64(u3, u7);
+}
+
+// Eight rows of eight values, `step` apart from `row`, turned into eight columns.
+inline void transpose8(const short *row, std::int64_t step, __m128i columns[8])
+{
+    __m128i r[8];
+    for (int i = 0; i < 8; ++i)
+        r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + i * step));
+    transpose8Rows(r, columns);
+}
+
+// Copies count values with streaming stores; the source must have the
+// destination's position within 16 bytes.
+void streamCopy(short *destination, const short *source, std::int64_t count)
+{
+    const std::int64_t head = std::min<std::int64_t>(valuesToAlignment(destination), count);
+    std::int64_t k = 0;
+    for (; k < head; ++k)
+        destination[k] = source[k];
+    for (; k + 8 <= count; k += 8)
+        _mm_stream_si128(reinterpret_cast<__m128i *>(destination + k),
+                         _mm_load_si128(reinterpret_cast<const __m128i *>(source + k)));
+    for (; k < count; ++k)
+        destination[k] = source[k];
+}
+#endif
+
+// Writes bit b of each word to out, with streaming stores when asked and the
+// array allows them.
+void splitLine(const unsigned short *words, int length, int b, short *out, bool stream)
+{
+    int k = 0;
+#if defined(__SSE2__)
+    const int head = stream ? valuesToAlignment(out) : -1;
+    if (head >= 0) {
+        for (; k < std::min(head, length); ++k)
+            out[k] = static_cast<short>((words[k] >> b) & 1u);
+        const __m128i one = _mm_set1_epi16(1);
+        const __m128i shift = _mm_cvtsi32_si128(b);
+        for (; k + 8 <= length; k += 8) {
+            const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i *>(words + k));
+            _mm_stream_si128(reinterpret_cast<__m128i *>(out + k),
+                             _mm_and_si128(_mm_srl_epi16(w, shift), one));
+        }
+    }
+#else
+    (void)stream;
+#endif
+    for (; k < length; ++k)
+        out[k] = static_cast<short>((words[k] >> b) & 1u);
+}
+
 // The channel copies and the digital word of one chunk of interleaved input.
 // Stride is the sequence length when known at compile time (so the strided
-// loops unroll into constant offsets), 0 to use seq.
+// loops unroll into constant offsets), 0 to use seq. The chunk starts at a
+// multiple of 8 samples, so every output keeps its alignment from chunk to chunk.
 template <int Stride>
 void splitChunk(const short *chunk, std::int64_t seq, int length, std::int64_t k0,
                 const SlotTarget *targets, int targetCount, const short *wordSlot,
-                const bool *digitalInEnabled, short **digitalArrays, std::int64_t offset)
+                const bool *digitalInEnabled, short **digitalArrays, std::int64_t offset,
+                bool stream)
 {
     const std::int64_t step = Stride > 0 ? Stride : seq;
     int t = 0;
 #if defined(__SSE2__)
     // Eight targets on consecutive slots: 8 x 8 blocks transposed in registers.
-    const int blocked = length & ~7;
     for (; t + 8 <= targetCount && targets[t + 7].slot - targets[t].slot == 7; t += 8) {
         const short *in = chunk + targets[t].slot;
         short *out[8];
         for (int c = 0; c < 8; ++c)
             out[c] = targets[t + c].destination + k0;
-        for (int k = 0; k < blocked; k += 8) {
-            const short *row = in + k * step;
-            __m128i r[8];
-            for (int i = 0; i < 8; ++i)
-                r[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + i * step));
-            const __m128i t0 = _mm_unpacklo_epi16(r[0], r[1]), t1 = _mm_unpackhi_epi16(r[0], r[1]);
-            const __m128i t2 = _mm_unpacklo_epi16(r[2], r[3]), t3 = _mm_unpackhi_epi16(r[2], r[3]);
-            const __m128i t4 = _mm_unpacklo_epi16(r[4], r[5]), t5 = _mm_unpackhi_epi16(r[4], r[5]);
-            const __m128i t6 = _mm_unpacklo_epi16(r[6], r[7]), t7 = _mm_unpackhi_epi16(r[6], r[7]);
-            const __m128i u0 = _mm_unpacklo_epi32(t0, t2), u1 = _mm_unpackhi_epi32(t0, t2);
-            const __m128i u2 = _mm_unpacklo_epi32(t1, t3), u3 = _mm_unpackhi_epi32(t1, t3);
-            const __m128i u4 = _mm_unpacklo_epi32(t4, t6), u5 = _mm_unpackhi_epi32(t4, t6);
-            const __m128i u6 = _mm_unpacklo_epi32(t5, t7), u7 = _mm_unpackhi_epi32(t5, t7);
-            const __m128i columns[8] = {
-                _mm_unpacklo_epi64(u0, u4), _mm_unpackhi_epi64(u0, u4),
-                _mm_unpacklo_epi64(u1, u5), _mm_unpackhi_epi64(u1, u5),
-                _mm_unpacklo_epi64(u2, u6), _mm_unpackhi_epi64(u2, u6),
-                _mm_unpacklo_epi64(u3, u7), _mm_unpackhi_epi64(u3, u7)};
-            for (int c = 0; c < 8; ++c)
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(out[c] + k), columns[c]);
+        // Streaming needs all eight arrays at one position within 16 bytes.
+        int head = stream ? valuesToAlignment(out[0]) : -1;
+        for (int c = 1; c < 8 && head >= 0; ++c)
+            head = valuesToAlignment(out[c]) == head ? head : -1;
+        const bool streamed = head >= 0;
+        head = std::clamp(head, 0, length);
+        const int blocked = head + ((length - head) & ~7);
+        for (int c = 0; c < 8; ++c)
+            for (int k = 0; k < head; ++k)
+                out[c][k] = in[k * step + c];
+        __m128i columns[8];
+        if (streamed) {
+            for (int k = head; k < blocked; k += 8) {
+                transpose8(in + k * step, step, columns);
+                for (int c = 0; c < 8; ++c)
+                    _mm_stream_si128(reinterpret_cast<__m128i *>(out[c] + k), columns[c]);
+            }
+        } else {
+            for (int k = head; k < blocked; k += 8) {
+                transpose8(in + k * step, step, columns);
+                for (int c = 0; c < 8; ++c)
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(out[c] + k), columns[c]);
+            }
         }
         for (int c = 0; c < 8; ++c)
             for (int k = blocked; k < length; ++k)
@@ -93,42 +184,78 @@ void splitChunk(const short *chunk, std::int64_t seq, int length, std::int64_t k
     for (int k = 0; k < length; ++k)
         words[k] = static_cast<unsigned short>(wordSlot[k * step]);
     for (int b = 0; b < Digitizer::kDigitalLines; ++b) {
-        if (!digitalInEnabled[b])
-            continue;
-        short *out = digitalArrays[b] + offset + k0;
-        for (int k = 0; k < length; ++k)
-            out[k] = static_cast<short>((words[k] >> b) & 1u);
+        if (digitalInEnabled[b])
+            splitLine(words, length, b, digitalArrays[b] + offset + k0, stream);
     }
 }
 
-// The stimulus counterpart: DAC slots and the digital word into one chunk.
+// The stimulus counterpart: DAC slots and the digital word into one chunk,
+// whose other slots are zero already when `zeroed`.
 template <int Stride>
 void interleaveChunk(short *out, std::int64_t seq, int length, std::int64_t k0,
                      const short *const *dacSources, int dacSlots, bool writeWord,
                      int holdMask, const short *const *lineSources, const unsigned *lineBits,
-                     int lines)
+                     int lines, bool zeroed)
 {
     const std::int64_t step = Stride > 0 ? Stride : seq;
-    std::fill_n(out, length * step, short(0));
-    for (int c = 0; c < dacSlots; ++c) {
-        const short *source = dacSources[c] + k0;
-        for (int k = 0; k < length; ++k)
-            out[k * step + c] = source[k];
+    if (!zeroed)
+        std::fill_n(out, length * step, short(0));
+    // The digital word of each sample: the held lines, and every line whose
+    // value is not zero. Local, so it aliases none of the caller's arrays.
+    alignas(16) unsigned short words[kStimulusChunk];
+    int k = 0;
+    if (writeWord) {
+#if defined(__SSE2__)
+        // Eight samples at a time, all lines gathered in one register.
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i hold = _mm_set1_epi16(static_cast<short>(holdMask));
+        __m128i bits[Digitizer::kDigitalLines];
+        for (int l = 0; l < lines; ++l)
+            bits[l] = _mm_set1_epi16(static_cast<short>(lineBits[l]));
+        for (; k + 8 <= length; k += 8) {
+            __m128i word = hold;
+            for (int l = 0; l < lines; ++l) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(lineSources[l] + k0 + k));
+                word = _mm_or_si128(word, _mm_andnot_si128(_mm_cmpeq_epi16(v, zero), bits[l]));
+            }
+            _mm_store_si128(reinterpret_cast<__m128i *>(words + k), word);
+        }
+#endif
+        for (; k < length; ++k) {
+            unsigned word = unsigned(holdMask);
+            for (int l = 0; l < lines; ++l)
+                word |= lineSources[l][k0 + k] != 0 ? lineBits[l] : 0u;
+            words[k] = static_cast<unsigned short>(word);
+        }
     }
-    if (!writeWord)
-        return;
-    // Local, so it aliases none of the caller's arrays and the line loops vectorise.
-    unsigned short words[kStimulusChunk];
-    std::fill_n(words, length, static_cast<unsigned short>(holdMask));
-    for (int l = 0; l < lines; ++l) {
-        const short *source = lineSources[l] + k0;
-        const auto bit = static_cast<unsigned short>(lineBits[l]);
-        for (int k = 0; k < length; ++k)
-            words[k] |= source[k] != 0 ? bit : static_cast<unsigned short>(0);
+    const int usedSlots = dacSlots + (writeWord ? 1 : 0);
+    k = 0;
+#if defined(__SSE2__)
+    // A sequence of eight slots or more takes whole rows of eight values: the
+    // DACs and the word transposed in registers, zeros after them.
+    if constexpr (Stride >= 8) {
+        __m128i rows[8];
+        for (; k + 8 <= length; k += 8) {
+            for (int c = 0; c < 8; ++c) {
+                const short *source = c < dacSlots ? dacSources[c] + k0 + k
+                                                   : reinterpret_cast<const short *>(words + k);
+                rows[c] = c < usedSlots ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(source))
+                                    : _mm_setzero_si128();
+            }
+            __m128i columns[8];
+            transpose8Rows(rows, columns);
+            for (int c = 0; c < 8; ++c)
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + (k + c) * step), columns[c]);
+        }
     }
-    short *word = out + dacSlots;
-    for (int k = 0; k < length; ++k)
-        word[k * step] = static_cast<short>(words[k]);
+#endif
+    for (; k < length; ++k) {
+        short *row = out + k * step;
+        for (int c = 0; c < dacSlots; ++c)
+            row[c] = dacSources[c][k0 + k];
+        if (writeWord)
+            row[dacSlots] = static_cast<short>(words[k]);
+    }
 }
 
 // Calls kernel.template operator()<S>() with S the sequence length when it is
@@ -363,10 +490,30 @@ void Digitizer::convertStimulus(bool *dacSelection, bool *digitalOutEnabled, int
     }
 
     withStride(seq, [&]<int Stride>() {
+#if defined(__SSE2__)
+        // A large output is built chunk by chunk in a local buffer at the
+        // output's position within 16 bytes, then streamed out.
+        const bool stream = Stride > 0 && totalSamples * seq * std::int64_t(sizeof(short)) >= kStreamingBytes
+                            && valuesToAlignment(output) >= 0;
+        if constexpr (Stride > 0) {
+            if (stream) {
+                alignas(16) short staging[kStimulusChunk * Stride + 8] = {};
+                short *chunk = staging + (8 - valuesToAlignment(output)) % 8;
+                for (std::int64_t k0 = 0; k0 < samples; k0 += kStimulusChunk) {
+                    const int length = int(std::min<std::int64_t>(kStimulusChunk, samples - k0));
+                    interleaveChunk<Stride>(chunk, seq, length, k0, dacSources, dacSlots, writeWord,
+                                            int(holdMask), lineSources, lineBits, lines, true);
+                    streamCopy(output + k0 * seq, chunk, length * seq);
+                }
+                _mm_sfence();
+                return;
+            }
+        }
+#endif
         for (std::int64_t k0 = 0; k0 < samples; k0 += kStimulusChunk) {
             const int length = int(std::min<std::int64_t>(kStimulusChunk, samples - k0));
             interleaveChunk<Stride>(output + k0 * seq, seq, length, k0, dacSources, dacSlots,
-                                    writeWord, int(holdMask), lineSources, lineBits, lines);
+                                    writeWord, int(holdMask), lineSources, lineBits, lines, false);
         }
     });
     // The trailing samples hold the last level.
@@ -398,15 +545,23 @@ void Digitizer::convertData(bool *adcSelection, int samples, short *input, int d
     }
     const bool readWord = anyOf(digitalInEnabled, kDigitalLines) && slot < seq;
 
+    std::int64_t outputs = targetCount;
+    if (readWord)
+        outputs += std::count(digitalInEnabled, digitalInEnabled + kDigitalLines, true);
+    const bool stream = outputs * samples * std::int64_t(sizeof(short)) >= kStreamingBytes;
     withStride(seq, [&]<int Stride>() {
         for (std::int64_t k0 = 0; k0 < samples; k0 += kChunk) {
             const int length = int(std::min<std::int64_t>(kChunk, samples - k0));
             const short *chunk = input + k0 * seq;
             splitChunk<Stride>(chunk, seq, length, k0, targets, targetCount,
                                readWord ? chunk + slot : nullptr, digitalInEnabled,
-                               digitalArrays, destinationOffset);
+                               digitalArrays, destinationOffset, stream);
         }
     });
+#if defined(__SSE2__)
+    if (stream)
+        _mm_sfence();
+#endif
 }
 
 int Digitizer::outputSignalConversions(int samples)

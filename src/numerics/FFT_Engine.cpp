@@ -4,6 +4,10 @@
 
 #include <fftw3.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -40,6 +44,37 @@ std::mutex &plannerMutex()
     return mutex;
 }
 
+// Writes |X[j]|^2 for j = first .. last - 1 from interleaved bins to out and
+// returns the end of the values written. One double is read at a time: FFTW has
+// just stored the bins one double at a time, and a 16-byte load across two such
+// stores waits until both have reached the cache.
+#if defined(__clang__)
+double *storePowers(const double *bins, int first, int last, double *out)
+{
+#pragma clang loop vectorize(disable)
+    for (int j = first; j < last; ++j)
+        *out++ = bins[2 * j] * bins[2 * j] + bins[2 * j + 1] * bins[2 * j + 1];
+    return out;
+}
+#else
+__attribute__((optimize("no-tree-vectorize"))) double *storePowers(
+    const double *bins, int first, int last, double *out)
+{
+    for (int j = first; j < last; ++j)
+        *out++ = bins[2 * j] * bins[2 * j] + bins[2 * j + 1] * bins[2 * j + 1];
+    return out;
+}
+#endif
+
+// Makes a plan under the planner's lock. Estimated plans leave the arrays
+// alone while they are made.
+template <typename Make>
+fftw_plan planLocked(const Make &make)
+{
+    const std::lock_guard lock(plannerMutex());
+    return make();
+}
+
 // Complex values a buffer may hold without its size in bytes overflowing.
 constexpr std::int64_t kLargestBuffer = PTRDIFF_MAX / static_cast<std::ptrdiff_t>(sizeof(fftw_complex));
 
@@ -74,8 +109,19 @@ struct FFT_Engine::CachedPlan
     Shape shape;
     int inputAlignment = 0;
     int outputAlignment = 0;
+    std::intptr_t separation = 0; // split arrays: bytes from the real to the imaginary part
     fftw_plan plan = nullptr;
 
+    CachedPlan(Kind kind_, int direction_, const Shape &shape_, int inputAlignment_,
+        int outputAlignment_, std::intptr_t separation_ = 0)
+        : kind(kind_)
+        , direction(direction_)
+        , shape(shape_)
+        , inputAlignment(inputAlignment_)
+        , outputAlignment(outputAlignment_)
+        , separation(separation_)
+    {
+    }
     ~CachedPlan()
     {
         if (plan) {
@@ -97,10 +143,8 @@ void FFT_Engine::fft_free()
     bufferAlignment = 0;
 }
 
-bool FFT_Engine::reserveBuffer(std::size_t complexValues)
+bool FFT_Engine::growBuffer(std::size_t complexValues)
 {
-    if (complexValues <= bufferSize)
-        return true;
     fft_free();
     buffer = static_cast<double *>(fftw_malloc(complexValues * sizeof(fftw_complex)));
     if (!buffer)
@@ -110,12 +154,13 @@ bool FFT_Engine::reserveBuffer(std::size_t complexValues)
     return true;
 }
 
-FFT_Engine::CachedPlan *FFT_Engine::findPlan(
-    Kind kind, int direction, const Shape &shape, int inputAlignment, int outputAlignment)
+FFT_Engine::CachedPlan *FFT_Engine::findPlan(Kind kind, int direction, const Shape &shape,
+    int inputAlignment, int outputAlignment, std::intptr_t separation)
 {
     const auto matches = [&](const CachedPlan &p) {
         return p.kind == kind && p.direction == direction && p.inputAlignment == inputAlignment
-            && p.outputAlignment == outputAlignment && p.shape == shape;
+            && p.outputAlignment == outputAlignment && p.separation == separation
+            && p.shape == shape;
     };
     // The plan of the last call needs no search and no reordering.
     if (!plans.empty() && matches(*plans.back()))
@@ -138,6 +183,8 @@ FFT_Engine::CachedPlan *FFT_Engine::keepPlan(std::unique_ptr<CachedPlan> made)
             lastFFT = nullptr;
         if (plans.front().get() == lastPowerSpectrum)
             lastPowerSpectrum = nullptr;
+        if (plans.front().get() == lastSplitFFT)
+            lastSplitFFT = nullptr;
         plans.erase(plans.begin());
     }
     plans.push_back(std::move(made));
@@ -151,6 +198,10 @@ int FFT_Engine::FFT(int n, double *re, double *im)
     if (n == 1)
         return 0; // the transform of one value is itself
     runEventHook();
+    if (n <= kSplitLargest && splitFFT(n, re, im)) {
+        runEventHook();
+        return 0;
+    }
     if (!reserveBuffer(static_cast<std::size_t>(n)))
         return -2;
     // Repeated calls of one length skip the plan search.
@@ -167,6 +218,91 @@ int FFT_Engine::FFT(int n, double *re, double *im)
     runComplex(cached, re, im, n, 1.0);
     runEventHook();
     return 0;
+}
+
+FFT_Engine::CachedPlan *FFT_Engine::splitPlan(int n, double *re, double *im)
+{
+    const std::intptr_t separation
+        = reinterpret_cast<std::intptr_t>(re) - reinterpret_cast<std::intptr_t>(im);
+    Shape shape;
+    shape.axisCount = 1;
+    shape.axes[0] = { n, 1 };
+    if (CachedPlan *kept = findPlan(Kind::Split, FFTW_FORWARD, shape, 0, 0, separation))
+        return kept;
+    auto made = std::make_unique<CachedPlan>(Kind::Split, FFTW_FORWARD, shape, 0, 0, separation);
+    const fftw_iodim64 dimension { n, 1, 1 };
+    made->plan = planLocked([&] {
+        return fftw_plan_guru64_split_dft(
+            1, &dimension, 0, nullptr, im, re, im, re, FFTW_ESTIMATE | FFTW_UNALIGNED);
+    });
+    if (!made->plan)
+        return nullptr;
+    return keepPlan(std::move(made));
+}
+
+bool FFT_Engine::splitFFT(int n, double *re, double *im)
+{
+    // Split plans transform with e^(-2 pi i jk/n); with the parts swapped on
+    // the way in and out the sign is +.
+    const std::intptr_t separation
+        = reinterpret_cast<std::intptr_t>(re) - reinterpret_cast<std::intptr_t>(im);
+    CachedPlan *cached = lastSplitFFT;
+    if (cached && cached->shape.axes[0].n == n && cached->separation == separation) {
+        fftw_execute_split_dft(cached->plan, im, re, im, re);
+        return true;
+    }
+    // A plan holds the distance from the real to the imaginary part, so one is
+    // made for arrays met on two calls in a row; others go through the buffer
+    // at a fixed distance, so that no call makes a plan of its own. Both run
+    // the same code and give the same values.
+    const bool repeated = n == lastSplitRequest.n && separation == lastSplitRequest.separation;
+    lastSplitRequest = { n, separation };
+    const std::intptr_t bytes = std::intptr_t(n) * std::intptr_t(sizeof(double));
+    const bool overlapping = separation < bytes && separation > -bytes;
+    if (repeated && !overlapping) {
+        cached = splitPlan(n, re, im);
+        if (!cached)
+            return false;
+        lastSplitFFT = cached;
+        fftw_execute_split_dft(cached->plan, im, re, im, re);
+        return true;
+    }
+    if (!reserveBuffer(static_cast<std::size_t>(n)))
+        return false;
+    double *bufferIm = buffer;
+    double *bufferRe = buffer + n;
+    cached = splitPlan(n, bufferRe, bufferIm);
+    if (!cached)
+        return false;
+    std::copy_n(re, n, bufferRe);
+    std::copy_n(im, n, bufferIm);
+    fftw_execute_split_dft(cached->plan, bufferIm, bufferRe, bufferIm, bufferRe);
+    std::copy_n(bufferRe, n, re);
+    std::copy_n(bufferIm, n, im);
+    return true;
+}
+
+// Out of line, so that calls with a kept plan run without this path's frame.
+[[gnu::noinline]] FFT_Engine::CachedPlan *FFT_Engine::powerPlan(
+    int n, double *values, int inputAlignment)
+{
+    Shape shape;
+    shape.axisCount = 1;
+    shape.axes[0] = { n, 1 };
+    const int outputAlignment = bufferAlignment;
+    if (CachedPlan *kept = findPlan(Kind::RealToComplex, 0, shape, inputAlignment, outputAlignment))
+        return kept;
+    auto made = std::make_unique<CachedPlan>(
+        Kind::RealToComplex, 0, shape, inputAlignment, outputAlignment);
+    auto *spectrum = reinterpret_cast<fftw_complex *>(buffer);
+    const fftw_iodim64 dimension { n, 1, 1 };
+    made->plan = planLocked([&] {
+        return fftw_plan_guru64_dft_r2c(
+            1, &dimension, 0, nullptr, values, spectrum, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
+    });
+    if (!made->plan)
+        return nullptr;
+    return keepPlan(std::move(made));
 }
 
 int FFT_Engine::PowerSpectrum(int &n, double *values, bool includeDC)
@@ -188,33 +324,19 @@ int FFT_Engine::PowerSpectrum(int &n, double *values, bool includeDC)
         return -2;
     auto *spectrum = reinterpret_cast<fftw_complex *>(buffer);
 
-    const int inputAlignment = fftw_alignment_of(values);
-    const int outputAlignment = bufferAlignment;
+    // The same array as last time needs no call into FFTW for its alignment.
+    if (values != lastPowerValues) {
+        lastPowerValues = values;
+        lastPowerAlignment = fftw_alignment_of(values);
+    }
+    const int inputAlignment = lastPowerAlignment;
     // Repeated calls of one length skip the plan search.
     CachedPlan *cached = lastPowerSpectrum;
     if (!cached || cached->shape.axes[0].n != n || cached->inputAlignment != inputAlignment
-        || cached->outputAlignment != outputAlignment) {
-        Shape shape;
-        shape.axisCount = 1;
-        shape.axes[0] = { n, 1 };
-        cached = findPlan(Kind::RealToComplex, 0, shape, inputAlignment, outputAlignment);
-        if (!cached) {
-            auto made = std::make_unique<CachedPlan>();
-            made->kind = Kind::RealToComplex;
-            made->shape = shape;
-            made->inputAlignment = inputAlignment;
-            made->outputAlignment = outputAlignment;
-            const fftw_iodim64 dimension { n, 1, 1 };
-            {
-                // Estimated plans leave the arrays alone while they are made.
-                const std::lock_guard lock(plannerMutex());
-                made->plan = fftw_plan_guru64_dft_r2c(1, &dimension, 0, nullptr, values,
-                    spectrum, FFTW_ESTIMATE | FFTW_DESTROY_INPUT);
-            }
-            if (!made->plan)
-                return -2;
-            cached = keepPlan(std::move(made));
-        }
+        || cached->outputAlignment != bufferAlignment) {
+        cached = powerPlan(n, values, inputAlignment);
+        if (!cached)
+            return -2;
     }
     lastPowerSpectrum = cached;
 
@@ -224,8 +346,7 @@ int FFT_Engine::PowerSpectrum(int &n, double *values, bool includeDC)
     if (includeDC)
         values[k++] = spectrum[0][0] * spectrum[0][0];
     const int half = n / 2 + n % 2;
-    for (int j = 1; j < half; ++j)
-        values[k++] = spectrum[j][0] * spectrum[j][0] + spectrum[j][1] * spectrum[j][1];
+    k = storePowers(spectrum[0], 1, half, values + k) - values;
     if (n % 2 == 0)
         values[k++] = spectrum[n / 2][0] * spectrum[n / 2][0];
     runEventHook();
@@ -335,21 +456,17 @@ FFT_Engine::CachedPlan *FFT_Engine::complexPlan(const Shape &shape, int directio
     const int alignment = bufferAlignment;
     CachedPlan *cached = findPlan(Kind::Complex, direction, shape, alignment, alignment);
     if (!cached) {
-        auto made = std::make_unique<CachedPlan>();
-        made->direction = direction;
-        made->shape = shape;
-        made->inputAlignment = made->outputAlignment = alignment;
+        auto made = std::make_unique<CachedPlan>(Kind::Complex, direction, shape, alignment, alignment);
         fftw_iodim64 dims[std::size(shape.axes)];
         fftw_iodim64 loops[std::size(shape.loops)];
         for (int i = 0; i < shape.axisCount; ++i)
             dims[i] = { shape.axes[i].n, shape.axes[i].stride, shape.axes[i].stride };
         for (int i = 0; i < shape.loopCount; ++i)
             loops[i] = { shape.loops[i].n, shape.loops[i].stride, shape.loops[i].stride };
-        {
-            const std::lock_guard lock(plannerMutex());
-            made->plan = fftw_plan_guru64_dft(
+        made->plan = planLocked([&] {
+            return fftw_plan_guru64_dft(
                 shape.axisCount, dims, shape.loopCount, loops, data, data, direction, FFTW_ESTIMATE);
-        }
+        });
         if (!made->plan)
             return nullptr;
         cached = keepPlan(std::move(made));
@@ -362,9 +479,14 @@ void FFT_Engine::runComplex(
 {
     auto *data = reinterpret_cast<fftw_complex *>(buffer);
     double *__restrict interleaved = buffer;
+    // Whole 16-byte stores, which FFTW's vector loads read back at once.
     for (std::ptrdiff_t i = 0; i < total; ++i) {
+#if defined(__SSE2__)
+        _mm_storeu_pd(interleaved + 2 * i, _mm_set_pd(im[i], re[i]));
+#else
         interleaved[2 * i] = re[i];
         interleaved[2 * i + 1] = im[i];
+#endif
     }
     fftw_execute_dft(cached->plan, data, data);
     if (divisor == 1.0) {

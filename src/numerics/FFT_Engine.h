@@ -2,6 +2,7 @@
 #define VESPOLAR_NUMERICS_FFT_ENGINE_H
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -67,7 +68,12 @@ private:
         Axis loops[2];
         bool operator==(const Shape &other) const;
     };
-    enum class Kind { Complex, RealToComplex };
+    enum class Kind { Complex, RealToComplex, Split };
+    struct SplitRequest
+    {
+        int n = 0;
+        std::intptr_t separation = 0;
+    };
 
     // Transforms `total` complex values laid out as `shape` through the
     // interleaved buffer, scaled by 1/divisor.
@@ -77,19 +83,36 @@ private:
     CachedPlan *complexPlan(const Shape &shape, int direction);
     // Runs the plan through the buffer on `total` values, scaled by 1/divisor.
     void runComplex(CachedPlan *cached, double *re, double *im, std::ptrdiff_t total, double divisor);
-    bool reserveBuffer(std::size_t complexValues);
+    bool reserveBuffer(std::size_t complexValues)
+    {
+        return complexValues <= bufferSize || growBuffer(complexValues);
+    }
+    bool growBuffer(std::size_t complexValues);
     // The kept plan for the problem, or nullptr.
-    CachedPlan *findPlan(
-        Kind kind, int direction, const Shape &shape, int inputAlignment, int outputAlignment);
+    CachedPlan *findPlan(Kind kind, int direction, const Shape &shape, int inputAlignment,
+        int outputAlignment, std::intptr_t separation = 0);
+    // A short FFT on split arrays, the caller's own where they repeat; false
+    // when no plan could be made.
+    bool splitFFT(int n, double *re, double *im);
+    // The kept or a new real-to-complex plan from values into the buffer.
+    CachedPlan *powerPlan(int n, double *values, int inputAlignment);
+    // The kept or a new split plan for arrays at the distance of re from im.
+    CachedPlan *splitPlan(int n, double *re, double *im);
     CachedPlan *keepPlan(std::unique_ptr<CachedPlan> made);
 
     static constexpr std::size_t kCachedPlans = 8;
+    // Lengths up to this run on the caller's arrays, without copies.
+    static constexpr int kSplitLargest = 16;
 
     double *buffer = nullptr; // interleaved complex values, FFTW-aligned
     std::size_t bufferSize = 0; // complex values the buffer holds
     int bufferAlignment = 0; // fftw_alignment_of(buffer)
     CachedPlan *lastFFT = nullptr; // plan of the last FFT() call, one of `plans`
     CachedPlan *lastPowerSpectrum = nullptr; // likewise for PowerSpectrum()
+    CachedPlan *lastSplitFFT = nullptr; // likewise for short FFT() calls on the caller's arrays
+    SplitRequest lastSplitRequest; // the last short FFT() call's length and arrays
+    const double *lastPowerValues = nullptr; // PowerSpectrum()'s last array
+    int lastPowerAlignment = 0; // and fftw_alignment_of() it
     std::vector<std::unique_ptr<CachedPlan>> plans; // most recently used last
 };
 

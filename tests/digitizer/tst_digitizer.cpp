@@ -5,7 +5,9 @@
 
 #include <QtTest>
 
+#include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -31,6 +33,7 @@ private slots:
     void dataSkipsTheExtraChannel();
     void longDataMatchesASampleBySampleSplit_data();
     void longDataMatchesASampleBySampleSplit();
+    void longStimulusMatchesASampleBySampleBuild_data();
     void longStimulusMatchesASampleBySampleBuild();
     void thresholdCrossing_data();
     void thresholdCrossing();
@@ -314,12 +317,17 @@ void TestDigitizer::longDataMatchesASampleBySampleSplit_data()
     QTest::addColumn<int>("extra");
     QTest::addColumn<bool>("word");
     QTest::addColumn<int>("samples");
+    QTest::addColumn<bool>("staggered"); // each array at its own position within 16 bytes
     const QList<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-    QTest::newRow("16 channels and the word, several chunks") << all << -1 << true << 1203;
+    QTest::newRow("16 channels and the word, several chunks") << all << -1 << true << 1203 << false;
     QTest::newRow("extra channel breaks the runs") << QList<int> {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11} << 3
-                                                   << true << 517;
-    QTest::newRow("eight channels, no word") << QList<int> {0, 1, 2, 3, 4, 5, 6, 7} << -1 << false << 1029;
-    QTest::newRow("fewer samples than a block") << all << -1 << true << 5;
+                                                   << true << 517 << false;
+    QTest::newRow("eight channels, no word") << QList<int> {0, 1, 2, 3, 4, 5, 6, 7} << -1 << false << 1029
+                                             << false;
+    QTest::newRow("fewer samples than a block") << all << -1 << true << 5 << false;
+    // Outputs of several megabytes take the streaming stores.
+    QTest::newRow("large output") << all << -1 << true << 150001 << false;
+    QTest::newRow("large output, staggered arrays") << all << -1 << true << 150001 << true;
 }
 
 void TestDigitizer::longDataMatchesASampleBySampleSplit()
@@ -328,6 +336,7 @@ void TestDigitizer::longDataMatchesASampleBySampleSplit()
     QFETCH(int, extra);
     QFETCH(bool, word);
     QFETCH(int, samples);
+    QFETCH(bool, staggered);
     Digitizer device;
     bool adcs[16] = {}, dacs[4] = {}, lines[16] = {};
     for (int i : channels)
@@ -340,49 +349,73 @@ void TestDigitizer::longDataMatchesASampleBySampleSplit()
     for (size_t v = 0; v < input.size(); ++v)
         input[v] = short(v * 7919 + 13);
     const int offset = 3;
-    std::vector<std::vector<short>> adcData(16, std::vector<short>(offset + samples, -1));
-    std::vector<std::vector<short>> lineData(16, std::vector<short>(offset + samples, -1));
+    const int room = offset + samples + 8;
+    std::vector<std::vector<short>> adcData(16, std::vector<short>(room, -1));
+    std::vector<std::vector<short>> lineData(16, std::vector<short>(room, -1));
     short *adcArrays[16], *lineArrays[16];
     for (int i = 0; i < 16; ++i) {
-        adcArrays[i] = adcData[i].data();
-        lineArrays[i] = lineData[i].data();
+        const int shift = staggered ? i % 8 : 0;
+        adcArrays[i] = adcData[i].data() + shift;
+        lineArrays[i] = lineData[i].data() + (staggered ? (i * 3) % 8 : 0);
     }
     device.convertData(adcs, samples, input.data(), offset, extra, adcArrays, lines, lineArrays);
 
+    // Every value of an array: -1 outside the samples written, expected(k) within.
+    const auto firstWrongValue = [&](std::vector<short> &data, const short *array, const auto &expected) {
+        const std::ptrdiff_t start = array - data.data() + offset;
+        for (std::ptrdiff_t v = 0; v < std::ptrdiff_t(data.size()); ++v) {
+            const std::ptrdiff_t k = v - start;
+            if (data[v] != (k >= 0 && k < samples ? expected(int(k)) : short(-1)))
+                return int(k);
+        }
+        return INT_MAX;
+    };
     int slot = 0;
     for (int i = 0; i < 16; ++i) {
         if (!adcs[i] && i != extra) {
             QVERIFY(std::all_of(adcData[i].begin(), adcData[i].end(), [](short v) { return v == -1; }));
             continue;
         }
-        for (int k = 0; k < samples; ++k) {
-            const short expected = adcs[i] ? input[size_t(k) * seq + slot] : short(-1);
-            QVERIFY2(adcData[i][offset + k] == expected, qPrintable(QString("channel %1 sample %2").arg(i).arg(k)));
-        }
+        const int wrong = firstWrongValue(adcData[i], adcArrays[i], [&](int k) {
+            return adcs[i] ? input[size_t(k) * seq + slot] : short(-1);
+        });
+        QVERIFY2(wrong == INT_MAX, qPrintable(QString("channel %1 sample %2").arg(i).arg(wrong)));
         ++slot;
     }
     for (int b = 0; b < 16; ++b) {
-        for (int k = 0; k < samples; ++k) {
-            const short expected = word ? short((static_cast<unsigned short>(input[size_t(k) * seq + slot]) >> b) & 1)
-                                        : short(-1);
-            QVERIFY2(lineData[b][offset + k] == expected, qPrintable(QString("line %1 sample %2").arg(b).arg(k)));
-        }
-        QCOMPARE(lineData[b][offset - 1], short(-1));
+        const int wrong = firstWrongValue(lineData[b], lineArrays[b], [&](int k) {
+            return word ? short((static_cast<unsigned short>(input[size_t(k) * seq + slot]) >> b) & 1) : short(-1);
+        });
+        QVERIFY2(wrong == INT_MAX, qPrintable(QString("line %1 sample %2").arg(b).arg(wrong)));
     }
+}
+
+void TestDigitizer::longStimulusMatchesASampleBySampleBuild_data()
+{
+    QTest::addColumn<int>("adcCount");
+    QTest::addColumn<int>("samples");
+    QTest::addColumn<int>("outputShift"); // values the output starts after an aligned address
+    QTest::newRow("17-slot sequence") << 16 << 1203 << 0;
+    QTest::newRow("four-slot sequence") << 2 << 1203 << 0;
+    // Outputs of several megabytes take the streaming stores.
+    QTest::newRow("large output off its alignment") << 16 << 150001 << 1;
 }
 
 void TestDigitizer::longStimulusMatchesASampleBySampleBuild()
 {
-    // A 17-slot sequence, so the output slots after the word stay zero.
+    // Slots after the word stay zero.
+    QFETCH(int, adcCount);
+    QFETCH(int, samples);
+    QFETCH(int, outputShift);
+    const int n = samples;
     Digitizer device;
-    bool adcs[16], dacs[4] = {true, false, true, true}, lines[16];
-    std::fill(std::begin(adcs), std::end(adcs), true);
+    bool adcs[16] = {}, dacs[4] = {true, false, true, true}, lines[16];
+    std::fill_n(adcs, adcCount, true);
     std::fill(std::begin(lines), std::end(lines), true);
     double rate = 1000.0;
     device.setSampleRateAndChannels(rate, adcs, dacs, lines, lines, -1);
     const int seq = device.sequenceSize;
-    QCOMPARE(seq, 17);
-    const int n = 1203;
+    QCOMPARE(seq, std::max(adcCount + 1, 4));
     std::vector<std::vector<short>> waves(4, std::vector<short>(n)), bits(16, std::vector<short>(n));
     short *dacArrays[4], *lineArrays[16];
     for (int d = 0; d < 4; ++d) {
@@ -397,11 +430,19 @@ void TestDigitizer::longStimulusMatchesASampleBySampleBuild()
     }
     short levels[16] = {};
     levels[9] = 1;
-    std::vector<short> output(device.outputSignalConversions(n), 99);
-    device.convertStimulus(dacs, lines, n, dacArrays, lineArrays, levels, output.data());
+    const size_t conversions = size_t(device.outputSignalConversions(n));
+    std::vector<short> buffer(conversions + 16, 99);
+    const auto aligned = reinterpret_cast<std::uintptr_t>(buffer.data()) % 16 / sizeof(short);
+    const size_t start = (8 - aligned) % 8 + size_t(outputShift);
+    short *output = buffer.data() + start;
+    device.convertStimulus(dacs, lines, n, dacArrays, lineArrays, levels, output);
+
+    QVERIFY(std::all_of(buffer.begin(), buffer.begin() + start, [](short v) { return v == 99; }));
+    QVERIFY(std::all_of(buffer.begin() + start + conversions, buffer.end(), [](short v) { return v == 99; }));
+    std::vector<short> expected(seq);
     for (int k = 0; k < n + 256; ++k) {
         const int j = std::min(k, n - 1);
-        std::vector<short> expected(seq, 0);
+        std::fill(expected.begin(), expected.end(), short(0));
         expected[0] = waves[0][j];
         expected[1] = waves[2][j];
         expected[2] = waves[3][j];
@@ -409,8 +450,8 @@ void TestDigitizer::longStimulusMatchesASampleBySampleBuild()
         for (int b = 0; b < 16; ++b)
             word |= bits[b][j] != 0 ? 1u << b : 0u;
         expected[3] = short(word);
-        QVERIFY2(std::equal(expected.begin(), expected.end(), output.begin() + size_t(k) * seq),
-                 qPrintable(QString::number(k)));
+        if (!std::equal(expected.begin(), expected.end(), output + size_t(k) * seq))
+            QFAIL(qPrintable(QString("sample %1").arg(k)));
     }
 }
 

@@ -221,22 +221,35 @@ void TestFFTEngine::matchesNaiveTransform()
         bins.push_back(k);
     bins.push_back(n - 1);
     const std::vector<LongComplex> expected = naiveDft(re, im, 1, bins);
-
-    FFT_Engine engine;
-    QCOMPARE(engine.FFT(n, re.data(), im.data()), 0);
     long double largest = 0;
     for (const auto &x : expected)
         largest = std::max(largest, std::abs(x));
-    for (std::size_t b = 0; b < bins.size(); ++b) {
-        const int k = bins[b];
-        const long double error = std::abs(LongComplex(re[k], im[k]) - expected[b]);
-        QVERIFY2(error <= 1e-9L * largest,
-            qPrintable(QString("bin %1 off by %2").arg(k).arg(double(error))));
+
+    // Three calls on the same arrays: short lengths take another path once
+    // the arrays repeat, with the same values to the last bit.
+    FFT_Engine engine;
+    const std::vector<double> inputRe = re, inputIm = im;
+    std::vector<double> firstRe, firstIm;
+    for (int call = 0; call < 3; ++call) {
+        re = inputRe;
+        im = inputIm;
+        QCOMPARE(engine.FFT(n, re.data(), im.data()), 0);
+        if (call == 0) {
+            firstRe = re;
+            firstIm = im;
+        }
+        QVERIFY(re == firstRe && im == firstIm);
+        for (std::size_t b = 0; b < bins.size(); ++b) {
+            const int k = bins[b];
+            const long double error = std::abs(LongComplex(re[k], im[k]) - expected[b]);
+            QVERIFY2(error <= 1e-9L * largest,
+                qPrintable(QString("call %1, bin %2 off by %3").arg(call).arg(k).arg(double(error))));
+        }
+        long double outputPower = 0;
+        for (int k = 0; k < n; ++k)
+            outputPower += (long double)re[k] * re[k] + (long double)im[k] * im[k];
+        QVERIFY(std::fabs(double(outputPower / (n * inputPower) - 1)) < 1e-12);
     }
-    long double outputPower = 0;
-    for (int k = 0; k < n; ++k)
-        outputPower += (long double)re[k] * re[k] + (long double)im[k] * im[k];
-    QVERIFY(std::fabs(double(outputPower / (n * inputPower) - 1)) < 1e-12);
 }
 
 void TestFFTEngine::largestPowerOfTwo()
