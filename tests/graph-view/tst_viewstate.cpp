@@ -24,6 +24,7 @@
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QPainter>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -459,6 +460,19 @@ void paint(StandInGraphHost& host)
     QCoreApplication::processEvents();
 }
 
+// The window with its view into the build tree's screenshots folder, for looking at.
+void saveWindowPicture(StandInGraphHost& host, const QString& name)
+{
+    QImage picture = host.grab().toImage();
+    {
+        QPainter painter(&picture);
+        painter.drawImage(host.view->mapTo(&host, QPoint(0, 0)), host.view->composedPicture());
+    }
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    QVERIFY(picture.save(folder + QLatin1Char('/') + name));
+}
+
 QFont specialFont(int tenths)
 {
     QFont font(QStringLiteral("DejaVu Sans"));
@@ -468,10 +482,12 @@ QFont specialFont(int tenths)
     return font;
 }
 
-// Sets every member of the record to a value other than its default that reading keeps.
+// Sets every member of the record to a value other than its default that reading keeps,
+// but for the axes and their scales, left readable for the picture (the marker fixtures
+// cover their items).
 void changeEverySetting(GraphView& view)
 {
-    static const QSet<QByteArray> own{"viewStateVersion", "traceCount", "groupCount", "xDataMin", "xDataMax",
+    static const QSet<QByteArray> own{"axesDisplayed", "xLogAxis", "yLogAxis", "xDisplayMin", "xDisplayMax","viewStateVersion", "traceCount", "groupCount", "xDataMin", "xDataMax",
         "xDataMinPositive", "xAutoTicks", "xMajorTickInterval", "xMinorTickInterval", "xAxisUnits", "plotWidth",
         "xAxisHeight", "autoScaleX", "episodesDisplayed", "episodesSelected", "episodesMasked",
         "spreadsheetLocation", "windowPosition", "windowSize", "axisTitleFont", "axisLabelFont", "notesFont",
@@ -506,6 +522,8 @@ void changeEverySetting(GraphView& view)
     view.scaleBarFont.setPointSize(15);
     view.scaleBarFont.setWeight(QFont::Bold);
     view.scaleBarFont.setItalic(true);
+    view.xDisplayMin = 0.05;
+    view.xDisplayMax = 0.75;
     view.legendRect.move(120, 44);
     view.notesRect.move(300, 51);
     view.episodeCount = kEpisodes;
@@ -741,6 +759,8 @@ private slots:
             panel->raster = 0.05 * g;
             panel->xScaleBarRect = GraphRect(QRect(g, 2 * g, 30, 10));
             panel->yAutoTicks = true;
+            panel->yDisplayMin = 0.5;
+            panel->yDisplayMax = 9.0 + g;
             panel->yAxisDisplayRangeChanged();
         }
         changeEverySetting(*view);
@@ -753,10 +773,6 @@ private slots:
         OpenedIn<FramedHost> opened(first);
         paint(opened.host);
         QCOMPARE(opened.document.save(second), 0);
-        if (qEnvironmentVariableIsSet("VIEWSTATE_KEEP")) {
-            QFile::copy(first, QStringLiteral("/tmp/w/first.vplx"));
-            QFile::copy(second, QStringLiteral("/tmp/w/second.vplx"));
-        }
         QVERIFY(fileBytes(first) == fileBytes(second));
 
         for (const ViewSetting& setting : viewSettings()) {
@@ -778,11 +794,8 @@ private slots:
             QCOMPARE(other->yMajorTickInterval, panel->yMajorTickInterval);
         }
         QVERIFY(opened.view->getGroupViewByGroupNumber(3)->tagButton->isHidden());
-        if (qEnvironmentVariableIsSet("VIEWSTATE_KEEP")) {
-            view->composedPicture().save(QStringLiteral("/tmp/w/a.png"));
-            opened.view->composedPicture().save(QStringLiteral("/tmp/w/b.png"));
-        }
         QCOMPARE(opened.view->composedPicture(), view->composedPicture());
+        saveWindowPicture(opened.host, QStringLiteral("reopened-graph.png"));
 
         // Only the block changes when the display alone is saved.
         const quint32 end = opened.document.endOfDocumentRecords;
@@ -1115,6 +1128,8 @@ private slots:
         QCOMPARE(flagString(host.view->episodesDisplayed), shown);
         QCOMPARE(flagString(host.view->episodesMasked), masked);
         QCOMPARE(host.view->autoScaleX, xMaximum == 0.0);
+        // Window bounds of size 0 leave the window alone.
+        QVERIFY(!host.calls.contains(QStringLiteral("resizeHostFrame")));
     }
 
     void legacyRecordAndResources()
