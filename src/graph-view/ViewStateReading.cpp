@@ -602,8 +602,10 @@ void GraphView::processVespolar_4_ViewState(const ResourceMap& resources)
     recalculateMaxPoints();
     setXAxisGroups();
 
-    notesRect.move(legacyInt32(record, LegacyViewField::kNotesX), legacyInt32(record, LegacyViewField::kNotesY));
-    legendRect.move(legacyInt32(record, LegacyViewField::kLegendX), legacyInt32(record, LegacyViewField::kLegendY));
+    // Positions were 16-bit screen coordinates; a damaged record cannot push a box out of range.
+    const auto coordinate = [record](int offset) { return std::clamp<qint32>(legacyInt32(record, offset), -32768, 32767); };
+    notesRect.move(coordinate(LegacyViewField::kNotesX), coordinate(LegacyViewField::kNotesY));
+    legendRect.move(coordinate(LegacyViewField::kLegendX), coordinate(LegacyViewField::kLegendY));
 
     if (episodeCount >= 2) {
         const auto applyBytes = [&](qint16 id, QList<bool>& flags) {
