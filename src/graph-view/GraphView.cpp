@@ -63,6 +63,8 @@ GraphView::GraphView(QWidget* parent, const QString& name, Qt::WindowFlags flags
 
 GraphView::~GraphView()
 {
+    if (blockDocument && blockDocument->viewState == this)
+        blockDocument->viewState = nullptr;
     delete analyzer;
     delete spreadsheetWindow.data();
     displayOrder.clear();
@@ -73,8 +75,13 @@ GraphView::~GraphView()
 
 void GraphView::initializeGraphView(GraphViewHost* window, GraphDocument* shown)
 {
+    if (blockDocument && blockDocument->viewState == this)
+        blockDocument->viewState = nullptr;
     document = shown;
     graphWindow = window;
+    blockDocument = shown;
+    if (shown)
+        shown->viewState = this;
     delete analyzer;
     analyzer = new GraphAnalyzer(this);
 

@@ -9,6 +9,7 @@
 #include "graph-view/GroupViewList.h"
 
 #include "graph-view/ViewOverlay.h"
+#include "data/ViewStateBlock.h"
 
 #include <QFont>
 #include <QImage>
@@ -29,12 +30,15 @@ class GraphViewHost;
 class GroupTagButton;
 class GroupView;
 class Group;
+class QDataStream;
+class QFile;
 class QPainter;
+class ResourceMap;
 class QProgressDialog;
 class QTextEdit;
 class Trace;
 
-class GraphView : public QWidget
+class GraphView : public QWidget, public ViewStateBlock
 {
     Q_OBJECT
 
@@ -68,9 +72,28 @@ public:
 
     // The settings record as a whole, driven by the table of ViewSettings.h.
     void setViewStateDefaults();
-    // Reads the saved view that follows the document's records in its file.
-    void readViewState(QFile& file);
     void copyParametersFrom(GraphView* source);
+
+    // ---- The view-state block of the graph file (ViewStateWriting.cpp, ViewStateReading.cpp). ----
+    // The block at the stream's position: the settings, then one state per group panel.
+    void write(QDataStream& stream) override;
+    // A native block by the document's format version, then the steps that keep the view
+    // consistent; a block that ends early stops where it ends.
+    void read(QDataStream& stream) override;
+    void writeVespolarViewState(QFile& file);
+    // After binding and creating the panels: the block of a native file from the document's
+    // end of records, or the legacy state of a legacy one; then the file-name label and the
+    // conversion of a locked or recorded file to a copy.
+    void readViewState(QFile& file);
+    void readVespolarViewState(QDataStream& stream);
+    // The legacy state from the resources of the document's sidecar.
+    void readVespolar_4_ViewState();
+    void readLegacyViewState(const ResourceMap& resources);
+    void processVespolar_4_ViewState(const ResourceMap& resources);
+    void ConvertLockedOrDigitizedFileToCopy();
+    // Whether a file counts as locked: not writable, by default. Null restores the default.
+    using FileLockedQuery = bool (*)(const QString& path);
+    static void setFileLockedQuery(FileLockedQuery query);
 
     // ---- Layout and painting. ----
     // Carries out the pending work, in a fixed order, before any drawing.
@@ -286,6 +309,8 @@ private:
     // Deletes the trace's X and Y columns when no remaining trace uses them in any role.
     void releaseColumnsOf(const Trace* trace);
     void removeColumnIfUnused(Column* column);
+
+    QPointer<GraphDocument> blockDocument;    // the document whose viewState is this view
 
 public:
     GraphDocument* document = nullptr;        // the document shown; not owned

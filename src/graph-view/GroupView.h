@@ -16,6 +16,7 @@
 class GraphView;
 class GroupTagButton;
 class Group;
+class QDataStream;
 class QLine;
 class QPainter;
 class Trace;
@@ -110,6 +111,11 @@ public:
     // Saves the painter and clips it to the plot region; false, with nothing saved, when the
     // region is empty.
     bool saveAndClipToPlot();
+
+    // The panel's state in the view-state block; reading chooses the layout by the
+    // document's format version.
+    void writeGroupViewState(QDataStream& stream);
+    void readGroupViewState(QDataStream& stream, unsigned documentVersion);
 
     void hideGroup();
     void showGroup();

@@ -125,7 +125,8 @@ void StandInGraphHost::moveHostFrame(const QPoint& position)
 void StandInGraphHost::resizeHostFrame(const QSize& size)
 {
     calls.append(QStringLiteral("resizeHostFrame"));
-    resize(size);
+    // The size is the frame's: the client gets what the decorations leave.
+    resize(size - (frameSize() - this->size()));
 }
 
 bool StandInGraphHost::clickToolbarButton(ToolbarButton button)
