@@ -6,6 +6,7 @@
 #include "framework/FourCharCode.h"
 #include "data/GraphDocument.h"
 #include "graph-import/GraphDocumentImport.h"
+#include "data/ElementStore.h"
 #include "support/Abf2Builder.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -40,6 +43,17 @@ bool runImport(const QString &path)
         return false;
     GraphDocumentImport document(fourCharCode("ABF "));
     return document.readData(file) == 0;
+}
+
+// Writes fresh memory of the file's size once: the part of an import that no reader avoids,
+// since the columns are new memory while cat reads from the page cache.
+bool fillFreshMemory(qint64 bytes)
+{
+    std::unique_ptr<ElementStore<char>> store(ElementStore<char>::createUninitialised(quint32(bytes)));
+    if (!store || !store->hasElements())
+        return false;
+    std::memset(store->data(), 1, size_t(bytes));
+    return (*store)[quint32(bytes / 2)] == 1;
 }
 
 // Seconds of one timed run: the work repeated until it lasts at least minimum seconds.
@@ -71,21 +85,33 @@ qint64 childPeak(const QString &path)
     return child.readAllStandardOutput().trimmed().toLongLong();
 }
 
-// Compares import and cat on one file; true when the target was met.
-bool compare(const QString &label, const QString &path, double minimumRun, double target, bool checkTarget)
+// Compares import and cat on one file; true when the target was met. A large file is also
+// compared with writing fresh memory of its size.
+bool compare(const QString &label, const QString &path, double minimumRun, double target, bool checkTarget,
+             bool large)
 {
     const double megabytes = QFileInfo(path).size() / 1e6;
     runCat(path);
     std::vector<double> cat;
     std::vector<double> import;
+    std::vector<double> fill;
     bool ok = true;
+    bool filled = true;
     for (int run = 0; run < 3; ++run) {
         cat.push_back(megabytes / perRun([&] { return runCat(path); }, minimumRun, ok));
         import.push_back(megabytes / perRun([&] { return runImport(path); }, minimumRun, ok));
+        if (large)
+            fill.push_back(megabytes / perRun([&] { return fillFreshMemory(qint64(megabytes * 1e6)); }, 0.0, filled));
     }
     const double ratio = median(import) / median(cat);
     std::printf("%s: %.1f MB, import %.0f MB/s, cat %.0f MB/s\n", qPrintable(label), megabytes, median(import),
                 median(cat));
+    if (!fill.empty()) {
+        // The bound that the machine sets: no import is faster than writing its columns' memory.
+        std::printf("  fresh memory of the same size written at %.0f MB/s\n", median(fill));
+        const QString bound = QStringLiteral("fresh memory fill / cat, %1").arg(label);
+        bench::report(qPrintable(bound), median(fill) / median(cat), "reported", filled);
+    }
     const QString what = QStringLiteral("ABF import / cat, %1").arg(label);
     const bool met = ok && (!checkTarget || ratio >= target);
     bench::report(qPrintable(what), ratio, checkTarget ? ">= 0.5" : "reported", met);
@@ -131,7 +157,7 @@ int main(int argc, char **argv)
     if (names.isEmpty())
         std::printf("ABF sample recordings are not present; skipped\n");
     for (const QString &name : names)
-        allMet = compare(name, samples.filePath(name), 0.2, 0.5, true) && allMet;
+        allMet = compare(name, samples.filePath(name), 0.2, 0.5, true, false) && allMet;
 
     const QString folder = QCoreApplication::applicationDirPath();
     // About 500 MB: gap-free, 4 channels of 16-bit samples.
@@ -167,7 +193,7 @@ int main(int argc, char **argv)
             ++gFailures;
             continue;
         }
-        allMet = compare(QString::fromLatin1(s.label), path, 0.0, 0.5, s.checked) && allMet;
+        allMet = compare(QString::fromLatin1(s.label), path, 0.0, 0.5, s.checked, true) && allMet;
         allMet = peak(QString::fromLatin1(s.label), path) && allMet;
         QFile::remove(path);
     }

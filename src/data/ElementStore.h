@@ -9,9 +9,13 @@
 #include <type_traits>
 #include <utility>
 
+// Asks the system to back a heap block of some MB or more with huge pages: far fewer page
+// faults when it is first written, which dominate the cost of filling fresh memory.
+void adviseLargeBlock(void *block, size_t bytes);
+
 // Allocates through the malloc family so that an exhausted memory gives an empty store
-// instead of an exception or an abort. New elements are always value-initialised (zero).
-// A store of 0 elements has no buffer.
+// instead of an exception or an abort. New elements are value-initialised (zero), except
+// those of createUninitialised. A store of 0 elements has no buffer.
 template<typename T>
 class ElementStore
 {
@@ -28,6 +32,25 @@ public:
         auto *store = new (std::nothrow) ElementStore;
         if (store)
             store->resize(n);
+        return store;
+    }
+
+    // A new store of n elements whose values are left unset, for a reader that writes every
+    // one of them; plain element types only. Null without memory.
+    static ElementStore *createUninitialised(quint32 n)
+    {
+        static_assert(std::is_trivially_copyable_v<T>);
+        auto *store = new (std::nothrow) ElementStore;
+        if (!store || n == 0)
+            return store;
+        const size_t bytes = size_t(n) * sizeof(T);
+        store->m_data = static_cast<T *>(std::malloc(bytes));
+        if (!store->m_data) {
+            delete store;
+            return nullptr;
+        }
+        adviseLargeBlock(store->m_data, bytes);
+        store->m_size = n;
         return store;
     }
 
@@ -70,9 +93,11 @@ public:
             if (!grown)
                 return false;
             m_data = static_cast<T *>(grown);
-            if (n > m_size)
+            if (n > m_size) {
+                adviseLargeBlock(m_data, bytes);
                 std::memset(
                     static_cast<void *>(m_data + m_size), 0, size_t(n - m_size) * sizeof(T));
+            }
         } else {
             static_assert(std::is_nothrow_move_constructible_v<
                               T> && std::is_nothrow_default_constructible_v<T>);

@@ -160,6 +160,52 @@ void Variable::initialize(const VariableType &t, unsigned n)
     }
 }
 
+namespace {
+
+template<typename T>
+bool replaceStore(ElementStore<T> *&store, unsigned n)
+{
+    delete store;
+    store = ElementStore<T>::createUninitialised(n);
+    if (store && (n == 0 || store->hasElements()))
+        return true;
+    delete store;
+    store = ElementStore<T>::create(0);
+    return false;
+}
+
+} // namespace
+
+bool Variable::allocateUninitialised(unsigned n)
+{
+    if (reference)
+        return false;
+    bool made = false;
+    switch (type.code) {
+    case VariableType::ShortArray:
+        made = replaceStore(value.shortArray, n);
+        break;
+    case VariableType::IntArray:
+        made = replaceStore(value.intArray, n);
+        break;
+    case VariableType::FloatArray:
+        made = replaceStore(value.floatArray, n);
+        break;
+    case VariableType::DoubleArray:
+        made = replaceStore(value.doubleArray, n);
+        break;
+    case VariableType::ScaledShortArray:
+        if (!value.scaled)
+            return false;
+        made = replaceStore(value.scaled->samples, n);
+        break;
+    default:
+        return false;
+    }
+    setDimensions(made ? n : 0);
+    return made;
+}
+
 void Variable::initializeArray(const VariableType &t, int dims, const int *sizes)
 {
     if (dims < 1 || !sizes)

@@ -6,6 +6,7 @@
 #include "data/SeriesArray.h"
 #include "data/Trace.h"
 #include "data/Variable.h"
+#include "data/VariableElements.h"
 #include "data/XColumn.h"
 #include "graph-import/ABF2Reader.h"
 #include "graph-import/ABFChannels.h"
@@ -24,7 +25,8 @@
 namespace {
 
 constexpr int kNoMemory = 6;
-constexpr qint64 kChunkBytes = 4 << 20; // multiplexed data read at a time
+constexpr qint64 kChunkBytes = 4 << 20; // one channel's samples read at a time
+constexpr qint64 kSplitBytes = 256 << 10; // multiplexed frames read at a time, split from the cache
 
 // A fixed-width text field up to its first zero byte.
 QString latin1Field(const char *field, int width)
@@ -66,16 +68,93 @@ template <typename T>
 void demultiplex(const char *from, int n, int position, qint64 count, T *to)
 {
     const T *samples = reinterpret_cast<const T *>(from) + position;
-    if (n == 1) {
-        std::memcpy(to, samples, size_t(count) * sizeof(T));
+    switch (n) { // fixed strides for the common channel counts
+    case 2:
+        for (qint64 k = 0; k < count; ++k)
+            to[k] = samples[2 * k];
+        return;
+    case 4:
+        for (qint64 k = 0; k < count; ++k)
+            to[k] = samples[4 * k];
+        return;
+    default:
+        for (qint64 k = 0; k < count; ++k)
+            to[k] = samples[k * n];
         return;
     }
+}
+
+// As above for float samples converted to units without prefix on the way, as a column
+// converts its data.
+void demultiplexConverted(const char *from, int n, int position, qint64 count, double factor, float *to)
+{
+    if (factor == 1.0) {
+        demultiplex(from, n, position, count, to);
+        return;
+    }
+    const float *samples = reinterpret_cast<const float *>(from) + position;
     for (qint64 k = 0; k < count; ++k)
-        to[k] = samples[k * n];
+        variableElements::storeReal(to[k], double(samples[k * n]) * factor);
+}
+
+// One column's array of count samples whose values are all written by the reader.
+std::unique_ptr<Variable> sampleArray(bool isFloat, qint64 count, char *&target)
+{
+    auto array = std::make_unique<Variable>(
+        VariableType(isFloat ? VariableType::FloatArray : VariableType::ScaledShortArray));
+    target = nullptr;
+    if (!array->allocateUninitialised(unsigned(count)))
+        return array;
+    target = isFloat ? reinterpret_cast<char *>(array->floatData())
+                     : reinterpret_cast<char *>(array->scaledArray()->data());
+    return array;
+}
+
+// Reads frames of the multiplexed block at the file's position into the targets, one pass:
+// a single channel straight into its column, several through a small buffer that stays in
+// the cache. Returns the frames read, fewer when the file ends early.
+qint64 readFrames(QFile &file, const Layout &layout, qint64 frames, const std::vector<char *> &targets,
+                  const double *factor, std::vector<char> &buffer)
+{
+    const int n = layout.n;
+    const qint64 sampleSize = layout.isFloat ? 4 : 2;
+    const qint64 frameBytes = n * sampleSize;
+    if (n == 1 && (!layout.isFloat || factor[0] == 1.0)) {
+        qint64 done = 0;
+        while (done < frames) {
+            const qint64 want = std::min(frames - done, kChunkBytes / sampleSize);
+            const qint64 got = std::max<qint64>(0, file.read(targets[0] + done * sampleSize, want * sampleSize))
+                               / sampleSize;
+            done += got;
+            if (got < want)
+                break;
+        }
+        return done;
+    }
+    const qint64 chunkFrames = std::max<qint64>(1, qint64(buffer.size()) / frameBytes);
+    qint64 done = 0;
+    while (done < frames) {
+        const qint64 want = std::min(chunkFrames, frames - done);
+        const qint64 got = std::max<qint64>(0, file.read(buffer.data(), want * frameBytes)) / frameBytes;
+        // Split the frames; the host is little-endian, like the file.
+        for (int i = 0; i < n; ++i) {
+            char *to = targets[size_t(i)] + done * sampleSize;
+            if (layout.isFloat)
+                demultiplexConverted(buffer.data(), n, layout.position[i], got, factor[i],
+                                     reinterpret_cast<float *>(to));
+            else
+                demultiplex(buffer.data(), n, layout.position[i], got, reinterpret_cast<qint16 *>(to));
+        }
+        done += got;
+        if (got < want)
+            break;
+    }
+    return done;
 }
 
 // Reads every episode the file holds, one pass over each multiplexed block, into one column
-// per sequence position. 0, 7 when there is no sample at all, or 6 without memory.
+// per sequence position, already in the units the column keeps. 0, 7 when there is no sample
+// at all, or 6 without memory.
 int readColumns(QFile &file, const Layout &layout, ColumnLists &columns)
 {
     columns.clear();
@@ -86,7 +165,21 @@ int readColumns(QFile &file, const Layout &layout, ColumnLists &columns)
     const qint64 episodeBytes = qint64(layout.points) * frameBytes;
     if (episodeBytes <= 0 || layout.dataStart >= layout.dataEnd)
         return GraphDocumentImport::kABFReadError;
+    // The conversion a column makes to units without prefix, done here while the samples are split.
+    SIUnits units[16];
+    double factor[16];
+    for (int i = 0; i < n; ++i) {
+        units[i].extractFromString(layout.units[i]);
+        factor[i] = units[i].convertToAbsolute();
+    }
     std::vector<char> buffer;
+    if (n > 1 || (layout.isFloat && factor[0] != 1.0)) {
+        try {
+            buffer.resize(size_t(std::max<qint64>(frameBytes, kSplitBytes / frameBytes * frameBytes)));
+        } catch (const std::bad_alloc &) {
+            return kNoMemory;
+        }
+    }
     for (qint64 e = 0; e < layout.episodes; ++e) {
         if (e > 0 && (layout.dataEnd - layout.dataStart) / episodeBytes < e)
             break;
@@ -98,45 +191,15 @@ int readColumns(QFile &file, const Layout &layout, ColumnLists &columns)
         auto &arrays = pending.arrays;
         std::vector<char *> targets;
         for (int i = 0; i < n; ++i) {
-            auto array = std::make_unique<Variable>(
-                VariableType(layout.isFloat ? VariableType::FloatArray : VariableType::ScaledShortArray),
-                unsigned(frames));
-            char *target = layout.isFloat ? reinterpret_cast<char *>(array->floatData())
-                                          : reinterpret_cast<char *>(array->scaledArray()
-                                                                         ? array->scaledArray()->data()
-                                                                         : nullptr);
-            const bool failed = array->memoryError() || !target;
-            arrays.push_back(std::move(array));
-            if (failed)
+            char *target = nullptr;
+            arrays.push_back(sampleArray(layout.isFloat, frames, target));
+            if (!target)
                 return kNoMemory;
             targets.push_back(target);
         }
-        const qint64 chunkFrames = std::max<qint64>(1, kChunkBytes / frameBytes);
         if (!file.seek(offset))
             return GraphDocumentImport::kABFReadError;
-        qint64 done = 0;
-        while (done < frames) {
-            const qint64 want = std::min(chunkFrames, frames - done);
-            try {
-                buffer.resize(size_t(want * frameBytes));
-            } catch (const std::bad_alloc &) {
-                return kNoMemory;
-            }
-            const qint64 got = file.read(buffer.data(), want * frameBytes) / frameBytes;
-            if (got <= 0)
-                break;
-            // Split the frames; the host is little-endian, like the file.
-            for (int i = 0; i < n; ++i) {
-                char *to = targets[size_t(i)] + done * sampleSize;
-                if (layout.isFloat)
-                    demultiplex(buffer.data(), n, layout.position[i], got, reinterpret_cast<float *>(to));
-                else
-                    demultiplex(buffer.data(), n, layout.position[i], got, reinterpret_cast<qint16 *>(to));
-            }
-            done += got;
-            if (got < want)
-                break;
-        }
+        const qint64 done = readFrames(file, layout, frames, targets, factor, buffer);
         for (int i = 0; i < n; ++i) {
             auto &array = arrays[size_t(i)];
             if (done == 0)
@@ -144,13 +207,11 @@ int readColumns(QFile &file, const Layout &layout, ColumnLists &columns)
             if (done < frames)
                 array->resize(unsigned(done));
             if (!layout.isFloat) {
-                array->scaledArray()->scale = layout.factor[i];
-                array->scaledArray()->offset = layout.shift[i];
+                array->scaledArray()->scale = double(layout.factor[i]) * factor[i];
+                array->scaledArray()->offset = double(layout.shift[i]) * factor[i];
             }
-            SIUnits units;
-            units.extractFromString(layout.units[i]);
             columns[size_t(i)].push_back(
-                std::make_unique<Column>(layout.title[i], units, array.release()));
+                std::make_unique<Column>(layout.title[i], units[i], array.release()));
         }
         if (done < frames)
             break;

@@ -46,6 +46,8 @@ private slots:
     void resizeMultiDimensionalArray();
     void zeroArrayClearsEveryKind_data();
     void zeroArrayClearsEveryKind();
+    void uninitialisedArrays_data();
+    void uninitialisedArrays();
     void outOfRangeAccessWarnsAndTouchesNothing();
     void elementInRange_data();
     void elementInRange();
@@ -449,6 +451,46 @@ void TestVariable::zeroArrayClearsEveryKind()
     Release release(v);
     v.zeroArray();
     QCOMPARE(describe(v), expected);
+}
+
+void TestVariable::uninitialisedArrays_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("made");
+    addRow("short", "short[] 1 -2", true);
+    addRow("int", "int[] 7", true);
+    addRow("float", "float[] 1.5 2", true);
+    addRow("double", "double[] 3", true);
+    addRow("scaled keeps scale and offset", "scaled 2 5 : 1 2", true);
+    addRow("bool refused", "bool[] 1 1", false);
+    addRow("series refused", "series 3 2 4", false);
+    addRow("string refused", "string ab", false);
+}
+
+// The reader's arrays: n elements of the old kind, every one writable, the old ones gone.
+void TestVariable::uninitialisedArrays()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, made);
+    Variable v = make(text);
+    Release release(v);
+    const QString before = describe(v);
+    QCOMPARE(v.allocateUninitialised(5000), made);
+    if (!made) {
+        QCOMPARE(describe(v), before);
+        return;
+    }
+    QCOMPARE(v.size(), 5000u);
+    QVERIFY(!v.memoryError());
+    for (unsigned i = 0; i < 5000; ++i)
+        v.set(i, 1.0);
+    QCOMPARE(v.at(4999), 1.0);
+    if (const ScaledShortArray *scaled = v.scaledArray()) {
+        QCOMPARE(scaled->scale, 2.0);
+        QCOMPARE(scaled->offset, 5.0);
+    }
+    QVERIFY(v.allocateUninitialised(0));
+    QCOMPARE(v.size(), 0u);
 }
 
 void TestVariable::outOfRangeAccessWarnsAndTouchesNothing()

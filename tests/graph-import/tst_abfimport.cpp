@@ -334,24 +334,34 @@ private slots:
     void truncatedFile_data()
     {
         QTest::addColumn<bool>("v2");
-        QTest::newRow("ABF1") << false;
-        QTest::newRow("ABF2") << true;
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<bool>("isFloat");
+        QTest::newRow("ABF1") << false << 2 << false;
+        QTest::newRow("ABF2") << true << 2 << false;
+        QTest::newRow("ABF1, 1 channel") << false << 1 << false;
+        QTest::newRow("ABF2, 1 float channel") << true << 1 << true;
     }
 
-    // Cut inside episode 2 of 4: episode 1 whole, episode 2 shortened, the rest absent.
+    // Cut inside episode 2 of 4, within a sample: episode 1 whole, episode 2 shortened to
+    // its whole samples, the rest absent.
     void truncatedFile()
     {
         QFETCH(bool, v2);
+        QFETCH(int, channels);
+        QFETCH(bool, isFloat);
         abf2::Builder b;
         b.episodes = 4;
+        b.isFloat = isFloat;
         b.channels = {abffix::channel(0, 0), abffix::channel(1, 1)};
+        b.channels.resize(channels);
         const QByteArray whole = fileOf(b, v2);
         const qint64 dataStart = v2 ? b.dataOffset() : 12 * 512;
-        const auto opened = open(whole.left(dataStart + (100 + 37) * 4 + 3));
+        const int frameBytes = channels * (isFloat ? 4 : 2);
+        const auto opened = open(whole.left(dataStart + (100 + 37) * frameBytes + frameBytes - 1));
         QCOMPARE(opened->result, 0);
         const GraphDocumentImport &d = *opened->document;
-        QCOMPARE(groupSummary(d), QStringLiteral("0:2 1:2"));
-        for (int c = 0; c < 2; ++c) {
+        QCOMPARE(groupSummary(d), channels == 2 ? QStringLiteral("0:2 1:2") : QStringLiteral("0:2"));
+        for (int c = 0; c < channels; ++c) {
             const Variable *second = d.groups.value(c)->traces[1]->yColumn->dataArray;
             QCOMPARE(second->size(), 37u);
             QCOMPARE(second->at(36), userValue(b, c, 1, 36));
@@ -500,19 +510,59 @@ private slots:
         QTEST(opened->document->stimulusProtocolAvailable, "available");
     }
 
-    // The scaled columns keep the raw samples; the absolute-units option changes the scale.
-    void scaledColumnsConvertWithoutTouchingSamples()
+    void absoluteUnits_data()
     {
+        QTest::addColumn<abf2::Builder>("builder");
+        abf2::Builder scaled;
+        abf2::Builder floatOne = scaled;
+        floatOne.isFloat = true;
+        abf2::Builder floatTwo = floatOne;
+        floatTwo.episodes = 2;
+        floatTwo.channels = {abffix::channel(0, 0, "Im", "pA"), abffix::channel(1, 1, "Vm", "mV")};
+        abf2::Builder floatPlain = floatOne;
+        floatPlain.channels = {abffix::channel(0, 0, "Vm", "V")};
+        for (const bool v2 : {false, true}) {
+            const QString version = QLatin1String(v2 ? "ABF2: " : "ABF1: ");
+            QTest::newRow(qPrintable(version + "scaled, 1 channel")) << scaled;
+            QTest::newRow(qPrintable(version + "float, 1 channel")) << floatOne;
+            QTest::newRow(qPrintable(version + "float, 2 channels")) << floatTwo;
+            QTest::newRow(qPrintable(version + "float without prefix")) << floatPlain;
+        }
+    }
+
+    // With the absolute-units option the columns hold values without prefix, as one
+    // conversion of the stored values gives. Scaled columns keep the raw samples and change
+    // only their scale.
+    void absoluteUnits()
+    {
+        QFETCH(abf2::Builder, builder);
         dataPreferences().autoSI = true;
-        abf2::Builder b;
-        const auto opened = open(b.build());
+        const bool v2 = QString::fromLatin1(QTest::currentDataTag()).startsWith("ABF2");
+        const auto opened = open(fileOf(builder, v2));
         QCOMPARE(opened->result, 0);
-        const Column *y = opened->document->columns[1];
-        QCOMPARE(y->getUnits().prefix, short(0));
-        const ScaledShortArray *scaled = y->dataArray->scaledArray();
-        QVERIFY(scaled);
-        QCOMPARE(scaled->data()[3], qint16(b.sampleAt(0, 0, 3)));
-        QVERIFY(qFuzzyCompare(y->dataArray->at(3), userValue(b, 0, 0, 3) * 1e-12));
+        const GraphDocumentImport &d = *opened->document;
+        const int n = int(builder.channels.size());
+        QCOMPARE(int(d.columns.size()), 1 + n * builder.episodes);
+        for (int c = 0; c < n; ++c) {
+            SIUnits units;
+            units.extractFromString(builder.channels[c].units);
+            const double factor = units.convertToAbsolute();
+            for (int e = 0; e < builder.episodes; ++e) {
+                const Column *y = d.columns[1 + c * builder.episodes + e];
+                QCOMPARE(y->getUnits().prefix, short(0));
+                QCOMPARE(y->getUnits().unit, units.unit);
+                const Variable *data = y->dataArray;
+                for (unsigned k : {0u, 3u, data->size() - 1}) {
+                    const double stored = userValue(builder, c, e, int(k));
+                    if (const ScaledShortArray *scaled = data->scaledArray()) {
+                        QCOMPARE(scaled->data()[k], qint16(builder.sampleAt(c, e, int(k))));
+                        QVERIFY(qFuzzyCompare(data->at(k), stored * factor));
+                    } else {
+                        QCOMPARE(data->at(k), double(float(stored * factor)));
+                    }
+                }
+            }
+        }
     }
 
     // Every seed opens; the kept files are the builders' output (VESPOLAR_WRITE_FUZZ_SEEDS=1
