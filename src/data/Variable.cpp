@@ -57,8 +57,6 @@ void deleteListElement(Variable *element)
 
 // ---- construction ----
 
-Variable::Variable() { value.bits = 0; }
-
 Variable::Variable(const VariableType &t)
     : type(t)
 {

@@ -72,7 +72,7 @@ public:
 
     // ---- construction and (re)initialisation; none releases what the variable held ----
 
-    Variable(); // the int 0
+    Variable() { value.bits = 0; } // the int 0
     // Kind t with an empty value: 0, an empty string, arrays of no elements, a series with
     // first and increment 1.0, a scaled array without samples.
     explicit Variable(const VariableType &t);

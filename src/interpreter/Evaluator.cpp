@@ -9,6 +9,7 @@
 #include "interpreter/Macro.h"
 
 #include "data/Rounding.h"
+#include "data/VariableElements.h"
 #include "interpreter/BusyState.h"
 #include "interpreter/ValueKinds.h"
 
@@ -518,6 +519,43 @@ bool applyBinary(Macro &m, int level, quint16 op, Variable &left, Variable &righ
     }
 }
 
+// "+", "-" and "*" of two int or double values, in place, as Variable's own
+// arithmetic does them (ints wrap in 32 bits; an int meeting a double becomes
+// a double); false, with nothing changed, for any other operator or operand.
+// Nothing here can fail, so no error path is skipped.
+inline bool scalarArithmetic(quint16 op, Variable &left, const Variable &right)
+{
+    if (op != Token::Plus && op != Token::Minus && op != Token::Times)
+        return false;
+    const qint32 lt = left.type.code;
+    const qint32 rt = right.type.code;
+    if ((lt != VariableType::Int && lt != VariableType::Double)
+        || (rt != VariableType::Int && rt != VariableType::Double))
+        return false;
+    if (lt == VariableType::Int && rt == VariableType::Int) {
+        const qint32 a = left.value.intValue;
+        const qint32 b = right.value.intValue;
+        left.value.intValue = op == Token::Plus ? variableElements::wrapAdd(a, b)
+            : op == Token::Minus                ? variableElements::wrapSub(a, b)
+                                                : variableElements::wrapMul(a, b);
+        return true;
+    }
+    const double a = lt == VariableType::Int ? double(left.value.intValue) : left.value.doubleValue;
+    const double b = rt == VariableType::Int ? double(right.value.intValue) : right.value.doubleValue;
+    left.type = VariableType::Double;
+    left.value.doubleValue = op == Token::Plus ? a + b : op == Token::Minus ? a - b : a * b;
+    return true;
+}
+
+// "<", ">", "<=" and ">=" of two scalars, as compare() gives them.
+inline bool scalarOrdering(quint16 op, Variable &left, const Variable &right)
+{
+    if (!isOrdering(op) || !isScalar(left) || !isScalar(right))
+        return false;
+    left = makeBool(orderedResult(op, scalarAsDouble(left), scalarAsDouble(right)));
+    return true;
+}
+
 // Operands joined by the operators of level minLevel and above, left to right
 // within a level, tighter levels first. The first token that is no such
 // operator stays the current token.
@@ -534,6 +572,8 @@ Variable operandsFrom(Macro &m, int minLevel)
         Variable right = operandsFrom(m, level + 1);
         if (m.currentCode == Token::Aborted)
             return dropBoth(left, right);
+        if (scalarArithmetic(op, left, right) || scalarOrdering(op, left, right))
+            continue;
         if (!applyBinary(m, level, op, left, right))
             return makeDouble(0.0);
     }

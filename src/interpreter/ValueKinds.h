@@ -62,21 +62,24 @@ inline bool asCInteger(const Variable &v, qint32 &out)
 
 inline Variable makeBool(bool b)
 {
-    Variable v(VariableType::Bool);
+    Variable v; // scalars need no storage: no call to the kind constructor
+    v.type = VariableType::Bool;
     v.value.boolValue = b;
     return v;
 }
 
 inline Variable makeDouble(double x)
 {
-    Variable v(VariableType::Double);
+    Variable v; // scalars need no storage: no call to the kind constructor
+    v.type = VariableType::Double;
     v.value.doubleValue = x;
     return v;
 }
 
 inline Variable makeInt(qint32 i)
 {
-    Variable v(VariableType::Int);
+    Variable v; // scalars need no storage: no call to the kind constructor
+    v.type = VariableType::Int;
     v.value.intValue = i;
     return v;
 }

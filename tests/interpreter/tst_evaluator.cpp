@@ -384,6 +384,45 @@ private slots:
         QCOMPARE(macro.globalStack[0].variable.value.doubleValue, 6.0);
     }
 
+    // Arithmetic and ordering of two scalars: ints wrap in 32 bits, an int
+    // meeting a double gives a double, and a boolean orders as -1 or 0.
+    void scalarOperatorsKeepKindsAndWrap_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<double>("value");
+        QTest::newRow("int + int wraps") << "int i = 2147483647;\nint j = 1;\nr = i + j;" << int(VariableType::Int)
+                                         << -2147483648.0;
+        QTest::newRow("int - int wraps") << "int i = -2147483648;\nint j = 1;\nr = i - j;" << int(VariableType::Int)
+                                         << 2147483647.0;
+        QTest::newRow("int * literal is a double") << "int i = 65536;\nr = i * 65536;" << int(VariableType::Double)
+                                         << 4294967296.0;
+        QTest::newRow("int * int variable wraps")
+            << "int i = 65536;\nint j = 65537;\nr = i * j;" << int(VariableType::Int) << 65536.0;
+        QTest::newRow("int with double") << "int i = 3;\nr = i * 0.5;" << int(VariableType::Double) << 1.5;
+        QTest::newRow("double with int") << "int i = 3;\nr = 0.5 - i;" << int(VariableType::Double) << -2.5;
+        QTest::newRow("literals are doubles") << "r = 1 + 2;" << int(VariableType::Double) << 3.0;
+        QTest::newRow("true orders as -1") << "r = true < 0;" << int(VariableType::Bool) << 1.0;
+        QTest::newRow("int against double") << "int i = 2;\nr = i >= 2.5;" << int(VariableType::Bool)
+                                            << 0.0;
+    }
+    void scalarOperatorsKeepKindsAndWrap()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, kind);
+        QFETCH(double, value);
+        Macro macro;
+        const QString out = outputOf(macro, Flavour::C, text + "\n");
+        QVERIFY2(out.isEmpty(), qPrintable(out));
+        QVERIFY(macro.globalCount > 0);
+        const Variable &r = macro.globalStack[std::size_t(macro.globalCount - 1)].variable;
+        QCOMPARE(r.type.code, qint32(kind));
+        const double got = r.type.code == VariableType::Int ? double(r.value.intValue)
+            : r.type.code == VariableType::Bool            ? double(r.value.boolValue)
+                                                            : r.value.doubleValue;
+        QCOMPARE(got, value);
+    }
+
     void loneUnknownNameLeavesNoVariable()
     {
         Macro macro;
