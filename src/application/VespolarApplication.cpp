@@ -45,11 +45,13 @@ VespolarApplication::VespolarApplication(const QString& identifier, int& argc, c
     installVespolarPreferences(this);
     installGraphWindowServices(this);
     installGraphEnvironment();
+    installProtocolWindows(true);
 }
 
 VespolarApplication::~VespolarApplication()
 {
     shutDown();
+    installProtocolWindows(false);
     removeGraphEnvironment();
     installGraphWindowServices(nullptr);
     installVespolarPreferences(nullptr);

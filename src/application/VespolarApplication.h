@@ -28,6 +28,7 @@ ToolbarMargins toolbarMargins(int count, bool atBottom);
 // VespolarPreferences are its own, and its blocks are what the lower layers read.
 class GraphDocumentAnalyzer;
 class GraphWindow;
+class StimulusProtocolWindows;
 
 class VespolarApplication : public VesCalcApplication, public VespolarPreferences, public GraphWindowServices
 {
@@ -157,11 +158,14 @@ private:
     // The zoom cursor, output state, name prefix and view environment of the graph program.
     void installGraphEnvironment();
     void removeGraphEnvironment();
+    // The windows "Extract Stimulus Protocol" opens, installed while the application lives.
+    void installProtocolWindows(bool install);
     // Runs a quit put off by a program run once the run has ended.
     void retryDeferredQuit();
 
     class Environment;
     Environment* environment = nullptr;        // gives the graph view our zoom cursor; owned
+    StimulusProtocolWindows* protocolWindows = nullptr;  // owned
     bool shutDownDone = false;                 // shutDown has run
     bool quitDeferred = false;                 // a quit waits for the running program to end
     bool quitSequenceRunning = false;          // quitViaMenu is on the stack

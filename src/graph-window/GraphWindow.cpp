@@ -4,6 +4,8 @@
 #include "framework/FourCharCode.h"
 #include "framework/WindowManagerApplication.h"
 #include "graph-commands/GraphDocumentAnalyzer.h"
+#include "graph-import/StimulusProtocolWindows.h"
+#include "graph-view/GraphAnalyzer.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/GroupTagButton.h"
 #include "graph-view/GroupView.h"
@@ -34,6 +36,7 @@ GraphWindow::GraphWindow(QWidget* parent, const QString& windowObjectName, Qt::W
 {
     if (gProgramManager)
         connect(gProgramManager, &ProgramManager::menuBarChanged, this, &GraphWindow::rebuildMenus);
+    connect(hideButton, &QAbstractButton::clicked, this, &GraphWindow::hideTracesOrGroups);
     // Inside the workspace the window gets its frame before it is placed.
     if (auto* workspace = qobject_cast<QMdiArea*>(parent))
         workspace->addSubWindow(this);
@@ -389,3 +392,45 @@ void GraphWindow::tileGroups() { graphView->tileGroups(); }
 void GraphWindow::irregularTileGroups() { graphView->irregularTileGroups(); }
 void GraphWindow::nextGroup() { graphView->nextGroup(); }
 void GraphWindow::previousGroup() { graphView->previousGroup(); }
+void GraphWindow::reviewEpisodesViaDialog() { graphView->reviewEpisodesViaDialog(); }
+void GraphWindow::maskDisplayed() { graphView->maskDisplayed(); }
+void GraphWindow::maskSelected() { graphView->maskSelected(); }
+void GraphWindow::groupTraces() { graphView->groupTraces(); }
+void GraphWindow::hideTracesOrGroups() { graphView->hideTracesOrGroups(); }
+void GraphWindow::deleteTracesOrGroups() { graphView->deleteTracesOrGroups(); }
+void GraphWindow::mergeTraces() { graphView->mergeTraces(); }
+void GraphWindow::separateTraces() { graphView->separateTraces(); }
+void GraphWindow::showAllTraces() { graphView->showAllTraces(); }
+void GraphWindow::editNotes() { graphView->editNotes(); }
+void GraphWindow::editText() { graphView->editText(); }
+void GraphWindow::showSpreadsheet() { graphView->showSpreadsheet(); }
+void GraphWindow::spreadsheetValueChanged(int row, int column) { graphView->spreadsheetValueChanged(row, column); }
+void GraphWindow::spreadsheetDestroyed() { graphView->spreadsheetDestroyed(); }
+void GraphWindow::showGraphInformation() { graphView->showGraphInformation(); }
+void GraphWindow::changeColor() { graphView->changeColor(); }
+void GraphWindow::changeSymbol() { graphView->changeSymbol(); }
+void GraphWindow::changeSymbolSize() { graphView->changeSymbolSize(); }
+void GraphWindow::incrementSymbolSize() { graphView->incrementSymbolSize(); }
+void GraphWindow::decrementSymbolSize() { graphView->decrementSymbolSize(); }
+void GraphWindow::changeLineThickness() { graphView->changeLineThickness(); }
+void GraphWindow::changePlotType() { graphView->changePlotType(); }
+void GraphWindow::linearToLog() { graphView->linearToLog(); }
+void GraphWindow::axisAndScaleBar() { graphView->axisAndScaleBar(); }
+void GraphWindow::copyAxisStyle() { graphView->copyAxisStyle(); }
+void GraphWindow::pasteAxisStyle() { graphView->pasteAxisStyle(); }
+void GraphWindow::showSymbolLegend() { graphView->showSymbolLegend(); }
+void GraphWindow::assignXYColumns() { graphView->assignXYColumns(); }
+void GraphWindow::assignErrorBarColumns() { graphView->assignErrorBarColumns(); }
+void GraphWindow::eventMarkers() { graphView->eventMarkers(); }
+void GraphWindow::symbolsAndLines() { graphView->symbolsAndLines(0); }
+void GraphWindow::intervalBars()
+{
+    if (graphView->analyzer)
+        graphView->analyzer->intervalBars();
+}
+
+void GraphWindow::extractStimulusProtocol()
+{
+    extractDocumentStimulusProtocol(document, fullPath, name,
+                                    [this](const QString& text, int ms) { statusBar()->showMessage(text, ms); });
+}

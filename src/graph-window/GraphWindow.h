@@ -105,6 +105,40 @@ public slots:
     void irregularTileGroups();
     void nextGroup();
     void previousGroup();
+    void reviewEpisodesViaDialog();
+    void maskDisplayed();
+    void maskSelected();
+    void groupTraces();
+    void hideTracesOrGroups();
+    void deleteTracesOrGroups();
+    void mergeTraces();
+    void separateTraces();
+    void showAllTraces();
+    void editNotes();
+    void editText();
+    void showSpreadsheet();
+    void spreadsheetValueChanged(int row, int column);
+    void spreadsheetDestroyed();
+    void showGraphInformation();
+    void changeColor();
+    void changeSymbol();
+    void changeSymbolSize();
+    void incrementSymbolSize();
+    void decrementSymbolSize();
+    void changeLineThickness();
+    void changePlotType();
+    void linearToLog();
+    void axisAndScaleBar();
+    void copyAxisStyle();
+    void pasteAxisStyle();
+    void showSymbolLegend();
+    void assignXYColumns();
+    void assignErrorBarColumns();
+    void eventMarkers();
+    void symbolsAndLines();
+    void intervalBars();
+    // An ABF file's stimulus in a new window; other kinds go to the plug-in procedure.
+    void extractStimulusProtocol();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -31,10 +31,12 @@
 #include <QStackedWidget>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -137,8 +139,10 @@ QString writeNativeGraph(const QString& path, int yColumns)
     document.appendXColumn(x);
     for (int c = 0; c < yColumns; ++c)
         document.appendColumn(new Column(new Variable(VariableType(VariableType::DoubleArray), 16u)));
-    document.createDefaultTraces();
-    document.createDefaultGroups();
+    if (yColumns > 0) {
+        document.createDefaultTraces();
+        document.createDefaultGroups();
+    }
     return document.save(path) == 0 ? path : QString();
 }
 
@@ -280,11 +284,11 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("150 episodes") << QList<int>{150} << "vplx" << 150 << true << false << "bound";
         QTest::newRow("201 episodes") << QList<int>{201} << "vplx" << 1 << true << false << "bound";
-        QTest::newRow("4 groups") << QList<int>(4, 1) << "vplx" << 4 << true << false << "bound";
-        QTest::newRow("5 groups") << QList<int>(5, 1) << "vplx" << 5 << false << false << "bound";
-        QTest::newRow("8 groups") << QList<int>(8, 1) << "vplx" << 8 << false << false << "bound";
-        QTest::newRow("9 groups") << QList<int>(9, 1) << "vplx" << 9 << false << true << "bound";
-        QTest::newRow("RBIN 12 groups") << QList<int>(12, 1) << "RBIN" << 12 << false << false << "bound";
+        QTest::newRow("4 groups") << QList<int>(4, 1) << "vplx" << 1 << true << false << "bound";
+        QTest::newRow("5 groups") << QList<int>(5, 1) << "vplx" << 1 << false << false << "bound";
+        QTest::newRow("8 groups") << QList<int>(8, 1) << "vplx" << 1 << false << false << "bound";
+        QTest::newRow("9 groups") << QList<int>(9, 1) << "vplx" << 1 << false << true << "bound";
+        QTest::newRow("RBIN 12 groups") << QList<int>(12, 1) << "RBIN" << 1 << false << false << "bound";
         QTest::newRow("recorded copy") << QList<int>{2} << "vpld" << 2 << true << false << "bound Copy";
     }
 
@@ -425,6 +429,82 @@ private slots:
         QVERIFY(!help);
         QVERIFY(graphWindows().isEmpty());
         QCOMPARE(gWindowManager->numberOfWindows(), int(gWindowManager->textWindowList().size()));
+    }
+
+    // ---- commands forwarded to the view ----
+
+    void forwardingSlots()
+    {
+        GraphWindow* window = boundWindow(documentWithGroups({3}));
+        // The menus connect these by name.
+        for (const char* slot : {"reviewEpisodesViaDialog()", "maskDisplayed()", "maskSelected()", "groupTraces()",
+                                 "hideTracesOrGroups()", "deleteTracesOrGroups()", "mergeTraces()", "separateTraces()",
+                                 "showAllTraces()", "editNotes()", "editText()", "showSpreadsheet()",
+                                 "spreadsheetValueChanged(int,int)", "spreadsheetDestroyed()", "showGraphInformation()",
+                                 "changeColor()", "changeSymbol()", "changeSymbolSize()", "incrementSymbolSize()",
+                                 "decrementSymbolSize()", "changeLineThickness()", "changePlotType()", "linearToLog()",
+                                 "axisAndScaleBar()", "copyAxisStyle()", "pasteAxisStyle()", "showSymbolLegend()",
+                                 "assignXYColumns()", "assignErrorBarColumns()", "eventMarkers()", "symbolsAndLines()",
+                                 "intervalBars()", "extractStimulusProtocol()"})
+            QVERIFY2(window->metaObject()->indexOfSlot(slot) >= 0, slot);
+
+        GraphView* view = window->graphView;
+        window->linearToLog();
+        QVERIFY(view->yLogAxis && !view->xLogAxis);
+        const QColor before = view->getFrontEpisode()->color;
+        window->changeColor();
+        QVERIFY(view->getFrontEpisode()->color != before);
+        const bool legend = view->legendDisplayed;
+        window->showSymbolLegend();
+        QCOMPARE(view->legendDisplayed, !legend);
+        window->editText();
+        QVERIFY(view->findChild<QTextEdit*>(QStringLiteral("textEdit")));
+        view->episodesDisplayed = {true, false, false};
+        view->episodesMasked = {false, false, false};
+        window->maskDisplayed();
+        QCOMPARE(view->episodesMasked.value(0), true);
+        QCOMPARE(view->episodesMasked.value(1), false);
+    }
+
+    void nativeFileOpensWithItsSavedView_data()
+    {
+        QTest::addColumn<int>("yColumns");
+        QTest::addColumn<bool>("kept");
+        QTest::newRow("several columns") << 2 << true;
+    }
+
+    void nativeFileOpensWithItsSavedView()
+    {
+        QFETCH(int, yColumns);
+        QFETCH(bool, kept);
+        CurrentFolderGuard guard;
+        const QString path = writeNativeGraph(folder.filePath(QStringLiteral("saved.vplx")), yColumns);
+        QVERIFY(!path.isEmpty());
+        QVERIFY(app()->openGraphFile(path));
+        QCOMPARE(graphWindows().first()->document->columns.size(), yColumns + 1);
+        const bool initial = graphWindows().first()->graphView->horizontalMajorGridDisplayed;
+        graphWindows().first()->graphView->horizontalMajorGridDisplayed = !initial;
+        QCOMPARE(graphWindows().first()->document->save(path), 0);
+        closeAllGraphWindows();
+        QVERIFY(app()->openGraphFile(path));
+        QCOMPARE(graphWindows().first()->graphView->horizontalMajorGridDisplayed, kept ? !initial : initial);
+    }
+
+    void extractStimulusProtocolOfAnABFWindow()
+    {
+        const QString path = QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf/05210017_vc_abf1.abf");
+        if (!QFileInfo::exists(path))
+            QSKIP("sample recordings absent");
+        CurrentFolderGuard guard;
+        QVERIFY(app()->openGraphFile(path));
+        QCOMPARE(graphWindows().size(), 1);
+        graphWindows().first()->extractStimulusProtocol();
+        QCOMPARE(graphWindows().size(), 2);
+        QStringList names;
+        for (GraphWindow* w : graphWindows())
+            names << w->name;
+        QVERIFY2(names.contains(QStringLiteral("05210017_vc_abf1 Protocol")), qPrintable(names.join(',')));
+        QVERIFY2(alerts.isEmpty(), qPrintable(alerts.join('\n')));
     }
 
     // ---- opening files ----

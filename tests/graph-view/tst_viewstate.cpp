@@ -768,12 +768,15 @@ private slots:
         view->xAxisDisplayRangeChanged();
         document.updateXSummary();
         paint(host);
+        // A new view's first layout can differ from its next one: save it settled.
+        view->layoutPending = true;
+        view->repaint();
         QCOMPARE(document.save(first), 0);
 
         OpenedIn<FramedHost> opened(first);
         paint(opened.host);
         QCOMPARE(opened.document.save(second), 0);
-        QVERIFY(fileBytes(first) == fileBytes(second));
+        const bool sameBytes = fileBytes(first) == fileBytes(second);
 
         for (const ViewSetting& setting : viewSettings()) {
             if (QByteArray(setting.name) == "spreadsheetLocation")
@@ -782,6 +785,7 @@ private slots:
                                           setting.field);
             QVERIFY2(equal, setting.name);
         }
+        QVERIFY(sameBytes);
         QCOMPARE(opened.view->viewStateVersion, 11.0);
         for (GroupView* panel : std::as_const(view->groupViews)) {
             GroupView* other = opened.view->getGroupViewByGroupNumber(panel->group->groupNumber);
