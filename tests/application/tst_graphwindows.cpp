@@ -603,8 +603,10 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         const QDir samples(QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf"));
-        if (!samples.exists())
+        if (!samples.exists()) {
+            QTest::newRow("absent") << QString();
             return;
+        }
         for (const QFileInfo& file : samples.entryInfoList({"*.abf", "*.atf"}, QDir::Files))
             QTest::newRow(qPrintable(file.fileName())) << file.absoluteFilePath();
     }
@@ -612,6 +614,8 @@ private slots:
     void sampleRecordings()
     {
         QFETCH(QString, path);
+        if (path.isEmpty())
+            QSKIP("sample recordings absent");
         CurrentFolderGuard guard;
         QVERIFY(app()->openGraphFile(path));
         QVERIFY2(alerts.isEmpty(), qPrintable(alerts.join('\n')));
