@@ -23,11 +23,14 @@ constexpr quint8 kOverline = 0x40;
 
 } // namespace
 
+// Any stored value may come in, INT_MIN included.
+static qint64 distance(int a, int b) { return std::llabs(qint64(a) - qint64(b)); }
+
 int legacyFontWeight(int weight)
 {
     auto best = kWeights.front();
     for (const auto& entry : kWeights)
-        if (std::abs(entry.first - weight) < std::abs(best.first - weight))
+        if (distance(entry.first, weight) < distance(best.first, weight))
             best = entry;
     return best.second;
 }
@@ -36,7 +39,7 @@ int fontWeightFromLegacy(int legacyWeight)
 {
     auto best = kWeights.front();
     for (const auto& entry : kWeights)
-        if (std::abs(entry.second - legacyWeight) < std::abs(best.second - legacyWeight))
+        if (distance(entry.second, legacyWeight) < distance(best.second, legacyWeight))
             best = entry;
     return best.first;
 }
