@@ -19,7 +19,9 @@ namespace importfuzz {
 
 inline void ignoreMessage(QtMsgType, const QMessageLogContext&, const QString&) { }
 
-inline int run(quint32 kind, int (GraphDocumentImport::*reader)(QFile&), const uint8_t* data, size_t size)
+// The fuzzer's bytes in a file of the given name in a temporary folder, open for reading
+// (the position at its start); false when the file cannot be made. Qt's messages are silenced.
+inline bool inputFile(QFile& file, const QString& name, const uint8_t* data, size_t size)
 {
     static QTemporaryDir dir;
     static const bool quiet = [] {
@@ -28,13 +30,19 @@ inline int run(quint32 kind, int (GraphDocumentImport::*reader)(QFile&), const u
     }();
     (void)quiet;
     if (!dir.isValid())
-        return 0;
-    QFile file(dir.filePath(QStringLiteral("input")));
+        return false;
+    file.setFileName(dir.filePath(name));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 0;
-    file.write(reinterpret_cast<const char*>(data), qint64(size));
+        return false;
+    const bool written = file.write(reinterpret_cast<const char*>(data), qint64(size)) == qint64(size);
     file.close();
-    if (!file.open(QIODevice::ReadOnly))
+    return written && file.open(QIODevice::ReadOnly);
+}
+
+inline int run(quint32 kind, int (GraphDocumentImport::*reader)(QFile&), const uint8_t* data, size_t size)
+{
+    QFile file;
+    if (!inputFile(file, QStringLiteral("input"), data, size))
         return 0;
 
     GraphDocumentImport document(kind);

@@ -3,10 +3,10 @@
 #include "graph-import/ABFChannels.h"
 #include "graph-import/ABFHeader.h"
 #include "graph-import/ABFStimulus.h"
+#include "ImportFuzzing.h"
 
 #include <QFile>
 #include <QString>
-#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <cstddef>
@@ -17,8 +17,6 @@ namespace {
 
 constexpr qint32 kMaxSamples = 1 << 16; // per episode; larger headers are not generated
 constexpr unsigned long kEpisodes = 3;
-
-void ignoreMessage(QtMsgType, const QMessageLogContext &, const QString &) { }
 
 void exercise(const ABFFileHeader1 &header)
 {
@@ -45,17 +43,8 @@ void exercise(const ABFFileHeader1 &header)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
-    static const bool quiet = [] {
-        qInstallMessageHandler(ignoreMessage);
-        return true;
-    }();
-    (void)quiet;
-    if (!dir.isValid())
-        return 0;
-    QFile file(dir.filePath(QStringLiteral("header.abf")));
-    if (!file.open(QIODevice::ReadWrite | QIODevice::Truncate)
-        || file.write(reinterpret_cast<const char *>(data), qint64(size)) != qint64(size) || !file.flush())
+    QFile file;
+    if (!importfuzz::inputFile(file, QStringLiteral("header.abf"), data, size))
         return 0;
     ABFFileHeader1 header;
     ABFH1_PrepareFullRecord(&header);

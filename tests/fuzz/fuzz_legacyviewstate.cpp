@@ -4,65 +4,27 @@
 // (zero-padded), then the resources 'VSRT' 1001, 'VSRT' 1002, 'VpTg' 0 and 'VpPB' 1, each a
 // big-endian uint16 length and its bytes, put in a resource fork built in memory.
 #include "data/GraphDocument.h"
-#include "data/Trace.h"
-#include "data/XColumn.h"
 #include "framework/ResourceMap.h"
 #include "graph-view/GraphView.h"
+#include "ViewStateFuzzing.h"
 #include "support/AppleDoubleBuilder.h"
 
-#include <QApplication>
 #include <QtEndian>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-namespace {
-
-void ignoreMessage(QtMsgType, const QMessageLogContext&, const QString&) { }
-
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "fuzz_legacyviewstate";
-    static char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
-void fillDocument(GraphDocument& document, bool zeroRange)
-{
-    auto* x = new XColumn(0.0, 0.1, 8);
-    document.appendXColumn(x);
-    for (int number = 1; number <= 4; ++number) {
-        auto* y = new XColumn(-1.0, 0.5, 8);
-        document.appendColumn(y);
-        auto* trace = new Trace(number, x, y);
-        trace->groupNumber = (number + 1) / 2;
-        trace->xMaximum = zeroRange ? 0.0 : 0.7;
-        document.traces.append(trace);
-    }
-    document.createGroupsFromTraceGroupNumbers();
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool ready = [] {
-        application();
-        qInstallMessageHandler(ignoreMessage);
-        return true;
-    }();
-    (void)ready;
+    viewstatefuzz::startApplication("fuzz_legacyviewstate");
     if (size < 1)
         return 0;
 
     const QByteArray input = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     const quint8 flags = data[0];
     GraphDocument document(fourCharCode("VpLr"));
-    fillDocument(document, flags & 1);
+    viewstatefuzz::fillDocument(document, flags & 1);
     const QByteArray record = input.mid(1, GraphDocument::kLegacyViewStateSize);
     std::memcpy(document.legacyViewState, record.constData(), size_t(record.size()));
 

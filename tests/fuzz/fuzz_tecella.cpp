@@ -4,10 +4,10 @@
 #include "data/GraphDocument.h"
 #include "data/Variable.h"
 #include "graph-import/tlc/TecellaImport.h"
+#include "ImportFuzzing.h"
 
 #include <QFile>
 #include <QString>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,8 +17,6 @@
 #include <unistd.h>
 
 namespace {
-
-void ignoreMessage(QtMsgType, const QMessageLogContext &, const QString &) { }
 
 // Keeps the reader's rebuilding notice out of the fuzzer's output.
 struct QuietStdout {
@@ -43,21 +41,8 @@ struct QuietStdout {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
-    static const bool quiet = [] {
-        qInstallMessageHandler(ignoreMessage);
-        return true;
-    }();
-    (void)quiet;
-    if (!dir.isValid())
-        return 0;
-
-    QFile file(dir.filePath(QStringLiteral("input.tlc")));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return 0;
-    file.write(reinterpret_cast<const char *>(data), qint64(size));
-    file.close();
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (!importfuzz::inputFile(file, QStringLiteral("input.tlc"), data, size))
         return 0;
 
     GraphDocument document(fourCharCode("TLC "));
