@@ -1,5 +1,7 @@
 #include "numerics/FFT_Engine.h"
 
+#include "numerics/ShortTransforms.h"
+
 #include <QCoreApplication>
 
 #include <fftw3.h>
@@ -109,17 +111,15 @@ struct FFT_Engine::CachedPlan
     Shape shape;
     int inputAlignment = 0;
     int outputAlignment = 0;
-    std::intptr_t separation = 0; // split arrays: bytes from the real to the imaginary part
     fftw_plan plan = nullptr;
 
     CachedPlan(Kind kind_, int direction_, const Shape &shape_, int inputAlignment_,
-        int outputAlignment_, std::intptr_t separation_ = 0)
+        int outputAlignment_)
         : kind(kind_)
         , direction(direction_)
         , shape(shape_)
         , inputAlignment(inputAlignment_)
         , outputAlignment(outputAlignment_)
-        , separation(separation_)
     {
     }
     ~CachedPlan()
@@ -155,12 +155,11 @@ bool FFT_Engine::growBuffer(std::size_t complexValues)
 }
 
 FFT_Engine::CachedPlan *FFT_Engine::findPlan(Kind kind, int direction, const Shape &shape,
-    int inputAlignment, int outputAlignment, std::intptr_t separation)
+    int inputAlignment, int outputAlignment)
 {
     const auto matches = [&](const CachedPlan &p) {
         return p.kind == kind && p.direction == direction && p.inputAlignment == inputAlignment
-            && p.outputAlignment == outputAlignment && p.separation == separation
-            && p.shape == shape;
+            && p.outputAlignment == outputAlignment && p.shape == shape;
     };
     // The plan of the last call needs no search and no reordering.
     if (!plans.empty() && matches(*plans.back()))
@@ -183,8 +182,6 @@ FFT_Engine::CachedPlan *FFT_Engine::keepPlan(std::unique_ptr<CachedPlan> made)
             lastFFT = nullptr;
         if (plans.front().get() == lastPowerSpectrum)
             lastPowerSpectrum = nullptr;
-        if (plans.front().get() == lastSplitFFT)
-            lastSplitFFT = nullptr;
         plans.erase(plans.begin());
     }
     plans.push_back(std::move(made));
@@ -198,7 +195,8 @@ int FFT_Engine::FFT(int n, double *re, double *im)
     if (n == 1)
         return 0; // the transform of one value is itself
     runEventHook();
-    if (n <= kSplitLargest && splitFFT(n, re, im)) {
+    if (n <= shorttransforms::kLargest) {
+        shorttransforms::transform(n, re, im);
         runEventHook();
         return 0;
     }
@@ -218,68 +216,6 @@ int FFT_Engine::FFT(int n, double *re, double *im)
     runComplex(cached, re, im, n, 1.0);
     runEventHook();
     return 0;
-}
-
-FFT_Engine::CachedPlan *FFT_Engine::splitPlan(int n, double *re, double *im)
-{
-    const std::intptr_t separation
-        = reinterpret_cast<std::intptr_t>(re) - reinterpret_cast<std::intptr_t>(im);
-    Shape shape;
-    shape.axisCount = 1;
-    shape.axes[0] = { n, 1 };
-    if (CachedPlan *kept = findPlan(Kind::Split, FFTW_FORWARD, shape, 0, 0, separation))
-        return kept;
-    auto made = std::make_unique<CachedPlan>(Kind::Split, FFTW_FORWARD, shape, 0, 0, separation);
-    const fftw_iodim64 dimension { n, 1, 1 };
-    made->plan = planLocked([&] {
-        return fftw_plan_guru64_split_dft(
-            1, &dimension, 0, nullptr, im, re, im, re, FFTW_ESTIMATE | FFTW_UNALIGNED);
-    });
-    if (!made->plan)
-        return nullptr;
-    return keepPlan(std::move(made));
-}
-
-bool FFT_Engine::splitFFT(int n, double *re, double *im)
-{
-    // Split plans transform with e^(-2 pi i jk/n); with the parts swapped on
-    // the way in and out the sign is +.
-    const std::intptr_t separation
-        = reinterpret_cast<std::intptr_t>(re) - reinterpret_cast<std::intptr_t>(im);
-    CachedPlan *cached = lastSplitFFT;
-    if (cached && cached->shape.axes[0].n == n && cached->separation == separation) {
-        fftw_execute_split_dft(cached->plan, im, re, im, re);
-        return true;
-    }
-    // A plan holds the distance from the real to the imaginary part, so one is
-    // made for arrays met on two calls in a row; others go through the buffer
-    // at a fixed distance, so that no call makes a plan of its own. Both run
-    // the same code and give the same values.
-    const bool repeated = n == lastSplitRequest.n && separation == lastSplitRequest.separation;
-    lastSplitRequest = { n, separation };
-    const std::intptr_t bytes = std::intptr_t(n) * std::intptr_t(sizeof(double));
-    const bool overlapping = separation < bytes && separation > -bytes;
-    if (repeated && !overlapping) {
-        cached = splitPlan(n, re, im);
-        if (!cached)
-            return false;
-        lastSplitFFT = cached;
-        fftw_execute_split_dft(cached->plan, im, re, im, re);
-        return true;
-    }
-    if (!reserveBuffer(static_cast<std::size_t>(n)))
-        return false;
-    double *bufferIm = buffer;
-    double *bufferRe = buffer + n;
-    cached = splitPlan(n, bufferRe, bufferIm);
-    if (!cached)
-        return false;
-    std::copy_n(re, n, bufferRe);
-    std::copy_n(im, n, bufferIm);
-    fftw_execute_split_dft(cached->plan, bufferIm, bufferRe, bufferIm, bufferRe);
-    std::copy_n(bufferRe, n, re);
-    std::copy_n(bufferIm, n, im);
-    return true;
 }
 
 // Out of line, so that calls with a kept plan run without this path's frame.
@@ -319,6 +255,11 @@ int FFT_Engine::PowerSpectrum(int &n, double *values, bool includeDC)
     // Before the buffer and plan are looked up, so that whatever the hook runs
     // cannot move them under the transform.
     runEventHook();
+    if (n <= shorttransforms::kLargest) {
+        n = shorttransforms::powerSpectrum(n, values, includeDC);
+        runEventHook();
+        return 0;
+    }
     const auto bins = static_cast<std::size_t>(n / 2 + 1);
     if (!reserveBuffer(bins))
         return -2;

@@ -6,7 +6,9 @@
 #include <memory>
 #include <vector>
 
-// Discrete Fourier transforms of any length, in place, computed by FFTW.
+// Discrete Fourier transforms of any length, in place, computed by FFTW;
+// FFT and PowerSpectrum of up to 16 points by written-out kernels, which
+// cost less than a call into FFTW.
 //
 // X[k] = sum of x[j] e^(s 2 pi i j k / n), s the sign of the sign argument.
 // FFT and PowerSpectrum use s = +1 and no scaling.
@@ -68,12 +70,7 @@ private:
         Axis loops[2];
         bool operator==(const Shape &other) const;
     };
-    enum class Kind { Complex, RealToComplex, Split };
-    struct SplitRequest
-    {
-        int n = 0;
-        std::intptr_t separation = 0;
-    };
+    enum class Kind { Complex, RealToComplex };
 
     // Transforms `total` complex values laid out as `shape` through the
     // interleaved buffer, scaled by 1/divisor.
@@ -90,27 +87,18 @@ private:
     bool growBuffer(std::size_t complexValues);
     // The kept plan for the problem, or nullptr.
     CachedPlan *findPlan(Kind kind, int direction, const Shape &shape, int inputAlignment,
-        int outputAlignment, std::intptr_t separation = 0);
-    // A short FFT on split arrays, the caller's own where they repeat; false
-    // when no plan could be made.
-    bool splitFFT(int n, double *re, double *im);
+        int outputAlignment);
     // The kept or a new real-to-complex plan from values into the buffer.
     CachedPlan *powerPlan(int n, double *values, int inputAlignment);
-    // The kept or a new split plan for arrays at the distance of re from im.
-    CachedPlan *splitPlan(int n, double *re, double *im);
     CachedPlan *keepPlan(std::unique_ptr<CachedPlan> made);
 
     static constexpr std::size_t kCachedPlans = 8;
-    // Lengths up to this run on the caller's arrays, without copies.
-    static constexpr int kSplitLargest = 16;
 
     double *buffer = nullptr; // interleaved complex values, FFTW-aligned
     std::size_t bufferSize = 0; // complex values the buffer holds
     int bufferAlignment = 0; // fftw_alignment_of(buffer)
     CachedPlan *lastFFT = nullptr; // plan of the last FFT() call, one of `plans`
     CachedPlan *lastPowerSpectrum = nullptr; // likewise for PowerSpectrum()
-    CachedPlan *lastSplitFFT = nullptr; // likewise for short FFT() calls on the caller's arrays
-    SplitRequest lastSplitRequest; // the last short FFT() call's length and arrays
     const double *lastPowerValues = nullptr; // PowerSpectrum()'s last array
     int lastPowerAlignment = 0; // and fftw_alignment_of() it
     std::vector<std::unique_ptr<CachedPlan>> plans; // most recently used last

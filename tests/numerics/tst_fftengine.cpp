@@ -5,6 +5,7 @@
 #include <cmath>
 #include <complex>
 #include <numbers>
+#include <numeric>
 #include <random>
 #include <thread>
 #include <vector>
@@ -131,6 +132,8 @@ private slots:
     void powerSpectrumLayout_data();
     void powerSpectrumLayout();
     void powerSpectrumMatchesTransform();
+    void powerSpectrumMatchesDirectSum_data();
+    void powerSpectrumMatchesDirectSum();
     void eventHookAroundEachTransform_data();
     void eventHookAroundEachTransform();
     void defaultHookProcessesPendingEvents();
@@ -225,8 +228,8 @@ void TestFFTEngine::matchesNaiveTransform()
     for (const auto &x : expected)
         largest = std::max(largest, std::abs(x));
 
-    // Three calls on the same arrays: short lengths take another path once
-    // the arrays repeat, with the same values to the last bit.
+    // Three calls on the same arrays: the kept plan and buffer give the same
+    // values to the last bit.
     FFT_Engine engine;
     const std::vector<double> inputRe = re, inputIm = im;
     std::vector<double> firstRe, firstIm;
@@ -322,6 +325,45 @@ void TestFFTEngine::powerSpectrumMatchesTransform()
         for (int k = 1; k <= count; ++k) {
             const double power = (k == n - k) ? re[k] * re[k] : re[k] * re[k] + im[k] * im[k];
             QVERIFY(std::fabs(values[k - 1] - power) < 1e-9 * (1.0 + power));
+        }
+    }
+}
+
+void TestFFTEngine::powerSpectrumMatchesDirectSum_data()
+{
+    QTest::addColumn<int>("n");
+    for (int n = 2; n <= 18; ++n)
+        QTest::addRow("%d", n) << n;
+}
+
+// Every bin of every short length, where the engine does not call FFTW, and
+// the first lengths past them.
+void TestFFTEngine::powerSpectrumMatchesDirectSum()
+{
+    QFETCH(int, n);
+    std::vector<double> values(n);
+    fillRandom(values, 11 * n);
+    const std::vector<double> zeros(n, 0.0);
+    std::vector<int> bins(n / 2 + 1);
+    std::iota(bins.begin(), bins.end(), 0);
+    const std::vector<LongComplex> expected = naiveDft(values, zeros, 1, bins);
+    long double inputPower = 0;
+    for (double v : values)
+        inputPower += (long double)v * v;
+    FFT_Engine engine;
+    for (bool includeDC : { true, false }) {
+        std::vector<double> got = values;
+        int count = n;
+        QCOMPARE(engine.PowerSpectrum(count, got.data(), includeDC), 0);
+        QCOMPARE(count, n / 2 + (includeDC ? 1 : 0));
+        for (int i = 0; i < count; ++i) {
+            const long double power = std::norm(expected[i + (includeDC ? 0 : 1)]);
+            QVERIFY2(std::fabs(got[i] - power) <= 1e-14L * n * inputPower,
+                qPrintable(QString("bin %1 of %2: %3, not %4")
+                        .arg(i + (includeDC ? 0 : 1))
+                        .arg(n)
+                        .arg(got[i])
+                        .arg(double(power))));
         }
     }
 }
