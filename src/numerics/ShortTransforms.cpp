@@ -218,14 +218,50 @@ constexpr int radixOf(int n)
     return n;
 }
 
-// Primes and lengths up to 4 directly; others as P transforms of N / P points
-// (x[j] with j = P j2 + j1), twiddled, then N / P transforms of P points.
+constexpr int greatestCommonDivisor(int a, int b) { return b == 0 ? a : greatestCommonDivisor(b, a % b); }
+
+// The u with a u = 1 modulo m, for a prime to m.
+constexpr int inverseModulo(int a, int m)
+{
+    for (int u = 1; u < m; ++u) {
+        if (a * u % m == 1)
+            return u;
+    }
+    return 1;
+}
+
+// Primes and lengths up to 4 directly. Others split into N = P M: for P prime
+// to M without twiddles, as M-point transforms of x[(M j1 + P j2) mod N]
+// over j2 followed by P-point transforms, whose results land at
+// (k1 M (M^-1 mod P) + k2 P (P^-1 mod M)) mod N; else as P transforms of
+// M points (x[j] with j = P j2 + j1), twiddled, then M transforms of P points.
 template <int N, int IS, int OS>
 [[gnu::always_inline]] inline void dft(const Cx *x, Cx *y)
 {
     constexpr int P = radixOf(N);
     if constexpr (N <= 4 || P == N) {
         direct<N, IS, OS>(x, y);
+    } else if constexpr (greatestCommonDivisor(P, N / P) == 1) {
+        constexpr int M = N / P;
+        constexpr int U = inverseModulo(M % P, P);
+        constexpr int V = inverseModulo(P % M, M);
+        Cx in[N], rows[N], out[N];
+        unroll<P>([&](auto jIndex) {
+            constexpr int J1 = decltype(jIndex)::value;
+            unroll<M>([&](auto index) {
+                constexpr int J2 = decltype(index)::value;
+                in[J1 * M + J2] = x[(M * J1 + P * J2) % N * IS];
+            });
+            dft<M, 1, 1>(in + J1 * M, rows + J1 * M);
+        });
+        unroll<M>([&](auto kIndex) {
+            constexpr int K2 = decltype(kIndex)::value;
+            dft<P, M, 1>(rows + K2, out + K2 * P);
+            unroll<P>([&](auto index) {
+                constexpr int K1 = decltype(index)::value;
+                y[(K1 * M * U + K2 * P * V) % N * OS] = out[K2 * P + K1];
+            });
+        });
     } else {
         constexpr int M = N / P;
         Cx t[N];
