@@ -195,13 +195,19 @@ int FFT_Engine::FFT(int n, double *re, double *im)
     if (n == 1)
         return 0; // the transform of one value is itself
     runEventHook();
-    if (n <= shorttransforms::kLargest) {
+    if (n <= shorttransforms::kLargest)
         shorttransforms::transform(n, re, im);
-        runEventHook();
-        return 0;
-    }
-    if (!reserveBuffer(static_cast<std::size_t>(n)))
+    else if (!planFFT(n, re, im))
         return -2;
+    runEventHook();
+    return 0;
+}
+
+// Out of line, so that short transforms run without this path's frame.
+[[gnu::noinline]] bool FFT_Engine::planFFT(int n, double *re, double *im)
+{
+    if (!reserveBuffer(static_cast<std::size_t>(n)))
+        return false;
     // Repeated calls of one length skip the plan search.
     CachedPlan *cached = lastFFT;
     if (!cached || cached->shape.axes[0].n != n || cached->inputAlignment != bufferAlignment) {
@@ -210,12 +216,11 @@ int FFT_Engine::FFT(int n, double *re, double *im)
         shape.axes[0] = { n, 1 };
         cached = complexPlan(shape, FFTW_BACKWARD);
         if (!cached)
-            return -2;
+            return false;
         lastFFT = cached;
     }
     runComplex(cached, re, im, n, 1.0);
-    runEventHook();
-    return 0;
+    return true;
 }
 
 // Out of line, so that calls with a kept plan run without this path's frame.
@@ -255,14 +260,20 @@ int FFT_Engine::PowerSpectrum(int &n, double *values, bool includeDC)
     // Before the buffer and plan are looked up, so that whatever the hook runs
     // cannot move them under the transform.
     runEventHook();
-    if (n <= shorttransforms::kLargest) {
+    if (n <= shorttransforms::kLargest)
         n = shorttransforms::powerSpectrum(n, values, includeDC);
-        runEventHook();
-        return 0;
-    }
+    else if (!planPowerSpectrum(n, values, includeDC))
+        return -2;
+    runEventHook();
+    return 0;
+}
+
+// Out of line, so that short spectra run without this path's frame.
+[[gnu::noinline]] bool FFT_Engine::planPowerSpectrum(int &n, double *values, bool includeDC)
+{
     const auto bins = static_cast<std::size_t>(n / 2 + 1);
     if (!reserveBuffer(bins))
-        return -2;
+        return false;
     auto *spectrum = reinterpret_cast<fftw_complex *>(buffer);
 
     // The same array as last time needs no call into FFTW for its alignment.
@@ -277,7 +288,7 @@ int FFT_Engine::PowerSpectrum(int &n, double *values, bool includeDC)
         || cached->outputAlignment != bufferAlignment) {
         cached = powerPlan(n, values, inputAlignment);
         if (!cached)
-            return -2;
+            return false;
     }
     lastPowerSpectrum = cached;
 
@@ -290,9 +301,8 @@ int FFT_Engine::PowerSpectrum(int &n, double *values, bool includeDC)
     k = storePowers(spectrum[0], 1, half, values + k) - values;
     if (n % 2 == 0)
         values[k++] = spectrum[n / 2][0] * spectrum[n / 2][0];
-    runEventHook();
     n = k;
-    return 0;
+    return true;
 }
 
 int FFT_Engine::fftn(

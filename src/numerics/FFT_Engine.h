@@ -88,6 +88,11 @@ private:
     // The kept plan for the problem, or nullptr.
     CachedPlan *findPlan(Kind kind, int direction, const Shape &shape, int inputAlignment,
         int outputAlignment);
+    // FFT() of more than the short lengths, through the buffer and a kept or
+    // new plan; false when there is no memory or no plan.
+    bool planFFT(int n, double *re, double *im);
+    // PowerSpectrum() of more than the short lengths, likewise.
+    bool planPowerSpectrum(int &n, double *values, bool includeDC);
     // The kept or a new real-to-complex plan from values into the buffer.
     CachedPlan *powerPlan(int n, double *values, int inputAlignment);
     CachedPlan *keepPlan(std::unique_ptr<CachedPlan> made);
