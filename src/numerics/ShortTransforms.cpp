@@ -1,5 +1,7 @@
 #include "numerics/ShortTransforms.h"
 
+// Scalar code: pairing values of the split arrays into vectors costs more
+// shuffles than it saves at these lengths.
 #if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC optimize("no-tree-vectorize")
 #endif
