@@ -1,21 +1,70 @@
-// Huge-page advice for large element stores.
+// Page advice for large element stores.
 #include "data/ElementStore.h"
+
+#include <algorithm>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #if defined(__linux__)
 #include <sys/mman.h>
 #endif
 
+namespace {
+
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+// Maps the pages of [begin, end) writable; on failure the writes fault them in later.
+void populate(quintptr begin, quintptr end)
+{
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+}
+
+// The kernel clears every new page, which is most of the cost of filling fresh memory: a
+// large block is mapped by a few threads at once, in slices of whole huge pages.
+void populateInParallel(quintptr begin, quintptr end)
+{
+    constexpr quintptr kSlice = quintptr(2) << 20;
+    constexpr quintptr kParallel = quintptr(32) << 20;
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned parts = end - begin < kParallel || cores < 2 ? 1 : std::min(4u, cores);
+    const quintptr step = ((end - begin) / parts + kSlice - 1) & ~(kSlice - 1);
+    std::vector<std::thread> helpers;
+    quintptr from = begin + step;
+    for (unsigned p = 1; p < parts && from < end; ++p, from += step) {
+        try {
+            helpers.emplace_back(populate, from, std::min(end, from + step));
+        } catch (const std::system_error &) {
+            populate(from, std::min(end, from + step)); // no thread to be had: map it here
+        }
+    }
+    populate(begin, std::min(end, begin + step));
+    for (std::thread &helper : helpers)
+        helper.join();
+}
+#endif
+
+} // namespace
+
+// Every caller writes the whole block right after this, so mapping its pages now costs no
+// memory that the writes would not take, and saves a page fault per page.
 void adviseLargeBlock(void *block, size_t bytes)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr size_t kPopulate = size_t(128) << 10;
     constexpr size_t kLarge = size_t(4) << 20;
     constexpr quintptr kPage = 4096;
-    if (bytes < kLarge)
+    if (bytes < kPopulate)
         return;
     const quintptr begin = (quintptr(block) + kPage - 1) & ~(kPage - 1);
     const quintptr end = (quintptr(block) + bytes) & ~(kPage - 1);
-    if (end > begin)
+    if (end <= begin)
+        return;
+    if (bytes >= kLarge)
         madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE); // advice only
+#if defined(MADV_POPULATE_WRITE)
+    populateInParallel(begin, end);
+#endif
 #else
     Q_UNUSED(block);
     Q_UNUSED(bytes);

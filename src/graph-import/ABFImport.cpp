@@ -63,38 +63,65 @@ struct PendingArrays {
     }
 };
 
-// Takes every n-th sample from position on: count samples into to.
-template <typename T>
-void demultiplex(const char *from, int n, int position, qint64 count, T *to)
+// Splits count frames of n samples into the targets in one pass over the frames: target i
+// takes the sample at position[i] of every frame. A channel count fixed at compile time lets
+// the common layouts run as straight stores.
+template <typename T, int N>
+void splitFrames(const T *frames, int n, const int *position, qint64 count, T *const *to)
 {
-    const T *samples = reinterpret_cast<const T *>(from) + position;
-    switch (n) { // fixed strides for the common channel counts
+    const int width = N > 0 ? N : n;
+    if (N > 0) {
+        bool inOrder = true;
+        for (int i = 0; i < width; ++i)
+            inOrder = inOrder && position[i] == i;
+        if (inOrder) {
+            for (qint64 k = 0; k < count; ++k)
+                for (int i = 0; i < N; ++i)
+                    to[i][k] = frames[k * N + i];
+            return;
+        }
+    }
+    for (qint64 k = 0; k < count; ++k)
+        for (int i = 0; i < width; ++i)
+            to[i][k] = frames[k * width + position[i]];
+}
+
+template <typename T>
+void split(const char *from, int n, const int *position, qint64 count, char *const *targets)
+{
+    const T *frames = reinterpret_cast<const T *>(from);
+    T *to[16];
+    for (int i = 0; i < n; ++i)
+        to[i] = reinterpret_cast<T *>(targets[i]);
+    switch (n) {
     case 2:
-        for (qint64 k = 0; k < count; ++k)
-            to[k] = samples[2 * k];
-        return;
+        return splitFrames<T, 2>(frames, n, position, count, to);
+    case 3:
+        return splitFrames<T, 3>(frames, n, position, count, to);
     case 4:
-        for (qint64 k = 0; k < count; ++k)
-            to[k] = samples[4 * k];
-        return;
+        return splitFrames<T, 4>(frames, n, position, count, to);
     default:
-        for (qint64 k = 0; k < count; ++k)
-            to[k] = samples[k * n];
-        return;
+        return splitFrames<T, 0>(frames, n, position, count, to);
     }
 }
 
-// As above for float samples converted to units without prefix on the way, as a column
-// converts its data.
-void demultiplexConverted(const char *from, int n, int position, qint64 count, double factor, float *to)
+// As split for float samples, converted to units without prefix on the way as a column
+// converts its data; a channel without a prefix keeps its samples as they are.
+void splitConverted(const char *from, int n, const int *position, qint64 count, const double *factor,
+                    char *const *targets)
 {
-    if (factor == 1.0) {
-        demultiplex(from, n, position, count, to);
-        return;
+    const float *frames = reinterpret_cast<const float *>(from);
+    float *to[16];
+    for (int i = 0; i < n; ++i)
+        to[i] = reinterpret_cast<float *>(targets[i]);
+    for (qint64 k = 0; k < count; ++k, frames += n) {
+        for (int i = 0; i < n; ++i) {
+            if (factor[i] == 1.0)
+                to[i][k] = frames[position[i]];
+            else
+                variableElements::storeReal(to[i][k], double(frames[position[i]]) * factor[i]);
+        }
     }
-    const float *samples = reinterpret_cast<const float *>(from) + position;
-    for (qint64 k = 0; k < count; ++k)
-        variableElements::storeReal(to[k], double(samples[k * n]) * factor);
 }
 
 // One column's array of count samples whose values are all written by the reader.
@@ -132,19 +159,21 @@ qint64 readFrames(QFile &file, const Layout &layout, qint64 frames, const std::v
         return done;
     }
     const qint64 chunkFrames = std::max<qint64>(1, qint64(buffer.size()) / frameBytes);
+    const bool converted = layout.isFloat && std::any_of(factor, factor + n, [](double f) { return f != 1.0; });
+    char *to[16];
     qint64 done = 0;
     while (done < frames) {
         const qint64 want = std::min(chunkFrames, frames - done);
         const qint64 got = std::max<qint64>(0, file.read(buffer.data(), want * frameBytes)) / frameBytes;
         // Split the frames; the host is little-endian, like the file.
-        for (int i = 0; i < n; ++i) {
-            char *to = targets[size_t(i)] + done * sampleSize;
-            if (layout.isFloat)
-                demultiplexConverted(buffer.data(), n, layout.position[i], got, factor[i],
-                                     reinterpret_cast<float *>(to));
-            else
-                demultiplex(buffer.data(), n, layout.position[i], got, reinterpret_cast<qint16 *>(to));
-        }
+        for (int i = 0; i < n; ++i)
+            to[i] = targets[size_t(i)] + done * sampleSize;
+        if (!layout.isFloat)
+            split<qint16>(buffer.data(), n, layout.position, got, to);
+        else if (converted)
+            splitConverted(buffer.data(), n, layout.position, got, factor, to);
+        else
+            split<float>(buffer.data(), n, layout.position, got, to);
         done += got;
         if (got < want)
             break;

@@ -155,6 +155,15 @@ private slots:
         abf2::Builder floats = twoLogical;
         floats.isFloat = true;
         floats.sample = [](int c, int e, int i) { return c * 0.25 - e * 1.5 + i * 1e-3; };
+        // Three channels, and five float ones, past the fixed channel counts of the splitting.
+        abf2::Builder three;
+        three.episodes = 2;
+        three.channels = {abffix::channel(0, 0), abffix::channel(1, 1), abffix::channel(2, 2)};
+        abf2::Builder fiveFloats = floats;
+        fiveFloats.episodes = 1;
+        fiveFloats.channels.clear();
+        for (int c = 0; c < 5; ++c)
+            fiveFloats.channels.append(abffix::channel(c, c));
 
         for (const bool v2 : {false, true}) {
             const char *version = v2 ? "ABF2: " : "ABF1: ";
@@ -166,6 +175,10 @@ private slots:
             QTest::newRow(qPrintable(version + QStringLiteral("ADC numbers 0 and 3")))
                 << adc03 << 3 << "0:1 3:1" << 100;
             QTest::newRow(qPrintable(version + QStringLiteral("float samples"))) << floats << 7 << "0:3 2:3" << 100;
+            QTest::newRow(qPrintable(version + QStringLiteral("3 channels")))
+                << three << 7 << "0:2 1:2 2:2" << 100;
+            QTest::newRow(qPrintable(version + QStringLiteral("5 float channels")))
+                << fiveFloats << 6 << "0:1 1:1 2:1 3:1 4:1" << 100;
         }
     }
 
@@ -521,12 +534,15 @@ private slots:
         floatTwo.channels = {abffix::channel(0, 0, "Im", "pA"), abffix::channel(1, 1, "Vm", "mV")};
         abf2::Builder floatPlain = floatOne;
         floatPlain.channels = {abffix::channel(0, 0, "Vm", "V")};
+        abf2::Builder floatMixed = floatTwo;
+        floatMixed.channels[1] = abffix::channel(1, 1, "Vm", "V");
         for (const bool v2 : {false, true}) {
             const QString version = QLatin1String(v2 ? "ABF2: " : "ABF1: ");
             QTest::newRow(qPrintable(version + "scaled, 1 channel")) << scaled;
             QTest::newRow(qPrintable(version + "float, 1 channel")) << floatOne;
             QTest::newRow(qPrintable(version + "float, 2 channels")) << floatTwo;
             QTest::newRow(qPrintable(version + "float without prefix")) << floatPlain;
+            QTest::newRow(qPrintable(version + "float, prefix and none")) << floatMixed;
         }
     }
 
