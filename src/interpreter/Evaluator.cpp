@@ -11,10 +11,13 @@
 #include "data/Rounding.h"
 #include "data/VariableElements.h"
 #include "interpreter/BusyState.h"
+#include "interpreter/ExpressionCache.h"
 #include "interpreter/ValueKinds.h"
 
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <memory>
 
 using namespace valueKinds;
 
@@ -579,12 +582,427 @@ Variable operandsFrom(Macro &m, int minLevel)
     }
 }
 
+// ---- remembered expressions of scalar operands ----
+
+constexpr qint64 kTokenHead = 6; // 32-bit source offset and 16-bit code
+constexpr int kMaxNesting = 16; // parentheses and operator levels in a remembered expression
+
+bool isNameCode(quint16 code) { return code == Token::Unresolved || code == Token::VariableName; }
+
+// Operators whose scalar results are computed in place or by applyBinary
+// without an error once the operands are checked.
+bool isRememberedOperator(quint16 op)
+{
+    switch (op) {
+    case Token::Plus:
+    case Token::Minus:
+    case Token::Times:
+    case Token::Divide:
+    case Token::And:
+    case Token::Or:
+        return true;
+    default:
+        return isComparison(op);
+    }
+}
+
+// Reads the records of one expression as the evaluator would and writes the
+// steps that compute it. Any token or construct outside scalar names,
+// numbers, true, false, parentheses and the remembered operators refuses.
+class ScalarReader
+{
+public:
+    ScalarReader(const std::array<qint16, 256> &classes, const char *buffer, qint64 length, qint64 start)
+        : classes(classes)
+        , buffer(buffer)
+        , length(length)
+        , position(start)
+        , start(start)
+    { }
+
+    // False when the expression is not one to remember; classUnknown then
+    // tells that a code's class was never asked, so another try may succeed.
+    bool read(ScalarExpression &e)
+    {
+        steps = &e.steps;
+        if (!expression(0))
+            return false;
+        e.end = readStart - start;
+        e.lastCode = lastCode;
+        e.followingCode = code;
+        e.followingHasPayload = payloadClass(code);
+        e.stackDepth = maxDepth;
+        return int(e.steps.size()) <= ExpressionCache::kMaxSteps && maxDepth <= ExpressionCache::kMaxDepth;
+    }
+
+    qint64 examined() const { return furthest - start; }
+    bool classUnknown = false;
+
+private:
+    // The next record, with the end-of-statement records that the token
+    // reader passes over; false when it cannot be read here.
+    bool next()
+    {
+        if (failed)
+            return false;
+        lastCode = loadedCode;
+        readStart = position;
+        for (;;) {
+            if (position + kTokenHead > length)
+                return fail();
+            quint16 c = 0;
+            std::memcpy(&c, buffer + position + 4, sizeof c);
+            furthest = std::max(furthest, position + kTokenHead);
+            if (c >= classes.size() || classes[c] < 0) {
+                classUnknown = true;
+                return fail();
+            }
+            const int cls = classes[c];
+            // Every code's class is the code itself but for procedures and built-ins.
+            const bool baseClass = cls == c
+                || (cls == Token::UserFunction && (c == Token::UserProcedure || c == Token::PlugInFunction))
+                || (cls == Token::BuiltInCommand
+                    && (c == Token::BuiltInNumericFunction || c == Token::BuiltInStringFunction));
+            if (!baseClass)
+                return fail(); // a class given by an extension
+            qint64 payload = 0;
+            if (cls == Token::Number)
+                payload = 8;
+            else if (cls == Token::Unresolved || cls == Token::VariableName || cls == Token::UserFunction
+                || cls == Token::BuiltInCommand)
+                payload = 4;
+            else if (cls == Token::StringLiteral)
+                payload = -1; // ends the expression: only its code is needed
+            code = c;
+            if (payload < 0) {
+                position = length + 1; // nothing is read after it
+                loadedCode = c;
+                return true;
+            }
+            const qint64 after = position + kTokenHead + payload;
+            if (after > length)
+                return fail();
+            furthest = std::max(furthest, after);
+            field = buffer + position + kTokenHead;
+            position = after;
+            if (c == Token::EndOfStatement && position < length)
+                continue;
+            // A name reads as a variable when it is remembered; any other
+            // outcome leaves the expression to the evaluator.
+            loadedCode = isNameCode(c) ? quint16(Token::VariableName) : c;
+            return true;
+        }
+    }
+
+    bool fail()
+    {
+        failed = true;
+        return false;
+    }
+
+    bool payloadClass(quint16 c) const
+    {
+        const int cls = classes[c];
+        return cls == Token::Number || cls == Token::Unresolved || cls == Token::VariableName
+            || cls == Token::UserFunction || cls == Token::BuiltInCommand || cls == Token::StringLiteral;
+    }
+
+    void push(ScalarStep step)
+    {
+        steps->push_back(step);
+        if (step.kind == ScalarStep::Name || step.kind == ScalarStep::Number
+            || step.kind == ScalarStep::Boolean)
+            maxDepth = std::max(maxDepth, ++depth);
+        else if (step.kind == ScalarStep::Binary)
+            --depth;
+    }
+
+    // As operandsFrom.
+    bool expression(int minLevel)
+    {
+        if (++nesting > kMaxNesting)
+            return fail();
+        bool ok = true;
+        if (minLevel >= kPowerLevel) {
+            ok = power();
+        } else {
+            ok = power();
+            while (ok) {
+                const int level = binaryLevel(code);
+                if (level < minLevel)
+                    break;
+                const quint16 op = code;
+                if (!isRememberedOperator(op) || !expression(level + 1)) {
+                    ok = false;
+                    break;
+                }
+                ScalarStep step;
+                step.kind = ScalarStep::Binary;
+                step.level = qint8(level);
+                step.op = op;
+                push(step);
+            }
+        }
+        --nesting;
+        return ok && !failed;
+    }
+
+    // As GetPower: a power is left to the evaluator.
+    bool power() { return factor() && code != Token::Power; }
+
+    // As GetFactor.
+    bool factor()
+    {
+        if (!next())
+            return false;
+        quint16 prefix = 0;
+        if (code == Token::Minus || code == Token::Not) {
+            prefix = code;
+            if (!next())
+                return false;
+        }
+        if (!value() || !next())
+            return false;
+        if (prefix) {
+            ScalarStep step;
+            step.kind = prefix == Token::Minus ? ScalarStep::Negate : ScalarStep::Not;
+            push(step);
+        }
+        return true;
+    }
+
+    // As GetValue for the remembered kinds of operand.
+    bool value()
+    {
+        ScalarStep step;
+        switch (code) {
+        case Token::LeftParen:
+            // GetExpression, which gives back the token after it, then GetRightParen.
+            return expression(0) && code == Token::RightParen;
+        case Token::Unresolved:
+        case Token::VariableName:
+            if (loadedCode != Token::VariableName)
+                return fail();
+            step.kind = ScalarStep::Name;
+            std::memcpy(&step.nameId, field, sizeof step.nameId);
+            break;
+        case Token::Number:
+            step.kind = ScalarStep::Number;
+            std::memcpy(&step.number, field, sizeof step.number);
+            break;
+        case Token::TrueWord:
+        case Token::FalseWord:
+            step.kind = ScalarStep::Boolean;
+            step.number = code == Token::TrueWord ? 1.0 : 0.0;
+            break;
+        default:
+            return fail();
+        }
+        push(step);
+        return true;
+    }
+
+    const std::array<qint16, 256> &classes;
+    const char *buffer;
+    qint64 length;
+    qint64 position;
+    qint64 start;
+    qint64 readStart = 0; // where the last read began
+    qint64 furthest = 0; // one past the last byte looked at
+    const char *field = nullptr; // payload of the current record
+    quint16 code = Token::Stray; // code of the current record
+    quint16 loadedCode = Token::Stray; // the current code as the token reader leaves it
+    quint16 lastCode = Token::Stray; // the current code before the last read
+    std::vector<ScalarStep> *steps = nullptr;
+    int depth = 0;
+    int maxDepth = 0;
+    int nesting = 0;
+    bool failed = false;
+};
+
+// A name's variable as the token reader finds it: the innermost frame's
+// locals (through references), then the globals, newest first. Null when it
+// is not found or its reference chain is broken.
+const StackRecord *findVariable(const Macro &m, qint32 nameId, StackLocation &location)
+{
+    if (m.localCount > m.frameBase) {
+        const qint32 top = std::min(m.localCount, qint32(m.localStack.size())) - 1;
+        for (qint32 i = top; i >= m.frameBase && i >= 0; --i) {
+            if (m.localStack[std::size_t(i)].nameId != nameId)
+                continue;
+            const StackRecord *record = &m.localStack[std::size_t(i)];
+            location = StackLocation { false, i };
+            qint64 steps = qint64(m.globalCount) + m.localCount + 1;
+            while (record->variable.type.code == VariableType::Reference) {
+                location = referencedLocation(record->variable);
+                const std::vector<StackRecord> &stack = location.global ? m.globalStack : m.localStack;
+                const qint32 count = location.global ? m.globalCount : m.localCount;
+                if (--steps <= 0 || location.index < 0 || location.index >= count
+                    || std::size_t(location.index) >= stack.size())
+                    return nullptr;
+                record = &stack[std::size_t(location.index)];
+            }
+            return record;
+        }
+    }
+    const qint32 top = std::min(m.globalCount, qint32(m.globalStack.size())) - 1;
+    for (qint32 i = top; i >= 0; --i) {
+        if (m.globalStack[std::size_t(i)].nameId == nameId) {
+            location = StackLocation { true, i };
+            return &m.globalStack[std::size_t(i)];
+        }
+    }
+    return nullptr;
+}
+
+bool isLogicalOperand(const Macro &m, const Variable &v)
+{
+    qint32 i = 0;
+    return v.type.code == VariableType::Bool || (m.flavour == Flavour::C && asCInteger(v, i));
+}
+
+// applyBinary's outcome for two scalars is an error only in the cases this refuses.
+bool binaryCannotFail(const Macro &m, quint16 op, const Variable &left, const Variable &right)
+{
+    switch (op) {
+    case Token::Divide:
+        return isScalarNumber(left) && isScalarNumber(right) && scalarAsDouble(right) != 0.0
+            && !(left.type.code == VariableType::Int && right.type.code == VariableType::Int);
+    case Token::And:
+    case Token::Or:
+        return isLogicalOperand(m, left) && isLogicalOperand(m, right);
+    case Token::Equal:
+    case Token::NotEqual:
+        return isScalar(left) && isScalar(right);
+    default:
+        return false;
+    }
+}
+
+std::size_t slotOf(const char *start)
+{
+    const quint64 key = quint64(quintptr(start)) * 0x9E3779B97F4A7C15ull;
+    return std::size_t(key >> 54) % ExpressionCache::kSlots;
+}
+
 } // namespace
+
+bool Macro::evaluateRememberedExpression(Variable &result)
+{
+    if (currentCode == Token::Aborted || scanOnText || !scanStart || !scanEnd || scanPosition < scanStart
+        || scanPosition > scanEnd || !nativeStackHasRoom())
+        return false;
+    const qint64 length = qint64(scanEnd - scanStart) + 1;
+    const qint64 offset = scanPosition - scanStart;
+    if (!expressionCache)
+        expressionCache = std::make_unique<ExpressionCache>();
+    ScalarExpression &e = expressionCache->entries[slotOf(scanPosition)];
+    const bool same = e.state != ScalarExpression::Empty && e.start == scanPosition && e.flavour == flavour
+        && offset + qint64(e.bytes.size()) <= length
+        // An end of statement is read only as the buffer's last record.
+        && (e.followingCode != Token::EndOfStatement || offset + qint64(e.bytes.size()) == length)
+        && std::memcmp(e.bytes.data(), scanPosition, e.bytes.size()) == 0;
+    if (!same) {
+        ScalarReader reader(tokenClassCache, scanStart, length, offset);
+        ScalarExpression made;
+        const bool ok = reader.read(made);
+        if (!ok && reader.classUnknown)
+            return false; // tried again once the evaluator has read these tokens
+        made.state = ok ? ScalarExpression::Made : ScalarExpression::Refused;
+        made.start = scanPosition;
+        made.flavour = flavour;
+        made.bytes.assign(scanPosition, scanPosition + reader.examined());
+        e = std::move(made);
+    }
+    if (e.state != ScalarExpression::Made)
+        return false;
+
+    // Operands are read left to right, as the token reader would read them;
+    // the last one read leaves its traces in the current value and location.
+    Variable stack[ExpressionCache::kMaxDepth];
+    int top = -1;
+    Variable lastValue;
+    StackLocation lastLocation;
+    qint32 lastNameId = 0;
+    bool anyValue = false;
+    bool anyName = false;
+    for (const ScalarStep &step : e.steps) {
+        switch (step.kind) {
+        case ScalarStep::Name: {
+            StackLocation location;
+            const StackRecord *record = findVariable(*this, step.nameId, location);
+            if (!record || !isScalar(record->variable))
+                return false;
+            lastValue = record->variable;
+            lastLocation = location;
+            lastNameId = step.nameId;
+            anyValue = anyName = true;
+            Variable &v = stack[++top];
+            v = record->variable;
+            v.reference = false;
+            break;
+        }
+        case ScalarStep::Number:
+            stack[++top] = makeDouble(step.number);
+            lastValue = stack[top];
+            anyValue = true;
+            break;
+        case ScalarStep::Boolean:
+            stack[++top] = makeBool(step.number != 0.0);
+            break;
+        case ScalarStep::Negate:
+            if (!isScalarNumber(stack[top]))
+                return false;
+            stack[top].unaryMinus();
+            break;
+        case ScalarStep::Not: {
+            Variable &v = stack[top];
+            qint32 i = 0;
+            if (v.type.code == VariableType::Bool)
+                v.value.boolValue = !v.value.boolValue;
+            else if (flavour == Flavour::C && asCInteger(v, i))
+                v = makeInt(i == 0 ? -1 : 0);
+            else
+                return false;
+            break;
+        }
+        case ScalarStep::Binary: {
+            Variable &right = stack[top--];
+            Variable &left = stack[top];
+            if (scalarArithmetic(step.op, left, right) || scalarOrdering(step.op, left, right))
+                break;
+            if (!binaryCannotFail(*this, step.op, left, right) || !applyBinary(*this, step.level, step.op, left, right))
+                return false;
+            break;
+        }
+        }
+    }
+
+    // Where the evaluator leaves the read: the token after the expression
+    // was read and put back.
+    if (anyValue)
+        currentValue = lastValue;
+    if (anyName) {
+        currentLocation = lastLocation;
+        currentNameId = lastNameId;
+    }
+    scanPosition = previousPosition = scanPosition + e.end;
+    currentCode = previousCode = e.lastCode;
+    if (e.followingHasPayload) {
+        GetToken();
+        PutTokenBack();
+    }
+    result = stack[top];
+    return true;
+}
 
 // ---- the levels ----
 
 Variable Macro::GetExpression()
 {
+    Variable remembered;
+    if (evaluateRememberedExpression(remembered))
+        return remembered;
     Variable left = operandsFrom(*this, 0);
     if (currentCode != Token::Aborted)
         PutTokenBack();

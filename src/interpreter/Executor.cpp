@@ -295,6 +295,14 @@ bool Macro::nativeStackExhausted()
     return true;
 }
 
+bool Macro::nativeStackHasRoom() const
+{
+    // Room for a few hundred evaluator frames, also in a sanitizer build.
+    constexpr quintptr kExpressionRoom = 512 * 1024;
+    const quintptr here = reinterpret_cast<quintptr>(__builtin_frame_address(0));
+    return here < nativeStackBase && nativeStackBase - here + kExpressionRoom <= kNativeStackBudget;
+}
+
 // ---- statements ----
 
 void Macro::DoStatement()

@@ -21,6 +21,7 @@ class QProgressDialog;
 class QDir;
 class QWidget;
 class BusyState;
+struct ExpressionCache;
 
 // The one interpreter of the program. Only the GUI thread uses it.
 //
@@ -59,7 +60,9 @@ public:
     virtual int TokenClass();
     // Evaluates the function of the current built-in id.
     virtual Variable ExecuteFunction();
-    // Operand level of the evaluator.
+    // Operand level of the evaluator. Names, numbers, true and false and
+    // parentheses in an expression of scalar operators may be evaluated
+    // without this call; an override handles the codes it adds.
     virtual Variable GetValue();
     // The minimiser's callback: the user function at the given parameters.
     double functionToMinimize(double *parameters, int *error) override;
@@ -679,6 +682,13 @@ private:
     BusyState *busyStateHook = nullptr; // null: the headless default
     quintptr nativeStackBase = 0; // frame address at the start of the run; 0 until marked
     std::array<qint16, kClassCacheSize> tokenClassCache; // by code; -1 until asked
+
+    // Expressions of scalar operands, evaluated without reading their tokens
+    // again; false, with nothing changed, when the expression must be read.
+    bool evaluateRememberedExpression(Variable &result);
+    // True when an expression of bounded nesting cannot exhaust the native stack here.
+    bool nativeStackHasRoom() const;
+    std::unique_ptr<ExpressionCache> expressionCache; // made on first use
 };
 
 // The interpreter; set by the application when it creates one.

@@ -2,6 +2,7 @@
 // program corpus cannot show: operand counts, degrees, integer quotients.
 
 #include "tst_evaluator_support.h"
+#include "tst_runner_support.h"
 
 #include <QtTest>
 
@@ -421,6 +422,40 @@ private slots:
             : r.type.code == VariableType::Bool            ? double(r.value.boolValue)
                                                             : r.value.doubleValue;
         QCOMPARE(got, value);
+    }
+
+    // Expressions met again in a loop are not read again. Texts of the same
+    // size run one after another (their tokens may land where the last ones
+    // were), and a variable that changes kind between passes, still get what
+    // the evaluator gives, reports included.
+    void repeatedExpressionsFollowTheirTextAndOperands_data()
+    {
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("expected"); // each run's output, simplified, starts so
+        QTest::newRow("same size, other operator")
+            << QStringList { "for (k = 0; k < 2; k++) printf(k + 3);\n", "for (k = 0; k < 2; k++) printf(k - 3);\n",
+                   "for (k = 0; k < 2; k++) printf(k * 3);\n" }
+            << QStringList { "3 4", "-3 -2", "0 3" };
+        QTest::newRow("other flavour")
+            << QStringList { "LocalLanguage C\nb = true;\nfor (k = 0; k < 2; k++) printf(!(k < b));\n",
+                   "LocalLanguage Pascal\nfor k := 0 to 1 do writeln(not (k < 1));\n" }
+            << QStringList { "true true", "false true" };
+        QTest::newRow("number becomes a string")
+            << QStringList { "s = 1;\nfor (k = 0; k < 3; k++) { printf(s * 2); if (k == 0) s = \"ab\"; }\n" }
+            << QStringList { "2 \"]\" or \")\" expected" };
+        QTest::newRow("divisor reaches zero")
+            << QStringList { "int n = 2;\nfor (k = 0; k < 3; k++) { printf(6 / (n - k)); }\n" }
+            << QStringList { "3 6 Divide by zero" };
+    }
+    void repeatedExpressionsFollowTheirTextAndOperands()
+    {
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, expected);
+        ProgramRunner r;
+        for (int i = 0; i < texts.size(); ++i) {
+            const QString out = r.run(texts.at(i)).simplified();
+            QVERIFY2(out.startsWith(expected.at(i)), qPrintable(out));
+        }
     }
 
     void loneUnknownNameLeavesNoVariable()
