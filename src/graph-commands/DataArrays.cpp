@@ -65,6 +65,14 @@ bool GraphMacro::readArrayArguments(quint16 id, bool assignment, ArrayArguments 
 {
     GetLeftParen();
     GetInt(a.window);
+    auto integer = [this](int &value) {
+        GetComma();
+        GetInt(value);
+    };
+    auto real = [this](double &value) {
+        GetComma();
+        GetNumber(value);
+    };
     auto closeOrMore = [this]() -> bool {
         // True when a comma follows; false at ")" or after reporting anything else.
         GetToken();
@@ -80,85 +88,59 @@ bool GraphMacro::readArrayArguments(quint16 id, bool assignment, ArrayArguments 
             GetInt(a.trace);
             GetRightParen();
         }
-        break;
-    case GraphId::YData:
-    case GraphId::ErrorBarData:
-    case GraphId::YAxis:
-        GetComma();
-        GetInt(a.trace);
-        GetRightParen();
-        break;
-    case GraphId::GroupAxis:
-        GetComma();
-        GetInt(a.group);
-        GetRightParen();
-        break;
-    case GraphId::EData:
-        GetComma();
-        GetInt(a.group);
-        GetComma();
-        GetInt(a.episode);
-        GetRightParen();
-        break;
-    case GraphId::Column:
-    case GraphId::XColumn:
-        GetComma();
-        GetInt(a.column);
-        GetRightParen();
-        break;
+        return currentCode != Token::Aborted;
     case GraphId::XRange:
-        if (assignment) {
-            GetComma();
-            GetInt(a.trace);
-            GetComma();
-            GetNumber(a.x1);
-            GetComma();
-            GetNumber(a.x2);
-            GetRightParen();
-        } else {
+        if (!assignment) {
+            // XRange(w, x1, x2) or XRange(w, t, x1, x2).
             double first = 0.0;
-            double second = 0.0;
-            GetComma();
-            GetNumber(first);
-            GetComma();
-            GetNumber(second);
+            real(first);
+            real(a.x2);
             if (closeOrMore()) {
                 a.trace = int(std::floor(first + 0.5));
-                a.x1 = second;
+                a.x1 = a.x2;
                 GetNumber(a.x2);
                 GetRightParen();
             } else {
                 a.x1 = first;
-                a.x2 = second;
             }
+            return currentCode != Token::Aborted;
         }
+        integer(a.trace);
+        real(a.x1);
+        real(a.x2);
+        break;
+    case GraphId::YData:
+    case GraphId::ErrorBarData:
+    case GraphId::YAxis:
+        integer(a.trace);
+        break;
+    case GraphId::GroupAxis:
+        integer(a.group);
+        break;
+    case GraphId::EData:
+        integer(a.group);
+        integer(a.episode);
+        break;
+    case GraphId::Column:
+    case GraphId::XColumn:
+        integer(a.column);
         break;
     case GraphId::YRange:
     case GraphId::ErrorBarRange:
-        GetComma();
-        GetInt(a.trace);
-        GetComma();
-        GetNumber(a.x1);
-        GetComma();
-        GetNumber(a.x2);
-        GetRightParen();
+        integer(a.trace);
+        real(a.x1);
+        real(a.x2);
         break;
     case GraphId::ERange:
-        GetComma();
-        GetInt(a.group);
-        GetComma();
-        GetInt(a.episode);
-        GetComma();
-        GetNumber(a.x1);
-        GetComma();
-        GetNumber(a.x2);
-        GetRightParen();
+        integer(a.group);
+        integer(a.episode);
+        real(a.x1);
+        real(a.x2);
         break;
-    case GraphId::XAxis:
     default:
-        GetRightParen();
         break;
     }
+    GetRightParen();
     return currentCode != Token::Aborted;
 }
 
@@ -227,10 +209,8 @@ Variable GraphMacro::GetDataArray()
     if (a.trace == 0 && id != GraphId::EData && id != GraphId::ERange && id != GraphId::Column
         && id != GraphId::XColumn) {
         // Trace 0 is the front trace of the front window, whichever window is named.
-        const QPointer<GraphDocumentAnalyzer> document = currentDocument;
-        int front = 0;
-        GetFrontWindowAndTrace(front, a.trace);
-        if (!document)
+        replaceByFrontTrace(a.trace);
+        if (!currentDocument)
             return emptyArray();
     }
     Variable result;
@@ -290,34 +270,14 @@ void GraphMacro::checkXColumnExists()
         return;
     }
     // The first column becomes the X column, in its place.
-    Column *old = d->columns.first();
-    auto *x = new XColumn(old);
-    x->index = 0;
-    d->columns[0] = x;
-    d->xColumns.append(x);
-    for (Trace *trace : std::as_const(d->traces)) {
-        if (trace->yColumn == old)
-            trace->yColumn = x;
-        if (trace->positiveErrorColumn == old)
-            trace->positiveErrorColumn = x;
-        if (trace->negativeErrorColumn == old)
-            trace->negativeErrorColumn = x;
-    }
-    delete old;
-    x->dataWasModified();
+    if (XColumn *x = d->xColumnFromColumnListIndex(0))
+        x->dataWasModified();
 }
 
 void GraphMacro::checkTraceExists(int &trace)
 {
     if (trace == 0) {
-        const QPointer<GraphDocumentAnalyzer> document = currentDocument;
-        const QPointer<GraphView> view = currentView;
-        int window = 0;
-        GetFrontWindowAndTrace(window, trace);
-        if (!document || !view) {
-            currentDocument = nullptr;
-            currentView = nullptr;
-        }
+        replaceByFrontTrace(trace);
         if (currentCode == Token::Aborted)
             return;
     }

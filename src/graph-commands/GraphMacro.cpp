@@ -318,21 +318,25 @@ void GraphMacro::GetFrontWindowAndGroup(int &window, int &group)
     }
 }
 
+void GraphMacro::replaceByFrontTrace(int &trace)
+{
+    // The wait for a front window may close the bound one.
+    const QPointer<GraphDocumentAnalyzer> document = currentDocument;
+    const QPointer<GraphView> view = currentView;
+    int window = 0;
+    GetFrontWindowAndTrace(window, trace);
+    if (!document || !view) {
+        currentDocument = nullptr;
+        currentView = nullptr;
+    }
+}
+
 Trace *GraphMacro::GetTrace(int &trace)
 {
     if (currentCode == Token::Aborted)
         return nullptr;
-    if (trace == 0) {
-        // The wait for a front window may close the bound one.
-        const QPointer<GraphDocumentAnalyzer> document = currentDocument;
-        const QPointer<GraphView> view = currentView;
-        int window = 0;
-        GetFrontWindowAndTrace(window, trace);
-        if (!document || !view) {
-            currentDocument = nullptr;
-            currentView = nullptr;
-        }
-    }
+    if (trace == 0)
+        replaceByFrontTrace(trace);
     if (!currentDocument)
         return nullptr;
     if (trace >= 1 && trace <= currentDocument->traces.size())

@@ -121,6 +121,9 @@ public:
     bool isAGraphWindowNumber(int window);
     void GetFrontWindowAndTrace(int &window, int &trace);
     void GetFrontWindowAndGroup(int &window, int &group);
+    // trace becomes the front window's front trace number; a bound window that went away
+    // meanwhile leaves currentDocument and currentView null.
+    void replaceByFrontTrace(int &trace);
     Trace *GetTrace(int &trace);
     GroupView *GetGroupView(int group);
     GroupView *GetGroupView(Trace *trace);
