@@ -399,6 +399,7 @@ void DataArraysTest::screenshotOfAFilledGraph()
     QVERIFY2(runner.errorText().isEmpty(), qPrintable(runner.output));
     QCOMPARE(window->document->traces.size(), 4);
     QCOMPARE(window->document->groups.value(2)->traces.size(), 2);
+    window->tileGroups();
     QCoreApplication::processEvents();
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QDir().mkpath(folder);
