@@ -42,6 +42,9 @@ public:
     // Global defaults, state defaults, then the stored preferences, through the virtual table.
     void setGlobalValues();
 
+    // The graph interpreter: gMacro and gGraphMacro.
+    Macro* newInterpreter() override;
+
     // File kinds: graph documents, recorded data, and the kind of a file on disk.
     bool fileExists(QString& name) override;
     unsigned int getFileType(QFileInfo& file) override;

@@ -6,6 +6,7 @@
 #include "data/GraphDocument.h"
 #include "data/LegacyFileServicesFromFramework.h"
 #include "framework/Clock.h"
+#include "graph-commands/GraphMacro.h"
 #include "graph-window/VespolarMainWindow.h"
 #include "graph-window/VespolarWindowManager.h"
 #include "interpreter/Macro.h"
@@ -136,6 +137,13 @@ void VespolarApplication::loadGraphPlugins()
 }
 
 void VespolarApplication::createGraphMacroToolbars() {}
+
+Macro* VespolarApplication::newInterpreter()
+{
+    auto* interpreter = new GraphMacro;
+    gGraphMacro = interpreter;
+    return interpreter;
+}
 
 void VespolarApplication::unloadGraphPlugIns()
 {

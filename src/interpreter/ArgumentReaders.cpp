@@ -369,6 +369,7 @@ void Macro::GetString(QString &text)
         }
         break;
     case Token::BuiltInStringFunction:
+    case Token::BuiltInNumericFunction:
     case Token::UserFunction:
         if (currentCode == Token::BuiltInStringFunction && currentBuiltInId == kTabId) {
             result = QStringLiteral("\t");

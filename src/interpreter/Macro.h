@@ -644,6 +644,23 @@ public:
     std::vector<const Program *> activeCalls;
     qint32 executeNesting = 0; // string runs (ExecuteString) in progress
 
+    // ---- extension points of the graph interpreter ----
+    // Errors reported while a record is installed are counted into it and do not
+    // stop the run; the first one's text is kept.
+    struct SuppressedErrors
+    {
+        int count = 0;
+        QString first;
+    };
+    // Installs record (null ends suppression) and returns the one installed before.
+    // The base interpreter never suppresses: it installs nothing and returns null.
+    virtual SuppressedErrors *suppressErrors(SuppressedErrors *record);
+
+protected:
+    // Reports that the current built-in is not available yet, which ends the run.
+    void notAvailableYet();
+    Variable notAvailableYetValue();
+
 public slots:
     // Runs a string as statements inside the current run.
     void ExecuteString(QString &programString);

@@ -106,6 +106,9 @@ enum Code : quint16 {
     Switch = 86,
     Case = 87,
     Default = 88,
+    // Names of the graph interpreter: data arrays and axis values.
+    DataArray = 101,
+    AxisValue = 102,
 };
 }
 

@@ -432,7 +432,9 @@ void Macro::GetNextParameter()
     case Token::FalseWord:
     case Token::VariableName:
     case Token::UserFunction:
-    case Token::BuiltInNumericFunction: {
+    case Token::BuiltInNumericFunction:
+    case Token::DataArray:
+    case Token::AxisValue: {
         rewind();
         Variable v = GetExpression();
         if (currentCode == Token::Aborted) {

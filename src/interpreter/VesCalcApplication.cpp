@@ -140,9 +140,14 @@ void VesCalcApplication::createInterpreter()
 {
     if (gMacro)
         return;
-    gMacro = new Macro;
+    gMacro = newInterpreter();
     gMacro->setBusyState(hooks.get());
     gMacro->setOutput(hooks.get());
+}
+
+Macro* VesCalcApplication::newInterpreter()
+{
+    return new Macro;
 }
 
 void VesCalcApplication::createProgramManager()

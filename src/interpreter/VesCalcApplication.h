@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class Macro;
 class QFileInfo;
 class QSplashScreen;
 class VesCalcTextWindow;
@@ -25,6 +26,8 @@ public:
     ~VesCalcApplication() override;
 
     virtual void createInterpreter();
+    // The interpreter object that createInterpreter installs; layers above make their own.
+    virtual Macro* newInterpreter();
     virtual void createProgramManager();
     virtual void createTextBuffer();
     virtual void createConnections();

@@ -1,0 +1,119 @@
+// libFuzzer target: program text run as C through the graph interpreter on one graph window,
+// under a busy state that stops the run after a bounded number of statements; once with
+// errors reported and once with them suppressed.
+#include "application/VespolarApplication.h"
+#include "data/Column.h"
+#include "data/Trace.h"
+#include "data/Variable.h"
+#include "data/XColumn.h"
+#include "framework/FourCharCode.h"
+#include "framework/WindowManager.h"
+#include "graph-commands/GraphDocumentAnalyzer.h"
+#include "graph-commands/GraphMacro.h"
+#include "graph-window/GraphWindow.h"
+#include "interpreter/BusyState.h"
+#include "interpreter/DelayedExecution.h"
+#include "interpreter/ErrorSuppression.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+class BoundedBusyState : public BusyState
+{
+public:
+    static constexpr long kStatements = 300;
+    static constexpr qint64 kBytes = qint64(8) << 20;
+
+    bool spinCursor() override
+    {
+        if (++polls > kStatements)
+            return true;
+        qint64 bytes = 0;
+        for (qint32 i = 0; i < gMacro->globalCount; ++i)
+            bytes += gMacro->globalStack[std::size_t(i)].variable.sizeInBytes();
+        return bytes > kBytes;
+    }
+    long polls = 0;
+};
+
+// The application, made once and never destroyed, so that no settings are written.
+VespolarApplication &application()
+{
+    static VespolarApplication *app = [] {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        static int argc = 1;
+        static char name[] = "fuzz_graphprogram";
+        static char *argv[] = { name, nullptr };
+        auto *made = new VespolarApplication(QStringLiteral("Vespolar"), argc, argv);
+        made->setQuitOnLastWindowClosed(false);
+        made->setGlobalValues();
+        made->createWindowManager();
+        made->createInterpreter();
+        made->createTextBuffer();
+        return made;
+    }();
+    return *app;
+}
+
+GraphDocumentAnalyzer *smallDocument()
+{
+    auto *document = new GraphDocumentAnalyzer(fourCharCode("vplx"));
+    auto *x = new XColumn(0.0, 1.0, 16);
+    document->appendXColumn(x);
+    for (int t = 1; t <= 3; ++t) {
+        auto *y = new Column(new Variable(VariableType(VariableType::DoubleArray), 16u));
+        document->appendColumn(y);
+        auto *trace = new Trace(t, x, y);
+        trace->groupNumber = t == 3 ? 2 : 1;
+        document->traces.append(trace);
+    }
+    document->longestColumnLength = 16;
+    document->createGroupsFromTraceGroupNumbers();
+    return document;
+}
+
+constexpr std::size_t kLongestRunText = 4096;
+
+} // namespace
+
+extern "C" const char *__asan_default_options()
+{
+    return "allocator_may_return_null=1:max_allocation_size_mb=64";
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    if (size > kLongestRunText)
+        return 0;
+    VespolarApplication &app = application();
+    Macro &macro = *gMacro;
+    const qint32 names = macro.nameTable.count;
+    const QString text = QString::fromLatin1(reinterpret_cast<const char *>(data), qsizetype(size));
+    for (int suppressed = 0; suppressed <= 1; ++suppressed) {
+        GraphWindow *window = app.createGraphWindow(QStringLiteral("fuzz"));
+        window->setDocument(smallDocument());
+        window->initializeGraphWindow(QFileInfo(QStringLiteral("/nonexistent/fuzz.vplx")));
+        BoundedBusyState busy;
+        macro.setBusyState(&busy);
+        macro.defaultFlavour = Flavour::C;
+        if (suppressed) {
+            ErrorSuppressionGuard guard;
+            macro.Evaluate(text);
+        } else {
+            macro.Evaluate(text);
+        }
+        macro.setBusyState(nullptr);
+        macro.UnloadPlugIns();
+        qDeleteAll(macro.findChildren<DelayedProgramExecutor *>());
+        delete window;
+    }
+    macro.nameTable.count = names;
+    macro.nameTable.names.resize(std::size_t(names));
+    macro.nameTable.checksums.resize(std::size_t(names));
+    return 0;
+}
