@@ -156,16 +156,7 @@ void GraphWindow::clearMenus()
 {
     menuBar()->clear();
     menuBar()->hide();
-    delete fileMenu;
-    fileMenu = nullptr;
-    delete editMenu;
-    editMenu = nullptr;
-    delete appearanceMenu;
-    appearanceMenu = nullptr;
-    delete analyzeMenu;
-    analyzeMenu = nullptr;
-    delete groupMenu;
-    groupMenu = nullptr;
+    deleteGraphMenus(fileMenu, editMenu, appearanceMenu, analyzeMenu, groupMenu);
     delete helpMenu;
     helpMenu = nullptr;
 }

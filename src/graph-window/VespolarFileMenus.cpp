@@ -16,6 +16,8 @@
 #include <QMainWindow>
 #include <QMenuBar>
 
+#include <utility>
+
 using GraphMenuItems::add;
 
 namespace {
@@ -181,6 +183,16 @@ void VespolarEditMenu::updateEditMenu()
 }
 
 // ---- graph menu bar ----
+
+void deleteGraphMenus(VespolarFileMenu*& fileMenu, VespolarEditMenu*& editMenu, AppearanceMenu*& appearanceMenu,
+                      AnalyzeMenu*& analyzeMenu, GroupMenu*& groupMenu)
+{
+    delete std::exchange(fileMenu, nullptr);
+    delete std::exchange(editMenu, nullptr);
+    delete std::exchange(appearanceMenu, nullptr);
+    delete std::exchange(analyzeMenu, nullptr);
+    delete std::exchange(groupMenu, nullptr);
+}
 
 void fillGraphMenuBar(QMainWindow* window, VespolarFileMenu* fileMenu, VespolarEditMenu* editMenu,
                       AppearanceMenu* appearanceMenu, AnalyzeMenu* analyzeMenu, GroupMenu* groupMenu,

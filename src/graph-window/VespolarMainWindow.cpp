@@ -29,16 +29,7 @@ VespolarMainWindow::~VespolarMainWindow()
     // The workspace reports activations while its windows go; the menus leave first.
     if (workspace)
         disconnect(workspace, nullptr, this, nullptr);
-    delete graphFileMenu;
-    graphFileMenu = nullptr;
-    delete graphEditMenu;
-    graphEditMenu = nullptr;
-    delete appearanceMenu;
-    appearanceMenu = nullptr;
-    delete analyzeMenu;
-    analyzeMenu = nullptr;
-    delete groupMenu;
-    groupMenu = nullptr;
+    deleteGraphMenus(graphFileMenu, graphEditMenu, appearanceMenu, analyzeMenu, groupMenu);
     delete helpMenu;
     helpMenu = nullptr;
     if (gVespolarWindowManager)

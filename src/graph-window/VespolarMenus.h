@@ -142,6 +142,10 @@ public slots:
     virtual void updateGroupMenu();
 };
 
+// Deletes the five graph menus of one parent and forgets them.
+void deleteGraphMenus(VespolarFileMenu*& fileMenu, VespolarEditMenu*& editMenu, AppearanceMenu*& appearanceMenu,
+                      AnalyzeMenu*& analyzeMenu, GroupMenu*& groupMenu);
+
 // The graph menu set in a menu bar: File, Edit, Appearance, Analyze, Group, Window, Help, with
 // the program menus inserted before Window. Menus not made are left out.
 void fillGraphMenuBar(QMainWindow* window, VespolarFileMenu* fileMenu, VespolarEditMenu* editMenu,

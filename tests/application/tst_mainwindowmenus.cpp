@@ -59,21 +59,24 @@ VespolarMainWindow* mainWindow()
 }
 
 // Records the slots of the forwarding table called on it by name instead of running them.
-class SpyGraphWindow : public GraphWindow
+struct CallLog
 {
-    Q_OBJECT
-
-public:
-    using GraphWindow::GraphWindow;
     QStringList calls;
     QList<QVariantList> arguments;
 
-private:
     void record(const char* slot, const QVariantList& values)
     {
         calls << QString::fromLatin1(slot);
         arguments << values;
     }
+};
+
+class SpyGraphWindow : public GraphWindow, public CallLog
+{
+    Q_OBJECT
+
+public:
+    using GraphWindow::GraphWindow;
 
 public slots:
     bool save() { record("save()", {}); return true; }
@@ -149,21 +152,12 @@ public slots:
     void reviewEpisodesViaDialog() { record("reviewEpisodesViaDialog()", {}); }
 };
 
-class SpyTextWindow : public VesCalcTextWindow
+class SpyTextWindow : public VesCalcTextWindow, public CallLog
 {
     Q_OBJECT
 
 public:
     using VesCalcTextWindow::VesCalcTextWindow;
-    QStringList calls;
-    QList<QVariantList> arguments;
-
-private:
-    void record(const char* slot, const QVariantList& values)
-    {
-        calls << QString::fromLatin1(slot);
-        arguments << values;
-    }
 
 public slots:
     bool save() { record("save()", {}); return true; }
