@@ -3,9 +3,6 @@
 #include "graph-window/VespolarMenus.h"
 
 #include "data/GraphDocument.h"
-#include "framework/HelpMenu.h"
-#include "framework/WindowManager.h"
-#include "framework/WindowManagerApplication.h"
 #include "graph-commands/GraphDocumentAnalyzer.h"
 #include "graph-window/GraphMenuItems.h"
 #include "graph-window/GraphWindow.h"
@@ -209,11 +206,5 @@ void fillGraphMenuBar(QMainWindow* window, VespolarFileMenu* fileMenu, VespolarE
         analyzeMenu->initialize();
     if (groupMenu)
         groupMenu->initialize();
-    if (gWindowManager)
-        gWindowManager->addWindowMenu(window);
-    if (helpMenu) {
-        WindowManagerApplication* app = wmApp();
-        helpMenu->initialize(app ? app->layerApplicationName() : QString());
-    }
-    insertProgramMenus(window->menuBar());
+    finishMenuBar(window, helpMenu);
 }

@@ -20,6 +20,7 @@
 #include "framework/VesEditorEdit.h"
 #include "interpreter/VesCalcTextWindow.h"
 
+#include "GraphFixtures.h"
 #include "support/ModalAnswerer.h"
 
 #include <QMdiArea>
@@ -169,26 +170,6 @@ public slots:
     void editCopy() { record("editCopy()", {}); }
     void editSelectAll() { record("editSelectAll()", {}); }
 };
-
-// A document of groups holding the given numbers of traces.
-GraphDocumentAnalyzer* documentWithGroups(const QList<int>& traces)
-{
-    auto* document = new GraphDocumentAnalyzer(fourCharCode("vplx"));
-    auto* x = new XColumn(0.0, 0.1, 8);
-    document->appendXColumn(x);
-    int number = 0;
-    for (qsizetype g = 0; g < traces.size(); ++g) {
-        for (int k = 0; k < traces.at(g); ++k) {
-            auto* y = new Column(new Variable(VariableType(VariableType::DoubleArray), 8u));
-            document->appendColumn(y);
-            auto* trace = new Trace(++number, x, y);
-            trace->groupNumber = int(g) + 1;
-            document->traces.append(trace);
-        }
-    }
-    document->createGroupsFromTraceGroupNumbers();
-    return document;
-}
 
 template <typename Window = GraphWindow>
 Window* graphWindow(const QList<int>& traces, const QString& path = QStringLiteral("/tmp/none.vplx"))
