@@ -11,6 +11,8 @@
 #include "graph-view/GroupView.h"
 #include "graph-window/GraphFileNames.h"
 #include "graph-window/GraphWindowServices.h"
+#include "graph-window/VespolarMainWindow.h"
+#include "graph-window/VespolarMenus.h"
 #include "graph-window/VespolarPreferences.h"
 #include "graph-window/VespolarWindowManager.h"
 #include "interpreter/ProgramManager.h"
@@ -55,8 +57,7 @@ GraphWindow::~GraphWindow()
     graphView = nullptr;
     delete document;
     document = nullptr;
-    delete helpMenu;
-    helpMenu = nullptr;
+    clearMenus();
 }
 
 void GraphWindow::unregister()
@@ -75,6 +76,8 @@ void GraphWindow::setDocument(GraphDocumentAnalyzer* newDocument)
         graphView->document = newDocument;
     delete document;
     document = newDocument;
+    if (document)
+        connect(document, &GraphDocument::fileMenuChanged, this, &GraphWindow::updateFileMenus);
 }
 
 void GraphWindow::associateWithFile(const QFileInfo& file)
@@ -88,6 +91,8 @@ void GraphWindow::initializeGraphWindow(const QFileInfo& file)
     view->initializeGraphView(this, document);
     connect(comment, &QLineEdit::textChanged, this, &GraphWindow::commentChanged, Qt::UniqueConnection);
     view->createGroupViewsFromGroupList();
+    connect(view, &GraphView::analyzeMenuChanged, this, &GraphWindow::updateAnalyzeMenus, Qt::UniqueConnection);
+    connect(view, &GraphView::groupMenuChanged, this, &GraphWindow::updateGroupMenus, Qt::UniqueConnection);
 
     if (document && !document->traces.isEmpty()) {
         view->adjustEpisodeCount();
@@ -137,11 +142,13 @@ void GraphWindow::createMenus()
     if (!gWindowManager || gWindowManager->singleMainWindow)
         return;
     clearMenus();
-    gWindowManager->addWindowMenu(this);
+    fileMenu = new VespolarFileMenu(this, QStringLiteral("fileMenu"));
+    editMenu = new VespolarEditMenu(this, QStringLiteral("editMenu"));
+    appearanceMenu = new AppearanceMenu(this, QStringLiteral("appearanceMenu"));
+    analyzeMenu = new AnalyzeMenu(this, QStringLiteral("analyzeMenu"));
+    groupMenu = new GroupMenu(this, QStringLiteral("groupMenu"));
     helpMenu = new VesCalcHelpMenu(this, QStringLiteral("helpMenu"));
-    WindowManagerApplication* app = wmApp();
-    helpMenu->initialize(app ? app->layerApplicationName() : QString());
-    insertProgramMenus(menuBar());
+    fillGraphMenuBar(this, fileMenu, editMenu, appearanceMenu, analyzeMenu, groupMenu, helpMenu);
     menuBar()->show();
 }
 
@@ -149,8 +156,51 @@ void GraphWindow::clearMenus()
 {
     menuBar()->clear();
     menuBar()->hide();
+    deleteGraphMenus(fileMenu, editMenu, appearanceMenu, analyzeMenu, groupMenu);
     delete helpMenu;
     helpMenu = nullptr;
+}
+
+void GraphWindow::setActiveGraphWindowForFileMenu()
+{
+    if (fileMenu)
+        fileMenu->activeGraphWindow = this;
+}
+
+void GraphWindow::setActiveGraphViewForAnalyzeMenu()
+{
+    if (analyzeMenu)
+        analyzeMenu->activeGraphView = graphView;
+}
+
+void GraphWindow::setActiveGraphViewForGroupMenu()
+{
+    if (groupMenu)
+        groupMenu->activeGraphView = graphView;
+}
+
+void GraphWindow::updateFileMenus()
+{
+    if (fileMenu)
+        fileMenu->updateFileMenu();
+    else if (gVespolarMainWindow && gVespolarMainWindow->graphFileMenu)
+        gVespolarMainWindow->graphFileMenu->updateFileMenu();
+}
+
+void GraphWindow::updateAnalyzeMenus()
+{
+    if (analyzeMenu)
+        analyzeMenu->updateAnalyzeMenu();
+    else if (gVespolarMainWindow && gVespolarMainWindow->analyzeMenu)
+        gVespolarMainWindow->analyzeMenu->updateAnalyzeMenu();
+}
+
+void GraphWindow::updateGroupMenus()
+{
+    if (groupMenu)
+        groupMenu->updateGroupMenu();
+    else if (gVespolarMainWindow && gVespolarMainWindow->groupMenu)
+        gVespolarMainWindow->groupMenu->updateGroupMenu();
 }
 
 void GraphWindow::rebuildMenus()

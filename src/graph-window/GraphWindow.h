@@ -10,8 +10,13 @@
 #include <QPointer>
 #include <QStringList>
 
+class AnalyzeMenu;
+class AppearanceMenu;
 class GraphDocumentAnalyzer;
+class GroupMenu;
 class HelpMenu;
+class VespolarEditMenu;
+class VespolarFileMenu;
 class QFileInfo;
 
 class GraphWindow : public GraphLayout, public GraphViewHost
@@ -78,6 +83,13 @@ public:
     bool calledFromToolbar = false;    // the analysis toolbar forwards a command
     HelpMenu* helpMenu = nullptr;      // own menu bar only; owned
 
+    // ---- the graph menus of the own menu bar (separate-windows mode only; owned) ----
+    VespolarFileMenu* fileMenu = nullptr;
+    VespolarEditMenu* editMenu = nullptr;
+    AppearanceMenu* appearanceMenu = nullptr;
+    AnalyzeMenu* analyzeMenu = nullptr;
+    GroupMenu* groupMenu = nullptr;
+
 public slots:
     void showFileName() override;
     void hideFileName() override;
@@ -139,6 +151,16 @@ public slots:
     void intervalBars();
     // An ABF file's stimulus in a new window; other kinds go to the plug-in procedure.
     void extractStimulusProtocol();
+
+    // ---- the menus' requests: the own menus act on this window and its view ----
+    void setActiveGraphWindowForFileMenu();
+    void setActiveGraphViewForAnalyzeMenu();
+    void setActiveGraphViewForGroupMenu();
+    // Brings the File, Analyze and Group menus that show this graph up to date: the own
+    // ones, or the main window's in all-in-one mode.
+    void updateFileMenus();
+    void updateAnalyzeMenus();
+    void updateGroupMenus();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -33,6 +33,9 @@ public:
     void redrawAllGraphs();
     // The utility toolbars come with the toolbar windows; nothing to make yet.
     virtual void createUtilityToolbars();
+    // The docked places of the utility toolbars in all-in-one mode; there are no utility
+    // toolbars yet, so nothing is written.
+    virtual void saveVespolarSingleMainWindowManagerSettings() {}
     // Records whether the toolbars may show.
     void setToolbarVisibility(bool visible) { toolbarVisibility = visible; }
 

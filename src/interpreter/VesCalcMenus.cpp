@@ -224,6 +224,11 @@ void fillCalculatorMenuBar(QMainWindow* window, FileMenu* fileMenu, EditMenu* ed
         gTextSearch->addSearchMenu(window);
     if (formatMenu)
         formatMenu->initialize();
+    finishMenuBar(window, helpMenu);
+}
+
+void finishMenuBar(QMainWindow* window, HelpMenu* helpMenu)
+{
     if (gWindowManager)
         gWindowManager->addWindowMenu(window);
     if (helpMenu) {

@@ -29,6 +29,9 @@ void openOrWarn(const QString& url, QWidget* parent = nullptr);
 // entries (Window and Help).
 void insertProgramMenus(QMenuBar* menuBar);
 
+// Ends a menu bar: the shared Window menu, the Help menu, then the program menus before them.
+void finishMenuBar(QMainWindow* window, HelpMenu* helpMenu);
+
 // Fills a calculator window's menu bar: File, Edit, Search, Format, the program
 // manager's menus, Window and Help. Menus the window does not have are left out.
 void fillCalculatorMenuBar(QMainWindow* window, FileMenu* fileMenu, EditMenu* editMenu,

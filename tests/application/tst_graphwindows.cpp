@@ -20,6 +20,7 @@
 #include "interpreter/ProgramManager.h"
 #include "interpreter/VesCalcTextWindow.h"
 
+#include "GraphFixtures.h"
 #include "support/CurrentFolderGuard.h"
 #include "support/FakeFilePanel.h"
 #include "support/ModalAnswerer.h"
@@ -86,27 +87,6 @@ void closeTextWindows()
             window->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-}
-
-// A document of groups holding the given numbers of traces.
-GraphDocumentAnalyzer* documentWithGroups(const QList<int>& traces, quint32 kind = fourCharCode("vplx"))
-{
-    auto* document = new GraphDocumentAnalyzer(kind);
-    auto* x = new XColumn(0.0, 0.1, 8);
-    document->appendXColumn(x);
-    int number = 0;
-    for (qsizetype g = 0; g < traces.size(); ++g) {
-        for (int k = 0; k < traces.at(g); ++k) {
-            auto* values = new Variable(VariableType(VariableType::DoubleArray), 8u);
-            auto* y = new Column(values);
-            document->appendColumn(y);
-            auto* trace = new Trace(++number, x, y);
-            trace->groupNumber = int(g) + 1;
-            document->traces.append(trace);
-        }
-    }
-    document->createGroupsFromTraceGroupNumbers();
-    return document;
 }
 
 GraphWindow* boundWindow(GraphDocumentAnalyzer* document, const QString& file = QStringLiteral("/tmp/bound.vplx"))
