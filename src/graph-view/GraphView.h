@@ -589,4 +589,29 @@ public:
     double spareValueB = 0.0;
     int spareInt = 0;
     // ---- End of the settings record. ----
+
+    // ---- Mouse, keyboard and zoom (MouseAndKeys.cpp, Zoom.cpp). ----
+    // Pushes the X state and every panel's Y state before a zoom.
+    void rememberZoomSettings();
+    // Pops the newest zoom state; the default ranges when none is left.
+    void restoreZoomSettings();
+    bool mouseInXAxis(QPoint point) const;
+    bool mouseInYAxis(QPoint point) const;
+    // Shows the zoom-box outline, clamping mousePoint to the plot; takes it away when shown.
+    void drawZoomBoxOutline();
+    // Moves the dragged box, scale bar or panel edge to the mouse point.
+    void drawDraggedObject();
+    OverlayItem zoomOutline;                  // the zoom-box outline while it is shown
+    bool zoomOutlineShown = false;
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
+    // Tab and Backtab browse episodes instead of moving the focus.
+    bool focusNextPrevChild(bool next) override;
 };

@@ -128,6 +128,9 @@ public:
     void startOfDrawingGroup();
     void endOfDrawingGroup();
 
+    // Applies the view's finished zoom drag or click to this panel and the X axis.
+    void doZoom();
+
 private:
     void scrollBy(bool down);
     // The pieces of a text with units from (x, y), the power raised by rise; returns the end.
