@@ -140,6 +140,10 @@ public slots:
     // An ABF file's stimulus in a new window; other kinds go to the plug-in procedure.
     void extractStimulusProtocol();
 
+    // Forwarded to the view: cursor measurement (GraphWindowMeasurement.cpp).
+    void cursorMeasure();
+    void cursorMeasureNoBypass();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
