@@ -2,6 +2,7 @@
 
 #include "MeasurementFixture.h"
 
+#include "graph-view/GraphPreferences.h"
 #include "graph-view/ViewOverlay.h"
 #include "standin/GraphViewTestMain.h"
 
@@ -141,7 +142,8 @@ private slots:
             << "40\t10\t5.7735\t66.6667\t120\t3\t30\t50";
     }
 
-    // Data held in A and s, shown in pA and ms.
+    // Data held in A and s, shown in pA and ms; the variance's prefix is chosen anew for the
+    // squared Y range (0 ... 4e-22 A^2 here), which gives pA^2.
     void logText()
     {
         QFETCH(int, flags);
@@ -157,7 +159,7 @@ private slots:
         view.xDisplayMin = 0;
         view.xDisplayMax = 0.007;
         graph.panel(0)->yDisplayMin = 0;
-        graph.panel(0)->yDisplayMax = 100e-12;
+        graph.panel(0)->yDisplayMax = 20e-12;
         chooseStatistics(view, flags);
         view.measureMin = 0.002;
         view.measureMax = 0.004;
