@@ -2,6 +2,7 @@
 
 #include "application/VespolarApplication.h"
 
+#include "analysis/ViewMeasurementHooks.h"
 #include "application/VespolarTextBuffer.h"
 #include "data/GraphDocument.h"
 #include "data/LegacyFileServicesFromFramework.h"
@@ -37,6 +38,7 @@ void startVespolar(VespolarApplication& app, const std::function<void(qint64)>& 
 {
     GraphDocument::setWarningHandler(showDocumentWarning);
     installFrameworkLegacyFileServices();
+    ViewMeasurementHooks::install();
 
     app.setGlobalValues();
     app.setTranslator(QStringLiteral("vespolar"));

@@ -25,6 +25,7 @@
 class Column;
 class QFile;
 class GraphAnalyzer;
+class QMouseEvent;
 class GraphDocument;
 class GraphViewHost;
 class GroupTagButton;
@@ -218,6 +219,59 @@ public:
 
     // The text "Graph Information" shows.
     QString graphInformationText() const;
+
+    // ---- Cursor measurement and the range protocol (defined in src/analysis). ----
+    // Plain members: the mouse routing reaches the two mouse operations through the
+    // installed MeasurementHooks, and the range dialog connects by member pointers.
+    void cursorMeasure();
+    void cursorMeasureNoBypass();
+    bool getCursorMeasureOptions();
+    bool getCursorMeasureRange();
+    // Poses the range dialog with two cursors on the graph; true when it was accepted. The
+    // app values are the command's application-wide memory, the view values its own range.
+    bool getRange(const QString& title, double& appMin, double& appMax, double& appMinFraction,
+                  double& appMaxFraction, double& viewMin, double& viewMax, bool& appAllGroups,
+                  bool& viewAllGroups, bool offerAllGroups);
+    bool getRange(const QString& title, double& appMin, double& appMax, double& appMinFraction,
+                  double& appMaxFraction, double& viewMin, double& viewMax);
+    void tidyUpRange(double& min, double& max);
+    // Moves x onto a sample within 0.5 % of an interval when all X columns share one
+    // interval; returns the sample's index from the X data minimum.
+    int snapToVeryCloseAxisPoint(double& x);
+    void updateRangeMin(double x);
+    void updateRangeMax(double x);
+    void resetCursorMeasureRange(QMouseEvent* event);
+    void updateCursorMeasureRange(QMouseEvent* event);
+    // Shows the two range cursors, or removes them when they are shown.
+    void drawCursorMeasureRange();
+    void measureBetweenCursors();
+    void MeasureGroup(GroupView* panel);
+    // Statistics of the trace between measureMin and measureMax, both ends included.
+    long double MeasureAvAmplitude(Trace* trace);
+    long double MeasureStdDeviation(Trace* trace);
+    long double MeasureStandardError(Trace* trace);
+    long double MeasureVariance(Trace* trace);
+    long double MeasureArea(Trace* trace);
+    int MeasureNumberOfPoints(Trace* trace);
+    long double MeasureMinimum(Trace* trace);
+    long double MeasureMaximum(Trace* trace);
+    // Each appends its value to the log row and labels it on the graph.
+    void AmplitudeToGraphAndLog(double amplitude, double yFactor, const QString& units, GroupView* panel,
+                                QString& row);
+    void StdDeviationToGraphAndLog(double value, double amplitude, double yFactor, const QString& units,
+                                   GroupView* panel, QString& row);
+    void StandardErrorToGraphAndLog(double value, double amplitude, double yFactor, const QString& units,
+                                    GroupView* panel, QString& row);
+    void VarianceToGraphAndLog(double value, double amplitude, double varianceFactor, const QString& units,
+                               GroupView* panel, QString& row);
+    void AreaToGraphAndLog(double value, double amplitude, double areaFactor, const QString& units,
+                           GroupView* panel, QString& row);
+    void NumberOfPointsToGraphAndLog(int count, GroupView* panel, QString& row);
+    void MinimumToGraphAndLog(double minimum, double yFactor, const QString& units, GroupView* panel,
+                              QString& row);
+    void MaximumToGraphAndLog(double maximum, double yFactor, const QString& units, GroupView* panel,
+                              QString& row);
+    QList<OverlayItem> shownRangeCursors;     // the range cursors' overlay items while shown
 
 public slots:
     void defaultAxisRange();

@@ -9,6 +9,7 @@
 #include <functional>
 
 class GraphView;
+class RangeDialog;
 
 struct ViewDialogs {
     using Factory = std::function<QDialog*(GraphView* view)>;
@@ -27,6 +28,11 @@ struct ViewDialogs {
     Factory eventMarkers;               // "EventMarkers"
     Factory reviewEpisodes;             // "ReviewEpisodesDialog"
     Factory maskSelected;               // "MaskSelectedDialog"
+
+    // Cursor measurement. Empty until a dialog library fills them: the measurement library
+    // then makes its own stand-ins.
+    std::function<RangeDialog*(GraphView* view)> range; // "rangeDialog", not modal, child of the view
+    Factory cursorMeasure;              // "CursorMeasure", without a parent
 
     // Every entry a stand-in.
     ViewDialogs();

@@ -162,6 +162,10 @@ public slots:
     void updateAnalyzeMenus();
     void updateGroupMenus();
 
+    // Forwarded to the view: cursor measurement (GraphWindowMeasurement.cpp).
+    void cursorMeasure();
+    void cursorMeasureNoBypass();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

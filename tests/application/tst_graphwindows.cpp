@@ -11,6 +11,7 @@
 #include "framework/FourCharCode.h"
 #include "framework/HelpMenu.h"
 #include "graph-commands/GraphDocumentAnalyzer.h"
+#include "graph-view/GraphPreferences.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/GroupTagButton.h"
 #include "graph-view/GroupView.h"
@@ -23,6 +24,7 @@
 #include "GraphFixtures.h"
 #include "support/CurrentFolderGuard.h"
 #include "support/FakeFilePanel.h"
+#include "support/LiveDialogAnswerer.h"
 #include "support/ModalAnswerer.h"
 
 #include <QComboBox>
@@ -444,6 +446,32 @@ private slots:
         window->maskDisplayed();
         QCOMPARE(view->episodesMasked.value(0), true);
         QCOMPARE(view->episodesMasked.value(1), false);
+    }
+
+    void cursorMeasureForwards()
+    {
+        GraphWindow* window = boundWindow(documentWithGroups({2}));
+        for (const char* slot : {"cursorMeasure()", "cursorMeasureNoBypass()"})
+            QVERIFY2(window->metaObject()->indexOfSlot(slot) >= 0, slot);
+        // The menu item poses the options.
+        ModalAnswerer options;
+        options.clickButton(QStringLiteral("Cancel"),
+                            [](QWidget* dialog) { QCOMPARE(dialog->objectName(), QStringLiteral("CursorMeasure")); });
+        window->cursorMeasureNoBypass();
+        QVERIFY2(options.allAnswered(), qPrintable(options.failure()));
+        // The toolbar with the bypass goes straight to the range dialog over the window's view.
+        const bool bypass = graphPreferences().bypassCursorMeasureDialog;
+        graphPreferences().bypassCursorMeasureDialog = true;
+        window->setFromToolbar(true);
+        QWidget* parent = nullptr;
+        LiveDialogAnswerer range;
+        range.answer(QStringLiteral("rangeDialog"), {}, QStringLiteral("cancel"),
+                     [&](QWidget* dialog) { parent = dialog->parentWidget(); });
+        window->cursorMeasure();
+        window->setFromToolbar(false);
+        graphPreferences().bypassCursorMeasureDialog = bypass;
+        QVERIFY2(range.allAnswered(), qPrintable(range.failure()));
+        QCOMPARE(parent, window->graphView);
     }
 
     void nativeFileOpensWithItsSavedView_data()

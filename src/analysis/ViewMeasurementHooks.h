@@ -1,0 +1,16 @@
+#pragma once
+
+// The measurement operations of the graph view, installed in the view's measurement hooks
+// by the graph program's start-up (and by tests), since nothing else links them in.
+
+#include "graph-view/MeasurementHooks.h"
+
+class ViewMeasurementHooks : public MeasurementHooks
+{
+public:
+    void resetCursorMeasureRange(GraphView& view, QMouseEvent* event) override;
+    void updateCursorMeasureRange(GraphView& view, QMouseEvent* event) override;
+
+    // Installs the one instance.
+    static void install();
+};

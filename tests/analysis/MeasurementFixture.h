@@ -1,0 +1,95 @@
+#pragma once
+
+// A bound graph view in the stand-in window, over a document built from explicit columns,
+// and a recorder of the view's results-log signals.
+
+#include "analysis/ViewMeasurementHooks.h"
+#include "data/Column.h"
+#include "data/Group.h"
+#include "data/GraphDocument.h"
+#include "data/Trace.h"
+#include "data/XColumn.h"
+#include "graph-view/GraphView.h"
+#include "graph-view/GroupView.h"
+
+#include "standin/StandInGraphHost.h"
+#include "standin/SyntheticGraph.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QTest>
+
+#include <memory>
+
+inline SIUnits unitsOf(const QString& text)
+{
+    SIUnits units;
+    units.unit = text;
+    return units;
+}
+
+// One X column and, per group, the Y columns of its episodes.
+struct MeasuredGraph {
+    std::unique_ptr<GraphDocument> document = std::make_unique<GraphDocument>(fourCharCode("vplx"));
+    QPointer<StandInGraphHost> host = new StandInGraphHost;
+    GraphView* view = host->view;
+
+    MeasuredGraph(const QList<double>& x, const QList<QList<QList<double>>>& groups, const QString& xUnits = {},
+                  const QString& yUnits = {})
+    {
+        XColumn* xColumn = valuesXColumn(x);
+        xColumn->setUnits(unitsOf(xUnits));
+        document->appendXColumn(xColumn);
+        int number = 0;
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            for (const QList<double>& y : groups.at(g)) {
+                Column* yColumn = valuesColumn(y);
+                yColumn->setTitle(QStringLiteral("Current"));
+                yColumn->setUnits(unitsOf(yUnits));
+                document->appendColumn(yColumn);
+                auto* trace = new Trace(++number, xColumn, yColumn);
+                trace->groupNumber = int(g) + 1;
+                document->traces.append(trace);
+            }
+        }
+        document->createGroupsFromTraceGroupNumbers();
+        view->initializeGraphView(host, document.get());
+        view->createGroupViewsFromGroupList();
+        view->adjustEpisodeCount();
+        host->move(40, 40);
+        host->resize(640, 480);
+        host->show();
+        if (!QTest::qWaitForWindowExposed(host))
+            qWarning("stand-in window not exposed");
+        view->tileGroups();
+        view->repaint();
+    }
+    ~MeasuredGraph() { delete host; }
+
+    GroupView* panel(int index) const { return view->groupViews.at(index); }
+    // The widget X of a data X in the front panel.
+    int pixelOf(double x) const
+    {
+        int px = 0;
+        int py = 0;
+        view->frontGroupView->convertToScreenCoordinate(x, 0.0, px, py);
+        return view->frontGroupView->left() + px;
+    }
+};
+
+// Everything the view writes to the results log, one entry per signal.
+struct LogRecorder {
+    QStringList lines;
+
+    explicit LogRecorder(GraphView* view)
+    {
+        QObject::connect(view, &GraphView::writeFileName, view,
+                         [this](QString& name, QString& title) { lines << QStringLiteral("file ") + name + u'|' + title; });
+        QObject::connect(view, &GraphView::writeColumnHeader, view,
+                         [this](QString& header) { lines << QStringLiteral("header ") + header; });
+        QObject::connect(view, &GraphView::writeString, view, [this](short before, short after, QString& text) {
+            lines << QStringLiteral("row %1 %2 ").arg(before).arg(after) + text;
+        });
+        QObject::connect(view, &GraphView::finishedAnalysis, view, [this] { lines << QStringLiteral("finished"); });
+    }
+};
