@@ -190,7 +190,7 @@ void GraphWindow::closeWindow()
 
 void GraphWindow::closeEvent(QCloseEvent* event)
 {
-    if (pickingInProgress()) {
+    if (pickingInProgress() || !mayClose()) {
         event->ignore();
         return;
     }

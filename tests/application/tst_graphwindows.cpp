@@ -74,8 +74,12 @@ QList<GraphWindow*> graphWindows()
 
 void closeAllGraphWindows()
 {
-    for (GraphWindow* window : graphWindows())
+    for (GraphWindow* window : graphWindows()) {
+        // Unsaved changes would ask before closing.
+        if (window->document)
+            window->document->setChangeCount(0);
         window->close();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
