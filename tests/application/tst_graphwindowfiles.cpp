@@ -75,7 +75,7 @@ bool writeNativeGraph(const QString& path, bool withTraces = true)
     for (int c = 0; c < 3; ++c) {
         auto* values = new Variable(VariableType(VariableType::DoubleArray), 16u);
         for (int i = 0; i < 16; ++i)
-            values->setDouble(i, c * 100 + i);
+            values->set(i, double(c * 100 + i));
         document.appendColumn(new Column(values));
     }
     if (withTraces) {
