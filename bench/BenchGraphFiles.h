@@ -1,7 +1,8 @@
-// The big native graph the graph-window benchmarks open and close: an X column and four Y
-// columns of `points` values each, saved without a view state.
+// What the graph-window benchmarks share: the application they run in, and the big native graph
+// they open and close (an X column and four Y columns of `points` values, no view state).
 #pragma once
 
+#include "application/VespolarApplication.h"
 #include "data/Column.h"
 #include "data/Variable.h"
 #include "data/XColumn.h"
@@ -11,6 +12,21 @@
 #include <QString>
 
 namespace bench {
+
+// Offscreen unless there is a display; call before the application object is made.
+inline void useOffscreenWithoutDisplay()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The preferences and the window manager, enough to open graph windows.
+inline void setUpGraphApplication(VespolarApplication& app)
+{
+    app.setQuitOnLastWindowClosed(false);
+    app.setGlobalValues();
+    app.createWindowManager();
+}
 
 inline bool writeNativeGraph(const QString& path, unsigned points)
 {

@@ -29,12 +29,9 @@ GraphWindow* lastGraphWindow()
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenWithoutDisplay();
     VespolarApplication app(QStringLiteral("Vespolar"), argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    app.setGlobalValues();
-    app.createWindowManager();
+    bench::setUpGraphApplication(app);
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.vplx"));

@@ -82,12 +82,9 @@ bool measure(VespolarApplication& app, const QString& path, const char* what)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenWithoutDisplay();
     VespolarApplication app(QStringLiteral("Vespolar"), argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    app.setGlobalValues();
-    app.createWindowManager();
+    bench::setUpGraphApplication(app);
 
     QTemporaryDir dir;
     const QString native = writeNative(dir.filePath(QStringLiteral("bench.vplx")));

@@ -1,6 +1,7 @@
 // Graph windows on disk: file names, Save, Save As, Revert, what a close writes or asks, and
 // the classic export form that the ABF question of Save As poses.
 
+#include "GraphTestApplication.h"
 #include "application/VespolarApplication.h"
 #include "data/Column.h"
 #include "data/GraphDocument.h"
@@ -784,15 +785,7 @@ private slots:
 int main(int argc, char** argv)
 {
     VespolarApplication application(QStringLiteral("Vespolar"), argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    application.setGlobalValues();
-    application.createWindowManager();
-    application.createInterpreter();
-    application.createProgramManager();
-    application.createTextBuffer();
-    application.createConnections();
-    application.createMainWindow();
-    application.createLogWindow();
+    setUpGraphTestApplication(application);
     GraphWindowFilesTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

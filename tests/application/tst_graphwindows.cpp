@@ -1,6 +1,7 @@
 // Graph windows: the form, binding a document, closing and activation, menus, and every
 // route that opens, imports or makes a graph.
 
+#include "GraphTestApplication.h"
 #include "application/VespolarApplication.h"
 #include "data/Column.h"
 #include "data/GraphDocument.h"
@@ -812,15 +813,7 @@ private slots:
 int main(int argc, char** argv)
 {
     TestApplication application(QStringLiteral("Vespolar"), argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    application.setGlobalValues();
-    application.createWindowManager();
-    application.createInterpreter();
-    application.createProgramManager();
-    application.createTextBuffer();
-    application.createConnections();
-    application.createMainWindow();
-    application.createLogWindow();
+    setUpGraphTestApplication(application);
     GraphDocument::setWarningHandler(recordAlert);
     GraphWindowsTest test;
     QTEST_SET_MAIN_SOURCE_PATH
