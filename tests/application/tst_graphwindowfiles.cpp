@@ -475,6 +475,9 @@ private slots:
                          && dialog->ABFFloat->isChecked();
             if (chooseInteger)
                 dialog->ABFInteger->setChecked(true);
+            const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+            QDir().mkpath(folder);
+            dialog->grab().save(folder + QStringLiteral("/abf-question.png"));
         });
         const bool saved = window->saveAs();
         QVERIFY(answers.allAnswered());
