@@ -3,6 +3,7 @@
 // window (before its first paint), against the document reader alone on the same file.
 // Each figure is the best of five runs.
 
+#include "BenchGraphFiles.h"
 #include "BenchTiming.h"
 #include "application/VespolarApplication.h"
 #include "data/Column.h"
@@ -28,17 +29,7 @@ constexpr int episodePoints = 500;
 
 QString writeNative(const QString& path)
 {
-    GraphDocumentAnalyzer doc(fourCharCode("vplx"));
-    doc.appendXColumn(new XColumn(0.0, 1e-4, int(nativePoints)));
-    for (int c = 0; c < 4; ++c) {
-        auto* data = new Variable(VariableType(VariableType::DoubleArray), nativePoints);
-        for (unsigned i = 0; i < nativePoints; ++i)
-            data->set(i, double((i + c) % 1000) * 0.5 - 100.0);
-        doc.appendColumn(new Column(data));
-    }
-    doc.createDefaultTraces();
-    doc.createDefaultGroups();
-    return doc.save(path) == 0 ? path : QString();
+    return bench::writeNativeGraph(path, nativePoints) ? path : QString();
 }
 
 QString writeAtf(const QString& path)
@@ -91,12 +82,9 @@ bool measure(VespolarApplication& app, const QString& path, const char* what)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    bench::useOffscreenWithoutDisplay();
     VespolarApplication app(QStringLiteral("Vespolar"), argc, argv);
-    app.setQuitOnLastWindowClosed(false);
-    app.setGlobalValues();
-    app.createWindowManager();
+    bench::setUpGraphApplication(app);
 
     QTemporaryDir dir;
     const QString native = writeNative(dir.filePath(QStringLiteral("bench.vplx")));

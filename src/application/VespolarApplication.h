@@ -59,6 +59,10 @@ public:
     // Keep in this order: later layers add their virtuals after these.
     virtual bool isGraphType(unsigned int kind);
     bool isDigitizedType(unsigned int kind) override;
+    // Saving and reverting of graph windows (VespolarSaveServices.cpp).
+    QStringList saveFilterTexts() override;
+    unsigned int saveFilterFileType(const QString& filterText) override;
+    bool reopenGraphFile(const QString& path) override;
     virtual void setGlobalDefaults();
     virtual void setStateDefaults();
     virtual void readPreferences();

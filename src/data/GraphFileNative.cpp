@@ -1,6 +1,7 @@
 // The native graph file ('vplx', also for 'vpld' documents): header, column records,
 // comment, notes, trace states and group states, then the graph view's view-state block.
 
+#include "data/CheckedSaveFile.h"
 #include "data/Column.h"
 #include "data/DataPreferences.h"
 #include "data/GraphDocument.h"
@@ -16,7 +17,6 @@
 
 #include <QDataStream>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <QtDebug>
 #include <QtEndian>
@@ -323,7 +323,7 @@ int GraphDocument::save(const QString &path)
     const QString previousPath = filePath;
     const quint32 previousEnd = endOfDocumentRecords;
 
-    QSaveFile file(path);
+    CheckedSaveFile file(path);
     int result = 0;
     if (!file.open(QIODevice::WriteOnly)) {
         result = failureOf(file, QFileDevice::OpenError);
@@ -336,7 +336,7 @@ int GraphDocument::save(const QString &path)
             if (stream.status() != QDataStream::Ok)
                 result = failureOf(file, QFileDevice::WriteError);
         }
-        if (result == 0 && !file.commit())
+        if (result == 0 && !file.commitChecked())
             result = failureOf(file, QFileDevice::WriteError);
         if (result != 0)
             file.cancelWriting();
@@ -358,7 +358,7 @@ int GraphDocument::rewriteViewState(const QString &path)
     if (end == 0 || source.size() < end)
         return QFileDevice::ReadError;
 
-    QSaveFile target(path);
+    CheckedSaveFile target(path);
     if (!target.open(QIODevice::WriteOnly))
         return failureOf(target, QFileDevice::OpenError);
     auto fail = [&target](int code) {
@@ -384,7 +384,7 @@ int GraphDocument::rewriteViewState(const QString &path)
         if (stream.status() != QDataStream::Ok)
             return fail(failureOf(target, QFileDevice::WriteError));
     }
-    if (!target.commit())
+    if (!target.commitChecked())
         return failureOf(target, QFileDevice::WriteError);
     return 0;
 }

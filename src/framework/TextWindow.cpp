@@ -10,6 +10,7 @@
 #include "framework/VesFileDialog.h"
 #include "framework/WindowManager.h"
 #include "framework/WindowManagerApplication.h"
+#include "framework/ModalStep.h"
 
 #include <QCloseEvent>
 #include <QDir>
@@ -30,21 +31,6 @@ namespace {
 
 constexpr int kStatusMs = 4000;
 constexpr int kPrintMargin = 10;
-
-// Runs a modal step inside the program's dialog protocol.
-template <typename Step>
-auto runModal(Step step)
-{
-    WindowManagerApplication* app = wmApp();
-    if (app)
-        app->dialogShowing = true;
-    const auto result = step();
-    if (app) {
-        app->processUpdateEvents(1000);
-        app->dialogShowing = false;
-    }
-    return result;
-}
 
 // The editor's plain text as it is saved. Unlike toPlainText(), no-break
 // spaces stay what they are.

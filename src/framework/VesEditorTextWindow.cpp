@@ -15,6 +15,7 @@
 #include "framework/VesEditorMainWindow.h"
 #include "framework/VesFileDialog.h"
 #include "framework/WindowManager.h"
+#include "framework/ModalStep.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -37,21 +38,6 @@ constexpr int kWriteFailureMs = 5000;
 constexpr int kMinTabWidth = 2;
 constexpr int kMaxTabWidth = 100;
 const QString kExtension = QStringLiteral(".vptx");
-
-// Runs a modal step inside the program's dialog protocol.
-template <typename Step>
-auto runModal(Step step)
-{
-    WindowManagerApplication* app = wmApp();
-    if (app)
-        app->dialogShowing = true;
-    const auto result = step();
-    if (app) {
-        app->processUpdateEvents(1000);
-        app->dialogShowing = false;
-    }
-    return result;
-}
 
 Settings openSettings()
 {

@@ -6,6 +6,7 @@
 #include "framework/VesEditorEdit.h"
 #include "framework/VesEditorTextWindow.h"
 #include "framework/WindowManagerApplication.h"
+#include "framework/ModalStep.h"
 
 #include <QCoreApplication>
 #include <QFontDatabase>
@@ -22,21 +23,6 @@
 #include <vector>
 
 namespace {
-
-// Runs a modal step inside the program's dialog protocol.
-template <typename Step>
-auto runModal(Step step)
-{
-    WindowManagerApplication* app = wmApp();
-    if (app)
-        app->dialogShowing = true;
-    const auto result = step();
-    if (app) {
-        app->processUpdateEvents(1000);
-        app->dialogShowing = false;
-    }
-    return result;
-}
 
 // Keeps the editor from repainting until the scope ends, then repaints once.
 class UpdatesOff

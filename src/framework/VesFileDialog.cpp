@@ -52,19 +52,28 @@ QStringList VesFileDialog::getOpenFileNames(const QString& filter, const QString
     return runPanel(request);
 }
 
-QStringList VesFileDialog::getClassicOpenFileNames(const QString& filter, const QString& dir,
-                                                   const QString& caption, QString* selectedFilter)
+// The toolkit's own dialog with every filter of the text, opening on *selectedFilter, which
+// then receives the filter chosen.
+static FilePanelRequest classicRequest(FilePanelRequest::Kind kind, const QString& filter, const QString& caption,
+                                       QString* selectedFilter)
 {
     FilePanelRequest request;
-    request.kind = FilePanelRequest::ExistingFiles;
+    request.kind = kind;
     request.classic = true;
-    request.directory = dir;
     request.caption = caption;
     request.nameFilters = filter.split(QLatin1String(";;"), Qt::SkipEmptyParts);
     if (selectedFilter) {
         request.selectedFilter = *selectedFilter;
         request.chosenFilter = selectedFilter;
     }
+    return request;
+}
+
+QStringList VesFileDialog::getClassicOpenFileNames(const QString& filter, const QString& dir,
+                                                   const QString& caption, QString* selectedFilter)
+{
+    FilePanelRequest request = classicRequest(FilePanelRequest::ExistingFiles, filter, caption, selectedFilter);
+    request.directory = dir;
     return runPanel(request);
 }
 
@@ -80,6 +89,17 @@ QString VesFileDialog::getSaveFileName(const QString& startWith, const QString& 
     request.caption = caption;
     request.resolveSymlinks = resolveSymlinks;
     request.confirmOverwrite = confirmOverwrite;
+    return firstOf(runPanel(request));
+}
+
+QString VesFileDialog::getClassicSaveFileName(const QString& startWith, const QString& filter,
+                                             const QString& caption, QString* selectedFilter)
+{
+    FilePanelRequest request = classicRequest(FilePanelRequest::AcceptSave, filter, caption, selectedFilter);
+    request.confirmOverwrite = false;
+    const qsizetype slash = startWith.lastIndexOf(QLatin1Char('/'));
+    request.directory = startWith.left(slash + 1);
+    request.proposedName = startWith.mid(slash + 1);
     return firstOf(runPanel(request));
 }
 

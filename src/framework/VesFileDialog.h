@@ -51,6 +51,10 @@ public:
                                    QWidget* parent = nullptr, const char* name = nullptr,
                                    const QString& caption = QString(), QString* selectedFilter = nullptr,
                                    bool resolveSymlinks = true, bool confirmOverwrite = true);
+    // The toolkit's own save dialog with every filter of the text (";;" between them), opening
+    // on *selectedFilter, which then receives the filter chosen. It asks no overwrite question.
+    static QString getClassicSaveFileName(const QString& startWith, const QString& filter, const QString& caption,
+                                          QString* selectedFilter);
     static QString getExistingDirectory(const QString& dir = QString(), QWidget* parent = nullptr,
                                         const char* name = nullptr, const QString& caption = QString(),
                                         bool dirOnly = true, bool resolveSymlinks = true);

@@ -97,6 +97,17 @@ int GraphDocumentImport::writeData(QFileDevice& file)
     return result;
 }
 
+bool GraphDocumentImport::canWrite(quint32 kind)
+{
+    if (kind == fourCharCode("TLC "))
+        return false;
+    for (const WriterEntry& e : kWriters) {
+        if (e.kind == kind)
+            return e.write != nullptr;
+    }
+    return false;
+}
+
 int GraphDocumentImport::readChartFile(QFile& file)
 {
     return Chart::readChart(*this, file, chartData);

@@ -36,6 +36,9 @@ public:
     // The writer of the document's kind: 0 written, -1 nothing written on purpose, or a
     // positive code when the write failed.
     int writeData(QFileDevice& file) override;
+    // A kind whose writer writes a file; false for kinds without one and for 'TLC ', whose
+    // writer writes nothing.
+    static bool canWrite(quint32 kind);
     void AlertDialog(short code) override;
     QList<qint32> importedEventPositions() const override { return tagPositions; }
     QList<QString> importedEventNotes() const override { return tagComments; }

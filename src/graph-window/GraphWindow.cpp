@@ -240,7 +240,7 @@ void GraphWindow::closeWindow()
 
 void GraphWindow::closeEvent(QCloseEvent* event)
 {
-    if (pickingInProgress()) {
+    if (pickingInProgress() || !mayClose()) {
         event->ignore();
         return;
     }

@@ -17,6 +17,7 @@ class GroupMenu;
 class HelpMenu;
 class VespolarEditMenu;
 class VespolarFileMenu;
+class QFile;
 class QFileInfo;
 
 class GraphWindow : public GraphLayout, public GraphViewHost
@@ -90,6 +91,25 @@ public:
     AnalyzeMenu* analyzeMenu = nullptr;
     GroupMenu* groupMenu = nullptr;
 
+    // ---- the document on disk (GraphWindowFiles.cpp) ----
+    // The name without one known graph extension (the application's rule).
+    static QString stripGraphFileNameExtension(const QString& name);
+    // A native document's file name ends with ".vplx" (compared case-sensitively).
+    virtual void checkVespolarFileNameExtension(QString& name);
+    // The kind's extension appended when missing; `refused`, when given, becomes false.
+    virtual void checkFileNameExtension(QString& name, quint32 kind, bool* refused = nullptr);
+    // Writes the document in its kind's format (a native one with its view state) over the
+    // file's name; the previous file stays intact unless the whole new one was written.
+    bool writeToFile(QFile& file);
+    // Brings the view state of the native file up to date; failures stay silent.
+    void writeDisplaySettingsToFile(QFile& file);
+    void saveDisplaySettings();
+    // The ABF options question before a Save As in kind 'ABF '.
+    void getSaveAsParameters(quint32 kind);
+    bool revertFileExists() const;
+    // The filter last chosen in the classic Save As dialog; empty at start, never stored.
+    static QString selectedSaveFilter;
+
 public slots:
     void showFileName() override;
     void hideFileName() override;
@@ -97,6 +117,13 @@ public slots:
     void commentChanged(const QString& text);
     virtual void rebuildMenus();
     void closeWindow();
+
+    // Save, Save As and Revert (GraphWindowFiles.cpp).
+    bool save();
+    bool saveAs();
+    bool saveAs(bool askForName);
+    void revert();
+    void fileFormatChanged(int index);
 
     // A graph window has none of these edits.
     void editUndo() {}
@@ -177,4 +204,15 @@ private:
     void showFrame(void (QWidget::*show)());
     // Leaves the window manager's lists; again harmless.
     void unregister();
+
+    // ---- the document on disk (GraphWindowFiles.cpp) ----
+    // False when the window must stay: its document is busy, an acquisition program runs, or
+    // the user keeps unsaved changes. A reverting window closes without writing.
+    bool mayClose();
+    // writeToFile with its result: 0 written, -1 nothing written and already explained, else
+    // a failure, shown in the status bar.
+    int writeDocumentTo(QFile& file);
+    // Another graph window holds the file at this absolute path.
+    bool fileOpenInAnotherWindow(const QString& path) const;
+    bool reverting = false;  // closing for a revert: nothing is written
 };

@@ -1,5 +1,7 @@
 #include "graph-window/GraphWindowServices.h"
 
+#include "framework/FourCharCode.h"
+
 namespace {
 GraphWindowServices* installedServices = nullptr;
 }
@@ -12,4 +14,14 @@ GraphWindowServices* graphWindowServices()
 void installGraphWindowServices(GraphWindowServices* services)
 {
     installedServices = services;
+}
+
+unsigned int GraphWindowServices::saveFilterFileType(const QString&)
+{
+    return fourCharCode("????");
+}
+
+bool GraphWindowServices::reopenGraphFile(const QString&)
+{
+    return false;
 }

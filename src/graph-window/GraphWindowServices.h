@@ -3,6 +3,9 @@
 // What graph windows ask of the application above them. The application implements it and
 // installs itself at start-up; without one the answers are the plain defaults.
 
+#include <QString>
+#include <QStringList>
+
 class GraphWindowServices
 {
 public:
@@ -10,6 +13,14 @@ public:
 
     // A recorded-data kind: such a file opens as a converted copy.
     virtual bool isDigitizedType(unsigned int kind) = 0;
+
+    // ---- saving and reverting graph windows ----
+    // The filter texts of the classic Save As dialog, in order.
+    virtual QStringList saveFilterTexts() { return {}; }
+    // The file kind a save filter text stands for; '????' for an unknown text.
+    virtual unsigned int saveFilterFileType(const QString& filterText);
+    // Opens the file in a new graph window, as File > Open does; false when it did not open.
+    virtual bool reopenGraphFile(const QString& path);
 };
 
 // The installed services, or none.

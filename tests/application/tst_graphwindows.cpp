@@ -1,6 +1,7 @@
 // Graph windows: the form, binding a document, closing and activation, menus, and every
 // route that opens, imports or makes a graph.
 
+#include "GraphTestApplication.h"
 #include "application/VespolarApplication.h"
 #include "data/Column.h"
 #include "data/GraphDocument.h"
@@ -77,8 +78,12 @@ QList<GraphWindow*> graphWindows()
 
 void closeAllGraphWindows()
 {
-    for (GraphWindow* window : graphWindows())
+    for (GraphWindow* window : graphWindows()) {
+        // Unsaved changes would ask before closing.
+        if (window->document)
+            window->document->setChangeCount(0);
         window->close();
+    }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
@@ -816,15 +821,7 @@ private slots:
 int main(int argc, char** argv)
 {
     TestApplication application(QStringLiteral("Vespolar"), argc, argv);
-    application.setQuitOnLastWindowClosed(false);
-    application.setGlobalValues();
-    application.createWindowManager();
-    application.createInterpreter();
-    application.createProgramManager();
-    application.createTextBuffer();
-    application.createConnections();
-    application.createMainWindow();
-    application.createLogWindow();
+    setUpGraphTestApplication(application);
     GraphDocument::setWarningHandler(recordAlert);
     GraphWindowsTest test;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -1,0 +1,46 @@
+// What the graph-window benchmarks share: the application they run in, and the big native graph
+// they open and close (an X column and four Y columns of `points` values, no view state).
+#pragma once
+
+#include "application/VespolarApplication.h"
+#include "data/Column.h"
+#include "data/Variable.h"
+#include "data/XColumn.h"
+#include "framework/FourCharCode.h"
+#include "graph-commands/GraphDocumentAnalyzer.h"
+
+#include <QString>
+
+namespace bench {
+
+// Offscreen unless there is a display; call before the application object is made.
+inline void useOffscreenWithoutDisplay()
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// The preferences and the window manager, enough to open graph windows.
+inline void setUpGraphApplication(VespolarApplication& app)
+{
+    app.setQuitOnLastWindowClosed(false);
+    app.setGlobalValues();
+    app.createWindowManager();
+}
+
+inline bool writeNativeGraph(const QString& path, unsigned points)
+{
+    GraphDocumentAnalyzer doc(fourCharCode("vplx"));
+    doc.appendXColumn(new XColumn(0.0, 1e-4, int(points)));
+    for (int c = 0; c < 4; ++c) {
+        auto* data = new Variable(VariableType(VariableType::DoubleArray), points);
+        for (unsigned i = 0; i < points; ++i)
+            data->set(i, double((i + c) % 1000) * 0.5 - 100.0);
+        doc.appendColumn(new Column(data));
+    }
+    doc.createDefaultTraces();
+    doc.createDefaultGroups();
+    return doc.save(path) == 0;
+}
+
+} // namespace bench

@@ -1,0 +1,68 @@
+// Timing of closing an unchanged native graph of four 2.5·10^6-point columns whose episodes
+// were browsed: the close brings the file's view state up to date, which copies the records.
+// Its baseline is QFile::copy of the same file. Each figure is the best of five runs.
+
+#include "BenchGraphFiles.h"
+#include "BenchTiming.h"
+#include "application/VespolarApplication.h"
+#include "graph-view/GraphView.h"
+#include "graph-window/GraphWindow.h"
+#include "graph-window/VespolarWindowManager.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int runs = 5;
+constexpr unsigned points = 2500000;
+
+GraphWindow* lastGraphWindow()
+{
+    const QList<QPointer<QWidget>> windows = gVespolarWindowManager->graphWindows();
+    return windows.isEmpty() ? nullptr : qobject_cast<GraphWindow*>(windows.last().data());
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    bench::useOffscreenWithoutDisplay();
+    VespolarApplication app(QStringLiteral("Vespolar"), argc, argv);
+    bench::setUpGraphApplication(app);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bench.vplx"));
+    const QString copy = dir.filePath(QStringLiteral("copy.vplx"));
+    if (!bench::writeNativeGraph(path, points)) {
+        std::printf("could not write the file\n");
+        return 1;
+    }
+
+    int failures = 0;
+    const double copying = bench::bestSeconds(runs, [&] { QFile::remove(copy); },
+                                              [&] { failures += !QFile::copy(path, copy); });
+    GraphWindow* window = nullptr;
+    const double closing = bench::bestSeconds(
+        runs,
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            window = app.openGraphFile(path) ? lastGraphWindow() : nullptr;
+            if (window) {
+                window->graphView->nextEpisode();
+                window->graphView->nextEpisode();
+            }
+        },
+        [&] { failures += !window || !window->close(); });
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    if (failures != 0) {
+        std::printf("a copy, open or close failed\n");
+        return 1;
+    }
+    const double ratio = closing / copying;
+    std::printf("copy %.3f s, close %.3f s\n", copying, closing);
+    bench::report("close an unchanged browsed 4 x 2.5e6-point graph vs file copy", ratio, "< 1.5x", ratio < 1.5);
+    return 0;
+}
