@@ -9,7 +9,6 @@
 #include "interpreter/VesCalcTextWindow.h"
 
 #include <QCoreApplication>
-#include <QFileInfo>
 #include <QMainWindow>
 #include <QMenuBar>
 
@@ -22,12 +21,6 @@ namespace {
 QObject* application()
 {
     return QCoreApplication::instance();
-}
-
-// The graph was saved to a file that is still there.
-bool savedFileExists(const GraphWindow* window)
-{
-    return !window->fullPath.isEmpty() && QFileInfo(window->fullPath).isFile();
 }
 
 } // namespace
@@ -90,7 +83,7 @@ void VespolarFileMenu::updateFileMenu()
     const GraphDocument* document = window->document;
     const bool changed = document && document->changeCount() > 0;
     saveItem->setEnabled(changed);
-    revertItem->setEnabled(changed && savedFileExists(window));
+    revertItem->setEnabled(changed && window->revertFileExists());
     extractStimulusProtocolItem->setVisible(document && document->stimulusProtocolAvailable);
 }
 

@@ -32,18 +32,11 @@
 
 namespace {
 
-// Slots of the graph window that the save-and-close work builds; the table check skips them.
-const QStringList slotsBuiltBySaveAndClose = {
-    "save()",
-    "saveAs(bool)",
-    "revert()",
-};
-
 // Graph-window slots of the table that later work builds (printing, export, copies and the
 // analysis commands); the table check skips them too.
 const QStringList slotsBuiltLater = {
     "print()", "pageSetup()", "pageLayout()", "exportGraph()", "editCopy()", "mouseMeasure()",
-    "mouseMeasureNoBypass()", "cursorMeasure()", "cursorMeasureNoBypass()", "subtractBaseline()", "filter()",
+    "mouseMeasureNoBypass()", "subtractBaseline()", "filter()",
     "resetXZero()", "fitLine()", "fitExponential()", "fitGeneral()", "scaleAndOffsetX()", "scaleAndOffsetY()",
     "normalize()", "peakMeasure()", "convertToHistogram()", "powerSpectrum()", "crossCorrelate()",
     "crossCorrelateTraces(Trace*,Trace*,GraphDocument*)", "averageEpisodes()",
@@ -246,8 +239,12 @@ void closeDocumentWindows()
     if (!mainWindow())
         return;
     for (QMdiSubWindow* frame : mainWindow()->workspace->subWindowList()) {
-        if (frame->widget() != app()->logWindow)
-            frame->close();
+        if (frame->widget() == app()->logWindow)
+            continue;
+        // Unsaved changes would ask before closing.
+        if (auto* graph = qobject_cast<GraphWindow*>(frame->widget()); graph && graph->document)
+            graph->document->setChangeCount(0);
+        frame->close();
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
@@ -657,8 +654,7 @@ private slots:
         VesCalcTextWindow text(nullptr, QStringLiteral("t"), {}, false);
         for (const VespolarMainWindow::Forward& row : VespolarMainWindow::forwardingTable()) {
             QVERIFY2(mainWindow()->metaObject()->indexOfSlot(row.slot) >= 0, row.slot);
-            if (row.graphSlot && !slotsBuiltBySaveAndClose.contains(row.graphSlot)
-                && !slotsBuiltLater.contains(row.graphSlot))
+            if (row.graphSlot && !slotsBuiltLater.contains(row.graphSlot))
                 QVERIFY2(graph.metaObject()->indexOfMethod(row.graphSlot) >= 0, row.graphSlot);
             if (row.textSlot)
                 QVERIFY2(text.metaObject()->indexOfMethod(row.textSlot) >= 0, row.textSlot);
@@ -813,6 +809,8 @@ private slots:
         // The save question answered "Don't Save": the whole quit runs and takes the main window.
         app()->quitting = false;
         graph->refuse = false;
+        ModalAnswerer dontSave(5000);
+        dontSave.clickButton(QStringLiteral("Don't Save"));
         window->close();
         QTRY_VERIFY(!window);
         QVERIFY(app()->quitting && !graph && !log && !gVespolarMainWindow);
