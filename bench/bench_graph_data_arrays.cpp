@@ -9,6 +9,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -103,13 +104,13 @@ int main(int argc, char** argv)
             std::size_t count = 0;
             for (unsigned i = 0; i < points; ++i)
                 count += (x[i] >= x1 && x[i] <= x2);
-            std::vector<double> range(count);
+            std::unique_ptr<double[]> range(new double[count]);
             std::size_t k = 0;
             for (unsigned i = 0; i < points; ++i) {
                 if (x[i] >= x1 && x[i] <= x2)
                     range[k++] = y[i];
             }
-            kept += range.size();
+            kept += k;
         }
     });
     gGraphMacro->Evaluate(QStringLiteral("double r[1];\n"));

@@ -57,10 +57,27 @@ public:
     // A new store holding a copy of count elements of values.
     static ElementStore *create(const T *values, quint32 count)
     {
-        auto *store = create(count);
-        if (store && store->m_data)
-            store->assign(values, count);
-        return store;
+        if constexpr (std::is_trivially_copyable_v<T>) {
+            // Copied straight into fresh memory, without clearing it first; without
+            // memory the store is left empty, as create(n) leaves it.
+            auto *store = new (std::nothrow) ElementStore;
+            if (!store || count == 0)
+                return store;
+            const size_t bytes = size_t(count) * sizeof(T);
+            auto *data = static_cast<T *>(std::malloc(bytes));
+            if (!data)
+                return store;
+            adviseLargeBlock(data, bytes);
+            std::memcpy(static_cast<void *>(data), values, bytes);
+            store->m_data = data;
+            store->m_size = count;
+            return store;
+        } else {
+            auto *store = create(count);
+            if (store && store->m_data)
+                store->assign(values, count);
+            return store;
+        }
     }
 
     T *data() const { return m_data; }
