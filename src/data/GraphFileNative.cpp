@@ -28,7 +28,7 @@
 namespace {
 
 constexpr quint32 kNativeMagic = fourCharCode("vplx");
-constexpr qint64 kChunkBytes = 64 * 1024; // copy block of a view-state rewrite
+constexpr qint64 kChunkBytes = 1024 * 1024; // copy block of a view-state rewrite
 constexpr qint64 kSwapBufferBytes = 1024 * 1024; // big-endian copy of column data being written
 
 // Smallest trace-state and group-state records of a file version (null strings), for
