@@ -2,6 +2,7 @@
 // made from small documents built in the test. Offscreen; the settings are the test's own.
 #pragma once
 
+#include "application/GraphTestApplication.h"
 #include "application/VespolarApplication.h"
 #include "data/Column.h"
 #include "data/Group.h"
@@ -65,15 +66,7 @@ public:
 // main and log windows.
 inline void startGraphCommandsApplication(GraphCommandsApplication &application)
 {
-    application.setQuitOnLastWindowClosed(false);
-    application.setGlobalValues();
-    application.createWindowManager();
-    application.createInterpreter();
-    application.createProgramManager();
-    application.createTextBuffer();
-    application.createConnections();
-    application.createMainWindow();
-    application.createLogWindow();
+    setUpGraphTestApplication(application);
 }
 
 struct GraphProgramRunner
