@@ -23,6 +23,7 @@
 #include <QWidget>
 
 class Column;
+class Variable;
 class QFile;
 class GraphAnalyzer;
 class QMouseEvent;
@@ -219,6 +220,9 @@ public:
 
     // The text "Graph Information" shows.
     QString graphInformationText() const;
+
+    // Sorts a 32-bit integer array in place, ascending (defined in src/analysis).
+    static void sortIntArray(Variable* array);
 
     // ---- Cursor measurement and the range protocol (defined in src/analysis). ----
     // Plain members: the mouse routing reaches the two mouse operations through the
