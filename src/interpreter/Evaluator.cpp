@@ -713,7 +713,7 @@ private:
         if (step.kind == ScalarStep::Name || step.kind == ScalarStep::Number
             || step.kind == ScalarStep::Boolean)
             maxDepth = std::max(maxDepth, ++depth);
-        else if (step.kind == ScalarStep::Binary)
+        else if (step.kind == ScalarStep::Binary || step.kind == ScalarStep::Element)
             --depth;
     }
 
@@ -763,6 +763,18 @@ private:
         }
         if (!value() || !next())
             return false;
+        // As GetArrayValue: a name with one index, read as an array element
+        // when the name stands for an array where it is evaluated.
+        if ((code == Token::LeftBracket || code == Token::LeftParen) && nameOperand) {
+            steps->back().kind = ScalarStep::ElementName;
+            if (!expression(0) || (code != Token::RightBracket && code != Token::RightParen))
+                return fail();
+            ScalarStep step;
+            step.kind = ScalarStep::Element;
+            push(step);
+            if (!next())
+                return false;
+        }
         if (prefix) {
             ScalarStep step;
             step.kind = prefix == Token::Minus ? ScalarStep::Negate : ScalarStep::Not;
@@ -775,10 +787,14 @@ private:
     bool value()
     {
         ScalarStep step;
+        nameOperand = code == Token::Unresolved || code == Token::VariableName;
         switch (code) {
         case Token::LeftParen:
             // GetExpression, which gives back the token after it, then GetRightParen.
-            return expression(0) && code == Token::RightParen;
+            if (!expression(0) || code != Token::RightParen)
+                return false;
+            nameOperand = false;
+            return true;
         case Token::Unresolved:
         case Token::VariableName:
             if (loadedCode != Token::VariableName)
@@ -818,6 +834,7 @@ private:
     int maxDepth = 0;
     int nesting = 0;
     bool failed = false;
+    bool nameOperand = false; // the operand just read is a name
 };
 
 // A name's variable as the token reader finds it: the innermost frame's
@@ -879,6 +896,87 @@ bool binaryCannotFail(const Macro &m, quint16 op, const Variable &left, const Va
     }
 }
 
+// An operand of a remembered expression: an int, double or bool, or the
+// array whose element comes next.
+constexpr qint32 kArrayOperand = -1;
+
+struct RememberedOperand
+{
+    qint32 code = VariableType::Double;
+    union {
+        qint32 i;
+        double d;
+        bool b;
+        const Variable *array;
+    };
+
+    void setDouble(double x)
+    {
+        code = VariableType::Double;
+        d = x;
+    }
+    void setInt(qint32 x)
+    {
+        code = VariableType::Int;
+        i = x;
+    }
+    void setBool(bool x)
+    {
+        code = VariableType::Bool;
+        b = x;
+    }
+    // False for a value that is no scalar.
+    bool take(const Variable &v)
+    {
+        switch (v.type.code) {
+        case VariableType::Int:
+            setInt(v.value.intValue);
+            return true;
+        case VariableType::Double:
+            setDouble(v.value.doubleValue);
+            return true;
+        case VariableType::Bool:
+            setBool(v.value.boolValue);
+            return true;
+        default:
+            return false;
+        }
+    }
+    Variable toVariable() const
+    {
+        return code == VariableType::Int ? makeInt(i) : code == VariableType::Bool ? makeBool(b) : makeDouble(d);
+    }
+    bool isNumber() const { return code == VariableType::Int || code == VariableType::Double; }
+    double asDouble() const
+    {
+        return code == VariableType::Int ? double(i) : code == VariableType::Double ? d : (b ? -1.0 : 0.0);
+    }
+    // As scalarArithmetic: "+", "-" and "*" of two numbers; false, with nothing changed, otherwise.
+    bool arithmetic(quint16 op, const RememberedOperand &right)
+    {
+        if ((op != Token::Plus && op != Token::Minus && op != Token::Times) || !isNumber() || !right.isNumber())
+            return false;
+        if (code == VariableType::Int && right.code == VariableType::Int) {
+            i = op == Token::Plus ? variableElements::wrapAdd(i, right.i)
+                : op == Token::Minus ? variableElements::wrapSub(i, right.i)
+                                     : variableElements::wrapMul(i, right.i);
+            return true;
+        }
+        const double a = asDouble();
+        const double c = right.asDouble();
+        setDouble(op == Token::Plus ? a + c : op == Token::Minus ? a - c : a * c);
+        return true;
+    }
+    // As scalarOrdering.
+    bool ordering(quint16 op, const RememberedOperand &right)
+    {
+        if (!isOrdering(op) || code == kArrayOperand || right.code == kArrayOperand)
+            return false;
+        setBool(orderedResult(op, asDouble(), right.asDouble()));
+        return true;
+    }
+};
+
 std::size_t slotOf(const char *start)
 {
     const quint64 key = quint64(quintptr(start)) * 0x9E3779B97F4A7C15ull;
@@ -919,70 +1017,117 @@ bool Macro::evaluateRememberedExpression(Variable &result)
 
     // Operands are read left to right, as the token reader would read them;
     // the last one read leaves its traces in the current value and location.
-    Variable stack[ExpressionCache::kMaxDepth];
+    RememberedOperand stack[ExpressionCache::kMaxDepth];
     int top = -1;
-    Variable lastValue;
+    const Variable *lastVariable = nullptr; // record of the last name read
+    double lastNumber = 0.0;
+    bool lastIsNumber = false;
     StackLocation lastLocation;
     qint32 lastNameId = 0;
-    bool anyValue = false;
-    bool anyName = false;
     for (const ScalarStep &step : e.steps) {
         switch (step.kind) {
-        case ScalarStep::Name: {
+        case ScalarStep::Name:
+        case ScalarStep::ElementName: {
             StackLocation location;
             const StackRecord *record = findVariable(*this, step.nameId, location);
-            if (!record || !isScalar(record->variable))
+            if (!record)
                 return false;
-            lastValue = record->variable;
+            const Variable &found = record->variable;
+            RememberedOperand &operand = stack[++top];
+            if (step.kind == ScalarStep::Name) {
+                if (!operand.take(found))
+                    return false;
+            } else {
+                if (!isPlainArray(found) || (flavour == Flavour::C && found.dimensionCount > 1))
+                    return false;
+                operand.code = kArrayOperand;
+                operand.array = &found;
+            }
+            lastVariable = &found;
+            lastIsNumber = false;
             lastLocation = location;
             lastNameId = step.nameId;
-            anyValue = anyName = true;
-            Variable &v = stack[++top];
-            v = record->variable;
-            v.reference = false;
+            break;
+        }
+        case ScalarStep::Element: {
+            // As GetInt, then the index check of GetSingleDimensionArrayIndex;
+            // a refused index is left to the evaluator, which reports it.
+            const RememberedOperand &index = stack[top--];
+            qint64 written = 0;
+            if (index.code == VariableType::Int)
+                written = index.i;
+            else if (index.code == VariableType::Double)
+                written = roundToInt(index.d);
+            else
+                return false;
+            const qint64 zeroBased = flavour == Flavour::C ? written : written - 1;
+            RememberedOperand &element = stack[top];
+            const Variable &array = *element.array;
+            if (zeroBased < 0 || zeroBased >= qint64(array.size()))
+                return false;
+            if (array.type.code == VariableType::DoubleArray) {
+                element.code = VariableType::Double;
+                element.d = array.doubleData()[zeroBased];
+            } else if (!element.take(elementOf(array, zeroBased))) {
+                return false;
+            }
             break;
         }
         case ScalarStep::Number:
-            stack[++top] = makeDouble(step.number);
-            lastValue = stack[top];
-            anyValue = true;
+            stack[++top].setDouble(step.number);
+            lastNumber = step.number;
+            lastIsNumber = true;
             break;
         case ScalarStep::Boolean:
-            stack[++top] = makeBool(step.number != 0.0);
+            stack[++top].setBool(step.number != 0.0);
             break;
-        case ScalarStep::Negate:
-            if (!isScalarNumber(stack[top]))
+        case ScalarStep::Negate: {
+            RememberedOperand &v = stack[top];
+            if (v.code == VariableType::Int)
+                v.i = variableElements::wrapNeg(v.i);
+            else if (v.code == VariableType::Double)
+                v.d = -v.d;
+            else
                 return false;
-            stack[top].unaryMinus();
             break;
+        }
         case ScalarStep::Not: {
-            Variable &v = stack[top];
+            RememberedOperand &v = stack[top];
             qint32 i = 0;
-            if (v.type.code == VariableType::Bool)
-                v.value.boolValue = !v.value.boolValue;
-            else if (flavour == Flavour::C && asCInteger(v, i))
-                v = makeInt(i == 0 ? -1 : 0);
+            if (v.code == VariableType::Bool)
+                v.b = !v.b;
+            else if (flavour == Flavour::C && v.code != kArrayOperand && asCInteger(v.toVariable(), i))
+                v.setInt(i == 0 ? -1 : 0);
             else
                 return false;
             break;
         }
         case ScalarStep::Binary: {
-            Variable &right = stack[top--];
-            Variable &left = stack[top];
-            if (scalarArithmetic(step.op, left, right) || scalarOrdering(step.op, left, right))
+            const RememberedOperand &right = stack[top--];
+            RememberedOperand &left = stack[top];
+            if (left.arithmetic(step.op, right) || left.ordering(step.op, right))
                 break;
-            if (!binaryCannotFail(*this, step.op, left, right) || !applyBinary(*this, step.level, step.op, left, right))
+            if (left.code == kArrayOperand || right.code == kArrayOperand)
+                return false;
+            Variable l = left.toVariable();
+            Variable r = right.toVariable();
+            if (!binaryCannotFail(*this, step.op, l, r) || !applyBinary(*this, step.level, step.op, l, r)
+                || !left.take(l))
                 return false;
             break;
         }
         }
     }
+    if (top != 0 || stack[0].code == kArrayOperand)
+        return false;
 
     // Where the evaluator leaves the read: the token after the expression
     // was read and put back.
-    if (anyValue)
-        currentValue = lastValue;
-    if (anyName) {
+    if (lastIsNumber)
+        currentValue = makeDouble(lastNumber);
+    else if (lastVariable)
+        currentValue = *lastVariable;
+    if (lastVariable) {
         currentLocation = lastLocation;
         currentNameId = lastNameId;
     }
@@ -992,7 +1137,17 @@ bool Macro::evaluateRememberedExpression(Variable &result)
         GetToken();
         PutTokenBack();
     }
-    result = stack[top];
+    // The caller's fresh variable takes the scalar in place.
+    const RememberedOperand &value = stack[0];
+    result.type = VariableType(value.code);
+    result.reference = false;
+    result.value.bits = 0;
+    if (value.code == VariableType::Int)
+        result.value.intValue = value.i;
+    else if (value.code == VariableType::Bool)
+        result.value.boolValue = value.b;
+    else
+        result.value.doubleValue = value.d;
     return true;
 }
 

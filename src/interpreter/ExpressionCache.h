@@ -15,11 +15,13 @@
 
 struct ScalarStep
 {
-    enum Kind : quint8 { Name, Number, Boolean, Negate, Not, Binary };
+    // ElementName pushes the array a name stands for; Element replaces it and
+    // the index above it by the element.
+    enum Kind : quint8 { Name, Number, Boolean, Negate, Not, Binary, ElementName, Element };
     Kind kind = Number;
     qint8 level = 0; // Binary: the operator's binding strength
     quint16 op = 0; // Binary: the operator's code
-    qint32 nameId = 0; // Name
+    qint32 nameId = 0; // Name, ElementName
     double number = 0.0; // Number; Boolean: 1 true, 0 false
 };
 
