@@ -177,19 +177,13 @@ void ExponentialFitter::performExponentialFit()
 {
     QPointer<GraphView> guard(view);
     writeHeader();
-    Group* group = view->frontGroupView->group;
-    QPainter* painter = beginPanelPainter();
-    for (int i = 0; i < view->episodeCount; ++i) {
-        if (view->skipEpisodeAtIndex(i, false) || !group || i >= group->traces.size())
-            continue;
-        currentTrace = group->traces.at(i);
-        if (noPointsInRange(rangeMin, rangeMax) || !fitTrace())
-            continue;
+    fitShownEpisodes(rangeMin, rangeMax, [this](QPainter* painter) {
+        if (!fitTrace())
+            return false;
         drawExponentialFit();
         resultsToGraphAndLog(painter);
-    }
-    endPanelPainter();
-
+        return true;
+    });
     GraphPreferences& prefs = graphPreferences();
     poseFittedFunctionDialog(tr("Exponential Fit"), prefs.appendExponentialFit, prefs.limitAppendRangeExponentialFit);
     if (!guard)
@@ -197,55 +191,19 @@ void ExponentialFitter::performExponentialFit()
     view->fullRedraw();
     if (WindowManagerApplication* app = wmApp())
         app->processUpdateEvents(1000);
-    if (!guard)
-        return;
-
-    if (prefs.appendExponentialFit) {
-        double min = 0.0;
-        double max = 0.0;
-        bool go = true;
-        if (prefs.limitAppendRangeExponentialFit) {
-            min = rangeMin;
-            max = rangeMax;
-            go = getAppendRange(min, max);
-            if (!guard)
-                return;
-        }
-        if (go && group) {
-            bool appended = false;
-            for (int i = 0; i < group->traces.size(); ++i) {
-                Trace* trace = group->traces.at(i);
-                if (view->skipEpisodeAtIndex(i, false) || !fits.contains(trace))
-                    continue;
-                currentTrace = trace;
-                fit = fits.value(trace);
-                appendExponentialFit(min, max);
-                appended = true;
-            }
-            view->episodesPending = true;
-            view->tracesPending = true;
-            if (appended)
-                document->incrementChangeCount();
-        }
-    }
-    view->fullRedraw();
-    QString empty;
-    emit writeString(0, 1, empty);
-    emit finishedAnalysis();
+    if (guard)
+        appendAndFinish(prefs.appendExponentialFit, prefs.limitAppendRangeExponentialFit, rangeMin, rangeMax,
+                        [this](double min, double max) {
+                            fit = fits.value(currentTrace);
+                            appendExponentialFit(min, max);
+                        });
 }
 
 void ExponentialFitter::writeHeader()
 {
-    QString caption = windowCaption();
-    QString title = tr("Exponential Fit ");
-    emit writeFileName(caption, title);
-
     SIUnits xShown;
-    xDisplayFactor = displayFactor(view->xAxisUnits, view->xDisplayMin, view->xDisplayMax, xShown);
     SIUnits yShown;
-    GroupView* panel = view->frontGroupView;
-    yDisplayFactor = displayFactor(panel && panel->group ? panel->group->units : SIUnits(),
-                                   panel ? panel->yDisplayMin : 0.0, panel ? panel->yDisplayMax : 1.0, yShown);
+    beginLog(tr("Exponential Fit "), xShown, yShown);
     xUnitsText = xShown.convertToString(true);
     yUnitsText = yShown.convertToString(true);
 

@@ -47,8 +47,6 @@ public:
     // that time constant, on the curve.
     QPointF labelAnchor(int i) const;
 
-    double xDisplayFactor = 1.0;
-    double yDisplayFactor = 1.0;
     QString xUnitsText;
     QString yUnitsText;
     double goodnessOfFit = 0.0;

@@ -13,14 +13,15 @@
 #include "graph-view/GraphViewHost.h"
 #include "graph-view/GroupView.h"
 #include "graph-view/OptionDialog.h"
+#include "graph-view/ResultsLog.h"
 #include "graph-view/ViewDialogs.h"
 #include "graph-view/ViewEnvironment.h"
-#include "interpreter/TextBuffer.h"
 
 #include <QCheckBox>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QPainter>
+#include <QPointer>
 #include <QRadioButton>
 
 #include <algorithm>
@@ -64,19 +65,7 @@ Fitter::Fitter(GraphView* graphView)
     : view(graphView)
 {
     document = view ? view->document : nullptr;
-    // The buffer edits the caller's string, so the connections are direct.
-    if (gTextBuffer) {
-        connect(this, &Fitter::writeString, gTextBuffer, &TextBuffer::addStringToBuffer, Qt::DirectConnection);
-        connect(this, &Fitter::finishedAnalysis, gTextBuffer, &TextBuffer::flushBufferToEndOfText,
-                Qt::DirectConnection);
-        const QMetaObject* buffer = gTextBuffer->metaObject();
-        if (buffer->indexOfSlot("writeFileNameToBuffer(QString&,QString&)") >= 0)
-            connect(this, SIGNAL(writeFileName(QString&, QString&)), gTextBuffer,
-                    SLOT(writeFileNameToBuffer(QString&, QString&)), Qt::DirectConnection);
-        if (buffer->indexOfSlot("writeColumnHeaderToBuffer(QString&)") >= 0)
-            connect(this, SIGNAL(writeColumnHeader(QString&)), gTextBuffer,
-                    SLOT(writeColumnHeaderToBuffer(QString&)), Qt::DirectConnection);
-    }
+    connectToResultsLog(this);
 }
 
 Fitter::~Fitter() = default;
@@ -130,12 +119,71 @@ void Fitter::poseFittedFunctionDialog(const QString& title, bool& append, bool& 
         limitRange = limit->isChecked();
 }
 
-double Fitter::displayFactor(const SIUnits& units, double lo, double hi, SIUnits& shown)
+void Fitter::beginLog(const QString& title, SIUnits& xShown, SIUnits& yShown)
 {
-    shown = units;
-    double factor = 1.0;
-    shown.convertToDisplayed(lo, hi, factor);
-    return factor;
+    QString caption = windowCaption();
+    QString heading = title;
+    emit writeFileName(caption, heading);
+    xShown = view->xAxisUnits;
+    double lo = view->xDisplayMin;
+    double hi = view->xDisplayMax;
+    xDisplayFactor = 1.0;
+    xShown.convertToDisplayed(lo, hi, xDisplayFactor);
+    const GroupView* panel = view->frontGroupView;
+    yShown = panel && panel->group ? panel->group->units : SIUnits();
+    lo = panel ? panel->yDisplayMin : 0.0;
+    hi = panel ? panel->yDisplayMax : 1.0;
+    yDisplayFactor = 1.0;
+    yShown.convertToDisplayed(lo, hi, yDisplayFactor);
+}
+
+void Fitter::fitShownEpisodes(double min, double max, const std::function<bool(QPainter* painter)>& fitOne)
+{
+    const Group* group = view->frontGroupView ? view->frontGroupView->group : nullptr;
+    QPainter* painter = beginPanelPainter();
+    for (int i = 0; group && i < view->episodeCount; ++i) {
+        if (view->skipEpisodeAtIndex(i, false) || i >= group->traces.size())
+            continue;
+        currentTrace = group->traces.at(i);
+        if (!noPointsInRange(min, max) && fitOne(painter))
+            fittedTraces.insert(currentTrace);
+    }
+    endPanelPainter();
+}
+
+void Fitter::appendAndFinish(bool append, bool limitRange, double min, double max,
+                             const std::function<void(double min, double max)>& appendOne)
+{
+    QPointer<GraphView> guard(view);
+    const Group* group = view->frontGroupView ? view->frontGroupView->group : nullptr;
+    if (append && group) {
+        double from = 0.0;
+        double to = 0.0;
+        bool go = true;
+        if (limitRange) {
+            from = min;
+            to = max;
+            go = getAppendRange(from, to);
+            if (!guard)
+                return;
+        }
+        if (go) {
+            const QList<Trace*> traces = group->traces;
+            for (int i = 0; i < traces.size(); ++i) {
+                if (view->skipEpisodeAtIndex(i, false) || !fittedTraces.contains(traces.at(i)))
+                    continue;
+                currentTrace = traces.at(i);
+                appendOne(from, to);
+            }
+            view->episodesPending = true;
+            view->tracesPending = true;
+            document->incrementChangeCount();
+        }
+    }
+    view->fullRedraw();
+    QString empty;
+    emit writeString(0, 1, empty);
+    emit finishedAnalysis();
 }
 
 QString Fitter::windowCaption() const

@@ -8,8 +8,10 @@
 #include <QObject>
 #include <QPoint>
 #include <QRect>
+#include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -69,9 +71,23 @@ signals:
     void writeColumnHeader(QString& header);
     void finishedAnalysis();
 
+public:
+    double xDisplayFactor = 1.0;       // base to displayed units of the X axis
+    double yDisplayFactor = 1.0;       // and of the front group's Y axis
+
 protected:
-    // The factor from base to displayed units over lo ... hi; shown receives the displayed units.
-    static double displayFactor(const SIUnits& units, double lo, double hi, SIUnits& shown);
+    // The file-name line of the log with the fit's title, and the display factors with the
+    // units they display.
+    void beginLog(const QString& title, SIUnits& xShown, SIUnits& yShown);
+    // Fits every shown, unmasked episode of the front group with points in min ... max:
+    // fitOne fits the current trace, draws it with the painter (null without a picture),
+    // logs it, and says whether it was fitted.
+    void fitShownEpisodes(double min, double max, const std::function<bool(QPainter* painter)>& fitOne);
+    // After the fitted-function question: when appending, appendOne appends each fitted
+    // trace's curve over 0 ... 0 (the whole X column) or, when limited, over the range
+    // chosen from min ... max; then the redraw and the end of the log.
+    void appendAndFinish(bool append, bool limitRange, double min, double max,
+                         const std::function<void(double min, double max)>& appendOne);
     QString windowCaption() const;
     // A number as the log and the labels write it.
     static QString formatted(double value);
@@ -90,6 +106,8 @@ protected:
     // Numbers the trace and adds it and its columns (x only when new) to the document and
     // the front group, after the group's episodes.
     void appendFittedTrace(Trace* trace, bool newX);
+
+    QSet<Trace*> fittedTraces;        // fitted by this command
 
 private:
     std::unique_ptr<QPainter> panelPainter;

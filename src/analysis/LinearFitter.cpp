@@ -16,7 +16,6 @@
 
 #include <QPainter>
 #include <QPointer>
-#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -87,65 +86,24 @@ void LinearFitter::performLinearFit()
 {
     QPointer<GraphView> guard(view);
     writeHeader();
-    QSet<Trace*> fitted;
-    QPainter* painter = beginPanelPainter();
-    Group* group = view->frontGroupView->group;
-    for (int i = 0; i < view->episodeCount; ++i) {
-        if (view->skipEpisodeAtIndex(i, false) || !group || i >= group->traces.size())
-            continue;
-        currentTrace = group->traces.at(i);
-        if (noPointsInRange(view->linearRangeMin, view->linearRangeMax) || !fitTrace())
-            continue;
-        fitted.insert(currentTrace);
+    fitShownEpisodes(view->linearRangeMin, view->linearRangeMax, [this](QPainter* painter) {
+        if (!fitTrace())
+            return false;
         resultsToGraphAndLog(painter);
-    }
-    endPanelPainter();
-
+        return true;
+    });
     GraphPreferences& prefs = graphPreferences();
     poseFittedFunctionDialog(tr("Linear Fit"), prefs.appendLinearFit, prefs.limitAppendRangeLinearFit);
-    if (!guard)
-        return;
-    if (prefs.appendLinearFit) {
-        double min = 0.0;
-        double max = 0.0;
-        bool go = true;
-        if (prefs.limitAppendRangeLinearFit) {
-            min = view->linearRangeMin;
-            max = view->linearRangeMax;
-            go = getAppendRange(min, max);
-            if (!guard)
-                return;
-        }
-        if (go && group) {
-            const int count = int(group->traces.size());
-            for (int i = 0; i < count; ++i) {
-                if (view->skipEpisodeAtIndex(i, false) || !fitted.contains(group->traces.at(i)))
-                    continue;
-                currentTrace = group->traces.at(i);
-                appendLinearFit(min, max);
-            }
-            view->episodesPending = true;
-            view->tracesPending = true;
-        }
-    }
-    view->fullRedraw();
-    QString empty;
-    emit writeString(0, 1, empty);
-    emit finishedAnalysis();
+    if (guard)
+        appendAndFinish(prefs.appendLinearFit, prefs.limitAppendRangeLinearFit, view->linearRangeMin,
+                        view->linearRangeMax, [this](double min, double max) { appendLinearFit(min, max); });
 }
 
 void LinearFitter::writeHeader()
 {
-    QString caption = windowCaption();
-    QString title = tr("Linear Fit  ");
-    emit writeFileName(caption, title);
-
     SIUnits xShown;
-    xDisplayFactor = displayFactor(view->xAxisUnits, view->xDisplayMin, view->xDisplayMax, xShown);
     SIUnits yShown;
-    GroupView* panel = view->frontGroupView;
-    yDisplayFactor = displayFactor(panel->group ? panel->group->units : SIUnits(), panel->yDisplayMin,
-                                   panel->yDisplayMax, yShown);
+    beginLog(tr("Linear Fit  "), xShown, yShown);
     interceptUnitsText = yShown.convertToString(true);
     slopeUnitsText = QStringLiteral(" (") + yShown.convertToString(false) + QLatin1Char('/')
                      + xShown.convertToString(false) + QLatin1Char(')');

@@ -23,6 +23,4 @@ public:
 
     QString interceptUnitsText;
     QString slopeUnitsText;
-    double xDisplayFactor = 1.0;
-    double yDisplayFactor = 1.0;
 };

@@ -427,8 +427,8 @@ private slots:
         });
         LiveDialogAnswerer range;
         range.answer(QStringLiteral("rangeDialog"),
-                     {{QStringLiteral("fromLineEdit"), QStringLiteral("0.002")},
-                      {QStringLiteral("toLineEdit"), QStringLiteral("0.018")}},
+                     {{QStringLiteral("fromLineEdit"), QStringLiteral("2")},
+                      {QStringLiteral("toLineEdit"), QStringLiteral("18")}},
                      QStringLiteral("ok"));
         graph.view->fitExponential();
         QVERIFY2(dialogs.allAnswered(), qPrintable(dialogs.failure()));
@@ -436,7 +436,7 @@ private slots:
         QVERIFY(saved);
         QCOMPARE(log.rows().size(), 4);
         QCOMPARE(log.headers, QStringList{QStringLiteral("Amplitude (mV)\tTime Const. (ms)\t")});
-        QCOMPARE(graph.view->exponentialRangeMin, 0.002);
+        QVERIFY(std::fabs(graph.view->exponentialRangeMin - 0.002) < 1e-12);
         const Group* group = graph.panel(0)->group;
         QCOMPARE(group->traces.size(), 6);
         for (int e = 0; e < 3; ++e) {

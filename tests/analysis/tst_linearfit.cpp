@@ -94,7 +94,8 @@ private slots:
         for (double x : counting(8))
             line << 2 * x + 1;
         QTest::newRow("y = 2x + 1") << counting(8) << line << 2.0 << 1.0 << 1.0 << 0.0 << 1e-12;
-        QTest::newRow("two points, falling") << QList<double>{0, 1} << QList<double>{3, 1} << -2.0 << 3.0 << -1.0
+        // The correlation of the fitted values with the data: 1 for a falling line too.
+        QTest::newRow("two points, falling") << QList<double>{0, 1} << QList<double>{3, 1} << -2.0 << 3.0 << 1.0
                                              << 0.0 << 1e-12;
         // The published two-tailed 5 % critical value of r for 10 degrees of freedom.
         QTest::newRow("r = 0.576 of 12 points") << counting(12) << correlatedPoints(0.576) << qQNaN() << qQNaN()
@@ -132,8 +133,8 @@ private slots:
                      qPrintable(QString::number(trace->lineFitProbability, 'g', 17)));
     }
 
-    // Y in V and X in s, shown as mV and ms: the log in the shown units, the appended line
-    // in base units on the fitted trace's own X column.
+    // Y in V and X in s, shown as mV and ms (the range is typed in ms): the log in the shown
+    // units, the appended line in base units on the fitted trace's own X column.
     void commandLogsShownUnitsAndAppendsBaseUnits()
     {
         const QList<double> x = counting(8, 0.001);
@@ -145,8 +146,8 @@ private slots:
         graph.host->setCaption(QStringLiteral("Recording"));
         LiveDialogAnswerer range;
         range.answer(QStringLiteral("rangeDialog"),
-                     {{QStringLiteral("fromLineEdit"), QStringLiteral("0.001")},
-                      {QStringLiteral("toLineEdit"), QStringLiteral("0.006")}},
+                     {{QStringLiteral("fromLineEdit"), QStringLiteral("1")},
+                      {QStringLiteral("toLineEdit"), QStringLiteral("6")}},
                      QStringLiteral("ok"));
         ModalAnswerer question;
         answerFittedFunction(question, true, false);
