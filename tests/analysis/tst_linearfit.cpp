@@ -225,7 +225,7 @@ private slots:
         QTest::newRow("one-sample range") << true << QStringLiteral("2") << 0;
     }
 
-    // Three episodes, the second masked: the others are fitted and appended.
+    // Four episodes, the second masked, the fourth hidden: the others are fitted and appended.
     void appending()
     {
         QFETCH(bool, limit);
@@ -234,9 +234,10 @@ private slots:
 
         LogBuffer log;
         const QList<double> x = counting(10);
-        MeasuredGraph graph(x, {{counting(10, 1.0, 1.0), counting(10, 2.0), counting(10, -1.0)}});
+        MeasuredGraph graph(x, {{counting(10, 1.0, 1.0), counting(10, 2.0), counting(10, -1.0), counting(10, 3.0)}});
         GraphView& view = *graph.view;
         view.episodesMasked[1] = true;
+        view.episodesDisplayed[3] = false;
         view.linearRangeMin = 1;
         view.linearRangeMax = 8;
         ModalAnswerer question;
@@ -256,11 +257,12 @@ private slots:
         QCOMPARE(log.rows().size(), 3);
         Group* group = graph.panel(0)->group;
         QCOMPARE(group->traces.at(1)->lineFitSlope, 0.0);
-        QCOMPARE(group->traces.size(), appendedPoints ? 5 : 3);
+        QCOMPARE(group->traces.at(3)->lineFitSlope, 0.0);
+        QCOMPARE(group->traces.size(), appendedPoints ? 6 : 4);
         if (!appendedPoints)
             return;
-        const Trace* first = group->traces.at(3);
-        const Trace* third = group->traces.at(4);
+        const Trace* first = group->traces.at(4);
+        const Trace* third = group->traces.at(5);
         QCOMPARE(valuesOf(third->yColumn).first(), -valuesOf(third->xColumn).first());
         for (const Trace* fitted : {first, third}) {
             QCOMPARE(fitted->groupNumber, 1);
