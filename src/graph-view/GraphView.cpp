@@ -10,8 +10,8 @@
 #include "graph-view/GraphViewHost.h"
 #include "graph-view/GroupTagButton.h"
 #include "graph-view/GroupView.h"
+#include "graph-view/ResultsLog.h"
 #include "graph-view/ViewEnvironment.h"
-#include "interpreter/TextBuffer.h"
 
 #include <QAbstractButton>
 #include <QFrame>
@@ -46,19 +46,7 @@ GraphView::GraphView(QWidget* parent, const QString& name, Qt::WindowFlags flags
     if (parent)
         show();
 
-    // The buffer edits the caller's string, so the connections are direct.
-    if (gTextBuffer) {
-        connect(this, &GraphView::writeString, gTextBuffer, &TextBuffer::addStringToBuffer, Qt::DirectConnection);
-        connect(this, &GraphView::finishedAnalysis, gTextBuffer, &TextBuffer::flushBufferToEndOfText,
-                Qt::DirectConnection);
-        const QMetaObject* buffer = gTextBuffer->metaObject();
-        if (buffer->indexOfSlot("writeFileNameToBuffer(QString&,QString&)") >= 0)
-            connect(this, SIGNAL(writeFileName(QString&, QString&)), gTextBuffer,
-                    SLOT(writeFileNameToBuffer(QString&, QString&)), Qt::DirectConnection);
-        if (buffer->indexOfSlot("writeColumnHeaderToBuffer(QString&)") >= 0)
-            connect(this, SIGNAL(writeColumnHeader(QString&)), gTextBuffer,
-                    SLOT(writeColumnHeaderToBuffer(QString&)), Qt::DirectConnection);
-    }
+    connectToResultsLog(this);
 }
 
 GraphView::~GraphView()

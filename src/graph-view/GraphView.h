@@ -277,6 +277,15 @@ public:
                               QString& row);
     QList<OverlayItem> shownRangeCursors;     // the range cursors' overlay items while shown
 
+    // ---- Line and exponential fits (defined in src/analysis; plain members like the ones above). ----
+    void fitLine();
+    bool getLinearFitRange();
+    void fitExponential();
+    // The options from the graph, filled from the preferences at the first fit, then the
+    // options dialog unless the toolbar bypasses it; false when cancelled.
+    bool getExponentialFitOptions();
+    bool getExponentialFitRange();
+
 public slots:
     void defaultAxisRange();
     void defaultGroupAxisRange();

@@ -34,6 +34,11 @@ struct ViewDialogs {
     std::function<RangeDialog*(GraphView* view)> range; // "rangeDialog", not modal, child of the view
     Factory cursorMeasure;              // "CursorMeasure", without a parent
 
+    // Line and exponential fits. Empty until a dialog library fills them: the fitters then
+    // make their own stand-ins.
+    Factory fittedFunction;             // "FittedFunctionDialog", without a parent
+    Factory exponentialOptions;         // "ExponentialOptionsDialog", child of the view
+
     // Every entry a stand-in.
     ViewDialogs();
 };

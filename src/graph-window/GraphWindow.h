@@ -193,6 +193,10 @@ public slots:
     void cursorMeasure();
     void cursorMeasureNoBypass();
 
+    // Forwarded to the view: line and exponential fits (GraphWindowFits.cpp).
+    void fitLine();
+    void fitExponential();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

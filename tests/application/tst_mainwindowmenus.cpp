@@ -37,7 +37,7 @@ namespace {
 const QStringList slotsBuiltLater = {
     "print()", "pageSetup()", "pageLayout()", "exportGraph()", "editCopy()", "mouseMeasure()",
     "mouseMeasureNoBypass()", "subtractBaseline()", "filter()",
-    "resetXZero()", "fitLine()", "fitExponential()", "fitGeneral()", "scaleAndOffsetX()", "scaleAndOffsetY()",
+    "resetXZero()", "fitGeneral()", "scaleAndOffsetX()", "scaleAndOffsetY()",
     "normalize()", "peakMeasure()", "convertToHistogram()", "powerSpectrum()", "crossCorrelate()",
     "crossCorrelateTraces(Trace*,Trace*,GraphDocument*)", "averageEpisodes()",
 };
