@@ -34,6 +34,13 @@ struct ViewDialogs {
     std::function<RangeDialog*(GraphView* view)> range; // "rangeDialog", not modal, child of the view
     Factory cursorMeasure;              // "CursorMeasure", without a parent
 
+    // In-place transforms. Empty until a dialog library fills them: the analysis library
+    // then makes its own stand-ins.
+    Factory filter;                     // "FilterDialog", without a parent
+    Factory scaleAndOffset;             // "scaleOffsetDialog", child of the view
+    Factory normalize;                  // "normalizeDialog", child of the view
+    Factory baseline;                   // "BaselineDialog", without a parent
+
     // Every entry a stand-in.
     ViewDialogs();
 };

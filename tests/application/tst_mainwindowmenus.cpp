@@ -36,9 +36,9 @@ namespace {
 // analysis commands); the table check skips them too.
 const QStringList slotsBuiltLater = {
     "print()", "pageSetup()", "pageLayout()", "exportGraph()", "editCopy()", "mouseMeasure()",
-    "mouseMeasureNoBypass()", "subtractBaseline()", "filter()",
-    "resetXZero()", "fitLine()", "fitExponential()", "fitGeneral()", "scaleAndOffsetX()", "scaleAndOffsetY()",
-    "normalize()", "peakMeasure()", "convertToHistogram()", "powerSpectrum()", "crossCorrelate()",
+    "mouseMeasureNoBypass()",
+    "resetXZero()", "fitLine()", "fitExponential()", "fitGeneral()",
+    "peakMeasure()", "convertToHistogram()", "powerSpectrum()", "crossCorrelate()",
     "crossCorrelateTraces(Trace*,Trace*,GraphDocument*)", "averageEpisodes()",
 };
 
