@@ -1,5 +1,6 @@
 #include "analysis/GaussianKernel.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -71,25 +72,67 @@ std::vector<double> gaussianHalfKernel(double sigma, qsizetype n)
     return taps;
 }
 
+namespace {
+
+// Outputs of count samples whose windows, h either side, lie in window (centre of output j at
+// window[j + h]). A fixed H lets the compiler unroll the short kernels.
+template<qsizetype H>
+void convolveSpan(const double* window, double* out, qsizetype count, const double* taps, qsizetype h)
+{
+    const qsizetype w = H > 0 ? H : h;
+    for (qsizetype j = 0; j < count; ++j) {
+        const double* mid = window + j + w;
+        double sum = taps[0] * mid[0];
+        for (qsizetype i = 1; i <= w; ++i)
+            sum += taps[i] * (mid[-i] + mid[i]);
+        out[j] = sum;
+    }
+}
+
+using SpanFunction = void (*)(const double*, double*, qsizetype, const double*, qsizetype);
+
+SpanFunction spanFor(qsizetype h)
+{
+    switch (h) {
+    case 1: return convolveSpan<1>;
+    case 2: return convolveSpan<2>;
+    case 3: return convolveSpan<3>;
+    case 4: return convolveSpan<4>;
+    case 5: return convolveSpan<5>;
+    case 6: return convolveSpan<6>;
+    case 7: return convolveSpan<7>;
+    case 8: return convolveSpan<8>;
+    default: return convolveSpan<0>;
+    }
+}
+
+} // namespace
+
 void convolveClamped(double* data, qsizetype n, const std::vector<double>& halfKernel)
 {
     if (n <= 0 || halfKernel.empty())
         return;
     const qsizetype h = qsizetype(halfKernel.size()) - 1;
-    // The input, extended by h copies of each end sample.
-    std::vector<double> padded(std::size_t(n + 2 * h));
-    for (qsizetype i = 0; i < h; ++i) {
-        padded[std::size_t(i)] = data[0];
-        padded[std::size_t(n + h + i)] = data[n - 1];
-    }
-    std::copy(data, data + n, padded.begin() + h);
-    const double* taps = halfKernel.data();
-    const double centre = taps[0];
-    for (qsizetype j = 0; j < n; ++j) {
-        const double* mid = padded.data() + j + h;
-        double sum = centre * mid[0];
-        for (qsizetype i = 1; i <= h; ++i)
-            sum += taps[i] * (mid[-i] + mid[i]);
-        data[j] = sum;
+    const SpanFunction span = spanFor(h);
+    // Blocks of outputs over a window of unfiltered input: the window's first 2h values are
+    // carried from the block before (their samples are already overwritten), the rest are
+    // read from samples not yet written; indices outside the trace read its end samples.
+    constexpr qsizetype kBlock = 4096;
+    std::vector<double> window(std::size_t(kBlock + 2 * h));
+    const auto sample = [&](qsizetype k) { return data[k < 0 ? 0 : k >= n ? n - 1 : k]; };
+    for (qsizetype k = 0; k < 2 * h; ++k)
+        window[std::size_t(k)] = sample(k - h);
+    for (qsizetype start = 0; start < n; start += kBlock) {
+        const qsizetype count = std::min(kBlock, n - start);
+        // Inputs start + h ... start + count + h - 1 go after the carried ones.
+        double* fill = window.data() + 2 * h;
+        const qsizetype from = start + h;
+        qsizetype k = 0;
+        for (; k < count && from + k < n; ++k)
+            fill[k] = data[from + k];
+        for (; k < count; ++k)
+            fill[k] = data[n - 1];
+        span(window.data(), data + start, count, halfKernel.data(), h);
+        std::copy(window.begin() + count, window.begin() + count + 2 * h, window.begin());
     }
 }

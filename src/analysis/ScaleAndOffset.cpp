@@ -1,6 +1,7 @@
 // Scale and offset of the X data of every trace or the Y data of the front group, with the
 // axis following the data or keeping its numbers.
 
+#include "analysis/InPlaceTransforms.h"
 #include "analysis/TransformDialogs.h"
 #include "data/Column.h"
 #include "data/GraphDocument.h"
@@ -21,6 +22,7 @@
 #include <QRadioButton>
 #include <QSet>
 
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -88,6 +90,33 @@ void newRange(double& min, double& max, const ScaleAndOffset& answer, double off
 
 } // namespace
 
+// A double array is changed in one pass that also finds the new range; other kinds go
+// through the column's own operations, which keep series and scaled arrays exact.
+void scaleAndShiftColumn(Column& column, double factor, double offset)
+{
+    if (!column.dataArray)
+        return;
+    Variable& data = *column.dataArray;
+    double* values = data.doubleData();
+    if (!values) {
+        column.multiplyBy(factor);
+        column.plus(offset);
+        return;
+    }
+    const unsigned n = data.size();
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    for (unsigned i = 0; i < n; ++i) {
+        const double v = values[i] * factor + offset;
+        values[i] = v;
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+    column.dataWasModified();
+    if (lo <= hi)
+        column.setMinMax(lo, hi, 0.0);
+}
+
 void GraphView::scaleAndOffsetX()
 {
     ScaleAndOffset answer;
@@ -135,8 +164,7 @@ bool GraphView::scaleAndOffsetY()
             if (!trace || !hasData(trace->yColumn) || done.contains(trace->yColumn))
                 continue;
             done.insert(trace->yColumn);
-            trace->yColumn->multiplyBy(answer.factor);
-            trace->yColumn->plus(offset);
+            scaleAndShiftColumn(*trace->yColumn, answer.factor, offset);
         }
     }
 

@@ -409,8 +409,9 @@ private slots:
         view.setFrontGroup(graph.panel(1));
         const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots"));
         QVERIFY(folder.mkpath(QStringLiteral(".")));
+        view.filterCutoffFrequency = 500;
         ModalAnswerer answerer;
-        answerFilter(answerer, QStringLiteral("0.5"), false);
+        answerFilter(answerer, QStringLiteral("500"), false);
         view.analyzer->filter();
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
         view.repaint();
