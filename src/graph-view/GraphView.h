@@ -286,6 +286,25 @@ public:
     bool getExponentialFitOptions();
     bool getExponentialFitRange();
 
+    // ---- Scale and offset, normalisation, baseline subtraction (defined in src/analysis). ----
+    // Plain members like the measurements above. Each changes the columns in place, counts
+    // one change and redraws.
+    void scaleAndOffsetX();
+    // False, after the warning, when there is no front group.
+    bool scaleAndOffsetY();
+    void normalize();
+    // The options dialog; true on OK.
+    bool getNormalizeParameters();
+    // The range dialog for the normalisation range; true when accepted.
+    bool getNormalizeRange();
+    // Scales each trace of the group so that its peak or mean in the range becomes 1 in
+    // magnitude; a null group does nothing.
+    void normalizeGroup(Group* group);
+    void subtractBaseline();
+    // Subtracts the baseline of the current type from every trace of the panel's group.
+    void baselineGroup(GroupView* panel);
+    QList<OverlayItem> shownBaselineLines;    // the sloping baselines shown until the redraw
+
 public slots:
     void defaultAxisRange();
     void defaultGroupAxisRange();

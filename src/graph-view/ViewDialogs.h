@@ -39,6 +39,13 @@ struct ViewDialogs {
     Factory fittedFunction;             // "FittedFunctionDialog", without a parent
     Factory exponentialOptions;         // "ExponentialOptionsDialog", child of the view
 
+    // In-place transforms. Empty until a dialog library fills them: the analysis library
+    // then makes its own stand-ins.
+    Factory filter;                     // "FilterDialog", without a parent
+    Factory scaleAndOffset;             // "scaleOffsetDialog", child of the view
+    Factory normalize;                  // "normalizeDialog", child of the view
+    Factory baseline;                   // "BaselineDialog", without a parent
+
     // Every entry a stand-in.
     ViewDialogs();
 };

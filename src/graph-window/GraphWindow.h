@@ -197,6 +197,13 @@ public slots:
     void fitLine();
     void fitExponential();
 
+    // Forwarded to the view and its analyzer: the in-place transforms (GraphWindowTransforms.cpp).
+    void filter();
+    void scaleAndOffsetX();
+    void scaleAndOffsetY();
+    void normalize();
+    void subtractBaseline();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

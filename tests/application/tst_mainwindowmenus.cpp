@@ -36,9 +36,9 @@ namespace {
 // analysis commands); the table check skips them too.
 const QStringList slotsBuiltLater = {
     "print()", "pageSetup()", "pageLayout()", "exportGraph()", "editCopy()", "mouseMeasure()",
-    "mouseMeasureNoBypass()", "subtractBaseline()", "filter()",
-    "resetXZero()", "fitGeneral()", "scaleAndOffsetX()", "scaleAndOffsetY()",
-    "normalize()", "peakMeasure()", "convertToHistogram()", "powerSpectrum()", "crossCorrelate()",
+    "mouseMeasureNoBypass()",
+    "resetXZero()", "fitGeneral()",
+    "peakMeasure()", "convertToHistogram()", "powerSpectrum()", "crossCorrelate()",
     "crossCorrelateTraces(Trace*,Trace*,GraphDocument*)", "averageEpisodes()",
 };
 

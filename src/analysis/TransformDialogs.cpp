@@ -1,0 +1,227 @@
+#include "analysis/TransformDialogs.h"
+
+#include "analysis/GaussianKernel.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+template<typename T>
+T* named(T* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+void setUp(QDialog* dialog, const char* name, bool modal, const QString& caption)
+{
+    dialog->setObjectName(QString::fromLatin1(name));
+    dialog->setModal(modal);
+    dialog->setWindowTitle(caption);
+}
+
+// Cancel and OK, OK the default.
+QHBoxLayout* buttonRow(QDialog* dialog)
+{
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    auto* cancel = named(new QPushButton(QDialog::tr("Cancel"), dialog), "cancel");
+    auto* ok = named(new QPushButton(QDialog::tr("OK"), dialog), "OK");
+    ok->setDefault(true);
+    row->addWidget(cancel);
+    row->addWidget(ok);
+    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
+    return row;
+}
+
+QGroupBox* radioGroup(QDialog* dialog, const char* name, const QString& title,
+                      const QList<QPair<const char*, QString>>& radios)
+{
+    auto* group = named(new QGroupBox(title, dialog), name);
+    auto* layout = new QVBoxLayout(group);
+    auto* buttons = new QButtonGroup(group);
+    for (const auto& [radioName, text] : radios) {
+        auto* radio = named(new QRadioButton(text, group), radioName);
+        buttons->addButton(radio);
+        layout->addWidget(radio);
+    }
+    return group;
+}
+
+} // namespace
+
+// ---- Filter ----
+
+FilterDialog::FilterDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
+    : QDialog(parent, flags)
+{
+    setUp(this, name, modal, tr("Low-Pass Gaussian Filter"));
+    auto* layout = new QVBoxLayout(this);
+    auto* fields = new QGridLayout;
+    auto* cutoffLabel = named(new QLabel(tr("Filter Cutoff"), this), "textLabel1");
+    cutoffLabel->setToolTip(tr("Filter out frequencies above the cutoff"));
+    filterCutoff = named(new QLineEdit(this), "filterCutoff");
+    filterCutoff->setMaximumWidth(80);
+    auto* widthLabel = named(new QLabel(tr("Filter Width"), this), "textLabel1_2");
+    widthLabel->setToolTip(tr("Width of the shortest event after filter is applied"));
+    filterWidth = named(new QLineEdit(this), "filterWidth");
+    filterWidth->setMaximumWidth(80);
+    fields->addWidget(cutoffLabel, 0, 0);
+    fields->addWidget(filterCutoff, 0, 1);
+    fields->addWidget(named(new QLabel(QStringLiteral("Hz"), this), "filterCutoffUnits"), 0, 2);
+    fields->addWidget(widthLabel, 1, 0);
+    fields->addWidget(filterWidth, 1, 1);
+    fields->addWidget(named(new QLabel(QStringLiteral("ms"), this), "filterWidthUnits"), 1, 2);
+    layout->addLayout(fields);
+    auto* allGroups = named(new QCheckBox(tr("Filter All Groups"), this), "allGroups");
+    allGroups->setChecked(true);
+    layout->addWidget(allGroups);
+    layout->addLayout(buttonRow(this));
+    setMinimumSize(388, 79);
+    connect(filterCutoff, &QLineEdit::textChanged, this, &FilterDialog::frequencyChanged);
+    connect(filterWidth, &QLineEdit::textChanged, this, &FilterDialog::widthChanged);
+}
+
+void FilterDialog::frequencyChanged(const QString& text)
+{
+    follow(text, filterWidth);
+}
+
+void FilterDialog::widthChanged(const QString& text)
+{
+    follow(text, filterCutoff);
+}
+
+void FilterDialog::follow(const QString& text, QLineEdit* target)
+{
+    // Each rewrite answers the one before; rounding settles within a few, so a longer chain
+    // is cut off.
+    if (target->hasFocus() || rewriting > 4)
+        return;
+    bool ok = false;
+    const double value = text.toDouble(&ok);
+    if (!ok)
+        return;
+    const QString written = QString::number(kFilterWidthConstant / value, 'g', significantDigits);
+    if (written == target->text())
+        return;
+    ++rewriting;
+    target->setText(written);
+    --rewriting;
+}
+
+// ---- Scale and offset ----
+
+ScaleAndOffsetDialog::ScaleAndOffsetDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
+    : QDialog(parent, flags)
+{
+    setUp(this, name, modal, tr("Scale and Offset X Data"));
+    auto* layout = new QVBoxLayout(this);
+    auto* formula = new QHBoxLayout;
+    formula->addWidget(named(new QLabel(tr("X = X"), this), "textLabel1"));
+    auto* group = named(new QGroupBox(this), "buttonGroup1");
+    auto* groupLayout = new QVBoxLayout(group);
+    auto* buttons = new QButtonGroup(group);
+    auto* multiply = named(new QRadioButton(QStringLiteral("x"), group), "multiplyBy");
+    auto* divide = named(new QRadioButton(QStringLiteral("\u00F7"), group), "divideBy");
+    multiply->setChecked(true);
+    buttons->addButton(multiply);
+    buttons->addButton(divide);
+    groupLayout->addWidget(multiply);
+    groupLayout->addWidget(divide);
+    formula->addWidget(group);
+    formula->addWidget(named(new QLineEdit(QStringLiteral("1"), this), "scaleLineEdit"));
+    formula->addWidget(named(new QLabel(QStringLiteral("+"), this), "textLabel2"));
+    formula->addWidget(named(new QLineEdit(QStringLiteral("0"), this), "offsetLineEdit"));
+    formula->addWidget(named(new QLabel(QStringLiteral("nA"), this), "unitsLabel"));
+    layout->addLayout(formula);
+    auto* adjust = named(new QCheckBox(tr("Adjust Axis"), this), "adjustAxis");
+    adjust->setChecked(true);
+    layout->addWidget(adjust);
+    layout->addLayout(buttonRow(this));
+}
+
+// ---- Normalisation ----
+
+NormalizeDialog::NormalizeDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
+    : QDialog(parent, flags)
+{
+    setUp(this, name, modal, tr("Normalize"));
+    auto* layout = new QVBoxLayout(this);
+    QGroupBox* type = radioGroup(this, "normalizeGroup", tr("Scale amplitude to = 1"),
+                                 {{"peakAmplitude", tr("Peak amplitude in selected range")},
+                                  {"averageAmplitude", tr("Average amplitude over selected range")}});
+    auto* peak = type->findChild<QRadioButton*>(QStringLiteral("peakAmplitude"));
+    auto* average = type->findChild<QRadioButton*>(QStringLiteral("averageAmplitude"));
+    peak->setToolTip(tr("For each episode in front group, scale the episode so that its peak amplitude =1"));
+    average->setToolTip(tr("For each episode in front group, scale the episode so that its average amplitude in "
+                           "the selected x-axis range = 1"));
+    peak->setChecked(true);
+    layout->addWidget(type);
+    layout->addWidget(named(new QCheckBox(tr("Adjust axes"), this), "adjustAxes"));
+    QGroupBox* direction = radioGroup(this, "peakDetectionGroup", tr("Peak detection"),
+                                      {{"automatic", tr("Automatic")},
+                                       {"positive", tr("Positive")},
+                                       {"negative", tr("Negative")}});
+    direction->findChild<QRadioButton*>(QStringLiteral("automatic"))->setChecked(true);
+    layout->addWidget(direction);
+    auto* bypass = named(new QCheckBox(tr("'Normalize' toolbar button bypasses this dialog"), this), "bypass");
+    QFont small = bypass->font();
+    small.setPointSize(9);
+    bypass->setFont(small);
+    bypass->setToolTip(tr("To simplify routine analysis, clicking the 'Normalize' button in the analysis toolbar "
+                          "will bypass this dialog."));
+    layout->addWidget(bypass);
+    layout->addLayout(buttonRow(this));
+    connect(peak, &QRadioButton::clicked, this, &NormalizeDialog::peakAmplitudeClicked);
+    connect(average, &QRadioButton::clicked, this, &NormalizeDialog::averageAmplitudeClicked);
+}
+
+void NormalizeDialog::peakAmplitudeClicked()
+{
+    if (auto* group = findChild<QGroupBox*>(QStringLiteral("peakDetectionGroup")))
+        group->setEnabled(true);
+}
+
+void NormalizeDialog::averageAmplitudeClicked()
+{
+    if (auto* group = findChild<QGroupBox*>(QStringLiteral("peakDetectionGroup")))
+        group->setEnabled(false);
+}
+
+// ---- Baseline ----
+
+BaselineDialog::BaselineDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
+    : QDialog(parent, flags)
+{
+    setUp(this, name, modal, tr("Subtract Baseline"));
+    auto* layout = new QVBoxLayout(this);
+    QGroupBox* type = radioGroup(this, "buttonGroup1", tr("Type of baseline"),
+                                 {{"flat", tr("Flat")},
+                                  {"sloping", tr("Sloping (extrapolate)")},
+                                  {"twoRegion", tr("Sloping (two region)")}});
+    type->findChild<QRadioButton*>(QStringLiteral("flat"))
+        ->setToolTip(tr("Subtract from each trace the mean amplitude calculated over the baseline region"));
+    type->findChild<QRadioButton*>(QStringLiteral("sloping"))
+        ->setToolTip(tr("Subtract from each trace the regression line fit to the baseline region "));
+    type->findChild<QRadioButton*>(QStringLiteral("twoRegion"))
+        ->setToolTip(tr("Subtract from each trace the line interpolated between two separate baseline regions "
+                        "(typically before and after the signal)"));
+    layout->addWidget(type);
+    auto* bypass = named(new QCheckBox(tr("'Baseline' toolbar button\nbypasses this dialog"), this), "bypass");
+    bypass->setToolTip(tr("To simplify routine analysis, clicking the 'Baseline' button in the analysis toolbar "
+                          "will bypass this dialog"));
+    layout->addWidget(bypass);
+    layout->addLayout(buttonRow(this));
+    setMinimumSize(201, 194);
+}
