@@ -131,6 +131,10 @@ public:
     // Run the program registered under the filter text, if any.
     virtual void runImportProgram(const QString& filter);
     virtual void runExportProgram(const QString& filter);
+    // ---- text windows: every one, the log window included, is a VespolarTextWindow ----
+    VesCalcTextWindow* makeTextWindow(QWidget* parent, const QString& name, Qt::WindowFlags flags,
+                                      bool log) override;
+
     // The command-line paths go to openGraphFile once the event loop runs.
     void installAppleEventHandler() override;
     // Each path in order; options (beginning with "-") are skipped.

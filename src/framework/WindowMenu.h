@@ -12,7 +12,7 @@ class WindowMenu : public QMenu
 public:
     WindowMenu(QWidget* parent, const QString& name);
 
-    void initialize();
+    virtual void initialize();
 
     virtual void addWindowMenu(QWidget* window);
 
@@ -37,6 +37,7 @@ public slots:
     virtual void updateWindowMenu();
     virtual void updateToggleItem();
 
-private slots:
+protected slots:
+    // A numbered item activates its window.
     void itemTriggered(QAction* action);
 };

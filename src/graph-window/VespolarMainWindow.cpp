@@ -1,12 +1,15 @@
 #include "graph-window/VespolarMainWindow.h"
 
 #include "framework/EditMenu.h"
+#include "framework/VesEditorEdit.h"
 #include "framework/TextFormatMenu.h"
 #include "framework/TextSearch.h"
 #include "framework/WindowManagerApplication.h"
 #include "graph-view/GraphView.h"
 #include "graph-window/GraphWindow.h"
+#include "graph-window/SelectedTextMenu.h"
 #include "graph-window/VespolarMenus.h"
+#include "graph-window/VespolarTextWindow.h"
 #include "graph-window/VespolarWindowManager.h"
 #include "interpreter/VesCalcApplication.h"
 #include "interpreter/VesCalcTextWindow.h"
@@ -30,6 +33,8 @@ VespolarMainWindow::~VespolarMainWindow()
     if (workspace)
         disconnect(workspace, nullptr, this, nullptr);
     deleteGraphMenus(graphFileMenu, graphEditMenu, appearanceMenu, analyzeMenu, groupMenu);
+    delete selectedTextMenu;
+    selectedTextMenu = nullptr;
     delete helpMenu;
     helpMenu = nullptr;
     if (gVespolarWindowManager)
@@ -49,6 +54,7 @@ void VespolarMainWindow::createMenus()
     fileMenu = new VespolarTextFileMenu(this, QStringLiteral("fileMenu"));
     editMenu = new EditMenu(this, QStringLiteral("editMenu"));
     formatMenu = new TextFormatMenu(this, QStringLiteral("formatMenu"));
+    selectedTextMenu = new SelectedTextMenu(this, QStringLiteral("selectedTextMenu"));
 
     if (!workspace)
         return;
@@ -75,7 +81,13 @@ void VespolarMainWindow::rebuildMenus()
     if (activeGraphWindow)
         fillGraphMenuBar(this, graphFileMenu, graphEditMenu, appearanceMenu, analyzeMenu, groupMenu, helpMenu);
     else if (activeCalcTextWindow)
-        fillCalculatorMenuBar(this, fileMenu, editMenu, formatMenu, helpMenu);
+        fillCalculatorMenuBar(this, fileMenu, editMenu, formatMenu, helpMenu, [this] {
+            if (!selectedTextMenu)
+                return;
+            connect(activeCalcTextWindow->editor, &QTextEdit::selectionChanged, selectedTextMenu,
+                    &SelectedTextMenu::updateSelectedTextMenu, Qt::UniqueConnection);
+            selectedTextMenu->initialize();
+        });
 }
 
 void VespolarMainWindow::addMenus(QWidget* window)
@@ -253,6 +265,15 @@ const QList<VespolarMainWindow::Forward>& VespolarMainWindow::forwardingTable()
         {"hideTracesOrGroups()", "hideTracesOrGroups()", nullptr},
         {"deleteTracesOrGroups()", "deleteTracesOrGroups()", nullptr},
         {"reviewEpisodesViaDialog()", "reviewEpisodesViaDialog()", nullptr},
+        // Selected Text menu
+        {"graphSelectedText()", nullptr, "graphSelectedText()"},
+        {"cleanUpSelectedText()", nullptr, "cleanUpSelectedText()"},
+        {"selectedTextToTable()", nullptr, "selectedTextToTable()"},
+        {"transposeSelectedText()", nullptr, "transposeSelectedText()"},
+        {"reverseSelectedText()", nullptr, "reverseSelectedText()"},
+        {"selectedTextToArrays()", nullptr, "selectedTextToArrays()"},
+        {"selectedTextStatistics()", nullptr, "selectedTextStatistics()"},
+        {"saveSelectedText()", nullptr, "saveSelectedText()"},
     };
     return table;
 }
@@ -378,3 +399,20 @@ void VespolarMainWindow::showAllTraces() { forward("showAllTraces()"); }
 void VespolarMainWindow::hideTracesOrGroups() { forward("hideTracesOrGroups()"); }
 void VespolarMainWindow::deleteTracesOrGroups() { forward("deleteTracesOrGroups()"); }
 void VespolarMainWindow::reviewEpisodesViaDialog() { forward("reviewEpisodesViaDialog()"); }
+
+// ---- Selected Text menu ----
+
+void VespolarMainWindow::setActiveTextWindowForSelectedTextMenu()
+{
+    if (selectedTextMenu)
+        selectedTextMenu->activeTextWindow = qobject_cast<VespolarTextWindow*>(activeCalcTextWindow.data());
+}
+
+void VespolarMainWindow::graphSelectedText() { forward("graphSelectedText()"); }
+void VespolarMainWindow::cleanUpSelectedText() { forward("cleanUpSelectedText()"); }
+void VespolarMainWindow::selectedTextToTable() { forward("selectedTextToTable()"); }
+void VespolarMainWindow::transposeSelectedText() { forward("transposeSelectedText()"); }
+void VespolarMainWindow::reverseSelectedText() { forward("reverseSelectedText()"); }
+void VespolarMainWindow::selectedTextToArrays() { forward("selectedTextToArrays()"); }
+void VespolarMainWindow::selectedTextStatistics() { forward("selectedTextStatistics()"); }
+void VespolarMainWindow::saveSelectedText() { forward("saveSelectedText()"); }

@@ -9,6 +9,7 @@ class AppearanceMenu;
 class GraphDocument;
 class GraphWindow;
 class GroupMenu;
+class SelectedTextMenu;
 class Trace;
 class VesCalcTextWindow;
 class VespolarEditMenu;
@@ -47,6 +48,9 @@ public:
     AppearanceMenu* appearanceMenu = nullptr;    // owned
     AnalyzeMenu* analyzeMenu = nullptr;          // owned
     GroupMenu* groupMenu = nullptr;              // owned
+
+    // ---- Selected Text menu of the text set ----
+    SelectedTextMenu* selectedTextMenu = nullptr;  // owned
 
     // Set together from the window the workspace activated; at most one is set.
     QPointer<GraphWindow> activeGraphWindow;
@@ -136,6 +140,16 @@ public slots:
     void hideTracesOrGroups();
     void deleteTracesOrGroups();
     void reviewEpisodesViaDialog();
+    // ---- Selected Text menu: forwarded to the active text window ----
+    void setActiveTextWindowForSelectedTextMenu();
+    void graphSelectedText();
+    void cleanUpSelectedText();
+    void selectedTextToTable();
+    void transposeSelectedText();
+    void reverseSelectedText();
+    void selectedTextToArrays();
+    void selectedTextStatistics();
+    void saveSelectedText();
 
 protected:
     // Closing the main window outside a quit runs the program's quit, which closes it.

@@ -1,5 +1,7 @@
 #include "graph-window/VespolarWindowManager.h"
 
+#include "graph-window/VespolarWindowMenu.h"
+
 #include <QWidget>
 
 VespolarWindowManager* gVespolarWindowManager = nullptr;
@@ -57,3 +59,19 @@ void VespolarWindowManager::redrawAllGraphs()
 }
 
 void VespolarWindowManager::createUtilityToolbars() {}
+
+// ---- Window menu and toolbar toggles ----
+
+void VespolarWindowManager::createWindowMenu()
+{
+    if (windowMenu)
+        return;
+    windowMenu = new VespolarWindowMenu(nullptr, QStringLiteral("windowMenu"));
+    windowMenu->initialize();
+}
+
+bool VespolarWindowManager::utilityToolbarShown(UtilityToolbar toolbar) const
+{
+    Q_UNUSED(toolbar);
+    return false;
+}

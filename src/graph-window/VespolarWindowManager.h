@@ -39,9 +39,25 @@ public:
     // Records whether the toolbars may show.
     void setToolbarVisibility(bool visible) { toolbarVisibility = visible; }
 
+    // ---- Window menu, log window and toolbar toggles ----
+    // The utility toolbars the Window menu's "Tool&Bar" submenu toggles.
+    enum class UtilityToolbar { Analysis, Appearance, Browse };
+    // Makes the one VespolarWindowMenu and initialises it.
+    void createWindowMenu() override;
+    // Told by the log window before it goes; the toolbars' owner acts on it.
+    virtual void logWindowClosing() {}
+    // The toolbar exists and is not hidden; there are no utility toolbars yet.
+    virtual bool utilityToolbarShown(UtilityToolbar toolbar) const;
+
     QSize newGraphWindowSize{760, 530};  // client size of every new graph window
     bool toolbarVisibility = true;       // the toolbars may show
     bool programToolbarShown = false;    // the program toolbar window is to be shown
+
+public slots:
+    // ---- Window menu toolbar toggles: without toolbars nothing happens ----
+    virtual void toggleAnalysisToolbar() {}
+    virtual void toggleAppearanceToolbar() {}
+    virtual void toggleBrowseToolbar() {}
 
 private:
     QList<QPointer<QWidget>> graphWindowList;  // creation order

@@ -196,12 +196,12 @@ void VesCalcApplication::createLogWindow()
     const bool single = gWindowManager && gWindowManager->singleMainWindow && gMainWindow;
     VesCalcTextWindow* window = nullptr;
     if (single)
-        window = new VesCalcTextWindow(gMainWindow->workspace, name, {}, true);
+        window = makeTextWindow(gMainWindow->workspace, name, {}, true);
     else
-        window = new VesCalcTextWindow(nullptr, name,
-                                       Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                                           | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint,
-                                       true);
+        window = makeTextWindow(nullptr, name,
+                                Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                    | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint,
+                                true);
     window->setAttribute(Qt::WA_DeleteOnClose);
     logWindow = window;
     window->name = name;
@@ -221,12 +221,18 @@ void VesCalcApplication::activateLogWindow()
         logWindow->activateWindow();
 }
 
+VesCalcTextWindow* VesCalcApplication::makeTextWindow(QWidget* parent, const QString& name, Qt::WindowFlags flags,
+                                                      bool log)
+{
+    return new VesCalcTextWindow(parent, name, flags, log);
+}
+
 TextWindow* VesCalcApplication::newTextWindow(QString& name)
 {
     QWidget* parent = nullptr;
     if (gWindowManager && gWindowManager->singleMainWindow && gMainWindow)
         parent = gMainWindow->workspace;
-    auto* window = new VesCalcTextWindow(parent, name, {}, false);
+    VesCalcTextWindow* window = makeTextWindow(parent, name, {}, false);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->name = name;
     window->initializeTextEditSettings();

@@ -32,6 +32,9 @@ public:
     virtual void createTextBuffer();
     virtual void createConnections();
     virtual void createLogWindow();
+    // The object behind every text window, the log window included; layers above make their own.
+    virtual VesCalcTextWindow* makeTextWindow(QWidget* parent, const QString& name, Qt::WindowFlags flags,
+                                              bool log);
     virtual void activateLogWindow();
     virtual void createSplashScreen();
     virtual void updateSplashScreen();

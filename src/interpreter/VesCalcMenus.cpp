@@ -213,7 +213,8 @@ void VesCalcHelpMenu::about()
 }
 
 void fillCalculatorMenuBar(QMainWindow* window, FileMenu* fileMenu, EditMenu* editMenu,
-                           TextFormatMenu* formatMenu, HelpMenu* helpMenu)
+                           TextFormatMenu* formatMenu, HelpMenu* helpMenu,
+                           const std::function<void()>& addAfterFormatMenu)
 {
     window->menuBar()->clear();
     if (fileMenu)
@@ -224,6 +225,8 @@ void fillCalculatorMenuBar(QMainWindow* window, FileMenu* fileMenu, EditMenu* ed
         gTextSearch->addSearchMenu(window);
     if (formatMenu)
         formatMenu->initialize();
+    if (addAfterFormatMenu)
+        addAfterFormatMenu();
     finishMenuBar(window, helpMenu);
 }
 

@@ -33,9 +33,11 @@ void insertProgramMenus(QMenuBar* menuBar);
 void finishMenuBar(QMainWindow* window, HelpMenu* helpMenu);
 
 // Fills a calculator window's menu bar: File, Edit, Search, Format, the program
-// manager's menus, Window and Help. Menus the window does not have are left out.
+// manager's menus, Window and Help. Menus the window does not have are left out. A layer
+// above adds its own text menus after Format through the last argument.
 void fillCalculatorMenuBar(QMainWindow* window, FileMenu* fileMenu, EditMenu* editMenu,
-                           TextFormatMenu* formatMenu, HelpMenu* helpMenu);
+                           TextFormatMenu* formatMenu, HelpMenu* helpMenu,
+                           const std::function<void()>& addAfterFormatMenu = {});
 
 // The calculator's File menu: Close refuses the log window, Quit runs the
 // ordered quit.

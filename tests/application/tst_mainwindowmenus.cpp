@@ -18,9 +18,11 @@
 #include "graph-window/VespolarWindowManager.h"
 #include "interpreter/ProgramManager.h"
 #include "framework/VesEditorEdit.h"
+#include "graph-window/VespolarTextWindow.h"
 #include "interpreter/VesCalcTextWindow.h"
 
 #include "GraphFixtures.h"
+#include "MenuTitles.h"
 #include "support/ModalAnswerer.h"
 
 #include <QMdiArea>
@@ -146,12 +148,12 @@ public slots:
     void reviewEpisodesViaDialog() { record("reviewEpisodesViaDialog()", {}); }
 };
 
-class SpyTextWindow : public VesCalcTextWindow, public CallLog
+class SpyTextWindow : public VespolarTextWindow, public CallLog
 {
     Q_OBJECT
 
 public:
-    using VesCalcTextWindow::VesCalcTextWindow;
+    using VespolarTextWindow::VespolarTextWindow;
 
 public slots:
     bool save() { record("save()", {}); return true; }
@@ -162,6 +164,14 @@ public slots:
     bool close() { record("close()", {}); return true; }
     void editCopy() { record("editCopy()", {}); }
     void editSelectAll() { record("editSelectAll()", {}); }
+    void graphSelectedText() { record("graphSelectedText()", {}); }
+    void cleanUpSelectedText() { record("cleanUpSelectedText()", {}); }
+    void selectedTextToTable() { record("selectedTextToTable()", {}); }
+    void transposeSelectedText() { record("transposeSelectedText()", {}); }
+    void reverseSelectedText() { record("reverseSelectedText()", {}); }
+    void selectedTextToArrays() { record("selectedTextToArrays()", {}); }
+    void selectedTextStatistics() { record("selectedTextStatistics()", {}); }
+    void saveSelectedText() { record("saveSelectedText()", {}); }
 };
 
 template <typename Window = GraphWindow>
@@ -195,24 +205,6 @@ void activate(QWidget* window)
     mainWindow()->workspace->setActiveSubWindow(nullptr);
     mainWindow()->workspace->setActiveSubWindow(frame);
     QCOMPARE(mainWindow()->workspace->currentSubWindow(), frame);
-}
-
-QStringList titles(QMainWindow* window)
-{
-    QStringList result;
-    for (QAction* action : window->menuBar()->actions())
-        result << action->text();
-    return result;
-}
-
-QStringList programMenuTitles()
-{
-    QStringList result;
-    for (QMenu* menu : gProgramManager->menus) {
-        if (menu)
-            result << menu->objectName();
-    }
-    return result;
 }
 
 QStringList enabledTexts(QMenu* menu)
@@ -287,7 +279,7 @@ private slots:
         activate(graph);
         QCOMPARE(titles(mainWindow()), QStringList({"&File", "&Edit", "&Appearance", "&Analyze", "&Group"}) + tail);
         activate(text);
-        QCOMPARE(titles(mainWindow()), QStringList({"&File", "&Edit", "&Search", "F&ormat"}) + tail);
+        QCOMPARE(titles(mainWindow()), QStringList({"&File", "&Edit", "&Search", "F&ormat", "&Selected Text"}) + tail);
 
         // A graph window of its own in separate-windows mode has the same set.
         gWindowManager->toggleUserInterface();
@@ -571,9 +563,7 @@ private slots:
                 }
             };
             for (QAction* entry : mainWindow()->menuBar()->actions()) {
-                // The Window menu still carries a key of the Group menu until its own version.
-                if (entry->menu() && !programs.contains(entry->menu()->objectName())
-                    && entry->text() != QLatin1String("&Window"))
+                if (entry->menu() && !programs.contains(entry->menu()->objectName()))
                     walk(entry->menu());
             }
             QVERIFY(seen.size() > 10);
@@ -651,7 +641,7 @@ private slots:
     void forwardingTableMatchesTheWindows()
     {
         GraphWindow graph(nullptr, QStringLiteral("g"));
-        VesCalcTextWindow text(nullptr, QStringLiteral("t"), {}, false);
+        VespolarTextWindow text(nullptr, QStringLiteral("t"), {}, false);
         for (const VespolarMainWindow::Forward& row : VespolarMainWindow::forwardingTable()) {
             QVERIFY2(mainWindow()->metaObject()->indexOfSlot(row.slot) >= 0, row.slot);
             if (row.graphSlot && !slotsBuiltLater.contains(row.graphSlot))
@@ -659,7 +649,7 @@ private slots:
             if (row.textSlot)
                 QVERIFY2(text.metaObject()->indexOfMethod(row.textSlot) >= 0, row.textSlot);
         }
-        QCOMPARE(VespolarMainWindow::forwardingTable().size(), 72);
+        QCOMPARE(VespolarMainWindow::forwardingTable().size(), 80);
     }
 
     void forwardsReachTheActiveWindowOnly()
