@@ -10,6 +10,10 @@
 
 class GraphView;
 class RangeDialog;
+// Location, point and mouse measurement.
+class LocationDialog;
+class PointDialog;
+class MouseDialog;
 
 struct ViewDialogs {
     using Factory = std::function<QDialog*(GraphView* view)>;
@@ -33,6 +37,12 @@ struct ViewDialogs {
     // then makes its own stand-ins.
     std::function<RangeDialog*(GraphView* view)> range; // "rangeDialog", not modal, child of the view
     Factory cursorMeasure;              // "CursorMeasure", without a parent
+
+    // Location, point and mouse measurement, empty until a dialog library fills them.
+    std::function<LocationDialog*(GraphView* view)> location; // "locationDialog", not modal, child of the view
+    std::function<PointDialog*(GraphView* view)> point;       // "pointDialog", not modal, child of the view
+    std::function<MouseDialog*(GraphView* view)> mouse;       // "mouseDialog", not modal, child of the view
+    Factory mouseMeasure;               // "MouseMeasure", without a parent
 
     // Every entry a stand-in.
     ViewDialogs();

@@ -192,6 +192,9 @@ public slots:
     // Forwarded to the view: cursor measurement (GraphWindowMeasurement.cpp).
     void cursorMeasure();
     void cursorMeasureNoBypass();
+    // Forwarded to the view: mouse measurement (GraphWindowMeasurement.cpp).
+    void mouseMeasure();
+    void mouseMeasureNoBypass();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -35,8 +35,8 @@ namespace {
 // Graph-window slots of the table that later work builds (printing, export, copies and the
 // analysis commands); the table check skips them too.
 const QStringList slotsBuiltLater = {
-    "print()", "pageSetup()", "pageLayout()", "exportGraph()", "editCopy()", "mouseMeasure()",
-    "mouseMeasureNoBypass()", "subtractBaseline()", "filter()",
+    "print()", "pageSetup()", "pageLayout()", "exportGraph()", "editCopy()",
+    "subtractBaseline()", "filter()",
     "resetXZero()", "fitLine()", "fitExponential()", "fitGeneral()", "scaleAndOffsetX()", "scaleAndOffsetY()",
     "normalize()", "peakMeasure()", "convertToHistogram()", "powerSpectrum()", "crossCorrelate()",
     "crossCorrelateTraces(Trace*,Trace*,GraphDocument*)", "averageEpisodes()",
