@@ -387,6 +387,8 @@ void GraphView::reportMouseMeasureDialogClick(QMouseEvent* event)
     GroupView* panel = groupViewContainingMouse(twoClickMode(mode) ? pressPoint : at);
     if (!panel || !panel->group)
         return;
+    // Paints still pending (the click that activated the window) would take this click's marks.
+    QCoreApplication::sendPostedEvents(window(), QEvent::UpdateRequest);
     QList<QLine> marks;
     if (mode == 1 || mode == 2) {
         QPointF d = dataAt(*panel, at);
