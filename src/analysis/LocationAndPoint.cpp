@@ -63,6 +63,14 @@ void beginPicking(Qt::CursorShape shape)
 
 } // namespace
 
+void GraphView::removeOverlayItems(QList<OverlayItem>& items)
+{
+    for (const OverlayItem& item : std::as_const(items))
+        if (overlayItems.contains(item))
+            toggleOverlay(item);
+    items.clear();
+}
+
 bool GraphView::poseLocationDialog(const QString& prompt, double startX, double& x)
 {
     if (pickerRunning(*this))
@@ -122,10 +130,7 @@ void GraphView::updateLocationFeedback(double x)
 void GraphView::drawLocationMeasurer()
 {
     if (!shownLocationCursor.isEmpty()) {
-        for (const OverlayItem& item : std::as_const(shownLocationCursor))
-            if (overlayItems.contains(item))
-                toggleOverlay(item);
-        shownLocationCursor.clear();
+        removeOverlayItems(shownLocationCursor);
         return;
     }
     if (!locationMeasureActive || !frontGroupView)
@@ -189,10 +194,7 @@ void GraphView::initializePointDialog(PointDialog* dialog)
 {
     if (!dialog || !frontGroupView)
         return;
-    const GraphPreferences& prefs = graphPreferences();
-    placeLiveDialog(dialog, this, QPoint(prefs.rangeDialogLocationX, prefs.rangeDialogLocationY));
+    dialog->placeBeside(this);
     connect(this, &GraphView::pointChanged, dialog, &PointDialog::updateMousePosition);
     connect(this, &GraphView::pointDialogDone, dialog, &QDialog::accept);
-    dialog->XUnitsLabel->setText(xDisplayUnits.convertToString(false));
-    dialog->YUnitsLabel->setText(frontGroupView->yDisplayUnits.convertToString(false));
 }

@@ -10,24 +10,29 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+namespace {
+
+template <class Widget>
+Widget* named(Widget* widget, const char* name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+} // namespace
+
 LocationDialog::LocationDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags)
 {
     setObjectName(QString::fromLatin1(name));
     setModal(modal);
     setWindowTitle(tr("Location"));
-    messageLabel = new QLabel(tr("Location"), this);
-    messageLabel->setObjectName(QStringLiteral("messageLabel"));
-    locationLineEdit = new QLineEdit(this);
-    locationLineEdit->setObjectName(QStringLiteral("locationLineEdit"));
-    unitsLabel = new QLabel(QStringLiteral("ms"), this);
-    unitsLabel->setObjectName(QStringLiteral("unitsLabel"));
-    allGroupsCheckBox = new QCheckBox(tr("Apply to all groups"), this);
-    allGroupsCheckBox->setObjectName(QStringLiteral("allGroupsCheckBox"));
-    cancel = new QPushButton(tr("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    ok = new QPushButton(tr("OK"), this);
-    ok->setObjectName(QStringLiteral("ok"));
+    messageLabel = named(new QLabel(tr("Location"), this), "messageLabel");
+    locationLineEdit = named(new QLineEdit(this), "locationLineEdit");
+    unitsLabel = named(new QLabel(QStringLiteral("ms"), this), "unitsLabel");
+    allGroupsCheckBox = named(new QCheckBox(tr("Apply to all groups"), this), "allGroupsCheckBox");
+    cancel = named(new QPushButton(tr("Cancel"), this), "cancel");
+    ok = named(new QPushButton(tr("OK"), this), "ok");
     ok->setDefault(true);
 
     auto* row = new QHBoxLayout(this);

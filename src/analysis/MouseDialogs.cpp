@@ -1,5 +1,10 @@
 #include "analysis/MouseDialogs.h"
 
+#include "analysis/RangeDialog.h"
+#include "graph-view/GraphPreferences.h"
+#include "graph-view/GraphView.h"
+#include "graph-view/GroupView.h"
+
 #include <QCheckBox>
 #include <QFont>
 #include <QGridLayout>
@@ -81,6 +86,14 @@ void LiveReadoutDialog::updateMousePosition(double x, double y, QString& units)
     XPosition->setText(QString::number(x, 'g', 3));
     YPosition->setText(QString::number(y, 'g', 3));
     YUnitsLabel->setText(units);
+}
+
+void LiveReadoutDialog::placeBeside(GraphView* view)
+{
+    const GraphPreferences& prefs = graphPreferences();
+    placeLiveDialog(this, view, QPoint(prefs.rangeDialogLocationX, prefs.rangeDialogLocationY));
+    XUnitsLabel->setText(view->xDisplayUnits.convertToString(false));
+    YUnitsLabel->setText(view->frontGroupView->yDisplayUnits.convertToString(false));
 }
 
 PointDialog::PointDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)

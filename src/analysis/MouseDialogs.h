@@ -6,6 +6,7 @@
 
 #include <QDialog>
 
+class GraphView;
 class QLabel;
 class QPushButton;
 
@@ -26,6 +27,9 @@ public:
 
     // x and y with 3 significant digits, and the Y units.
     void updateMousePosition(double x, double y, QString& units);
+    // Placed where the view's live dialogs open, with the view's X units and the front
+    // panel's Y units; the caller has made sure there is a front panel.
+    void placeBeside(GraphView* view);
 
 protected:
     // Adds the buttons below the readout; ok accepts.

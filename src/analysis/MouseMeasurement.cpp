@@ -4,7 +4,6 @@
 
 #include "analysis/LiveDialog.h"
 #include "analysis/MouseDialogs.h"
-#include "analysis/RangeDialog.h"
 #include "data/Group.h"
 #include "data/Trace.h"
 #include "framework/DialogButtonSwapper.h"
@@ -154,10 +153,7 @@ QList<OverlayItem> distanceItems(GraphView& view)
 
 void hideFeedback(GraphView& view, GraphView::MouseFeedback& feedback)
 {
-    for (const OverlayItem& item : std::as_const(feedback.items))
-        if (view.overlayItems.contains(item))
-            view.toggleOverlay(item);
-    feedback.items.clear();
+    view.removeOverlayItems(feedback.items);
 }
 
 void showFeedback(GraphView& view, GraphView::MouseFeedback& feedback, QList<OverlayItem> (*build)(GraphView&))
@@ -331,11 +327,8 @@ void GraphView::initializeMouseDialog(MouseDialog* dialog)
 {
     if (!dialog || !frontGroupView)
         return;
-    const GraphPreferences& prefs = graphPreferences();
-    placeLiveDialog(dialog, this, QPoint(prefs.rangeDialogLocationX, prefs.rangeDialogLocationY));
+    dialog->placeBeside(this);
     connect(this, &GraphView::mousePositionChanged, dialog, &MouseDialog::updateMousePosition);
-    dialog->XUnitsLabel->setText(xDisplayUnits.convertToString(false));
-    dialog->YUnitsLabel->setText(frontGroupView->yDisplayUnits.convertToString(false));
 }
 
 void GraphView::updateMouseDialog(QMouseEvent* event)

@@ -307,6 +307,8 @@ public:
     void drawDistanceFeedback();
     // The X of a widget column, from one pixel left of the plot to its right end.
     void screenToXAxisValue(int x, double& value);
+    // Toggles off those of the items still on the overlay and empties the list.
+    void removeOverlayItems(QList<OverlayItem>& items);
     // Feedback shown on the overlay, with the mouse point it was drawn for.
     struct MouseFeedback {
         QList<OverlayItem> items;

@@ -43,6 +43,7 @@ struct MouseGraph : MeasuredGraph {
             panel->yDisplayMax = 0.1 * (panel->plotRect.bottom() - panel->plotRect.top());
             panel->yAxisDisplayRangeChanged();
         }
+        view->fullRedraw();
         view->repaint();
     }
 
@@ -52,6 +53,7 @@ struct MouseGraph : MeasuredGraph {
         view->xDisplayMin = min;
         view->xDisplayMax = max;
         view->xAxisDisplayRangeChanged();
+        view->fullRedraw();
         view->repaint();
     }
 
@@ -464,12 +466,18 @@ private slots:
         QVERIFY(folder.mkpath(QStringLiteral(".")));
         bool saved = false;
         LiveDialogAnswerer answerer;
+        GroupView* panel = graph.panel(0);
+        panel->yDisplayMax = 35.0;
+        panel->yAxisDisplayRangeChanged();
+        view.fullRedraw();
+        view.repaint();
         answerer.answer(QStringLiteral("mouseDialog"), {}, QStringLiteral("ok"), [&](QWidget* dialog) {
-            clickAt(view, graph.at(0, 150, 60));
-            moveMouse(view, graph.at(0, 330, 60));
-            QImage picture = graph.host->grab().toImage();
+            // A click at 0.4 ms, then the mouse at 0.8 ms.
+            clickAt(view, graph.at(0, 100, 60));
+            moveMouse(view, graph.at(0, 200, 60));
+            // The view as composed, with its marks and feedback; a grab would paint it afresh.
+            QImage picture = view.composedPicture();
             QPainter painter(&picture);
-            painter.drawImage(view.mapTo(graph.host, QPoint(0, 0)), view.composedPicture());
             const QImage box = dialog->grab().toImage();
             painter.drawImage(picture.width() - box.width() - 10, picture.height() - box.height() - 10, box);
             painter.end();
