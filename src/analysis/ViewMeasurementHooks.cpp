@@ -12,6 +12,42 @@ void ViewMeasurementHooks::updateCursorMeasureRange(GraphView& view, QMouseEvent
     view.updateCursorMeasureRange(event);
 }
 
+// Location, point and mouse measurement.
+void ViewMeasurementHooks::reportMouseMeasureDialogClick(GraphView& view, QMouseEvent* event)
+{
+    view.reportMouseMeasureDialogClick(event);
+}
+
+void ViewMeasurementHooks::updateMouseDialog(GraphView& view, QMouseEvent* event)
+{
+    view.updateMouseDialog(event);
+}
+
+void ViewMeasurementHooks::updateLocationMeasure(GraphView& view, QMouseEvent* event)
+{
+    view.updateLocationMeasure(event);
+}
+
+void ViewMeasurementHooks::updatePointDialog(GraphView& view, QMouseEvent* event)
+{
+    view.updatePointDialog(event);
+}
+
+void ViewMeasurementHooks::drawAmplitudeDifferenceFeedback(GraphView& view)
+{
+    view.drawAmplitudeDifferenceFeedback();
+}
+
+void ViewMeasurementHooks::drawDistanceFeedback(GraphView& view)
+{
+    view.drawDistanceFeedback();
+}
+
+void ViewMeasurementHooks::drawAmplitudeFeedback(GraphView& view)
+{
+    view.drawAmplitudeFeedback();
+}
+
 void ViewMeasurementHooks::install()
 {
     static ViewMeasurementHooks hooks;

@@ -11,6 +11,15 @@ public:
     void resetCursorMeasureRange(GraphView& view, QMouseEvent* event) override;
     void updateCursorMeasureRange(GraphView& view, QMouseEvent* event) override;
 
+    // Location, point and mouse measurement.
+    void reportMouseMeasureDialogClick(GraphView& view, QMouseEvent* event) override;
+    void updateMouseDialog(GraphView& view, QMouseEvent* event) override;
+    void updateLocationMeasure(GraphView& view, QMouseEvent* event) override;
+    void updatePointDialog(GraphView& view, QMouseEvent* event) override;
+    void drawAmplitudeDifferenceFeedback(GraphView& view) override;
+    void drawDistanceFeedback(GraphView& view) override;
+    void drawAmplitudeFeedback(GraphView& view) override;
+
     // Installs the one instance.
     static void install();
 };

@@ -39,6 +39,9 @@ class ResourceMap;
 class QProgressDialog;
 class QTextEdit;
 class Trace;
+// Location, point and mouse measurement.
+class PointDialog;
+class MouseDialog;
 
 class GraphView : public QWidget, public ViewStateBlock
 {
@@ -304,6 +307,45 @@ public:
     // Subtracts the baseline of the current type from every trace of the panel's group.
     void baselineGroup(GroupView* panel);
     QList<OverlayItem> shownBaselineLines;    // the sloping baselines shown until the redraw
+
+    // ---- Location, point and mouse measurement (defined in src/analysis). ----
+    // Poses the location dialog with one cursor on the graph; on OK x is the cursor's
+    // position snapped to a very close sample.
+    bool poseLocationDialog(const QString& prompt, double startX, double& x);
+    // Poses the point dialog; on OK with a point picked, group, x and y are its group number
+    // and data position. OK before the mouse moved over a panel leaves them as they were.
+    bool posePointDialog(const QString& prompt, int& group, double& x, double& y);
+    void updateLocationMeasure(QMouseEvent* event);
+    void updateLocationFeedback(double x);
+    // Shows the location cursor, or removes it when it is shown.
+    void drawLocationMeasurer();
+    void updatePointDialog(QMouseEvent* event);
+    void initializePointDialog(PointDialog* dialog);
+    void mouseMeasure();
+    void mouseMeasureNoBypass();
+    bool getMouseMeasureOptions();
+    void measureMouseClicks();
+    void PoseMouseMeasureDialog(QString& title);
+    void initializeMouseDialog(MouseDialog* dialog);
+    void reportMouseMeasureDialogClick(QMouseEvent* event);
+    void updateMouseDialog(QMouseEvent* event);
+    // Each shows its feedback at mousePoint, or removes it when it is shown there.
+    void drawAmplitudeFeedback();
+    void drawAmplitudeDifferenceFeedback();
+    void drawDistanceFeedback();
+    // The X of a widget column, from one pixel left of the plot to its right end.
+    void screenToXAxisValue(int x, double& value);
+    // Toggles off those of the items still on the overlay and empties the list.
+    void removeOverlayItems(QList<OverlayItem>& items);
+    // Feedback shown on the overlay, with the mouse point it was drawn for.
+    struct MouseFeedback {
+        QList<OverlayItem> items;
+        QPoint drawnAt;
+    };
+    QList<OverlayItem> shownLocationCursor;   // the location cursor while shown
+    MouseFeedback amplitudeFeedback;
+    MouseFeedback amplitudeDifferenceFeedback;
+    MouseFeedback distanceFeedback;
 
 public slots:
     void defaultAxisRange();

@@ -10,6 +10,10 @@
 
 class GraphView;
 class RangeDialog;
+// Location, point and mouse measurement.
+class LocationDialog;
+class PointDialog;
+class MouseDialog;
 
 struct ViewDialogs {
     using Factory = std::function<QDialog*(GraphView* view)>;
@@ -45,6 +49,12 @@ struct ViewDialogs {
     Factory scaleAndOffset;             // "scaleOffsetDialog", child of the view
     Factory normalize;                  // "normalizeDialog", child of the view
     Factory baseline;                   // "BaselineDialog", without a parent
+
+    // Location, point and mouse measurement, empty until a dialog library fills them.
+    std::function<LocationDialog*(GraphView* view)> location; // "locationDialog", not modal, child of the view
+    std::function<PointDialog*(GraphView* view)> point;       // "pointDialog", not modal, child of the view
+    std::function<MouseDialog*(GraphView* view)> mouse;       // "mouseDialog", not modal, child of the view
+    Factory mouseMeasure;               // "MouseMeasure", without a parent
 
     // Every entry a stand-in.
     ViewDialogs();

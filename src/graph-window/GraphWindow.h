@@ -192,6 +192,9 @@ public slots:
     // Forwarded to the view: cursor measurement (GraphWindowMeasurement.cpp).
     void cursorMeasure();
     void cursorMeasureNoBypass();
+    // Forwarded to the view: mouse measurement (GraphWindowMeasurement.cpp).
+    void mouseMeasure();
+    void mouseMeasureNoBypass();
 
     // Forwarded to the view: line and exponential fits (GraphWindowFits.cpp).
     void fitLine();

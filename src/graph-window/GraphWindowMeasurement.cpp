@@ -6,3 +6,5 @@
 
 void GraphWindow::cursorMeasure() { graphView->cursorMeasure(); }
 void GraphWindow::cursorMeasureNoBypass() { graphView->cursorMeasureNoBypass(); }
+void GraphWindow::mouseMeasure() { graphView->mouseMeasure(); }
+void GraphWindow::mouseMeasureNoBypass() { graphView->mouseMeasureNoBypass(); }

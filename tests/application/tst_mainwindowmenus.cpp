@@ -37,8 +37,7 @@ namespace {
 // Graph-window slots of the table that later work builds (printing, export, copies and the
 // analysis commands); the table check skips them too.
 const QStringList slotsBuiltLater = {
-    "print()", "pageSetup()", "pageLayout()", "exportGraph()", "editCopy()", "mouseMeasure()",
-    "mouseMeasureNoBypass()",
+    "print()", "pageSetup()", "pageLayout()", "exportGraph()", "editCopy()",
     "resetXZero()", "fitGeneral()",
     "peakMeasure()", "convertToHistogram()", "powerSpectrum()", "crossCorrelate()",
     "crossCorrelateTraces(Trace*,Trace*,GraphDocument*)", "averageEpisodes()",
