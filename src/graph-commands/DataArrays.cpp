@@ -236,7 +236,7 @@ Variable GraphMacro::GetDataArray()
     return result;
 }
 
-bool GraphMacro::getDataArrayExpression(Variable &value)
+bool GraphMacro::getDataArrayExpression(Variable &value, bool mayBorrow)
 {
     value = Variable();
     GetArrayExpression(value);
@@ -251,11 +251,16 @@ bool GraphMacro::getDataArrayExpression(Variable &value)
         release(value);
         return false;
     }
-    if (value.reference && !value.deepCopy()) {
+    if (mayBorrow || !value.reference)
+        return true;
+    Variable copy = value;
+    if (!copy.deepCopy()) {
+        copy.deleteArray();
         value = Variable();
         MacroError(message(Msg::NotEnoughMemory), true);
         return false;
     }
+    value = copy;
     value.reference = false;
     return true;
 }
@@ -363,9 +368,10 @@ void GraphMacro::checkReturnedTraceNumber(int trace)
     }
 }
 
-void GraphMacro::assignToDocument(quint16 id, ArrayArguments &a, Variable &value)
+bool GraphMacro::assignToDocument(quint16 id, ArrayArguments &a, Variable &value)
 {
     GraphDocumentAnalyzer *d = currentDocument;
+    bool stored = true;
     switch (id) {
     case GraphId::XData:
         if (a.trace < 0)
@@ -373,17 +379,17 @@ void GraphMacro::assignToDocument(quint16 id, ArrayArguments &a, Variable &value
         else
             checkTraceExists(a.trace);
         if (currentDocument)
-            currentDocument->assignXData(a.trace, value);
+            stored = currentDocument->assignXData(a.trace, value);
         break;
     case GraphId::YData:
         checkTraceExists(a.trace);
         if (currentDocument)
-            currentDocument->assignYData(a.trace, value);
+            stored = currentDocument->assignYData(a.trace, value);
         break;
     case GraphId::ErrorBarData:
         checkTraceExists(a.trace);
         if (currentDocument)
-            currentDocument->assignErrorBarData(a.trace, value);
+            stored = currentDocument->assignErrorBarData(a.trace, value);
         break;
     case GraphId::XRange:
         checkTraceExists(a.trace);
@@ -402,7 +408,7 @@ void GraphMacro::assignToDocument(quint16 id, ArrayArguments &a, Variable &value
         break;
     case GraphId::EData:
         checkGroupAndEpisodeExist(a.group, a.episode);
-        d->assignEData(a.group, a.episode, value);
+        stored = d->assignEData(a.group, a.episode, value);
         break;
     case GraphId::ERange:
         checkGroupAndEpisodeExist(a.group, a.episode);
@@ -413,18 +419,19 @@ void GraphMacro::assignToDocument(quint16 id, ArrayArguments &a, Variable &value
             d->appendColumn(new Column(new Variable(VariableType(VariableType::DoubleArray))));
             a.column = int(d->columns.size());
         }
-        d->assignColumn(a.column, value);
+        stored = d->assignColumn(a.column, value);
         break;
     case GraphId::XColumn:
         if (a.column < 1 || a.column > d->xColumns.size()) {
             d->appendXColumn(new XColumn(1.0, 1.0, d->longestColumnLength));
             a.column = int(d->xColumns.size());
         }
-        d->assignXColumn(a.column, value);
+        stored = d->assignXColumn(a.column, value);
         break;
     default:
         break;
     }
+    return stored;
 }
 
 void GraphMacro::DoDataArrayAssignment()
@@ -442,8 +449,10 @@ void GraphMacro::DoDataArrayAssignment()
     const QPointer<GraphView> view = currentView;
     if (!readAssignmentOperator())
         return;
+    // A whole-data target copies a borrowed value itself, into its own storage when that fits;
+    // a range target may overlap its value, which is therefore copied first.
     Variable value;
-    if (!getDataArrayExpression(value))
+    if (!getDataArrayExpression(value, !isRangeId(id)))
         return;
     // The value may have named other windows, and events may have run meanwhile.
     if (!found || !document || !view) {
@@ -456,8 +465,12 @@ void GraphMacro::DoDataArrayAssignment()
     currentView = view;
     const int size = int(value.size());
 
-    assignToDocument(id, a, value);
+    const bool stored = assignToDocument(id, a, value);
     release(value); // a value no destination took
+    if (!stored) {
+        MacroError(message(Msg::NotEnoughMemory), true);
+        return;
+    }
     if (!document || !view)
         return;
 

@@ -7,6 +7,7 @@
 #include "data/XColumn.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -21,18 +22,93 @@ void share(const Column *column, Variable &result)
     result.reference = true;
 }
 
-// The column takes the value's storage over; the value is left empty.
-void takeOver(Column *column, Variable &value)
+// The elements of a short, int, float or double array and their size; null for other kinds
+// and for an array without elements.
+void *plainElements(const Variable &v, std::size_t &elementSize)
 {
-    if (column->dataArray) {
-        column->dataArray->deleteArray();
-        delete column->dataArray;
+    switch (v.type.code) {
+    case VariableType::ShortArray:
+        elementSize = sizeof(qint16);
+        return v.shortData();
+    case VariableType::IntArray:
+        elementSize = sizeof(qint32);
+        return v.intData();
+    case VariableType::FloatArray:
+        elementSize = sizeof(float);
+        return v.floatData();
+    case VariableType::DoubleArray:
+        elementSize = sizeof(double);
+        return v.doubleData();
+    default:
+        return nullptr;
     }
-    Variable *data = new Variable(value);
+}
+
+// Copies a borrowed value into the column's own storage when that has the value's kind and
+// length: memory already mapped, nothing allocated or freed. False when it does not fit.
+bool copyIntoPlace(Column *column, const Variable &value)
+{
+    Variable *data = column->dataArray;
+    if (!data || data->reference || data->type.code != value.type.code
+        || data->size() != value.size())
+        return false;
+    std::size_t elementSize = 0;
+    void *to = plainElements(*data, elementSize);
+    const void *from = plainElements(value, elementSize);
+    if (!to || !from)
+        return false;
+    if (to != from)
+        std::memcpy(to, from, std::size_t(value.size()) * elementSize);
+    const Variable::Value storage = data->value;
+    *data = value; // the value's dimensions, as a copy taken over would bring them
+    data->value = storage;
     data->reference = false;
-    column->dataArray = data;
+    return true;
+}
+
+// A borrowed value becomes a copy of its own; an owned one stays as it is. False without
+// memory, the value unchanged.
+bool own(Variable &value)
+{
+    if (!value.reference)
+        return true;
+    Variable copy = value;
+    if (!copy.deepCopy()) {
+        copy.deleteArray();
+        return false;
+    }
+    copy.reference = false;
+    value = copy;
+    return true;
+}
+
+// The column takes the value over and the value is left empty: an owned value's storage moves
+// in, a borrowed value is copied. False without memory, the column and value unchanged.
+bool takeOver(Column *column, Variable &value)
+{
+    if (!value.reference || !copyIntoPlace(column, value)) {
+        if (!own(value))
+            return false;
+        if (column->dataArray) {
+            column->dataArray->deleteArray();
+            delete column->dataArray;
+        }
+        column->dataArray = new Variable(value);
+    }
     value = Variable();
     column->dataWasModified();
+    return true;
+}
+
+// A new column holding the value, which is left empty; null without memory.
+template<typename ColumnKind>
+ColumnKind *columnTakingOver(Variable &value)
+{
+    if (!own(value))
+        return nullptr;
+    auto *column = new ColumnKind(new Variable(value));
+    value = Variable();
+    return column;
 }
 
 bool usedByAnother(const QList<Trace *> &traces, const Trace *trace, const Column *x)
@@ -119,15 +195,17 @@ void GraphDocumentAnalyzer::retrieveEData(int group, int episode, Variable &resu
         share(trace->yColumn, result);
 }
 
-void GraphDocumentAnalyzer::assignYData(int t, Variable &value)
+bool GraphDocumentAnalyzer::assignYData(int t, Variable &value)
 {
     Trace *trace = traceAt(t);
     if (!trace || !trace->yColumn)
-        return;
+        return true;
     const int n = int(value.size());
-    takeOver(trace->yColumn, value);
+    if (!takeOver(trace->yColumn, value))
+        return false;
     longestColumnLength = std::max(longestColumnLength, n);
     incrementChangeCount();
+    return true;
 }
 
 bool GraphDocumentAnalyzer::unshareXColumn(Trace *trace, bool withData)
@@ -160,46 +238,51 @@ bool GraphDocumentAnalyzer::unshareXColumn(Trace *trace, bool withData)
     return true;
 }
 
-void GraphDocumentAnalyzer::assignXData(int t, Variable &value)
+bool GraphDocumentAnalyzer::assignXData(int t, Variable &value)
 {
     XColumn *destination = nullptr;
     if (t == -1) {
         if (xColumns.isEmpty())
-            return;
+            return true;
         destination = xColumns.first();
     } else {
         Trace *trace = traceAt(t);
         if (!trace || !trace->xColumn)
-            return;
+            return true;
         unshareXColumn(trace, false);
         destination = trace->xColumn;
     }
     const int n = int(value.size());
-    takeOver(destination, value);
+    if (!takeOver(destination, value))
+        return false;
     longestColumnLength = std::max(longestColumnLength, n);
     incrementChangeCount();
+    return true;
 }
 
-void GraphDocumentAnalyzer::assignEData(int group, int episode, Variable &value)
+bool GraphDocumentAnalyzer::assignEData(int group, int episode, Variable &value)
 {
     Trace *trace = episodeTrace(group, episode);
     if (!trace || !trace->yColumn)
-        return;
-    takeOver(trace->yColumn, value);
+        return true;
+    if (!takeOver(trace->yColumn, value))
+        return false;
     incrementChangeCount();
+    return true;
 }
 
-void GraphDocumentAnalyzer::assignErrorBarData(int t, Variable &value)
+bool GraphDocumentAnalyzer::assignErrorBarData(int t, Variable &value)
 {
     Trace *trace = traceAt(t);
     if (!trace)
-        return;
+        return true;
     if (trace->positiveErrorColumn) {
-        takeOver(trace->positiveErrorColumn, value);
+        if (!takeOver(trace->positiveErrorColumn, value))
+            return false;
     } else {
-        auto *column = new Column(new Variable(value));
-        value = Variable();
-        column->dataArray->reference = false;
+        auto *column = columnTakingOver<Column>(value);
+        if (!column)
+            return false;
         if (trace->yColumn) {
             column->setTitle(trace->yColumn->getTitle());
             column->setUnits(trace->yColumn->getUnits());
@@ -209,37 +292,42 @@ void GraphDocumentAnalyzer::assignErrorBarData(int t, Variable &value)
         trace->positiveErrorColumn = column;
     }
     incrementChangeCount();
+    return true;
 }
 
-void GraphDocumentAnalyzer::assignColumn(int c, Variable &value)
+bool GraphDocumentAnalyzer::assignColumn(int c, Variable &value)
 {
     if (c < 1)
-        return;
+        return true;
     if (c <= columns.size()) {
-        takeOver(columns[c - 1], value);
+        if (!takeOver(columns[c - 1], value))
+            return false;
     } else {
-        auto *column = new Column(new Variable(value));
-        column->dataArray->reference = false;
-        value = Variable();
+        auto *column = columnTakingOver<Column>(value);
+        if (!column)
+            return false;
         appendColumn(column);
     }
     incrementChangeCount();
+    return true;
 }
 
-void GraphDocumentAnalyzer::assignXColumn(int c, Variable &value)
+bool GraphDocumentAnalyzer::assignXColumn(int c, Variable &value)
 {
     if (c < 1)
-        return;
+        return true;
     if (c <= xColumns.size()) {
-        takeOver(xColumns[c - 1], value);
+        if (!takeOver(xColumns[c - 1], value))
+            return false;
     } else {
-        auto *column = new XColumn(new Variable(value));
-        column->dataArray->reference = false;
-        value = Variable();
+        auto *column = columnTakingOver<XColumn>(value);
+        if (!column)
+            return false;
         column->dataWasModified();
         appendXColumn(column);
     }
     incrementChangeCount();
+    return true;
 }
 
 // ---- ranges ----

@@ -4,9 +4,11 @@
 // the graph commands add the moves of data between program arrays and columns.
 //
 // Retrieving gives the column's own storage with the reference flag set: the caller must
-// copy it before any change. Assigning takes the value's storage over: afterwards the
-// caller's value is empty. A destination that does not exist makes an operation do nothing;
-// a value no destination took still belongs to the caller.
+// copy it before any change. Assigning takes the value's storage over, or copies a borrowed
+// value (reference set), into the column's own storage when that has the value's kind and
+// length: afterwards the caller's value is empty. A destination that does not exist makes an
+// operation do nothing; a value no destination took still belongs to the caller. The whole-data
+// assignments give false only when memory ran out, with the document and value unchanged.
 
 #include "graph-import/GraphDocumentImport.h"
 
@@ -34,12 +36,12 @@ public:
     void retrieveEData(int group, int episode, Variable &result);
 
     // ---- whole data, taken over ----
-    void assignYData(int t, Variable &value);
-    void assignXData(int t, Variable &value);
-    void assignEData(int group, int episode, Variable &value);
-    void assignErrorBarData(int t, Variable &value);
-    void assignColumn(int c, Variable &value);
-    void assignXColumn(int c, Variable &value);
+    bool assignYData(int t, Variable &value);
+    bool assignXData(int t, Variable &value);
+    bool assignEData(int group, int episode, Variable &value);
+    bool assignErrorBarData(int t, Variable &value);
+    bool assignColumn(int c, Variable &value);
+    bool assignXColumn(int c, Variable &value);
 
     // ---- the points whose X lies between x1 and x2, bounds included ----
     void getDataRange(double x1, double x2, Trace *trace, Column *column, Variable &result);

@@ -137,8 +137,9 @@ public:
     void DoDataArrayAssignment();
     Variable GetAxis();
     void DoAxisAssignment();
-    // The right-hand side of a data-array assignment, owning its storage; false when refused.
-    bool getDataArrayExpression(Variable &value);
+    // The right-hand side of a data-array assignment, owning its storage unless mayBorrow lets a
+    // borrowed value through for the document to copy; false when refused.
+    bool getDataArrayExpression(Variable &value, bool mayBorrow = false);
     void checkXColumnExists();
     void checkTraceExists(int &trace);
     void checkGroupAndEpisodeExist(int &group, int &episode);
@@ -186,7 +187,8 @@ private:
     bool readArrayArguments(quint16 id, bool assignment, ArrayArguments &args);
     bool retrieve(quint16 id, const ArrayArguments &args, Variable &result);
     void reportNotFound(quint16 id, const ArrayArguments &args);
-    void assignToDocument(quint16 id, ArrayArguments &args, Variable &value);
+    // False when memory ran out.
+    bool assignToDocument(quint16 id, ArrayArguments &args, Variable &value);
     // Looks the bound window up again; false after it went away.
     bool rebind(QWidget *window);
 

@@ -78,6 +78,8 @@ private slots:
     void shortValueChangesTheFirstPointsInRange();
     void rangeBeyondRegularData();
     void everyStoreCountsOneChange();
+    void borrowedValueIsCopied_data();
+    void borrowedValueIsCopied();
 };
 
 void DocumentAnalyzerTest::retrievalSharesStorage()
@@ -237,6 +239,63 @@ void DocumentAnalyzerTest::everyStoreCountsOneChange()
     store([&](Variable &v) { document->assignXColumn(1, v); });
     store([&](Variable &v) { document->assignYRange(1, 0.0, 1.0, v); });
     QCOMPARE(document->longestColumnLength, 3);
+}
+
+// A value borrowed from a column (as a program's read gives it) is copied: into the
+// destination's own storage when kind and length fit, else into storage of its own. The
+// source keeps its storage; a column that adopted it would be freed twice.
+void DocumentAnalyzerTest::borrowedValueIsCopied_data()
+{
+    QTest::addColumn<int>("source"); // trace whose Y data is borrowed; 0: a float array
+    QTest::addColumn<int>("destination");
+    QTest::addColumn<int>("length"); // of the destination before the assignment
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("same kind and length") << 1 << 2 << 11 << true;
+    QTest::newRow("own storage") << 2 << 2 << 11 << true;
+    QTest::newRow("other length") << 1 << 2 << 4 << false;
+    QTest::newRow("other kind") << 0 << 2 << 11 << false;
+}
+
+void DocumentAnalyzerTest::borrowedValueIsCopied()
+{
+    QFETCH(int, source);
+    QFETCH(int, destination);
+    QFETCH(int, length);
+    QFETCH(bool, inPlace);
+    auto document = sharedDocument();
+    Column *target = document->traces[destination - 1]->yColumn;
+    if (length != 11)
+        target->dataArray->resize(unsigned(length));
+    const quint64 targetStorage = target->dataArray->value.bits;
+    Variable floats(VariableType(VariableType::FloatArray), 11);
+    for (unsigned i = 0; i < 11; ++i)
+        floats.set(i, double(i) + 0.5);
+    Variable value;
+    if (source == 0) {
+        value = floats;
+        value.reference = true;
+    } else {
+        document->retrieveYData(source, value);
+    }
+    const quint64 sourceStorage = value.value.bits;
+    const std::vector<double> expected = valuesOf(&value);
+    const int changes = document->changeCount();
+
+    QVERIFY(document->assignYData(destination, value));
+    QCOMPARE(value.size(), 0u);
+    QCOMPARE(valuesOf(target->dataArray), expected);
+    QCOMPARE(target->dataArray->type.code, source == 0 ? qint32(VariableType::FloatArray)
+                                                       : qint32(VariableType::DoubleArray));
+    QVERIFY(!target->dataArray->reference);
+    QCOMPARE(target->dataArray->value.bits == targetStorage, inPlace);
+    if (source != destination)
+        QVERIFY(target->dataArray->value.bits != sourceStorage);
+    QCOMPARE(document->changeCount(), changes + 1);
+    if (source == 0)
+        QCOMPARE(valuesOf(&floats), expected);
+    else
+        QCOMPARE(valuesOf(document->traces[source - 1]->yColumn->dataArray), expected);
+    floats.deleteArray();
 }
 
 QTEST_MAIN(DocumentAnalyzerTest)
