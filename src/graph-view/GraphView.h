@@ -307,6 +307,9 @@ public:
     // Subtracts the baseline of the current type from every trace of the panel's group.
     void baselineGroup(GroupView* panel);
     QList<OverlayItem> shownBaselineLines;    // the sloping baselines shown until the redraw
+    // Moves the X origin to a location picked on the graph: every X column and the axis are
+    // shifted by the snapped location (defined in src/analysis, over poseLocationDialog).
+    void resetXZero();
 
     // ---- Location, point and mouse measurement (defined in src/analysis). ----
     // Poses the location dialog with one cursor on the graph; on OK x is the cursor's

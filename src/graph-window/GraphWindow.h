@@ -206,6 +206,7 @@ public slots:
     void scaleAndOffsetY();
     void normalize();
     void subtractBaseline();
+    void resetXZero();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -15,3 +15,4 @@ void GraphWindow::scaleAndOffsetX() { graphView->scaleAndOffsetX(); }
 void GraphWindow::scaleAndOffsetY() { graphView->scaleAndOffsetY(); }
 void GraphWindow::normalize() { graphView->normalize(); }
 void GraphWindow::subtractBaseline() { graphView->subtractBaseline(); }
+void GraphWindow::resetXZero() { graphView->resetXZero(); }

@@ -38,7 +38,7 @@ namespace {
 // analysis commands); the table check skips them too.
 const QStringList slotsBuiltLater = {
     "print()", "pageSetup()", "pageLayout()", "exportGraph()", "editCopy()",
-    "resetXZero()", "fitGeneral()",
+    "fitGeneral()",
     "peakMeasure()", "convertToHistogram()", "powerSpectrum()", "crossCorrelate()",
     "crossCorrelateTraces(Trace*,Trace*,GraphDocument*)", "averageEpisodes()",
 };
