@@ -10,6 +10,7 @@
 
 class GraphView;
 class RangeDialog;
+class PeakDialog;
 
 struct ViewDialogs {
     using Factory = std::function<QDialog*(GraphView* view)>;
@@ -33,6 +34,10 @@ struct ViewDialogs {
     // then makes its own stand-ins.
     std::function<RangeDialog*(GraphView* view)> range; // "rangeDialog", not modal, child of the view
     Factory cursorMeasure;              // "CursorMeasure", without a parent
+
+    // Peak measurement. Empty until a dialog library fills it: the measurement library then
+    // makes its own stand-in.
+    std::function<PeakDialog*(GraphView* view)> peak; // "PeakDialog", modal, without a parent
 
     // Every entry a stand-in.
     ViewDialogs();

@@ -193,6 +193,9 @@ public slots:
     void cursorMeasure();
     void cursorMeasureNoBypass();
 
+    // Forwarded to the view: peak measurement (GraphWindowPeaks.cpp).
+    void peakMeasure();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
