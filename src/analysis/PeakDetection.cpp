@@ -98,29 +98,53 @@ struct Extremes {
     double baseline = 0.0;
 };
 
-Extremes extremesOf(const Samples& s, const Span& span, bool withBaseline)
+// Calls scan(y, inRange) with the readers of the span's samples: straight from the doubles
+// of the column on regular X, through the column otherwise.
+template <typename Scan>
+void withReaders(const Samples& s, const Span& span, Scan scan)
+{
+    if (s.yd && !span.checkX)
+        scan([y = s.yd](int i) { return y[i]; }, [](int) { return true; });
+    else
+        scan([&s](int i) { return s.y(i); }, [&s, &span](int i) { return span.contains(s, i); });
+}
+
+template <typename Y, typename InRange>
+Extremes extremesOf(const Span& span, bool withBaseline, Y y, InRange inRange)
 {
     Extremes e;
     double sum = 0.0;
     int counted = 0;
-    for (int i = span.first; i <= span.last; ++i) {
-        if (!span.contains(s, i))
+    int i = span.first;
+    // The first samples set both extremes and the baseline.
+    for (; i <= span.last && counted < 10; ++i) {
+        if (!inRange(i))
             continue;
-        const double y = s.y(i);
+        const double v = y(i);
         if (!e.found) {
             e.found = true;
-            e.max = e.min = y;
+            e.max = e.min = v;
             e.maxIndex = e.minIndex = i;
-        } else if (y > e.max) {
-            e.max = y;
+        } else if (v > e.max) {
+            e.max = v;
             e.maxIndex = i;
-        } else if (y < e.min) {
-            e.min = y;
+        } else if (v < e.min) {
+            e.min = v;
             e.minIndex = i;
         }
-        if (counted < 10) {
-            sum += y;
-            ++counted;
+        sum += v;
+        ++counted;
+    }
+    for (; i <= span.last; ++i) {
+        if (!inRange(i))
+            continue;
+        const double v = y(i);
+        if (v > e.max) {
+            e.max = v;
+            e.maxIndex = i;
+        } else if (v < e.min) {
+            e.min = v;
+            e.minIndex = i;
         }
     }
     if (withBaseline && counted > 0) {
@@ -128,6 +152,13 @@ Extremes extremesOf(const Samples& s, const Span& span, bool withBaseline)
         e.max -= e.baseline;
         e.min -= e.baseline;
     }
+    return e;
+}
+
+Extremes extremesOf(const Samples& s, const Span& span, bool withBaseline)
+{
+    Extremes e;
+    withReaders(s, span, [&](auto y, auto inRange) { e = extremesOf(span, withBaseline, y, inRange); });
     return e;
 }
 
@@ -193,10 +224,10 @@ public:
     PeakMarks(GraphView& view, GroupView& panel)
         : view(view)
         , panel(panel)
+        , font(labelFont())
+        , metrics(font)
+        , pen(graphPreferences().feedbackColor, 1)
     {
-        font.setFamily(QStringLiteral("Arial"));
-        font.setPixelSize(14);
-        pen = QPen(graphPreferences().feedbackColor, 1);
     }
 
     QPoint pixel(double x, double y) const
@@ -228,7 +259,7 @@ public:
     // The label with its baseline's left end at (x, y), kept inside the panel.
     void label(const QString& text, int x, int y)
     {
-        const int textWidth = QFontMetrics(font).horizontalAdvance(text);
+        const int textWidth = metrics.horizontalAdvance(text);
         x = std::max(0, std::min(x, panel.width() - textWidth));
         y = std::min(std::max(y, 14), panel.height());
         TransientMark mark;
@@ -239,9 +270,17 @@ public:
         add(mark);
     }
 
-    int textWidth(const QString& text) const { return QFontMetrics(font).horizontalAdvance(text); }
+    int textWidth(const QString& text) const { return metrics.horizontalAdvance(text); }
 
 private:
+    // "Arial" at 14 points.
+    static QFont labelFont()
+    {
+        QFont arial(QStringLiteral("Arial"));
+        arial.setPixelSize(14);
+        return arial;
+    }
+
     void add(TransientMark& mark)
     {
         const QPoint offset = panel.topLeft();
@@ -254,6 +293,7 @@ private:
     GraphView& view;
     GroupView& panel;
     QFont font;
+    QFontMetrics metrics;
     QPen pen;
 };
 
@@ -314,68 +354,72 @@ void GraphView::measurePeaksInTrace(Trace* trace, GroupView* panel, int episode)
     }
     const double valley = maxValleyPercent / 100.0;
     const double b = e.baseline;
-    auto amplitudeAt = [&](int i) { return (s.y(i) - b) * sign; };
-
-    // The first peak: ends at the first sample at or below the valley level.
-    double best = 0.0;
-    int peak = -1;
-    int stop = -1;
-    for (int i = span.first; i <= span.last; ++i) {
-        if (!span.contains(s, i))
-            continue;
-        const double a = amplitudeAt(i);
-        if (a > threshold && a > best) {
-            best = a;
-            peak = i;
-        }
-        if (best > 0.0 && a <= valley * best) {
-            stop = i;
-            break;
-        }
-    }
-    if (best != 0.0)
-        processPeak(trace, panel, episode, peak, lo, hi, sign);
-    if (peakType != 3 || best == 0.0 || stop < 0)
-        return;
-
-    // The further peaks, each rising out of the valley where the previous one ended; every
-    // pass starts after the sample where the last one stopped.
     QPointer<GraphView> self(this);
     QPointer<GraphDocument> shown(document);
-    ViewEnvironment& environment = viewEnvironment();
-    environment.startSpinCursor();
-    for (;;) {
-        double v = amplitudeAt(stop);
-        bool inPeak = false;
-        bool valleyFound = false;
-        best = 0.0;
-        for (int i = stop + 1; i <= span.last; ++i) {
-            if (!span.contains(s, i))
+    const bool hadDocument = document != nullptr;
+    withReaders(s, span, [&](auto y, auto inRange) {
+        // The first peak: ends at the first sample at or below the valley level.
+        double best = 0.0;
+        int peak = -1;
+        int stop = -1;
+        for (int i = span.first; i <= span.last; ++i) {
+            if (!inRange(i))
                 continue;
-            const double a = amplitudeAt(i);
-            if (!inPeak) {
-                v = std::min(v, a);
-                inPeak = a > 0.0 && valley * a > v;
-                continue;
-            }
+            const double a = (y(i) - b) * sign;
             if (a > threshold && a > best) {
                 best = a;
                 peak = i;
             }
-            if (best > 0.0 && a < valley * best) {
+            if (best > 0.0 && a <= valley * best) {
                 stop = i;
-                valleyFound = true;
                 break;
             }
         }
         if (best != 0.0)
             processPeak(trace, panel, episode, peak, lo, hi, sign);
-        const bool abort = environment.spinCursor();
-        // The poll processes events: the view or the document may be gone.
-        if (!self || !shown || abort || !valleyFound)
-            break;
-    }
-    environment.stopSpinCursor();
+        if (peakType != 3 || best == 0.0 || stop < 0)
+            return;
+
+        // The further peaks, each rising out of the valley where the previous one ended;
+        // every pass starts after the sample where the last one stopped.
+        ViewEnvironment& environment = viewEnvironment();
+        environment.startSpinCursor();
+        for (;;) {
+            double v = (y(stop) - b) * sign;
+            bool inPeak = false;
+            bool valleyFound = false;
+            best = 0.0;
+            int i = stop + 1;
+            for (; i <= span.last && !inPeak; ++i) {
+                if (!inRange(i))
+                    continue;
+                const double a = (y(i) - b) * sign;
+                v = std::min(v, a);
+                inPeak = a > 0.0 && valley * a > v;
+            }
+            for (; i <= span.last; ++i) {
+                if (!inRange(i))
+                    continue;
+                const double a = (y(i) - b) * sign;
+                if (a > threshold && a > best) {
+                    best = a;
+                    peak = i;
+                }
+                if (best > 0.0 && a < valley * best) {
+                    stop = i;
+                    valleyFound = true;
+                    break;
+                }
+            }
+            if (best != 0.0)
+                processPeak(trace, panel, episode, peak, lo, hi, sign);
+            const bool abort = environment.spinCursor();
+            // The poll processes events: the view or the document may be gone.
+            if (!self || (hadDocument && !shown) || abort || !valleyFound)
+                break;
+        }
+        environment.stopSpinCursor();
+    });
 }
 
 void GraphView::processPeak(Trace* trace, GroupView* panel, int episode, int peakIndex, double rangeMin,

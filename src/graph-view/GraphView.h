@@ -278,7 +278,7 @@ public:
     QList<OverlayItem> shownRangeCursors;     // the range cursors' overlay items while shown
 
     // ---- Peak measurement (defined in src/analysis). ----
-    Q_INVOKABLE void peakMeasure();
+    void peakMeasure();
     // Takes the application-wide peak settings when the view has none yet.
     void checkPeakMeasureParameters();
     // The peak dialog; true when accepted.

@@ -123,6 +123,7 @@ private slots:
             dialog->negative->click();
             dialog->first->click();
             dialog->width->click();
+            dialog->valleyThreshold->setText(QStringLiteral("abc"));
         });
         QVERIFY(view.getPeakMeasureParameters());
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
@@ -133,6 +134,7 @@ private slots:
         QCOMPARE(view.peakDirection, -1);
         QCOMPARE(view.peakThreshold, 50.0);
         QVERIFY(view.peakWidth);
+        QCOMPARE(view.maxValleyPercent, 0.0);   // text that is not a number
         // The accepted settings become the application-wide defaults.
         const GraphPreferences& prefs = graphPreferences();
         QCOMPARE(prefs.peakType, 1);
