@@ -358,18 +358,24 @@ void GraphView::measurePeaksInTrace(Trace* trace, GroupView* panel, int episode)
     QPointer<GraphDocument> shown(document);
     const bool hadDocument = document != nullptr;
     withReaders(s, span, [&](auto y, auto inRange) {
-        // The first peak: ends at the first sample at or below the valley level.
+        auto amplitude = [&](int i) { return (y(i) - b) * sign; };
         double best = 0.0;
         int peak = -1;
-        int stop = -1;
-        for (int i = span.first; i <= span.last; ++i) {
-            if (!inRange(i))
-                continue;
-            const double a = (y(i) - b) * sign;
+        // The largest sample above the threshold so far is the peak.
+        auto consider = [&](int i, double a) {
             if (a > threshold && a > best) {
                 best = a;
                 peak = i;
             }
+        };
+
+        // The first peak: ends at the first sample at or below the valley level.
+        int stop = -1;
+        for (int i = span.first; i <= span.last; ++i) {
+            if (!inRange(i))
+                continue;
+            const double a = amplitude(i);
+            consider(i, a);
             if (best > 0.0 && a <= valley * best) {
                 stop = i;
                 break;
@@ -385,7 +391,7 @@ void GraphView::measurePeaksInTrace(Trace* trace, GroupView* panel, int episode)
         ViewEnvironment& environment = viewEnvironment();
         environment.startSpinCursor();
         for (;;) {
-            double v = (y(stop) - b) * sign;
+            double v = amplitude(stop);
             bool inPeak = false;
             bool valleyFound = false;
             best = 0.0;
@@ -393,18 +399,15 @@ void GraphView::measurePeaksInTrace(Trace* trace, GroupView* panel, int episode)
             for (; i <= span.last && !inPeak; ++i) {
                 if (!inRange(i))
                     continue;
-                const double a = (y(i) - b) * sign;
+                const double a = amplitude(i);
                 v = std::min(v, a);
                 inPeak = a > 0.0 && valley * a > v;
             }
             for (; i <= span.last; ++i) {
                 if (!inRange(i))
                     continue;
-                const double a = (y(i) - b) * sign;
-                if (a > threshold && a > best) {
-                    best = a;
-                    peak = i;
-                }
+                const double a = amplitude(i);
+                consider(i, a);
                 if (best > 0.0 && a < valley * best) {
                     stop = i;
                     valleyFound = true;

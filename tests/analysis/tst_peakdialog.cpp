@@ -12,9 +12,11 @@
 #include "support/ModalAnswerer.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRadioButton>
 
 namespace {
@@ -111,6 +113,14 @@ private slots:
             PeakDialog* dialog = peakDialog(widget);
             QVERIFY(dialog);
             lines << int(view.overlayItems.size());
+            // A picture for looking at: the form over the graph with its threshold line.
+            const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots"));
+            folder.mkpath(QStringLiteral("."));
+            QImage picture = view.composedPicture();
+            QPainter painter(&picture);
+            painter.drawImage(picture.width() - dialog->width(), 0, dialog->grab().toImage());
+            painter.end();
+            picture.save(folder.filePath(QStringLiteral("peak-dialog.png")));
             dialog->maximum->click();
             lines << int(view.overlayItems.size());
             dialog->all->click();
