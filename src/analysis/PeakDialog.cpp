@@ -114,7 +114,7 @@ PeakDialog::PeakDialog(QWidget* parent, const char* name, bool modal, Qt::Window
     riseRow = shapeRow(0, rise, "rise", tr("Rise from"),
                        {{"measureRiseFrom", {}}, {"riseFromPercent", tr("%")}, {"riseTo", tr("to")},
                         {"measureRiseTo", {}}, {"riseToPercent", ofPeak}});
-    widthRow = shapeRow(1, width, "width", tr("Width at"), {{"measureWidthAt", {}}, {"widthPercent", ofPeak}});
+    widthRow = shapeRow(1, widthCheck, "width", tr("Width at"), {{"measureWidthAt", {}}, {"widthPercent", ofPeak}});
     decayRow = shapeRow(2, decay, "decay", tr("Decay from"),
                         {{"measureDecayFrom", {}}, {"decayFromPercent", tr("%")}, {"decayTo", tr("to")},
                          {"measureDecayTo", {}}, {"decayToPercent", ofPeak}});
@@ -198,7 +198,7 @@ PeakDialog::PeakDialog(QWidget* parent, const char* name, bool modal, Qt::Window
     connect(positive, &QRadioButton::clicked, this, &PeakDialog::positiveClicked);
     connect(negative, &QRadioButton::clicked, this, &PeakDialog::negativeClicked);
     connect(rise, &QCheckBox::clicked, this, &PeakDialog::riseClicked);
-    connect(width, &QCheckBox::clicked, this, &PeakDialog::widthClicked);
+    connect(widthCheck, &QCheckBox::clicked, this, &PeakDialog::widthClicked);
     connect(onset, &QCheckBox::clicked, this, &PeakDialog::onsetClicked);
     connect(decay, &QCheckBox::clicked, this, &PeakDialog::decayClicked);
     connect(peakThreshold, &QLineEdit::textChanged, this, &PeakDialog::peakThresholdChanged);
@@ -356,7 +356,7 @@ void PeakDialog::decayClicked()
 
 void PeakDialog::widthClicked()
 {
-    enableAll(widthRow, width->isChecked());
+    enableAll(widthRow, widthCheck->isChecked());
 }
 
 void PeakDialog::onsetClicked()

@@ -56,7 +56,7 @@ public:
     QCheckBox* rise;
     QLineEdit* measureRiseFrom;
     QLineEdit* measureRiseTo;
-    QCheckBox* width;
+    QCheckBox* widthCheck;
     QLineEdit* measureWidthAt;
     QCheckBox* decay;
     QLineEdit* measureDecayFrom;

@@ -115,7 +115,7 @@ struct BoxSetting {
 constexpr BoxSetting kBoxes[] = {
     {&PeakDialog::baseline, &V::peakBaseline},
     {&PeakDialog::rise, &V::peakRise},
-    {&PeakDialog::width, &V::peakWidth},
+    {&PeakDialog::widthCheck, &V::peakWidth},
     {&PeakDialog::decay, &V::peakDecay},
     {&PeakDialog::onset, &V::peakOnset},
     {&PeakDialog::amplitude, &V::peakAmplitude},

@@ -132,7 +132,7 @@ private slots:
             lines << int(view.overlayItems.size());
             dialog->negative->click();
             dialog->first->click();
-            dialog->width->click();
+            dialog->widthCheck->click();
             dialog->valleyThreshold->setText(QStringLiteral("abc"));
         });
         QVERIFY(view.getPeakMeasureParameters());
