@@ -350,6 +350,24 @@ public:
     MouseFeedback amplitudeDifferenceFeedback;
     MouseFeedback distanceFeedback;
 
+    // ---- Peak measurement (defined in src/analysis). ----
+    void peakMeasure();
+    // Takes the application-wide peak settings when the view has none yet.
+    void checkPeakMeasureParameters();
+    // The peak dialog; true when accepted.
+    bool getPeakMeasureParameters();
+    bool getPeakRange();
+    void measurePeaksInGroup(GroupView* panel);
+    void measurePeaksInTrace(Trace* trace, GroupView* panel, int episode);
+    // Measures, marks and logs one peak; sign is +1 or -1.
+    void processPeak(Trace* trace, GroupView* panel, int episode, int peakIndex, double rangeMin, double rangeMax,
+                     double sign);
+    void calculateAbsoluteYMax(int direction);
+    // The threshold line of the peak dialog, an overlay item; drawing replaces a shown one.
+    void drawPeakThreshold(double threshold, bool percentage, int direction);
+    void erasePeakThreshold();
+    QList<OverlayItem> shownPeakThreshold;    // the threshold line's overlay item while shown
+
 public slots:
     void defaultAxisRange();
     void defaultGroupAxisRange();

@@ -14,6 +14,7 @@ class RangeDialog;
 class LocationDialog;
 class PointDialog;
 class MouseDialog;
+class PeakDialog;
 
 struct ViewDialogs {
     using Factory = std::function<QDialog*(GraphView* view)>;
@@ -55,6 +56,10 @@ struct ViewDialogs {
     std::function<PointDialog*(GraphView* view)> point;       // "pointDialog", not modal, child of the view
     std::function<MouseDialog*(GraphView* view)> mouse;       // "mouseDialog", not modal, child of the view
     Factory mouseMeasure;               // "MouseMeasure", without a parent
+
+    // Peak measurement. Empty until a dialog library fills it: the measurement library then
+    // makes its own stand-in.
+    std::function<PeakDialog*(GraphView* view)> peak; // "PeakDialog", modal, without a parent
 
     // Every entry a stand-in.
     ViewDialogs();

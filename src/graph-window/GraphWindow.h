@@ -208,6 +208,9 @@ public slots:
     void subtractBaseline();
     void resetXZero();
 
+    // Forwarded to the view: peak measurement (GraphWindowPeaks.cpp).
+    void peakMeasure();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
     void closeEvent(QCloseEvent* event) override;

@@ -39,7 +39,7 @@ namespace {
 const QStringList slotsBuiltLater = {
     "print()", "pageSetup()", "pageLayout()", "exportGraph()", "editCopy()",
     "fitGeneral()",
-    "peakMeasure()", "convertToHistogram()", "powerSpectrum()", "crossCorrelate()",
+    "convertToHistogram()", "powerSpectrum()", "crossCorrelate()",
     "crossCorrelateTraces(Trace*,Trace*,GraphDocument*)", "averageEpisodes()",
 };
 

@@ -13,6 +13,7 @@
 #include "graph-view/ViewDialogs.h"
 #include "graph-view/ViewEnvironment.h"
 
+#include "standin/FakeViewEnvironment.h"
 #include "standin/GraphViewTestMain.h"
 #include "standin/StandInGraphHost.h"
 #include "standin/SyntheticGraph.h"
@@ -30,29 +31,6 @@
 #include <memory>
 
 namespace {
-
-// Counts beeps and busy-state calls; spinCursor runs the poll action and reports an abort
-// at poll abortAt (never when 0).
-struct FakeEnvironment : ViewEnvironment {
-    int beeps = 0;
-    int starts = 0;
-    int stops = 0;
-    int polls = 0;
-    int abortAt = 0;
-    std::function<void()> onPoll;
-    FakeEnvironment() { installViewEnvironment(this); }
-    ~FakeEnvironment() override { installViewEnvironment(nullptr); }
-    void beep() override { ++beeps; }
-    void startSpinCursor() override { ++starts; }
-    void stopSpinCursor() override { ++stops; }
-    bool spinCursor() override
-    {
-        ++polls;
-        if (onPoll)
-            onPoll();
-        return polls == abortAt;
-    }
-};
 
 // A shown stand-in window with groups of traces; trace k of a group rises with k.
 struct Window {

@@ -1,0 +1,108 @@
+#pragma once
+
+// The options of peak measurement: peak type, direction, detection criteria, shape measures,
+// table layout, range and bypass, with the threshold line that follows the threshold while
+// the form is open. A plain stand-in form; a dialog library may give its own through
+// viewDialogs().peak, with the same object names and members.
+
+#include <QDialog>
+#include <QPointer>
+
+class GraphView;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+
+class PeakDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit PeakDialog(QWidget* parent = nullptr, const char* name = "PeakDialog", bool modal = true,
+                        Qt::WindowFlags flags = {});
+
+    // The threshold line through the view; drawn and erased at most once each way.
+    virtual void updateThresholdLine();
+    virtual void eraseThresholdLine();
+    virtual void drawThresholdLine();
+
+    // Numbers as the form shows them: 4 significant digits.
+    static QString fieldText(double value);
+    // The number in a field; text that is not a number reads as 0.
+    static double fieldValue(const QLineEdit* field);
+
+    bool thresholdLineDrawn = false;   // the threshold line is on the graph now
+    double thresholdValue = 0.0;       // percent, or displayed Y units of the front group
+    bool thresholdIsPercentage = true; // the threshold is a percentage of the largest excursion
+    int peakDirection = 0;             // 0 automatic, 1 positive, -1 negative
+    QPointer<GraphView> graphView;     // the view served; not owned
+
+    QRadioButton* maximum;
+    QRadioButton* first;
+    QRadioButton* all;
+    QRadioButton* positive;
+    QRadioButton* negative;
+    QRadioButton* automatic;
+    QGroupBox* detectionCriteriaGroup;
+    QRadioButton* percentageThreshold;
+    QRadioButton* absoluteThreshold;
+    QLineEdit* peakThreshold;
+    QLabel* peakUnits;
+    QLineEdit* valleyThreshold;
+    QLabel* valleyUnits;
+    QCheckBox* baseline;
+    QCheckBox* rise;
+    QLineEdit* measureRiseFrom;
+    QLineEdit* measureRiseTo;
+    QCheckBox* widthCheck;
+    QLineEdit* measureWidthAt;
+    QCheckBox* decay;
+    QLineEdit* measureDecayFrom;
+    QLineEdit* measureDecayTo;
+    QCheckBox* onset;
+    QLineEdit* measureOnsetAt;
+    QCheckBox* amplitude;
+    QCheckBox* position;
+    QGroupBox* averageGroup;
+    QCheckBox* meanAmplitude;
+    QLineEdit* averagePeakFrom;
+    QLineEdit* averagePeakTo;
+    QLabel* fromUnits;
+    QLabel* toUnits;
+    QCheckBox* startNewTable;
+    QCheckBox* addEpisodeColumn;
+    QCheckBox* restrictRange;
+    QCheckBox* bypass;
+
+public slots:
+    // Keeps the view and takes its threshold, threshold mode and direction; no line drawn.
+    virtual void initialize(GraphView* view);
+    virtual void amplitudeClicked();
+    virtual void meanAmplitudeClicked();
+    virtual void maximumClicked();
+    virtual void firstClicked();
+    virtual void allClicked();
+    virtual void absoluteThresholdClicked();
+    virtual void percentageThresholdClicked();
+    virtual void peakThresholdChanged(const QString& text);
+    virtual void automaticClicked();
+    virtual void positiveClicked();
+    virtual void negativeClicked();
+    virtual void riseClicked();
+    virtual void decayClicked();
+    virtual void widthClicked();
+    virtual void onsetClicked();
+
+private:
+    void directionClicked(int direction);
+    // The front group's displayed Y units, as text.
+    QString frontUnits() const;
+
+    QList<QWidget*> riseRow;
+    QList<QWidget*> widthRow;
+    QList<QWidget*> decayRow;
+    QList<QWidget*> onsetRow;
+    QList<QWidget*> averageRow;
+};

@@ -1,0 +1,250 @@
+// The peak options dialog as the command runs it: repaired stored values, the threshold
+// line that follows the form, the percentage and absolute conversions, and the settings
+// taken on OK; then the command's road through the options and the range.
+
+#include "MeasurementFixture.h"
+
+#include "analysis/PeakDialog.h"
+#include "framework/WindowManagerApplication.h"
+#include "graph-view/GraphPreferences.h"
+#include "standin/GraphViewTestMain.h"
+#include "support/LiveDialogAnswerer.h"
+#include "support/ModalAnswerer.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QRadioButton>
+
+namespace {
+
+const QList<double> kX{0, 1, 2, 3, 4, 5, 6};
+const QList<double> kPulses{0, 50, 250, 0, 100, 200, 0};
+
+PeakDialog* peakDialog(QWidget* widget)
+{
+    auto* dialog = qobject_cast<PeakDialog*>(widget);
+    if (!dialog)
+        qWarning("the modal widget is not the peak dialog");
+    return dialog;
+}
+
+} // namespace
+
+class PeakDialogTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ViewMeasurementHooks::install(); }
+    void init() { graphPreferences() = GraphPreferences(); }
+
+    void storedValuesAreShownRepaired_data()
+    {
+        QTest::addColumn<double>("threshold");
+        QTest::addColumn<bool>("percentage");
+        QTest::addColumn<double>("valley");
+        QTest::addColumn<QString>("shownThreshold");
+        QTest::addColumn<QString>("shownValley");
+
+        QTest::newRow("percentage 0, valley 0") << 0.0 << true << 0.0 << "5" << "5";
+        QTest::newRow("percentage 150, valley 120") << 150.0 << true << 120.0 << "50" << "75";
+        QTest::newRow("percentage 100, valley 100") << 100.0 << true << 100.0 << "50" << "75";
+        QTest::newRow("sensible values with 4 digits") << 12.34567 << true << 33.33333 << "12.35" << "33.33";
+        QTest::newRow("absolute 150 stays") << 150.0 << false << 50.0 << "150" << "50";
+    }
+
+    // Cancel keeps the view's settings and the preferences, but not the dialog's place.
+    void storedValuesAreShownRepaired()
+    {
+        QFETCH(double, threshold);
+        QFETCH(bool, percentage);
+        QFETCH(double, valley);
+        QFETCH(QString, shownThreshold);
+        QFETCH(QString, shownValley);
+
+        MeasuredGraph graph(kX, {{kPulses}});
+        GraphView& view = *graph.view;
+        view.peakType = 2;
+        view.peakThreshold = threshold;
+        view.percentageThreshold = percentage;
+        view.maxValleyPercent = valley;
+        QString seenThreshold;
+        QString seenValley;
+        bool criteriaEnabled = true;
+        bool flagRaised = false;
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("Cancel"), [&](QWidget* widget) {
+            PeakDialog* dialog = peakDialog(widget);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->objectName(), QStringLiteral("PeakDialog"));
+            seenThreshold = dialog->peakThreshold->text();
+            seenValley = dialog->valleyThreshold->text();
+            criteriaEnabled = dialog->detectionCriteriaGroup->isEnabled();
+            flagRaised = wmApp()->dialogShowing;
+            dialog->move(150, 120);
+        });
+        QVERIFY(!view.getPeakMeasureParameters());
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QCOMPARE(seenThreshold, shownThreshold);
+        QCOMPARE(seenValley, shownValley);
+        QVERIFY(!criteriaEnabled);
+        QVERIFY(flagRaised);
+        QVERIFY(!wmApp()->dialogShowing);
+        QCOMPARE(view.peakThreshold, threshold);
+        QCOMPARE(view.maxValleyPercent, valley);
+        QCOMPARE(graphPreferences().peakThreshold, GraphPreferences().peakThreshold);
+        QVERIFY(graphPreferences().peakDialogLocationX != 0 || graphPreferences().peakDialogLocationY != 0);
+    }
+
+    void thresholdLineFollowsTheForm()
+    {
+        MeasuredGraph graph(kX, {{kPulses}});
+        GraphView& view = *graph.view;
+        view.peakType = 3;
+        view.peakThreshold = 10;
+        QList<int> lines;
+        QStringList texts;
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("OK"), [&](QWidget* widget) {
+            PeakDialog* dialog = peakDialog(widget);
+            QVERIFY(dialog);
+            lines << int(view.overlayItems.size());
+            // A picture for looking at: the form over the graph with its threshold line.
+            const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots"));
+            folder.mkpath(QStringLiteral("."));
+            QImage picture = view.composedPicture();
+            QPainter painter(&picture);
+            painter.drawImage(picture.width() - dialog->width(), 0, dialog->grab().toImage());
+            painter.end();
+            picture.save(folder.filePath(QStringLiteral("peak-dialog.png")));
+            dialog->maximum->click();
+            lines << int(view.overlayItems.size());
+            dialog->all->click();
+            lines << int(view.overlayItems.size());
+            dialog->peakThreshold->setText(QStringLiteral("-20"));
+            texts << dialog->peakThreshold->text();
+            dialog->peakThreshold->setText(QStringLiteral("150"));
+            texts << dialog->peakThreshold->text();
+            lines << int(view.overlayItems.size());
+            dialog->negative->click();
+            dialog->first->click();
+            dialog->widthCheck->click();
+            dialog->valleyThreshold->setText(QStringLiteral("abc"));
+        });
+        QVERIFY(view.getPeakMeasureParameters());
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QCOMPARE(lines, (QList<int>{1, 0, 1, 1}));
+        QCOMPARE(texts, (QStringList{"20", "50"}));
+        QVERIFY(view.overlayItems.isEmpty());
+        QCOMPARE(view.peakType, 1);
+        QCOMPARE(view.peakDirection, -1);
+        QCOMPARE(view.peakThreshold, 50.0);
+        QVERIFY(view.peakWidth);
+        QCOMPARE(view.maxValleyPercent, 0.0);   // text that is not a number
+        // The accepted settings become the application-wide defaults.
+        const GraphPreferences& prefs = graphPreferences();
+        QCOMPARE(prefs.peakType, 1);
+        QCOMPARE(prefs.peakDirection, -1);
+        QCOMPARE(prefs.peakThreshold, 50.0);
+        QVERIFY(prefs.peakWidth);
+    }
+
+    void maximumOpensWithoutALine()
+    {
+        MeasuredGraph graph(kX, {{kPulses}});
+        GraphView& view = *graph.view;
+        view.peakType = 2;
+        int shown = -1;
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("OK"), [&](QWidget*) { shown = int(view.overlayItems.size()); });
+        QVERIFY(view.getPeakMeasureParameters());
+        QCOMPARE(shown, 0);
+        QCOMPARE(view.peakType, 2);
+    }
+
+    // The largest excursion is 250: 10 % is an amplitude of 25, and back.
+    void percentageAndAbsoluteConvert()
+    {
+        MeasuredGraph graph(kX, {{kPulses}});
+        GraphView& view = *graph.view;
+        view.peakType = 3;
+        view.peakThreshold = 10;
+        view.peakDirection = 1;
+        QStringList seen;
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("OK"), [&](QWidget* widget) {
+            PeakDialog* dialog = peakDialog(widget);
+            QVERIFY(dialog);
+            dialog->absoluteThreshold->click();
+            seen << dialog->peakThreshold->text() << dialog->peakUnits->text();
+            dialog->percentageThreshold->click();
+            seen << dialog->peakThreshold->text() << dialog->peakUnits->text();
+            dialog->absoluteThreshold->click();
+        });
+        view.frontGroupView->yDisplayScale = 1;
+        QVERIFY(view.getPeakMeasureParameters());
+        QCOMPARE(view.absoluteYMax, 250.0);
+        QCOMPARE(seen, (QStringList{"25", view.frontGroupView->yDisplayUnits.convertToString(false), "10",
+                                    "% of maximum peak"}));
+        QVERIFY(!view.percentageThreshold);
+        QCOMPARE(view.peakThreshold, 25.0);
+    }
+
+    void commandRunsOptionsThenRange()
+    {
+        MeasuredGraph graph(kX, {{kPulses}});
+        GraphView& view = *graph.view;
+        graphPreferences().peakType = 3;
+        LogRecorder log(&view);
+        ModalAnswerer options;
+        options.clickButton(QStringLiteral("OK"), [&](QWidget* widget) {
+            if (PeakDialog* dialog = peakDialog(widget))
+                dialog->position->setChecked(true);
+        });
+        LiveDialogAnswerer range;
+        range.answer(QStringLiteral("rangeDialog"),
+                     {{QStringLiteral("fromLineEdit"), QStringLiteral("0")},
+                      {QStringLiteral("toLineEdit"), QStringLiteral("6")}},
+                     QStringLiteral("ok"));
+        view.peakMeasure();
+        QVERIFY2(options.allAnswered(), qPrintable(options.failure()));
+        QVERIFY2(range.allAnswered(), qPrintable(range.failure()));
+        QCOMPARE(view.peakRangeMin, 0.0);
+        QCOMPARE(view.peakRangeMax, 6.0);
+        QCOMPARE(graphPreferences().peakRangeMax, 6.0);
+        QCOMPARE(log.lines.size(), 6);
+        QVERIFY(log.lines.first().endsWith(QStringLiteral("|measure peaks  ")));
+        QCOMPARE(log.lines.last(), QStringLiteral("finished"));
+    }
+
+    void cancelWritesNothing_data()
+    {
+        QTest::addColumn<bool>("cancelOptions");
+        QTest::newRow("options cancelled") << true;
+        QTest::newRow("range cancelled") << false;
+    }
+
+    void cancelWritesNothing()
+    {
+        QFETCH(bool, cancelOptions);
+        MeasuredGraph graph(kX, {{kPulses}});
+        GraphView& view = *graph.view;
+        LogRecorder log(&view);
+        ModalAnswerer options;
+        options.clickButton(cancelOptions ? QStringLiteral("Cancel") : QStringLiteral("OK"));
+        LiveDialogAnswerer range(cancelOptions ? 300 : 5000);
+        range.answer(QStringLiteral("rangeDialog"), {}, QStringLiteral("cancel"));
+        view.peakMeasure();
+        QVERIFY2(options.allAnswered(), qPrintable(options.failure()));
+        QCOMPARE(range.allAnswered(), !cancelOptions);
+        QVERIFY(log.lines.isEmpty());
+        QVERIFY(view.overlayItems.isEmpty());
+    }
+};
+
+VESPOLAR_GRAPHVIEW_TEST_MAIN(PeakDialogTest)
+#include "tst_peakdialog.moc"
