@@ -38,8 +38,7 @@ const QStringList slotsBuiltLater = {
     "print()", "pageSetup()", "pageLayout()", "exportGraph()", "editCopy()", "mouseMeasure()",
     "mouseMeasureNoBypass()", "subtractBaseline()", "filter()",
     "resetXZero()", "fitLine()", "fitExponential()", "fitGeneral()", "scaleAndOffsetX()", "scaleAndOffsetY()",
-    "normalize()", "peakMeasure()", "convertToHistogram()", "powerSpectrum()", "crossCorrelate()",
-    "crossCorrelateTraces(Trace*,Trace*,GraphDocument*)", "averageEpisodes()",
+    "normalize()", "peakMeasure()",
 };
 
 VespolarApplication* app()
