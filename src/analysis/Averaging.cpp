@@ -189,7 +189,8 @@ void GraphView::calculateAverage()
             // Offsets count from the result's first X, on rising and on falling X alike.
             for (GroupEpisodes& entry : groups)
                 for (Episode& episode : entry.episodes) {
-                    const double shift = interval > 0 ? firstX(episode.trace) - xDataMin : xDataMax - firstX(episode.trace);
+                    const double x = firstX(episode.trace);
+                    const double shift = interval > 0 ? x - xDataMin : xDataMax - x;
                     episode.offset = (long long)std::floor(shift / step + 0.5);
                 }
         }
@@ -226,178 +227,179 @@ void GraphView::calculateAverage()
     int firstE = -1;
     bool failed = false;
     try {
-    for (const GroupEpisodes& entry : std::as_const(groups)) {
-        const QList<Episode>& episodes = entry.episodes;
-        const int e = int(episodes.size());
-        if (e == 0)
-            continue;
-        if (firstE < 0)
-            firstE = e;
-        const int g = entry.group->groupNumber;
-        const SIUnits& units = entry.group->units;
+        for (const GroupEpisodes& entry : std::as_const(groups)) {
+            const QList<Episode>& episodes = entry.episodes;
+            const int e = int(episodes.size());
+            if (e == 0)
+                continue;
+            if (firstE < 0)
+                firstE = e;
+            const int g = entry.group->groupNumber;
+            const SIUnits& units = entry.group->units;
 
-        std::fill(sum->begin(), sum->end(), 0.0);
-        std::fill(count->begin(), count->end(), 0);
-        std::vector<std::vector<double>> data;
-        data.reserve(size_t(e));
-        for (const Episode& episode : episodes) {
-            data.push_back(yValues(episode.trace));
-            const std::vector<double>& y = data.back();
-            const long long points = std::min<long long>((long long)y.size(), n - episode.offset);
-            for (long long k = std::max(0LL, -episode.offset); k < points; ++k) {
-                (*sum)[size_t(episode.offset + k)] += y[size_t(k)];
-                ++(*count)[size_t(episode.offset + k)];
+            std::fill(sum->begin(), sum->end(), 0.0);
+            std::fill(count->begin(), count->end(), 0);
+            std::vector<std::vector<double>> data;
+            data.reserve(size_t(e));
+            for (const Episode& episode : episodes) {
+                data.push_back(yValues(episode.trace));
+                const std::vector<double>& y = data.back();
+                const long long points = std::min<long long>((long long)y.size(), n - episode.offset);
+                for (long long k = std::max(0LL, -episode.offset); k < points; ++k) {
+                    (*sum)[size_t(episode.offset + k)] += y[size_t(k)];
+                    ++(*count)[size_t(episode.offset + k)];
+                }
             }
-        }
-        for (long long j = 0; j < n; ++j)
-            (*mean)[size_t(j)] = (*count)[size_t(j)] >= 1 ? (*sum)[size_t(j)] / (*count)[size_t(j)] : 0.0;
-        // Runs f(episode index, point k on the episode, point j on the result, value).
-        auto forEachPoint = [&](auto&& f) {
-            for (int i = 0; i < e; ++i) {
-                const std::vector<double>& y = data[size_t(i)];
-                const long long offset = episodes.at(i).offset;
-                const long long points = std::min<long long>((long long)y.size(), n - offset);
-                for (long long k = std::max(0LL, -offset); k < points; ++k)
-                    f(i, k, offset + k, y[size_t(k)]);
-            }
-        };
+            for (long long j = 0; j < n; ++j)
+                (*mean)[size_t(j)] = (*count)[size_t(j)] >= 1 ? (*sum)[size_t(j)] / (*count)[size_t(j)] : 0.0;
+            // Runs f(episode index, point k on the episode, point j on the result, value).
+            auto forEachPoint = [&](auto&& f) {
+                for (int i = 0; i < e; ++i) {
+                    const std::vector<double>& y = data[size_t(i)];
+                    const long long offset = episodes.at(i).offset;
+                    const long long points = std::min<long long>((long long)y.size(), n - offset);
+                    for (long long k = std::max(0LL, -offset); k < points; ++k)
+                        f(i, k, offset + k, y[size_t(k)]);
+                }
+            };
 
-        Trace* averageTrace = nullptr;
-        if (prefs.calculateAverage) {
-            Column* column = valueColumn(entry.group->title, units, mean->data(), n);
-            if (!column) {
-                failed = true;
-                break;
-            }
-            out.appendColumn(column);
-            averageTrace = appendTrace(out, resultX, column, g);
-        }
-
-        const bool spread = prefs.calculateEnsembleSD || prefs.calculateEnsembleSEM || prefs.calculateEnsembleVar ||
-                            prefs.includeErrorBars || prefs.includeConfidenceLimits;
-        if (e > 1 && spread) {
-            std::fill(ss->begin(), ss->end(), 0.0);
-            forEachPoint([&](int, long long, long long j, double y) {
-                const double d = y - (*mean)[size_t(j)];
-                (*ss)[size_t(j)] += d * d;
-            });
-            // S.D. into work1, S.E.M. into work2.
-            for (long long j = 0; j < n; ++j) {
-                const int c = (*count)[size_t(j)];
-                const double sd = c >= 2 ? std::sqrt((*ss)[size_t(j)] / (c - 1)) : 0.0;
-                (*work1)[size_t(j)] = sd;
-                (*work2)[size_t(j)] = c >= 2 ? sd / std::sqrt(double(c)) : 0.0;
-            }
-            if (prefs.calculateEnsembleSD) {
-                Column* column = addColumn("Standard Deviation", units, *work1);
+            Trace* averageTrace = nullptr;
+            if (prefs.calculateAverage) {
+                Column* column = valueColumn(entry.group->title, units, mean->data(), n);
                 if (!column) {
                     failed = true;
                     break;
                 }
-                appendTrace(out, resultX, column, g + 100);
+                out.appendColumn(column);
+                averageTrace = appendTrace(out, resultX, column, g);
             }
-            if (prefs.includeConfidenceLimits && averageTrace) {
-                for (int sign : {1, -1}) {
-                    for (long long j = 0; j < n; ++j)
-                        (*result)[size_t(j)] = (*mean)[size_t(j)] + sign * 2.0 * (*work2)[size_t(j)];
-                    Column* column = addColumn(sign > 0 ? "Upper 95% Confidence Limit" : "Lower 95% Confidence Limit",
-                                               units, *result);
+
+            const bool spread = prefs.calculateEnsembleSD || prefs.calculateEnsembleSEM || prefs.calculateEnsembleVar ||
+                                prefs.includeErrorBars || prefs.includeConfidenceLimits;
+            if (e > 1 && spread) {
+                std::fill(ss->begin(), ss->end(), 0.0);
+                forEachPoint([&](int, long long, long long j, double y) {
+                    const double d = y - (*mean)[size_t(j)];
+                    (*ss)[size_t(j)] += d * d;
+                });
+                // S.D. into work1, S.E.M. into work2.
+                for (long long j = 0; j < n; ++j) {
+                    const int c = (*count)[size_t(j)];
+                    const double sd = c >= 2 ? std::sqrt((*ss)[size_t(j)] / (c - 1)) : 0.0;
+                    (*work1)[size_t(j)] = sd;
+                    (*work2)[size_t(j)] = c >= 2 ? sd / std::sqrt(double(c)) : 0.0;
+                }
+                if (prefs.calculateEnsembleSD) {
+                    Column* column = addColumn("Standard Deviation", units, *work1);
                     if (!column) {
                         failed = true;
                         break;
                     }
-                    appendTrace(out, resultX, column, g)->color = Qt::gray;
+                    appendTrace(out, resultX, column, g + 100);
                 }
-                if (failed)
-                    break;
+                if (prefs.includeConfidenceLimits && averageTrace) {
+                    for (int sign : {1, -1}) {
+                        for (long long j = 0; j < n; ++j)
+                            (*result)[size_t(j)] = (*mean)[size_t(j)] + sign * 2.0 * (*work2)[size_t(j)];
+                        const char* title = sign > 0 ? "Upper 95% Confidence Limit" : "Lower 95% Confidence Limit";
+                        Column* column = addColumn(title, units, *result);
+                        if (!column) {
+                            failed = true;
+                            break;
+                        }
+                        appendTrace(out, resultX, column, g)->color = Qt::gray;
+                    }
+                    if (failed)
+                        break;
+                }
+                const bool bars = prefs.includeErrorBars && averageTrace;
+                if (prefs.calculateEnsembleSEM || bars) {
+                    Column* column = addColumn("Standard Error", units, *work2);
+                    if (!column) {
+                        failed = true;
+                        break;
+                    }
+                    if (bars) {
+                        averageTrace->positiveErrorColumn = column;
+                        averageTrace->negativeErrorColumn = nullptr;
+                        averageTrace->showErrorBars = true;
+                        averageTrace->showPositiveErrorBar = true;
+                        averageTrace->showNegativeErrorBar = true;
+                    }
+                    if (prefs.calculateEnsembleSEM)
+                        appendTrace(out, resultX, column, g + 200);
+                }
+                if (prefs.calculateEnsembleVar) {
+                    for (long long j = 0; j < n; ++j) {
+                        const int c = (*count)[size_t(j)];
+                        (*result)[size_t(j)] = c >= 2 ? (*ss)[size_t(j)] / (c - 1) : 0.0;
+                    }
+                    Column* column = addColumn("Variance", doubledPower(units), *result);
+                    if (!column) {
+                        failed = true;
+                        break;
+                    }
+                    appendTrace(out, resultX, column, g + 300);
+                }
             }
-            const bool bars = prefs.includeErrorBars && averageTrace;
-            if (prefs.calculateEnsembleSEM || bars) {
-                Column* column = addColumn("Standard Error", units, *work2);
-                if (!column) {
-                    failed = true;
-                    break;
-                }
-                if (bars) {
-                    averageTrace->positiveErrorColumn = column;
-                    averageTrace->negativeErrorColumn = nullptr;
-                    averageTrace->showErrorBars = true;
-                    averageTrace->showPositiveErrorBar = true;
-                    averageTrace->showNegativeErrorBar = true;
-                }
-                if (prefs.calculateEnsembleSEM)
-                    appendTrace(out, resultX, column, g + 200);
-            }
-            if (prefs.calculateEnsembleVar) {
+
+            if (prefs.calculateResidualVar && e > 1) {
+                std::fill(work1->begin(), work1->end(), 0.0);
+                std::fill(work2->begin(), work2->end(), 0.0);
+                std::vector<double> numerator(size_t(e), 0.0);
+                std::vector<double> denominator(size_t(e), 0.0);
+                forEachPoint([&](int i, long long, long long j, double y) {
+                    numerator[size_t(i)] += y * (*mean)[size_t(j)];
+                    denominator[size_t(i)] += (*mean)[size_t(j)] * (*mean)[size_t(j)];
+                });
+                forEachPoint([&](int i, long long, long long j, double y) {
+                    // A zero mean gives no scale to fit: the scale is 0.
+                    const double d = denominator[size_t(i)];
+                    const double a = d != 0.0 ? numerator[size_t(i)] / d : 0.0;
+                    const double r = y - a * (*mean)[size_t(j)];
+                    (*work1)[size_t(j)] += r;
+                    (*work2)[size_t(j)] += r * r;
+                });
                 for (long long j = 0; j < n; ++j) {
                     const int c = (*count)[size_t(j)];
-                    (*result)[size_t(j)] = c >= 2 ? (*ss)[size_t(j)] / (c - 1) : 0.0;
+                    const double rsum = (*work1)[size_t(j)];
+                    (*result)[size_t(j)] = c >= 2 ? ((*work2)[size_t(j)] - rsum * rsum / c) / (c - 1) : 0.0;
                 }
-                Column* column = addColumn("Variance", doubledPower(units), *result);
+                Column* column = addColumn("Residual Variance", doubledPower(units), *result);
                 if (!column) {
                     failed = true;
                     break;
                 }
-                appendTrace(out, resultX, column, g + 300);
+                appendTrace(out, resultX, column, g + 400);
             }
-        }
 
-        if (prefs.calculateResidualVar && e > 1) {
-            std::fill(work1->begin(), work1->end(), 0.0);
-            std::fill(work2->begin(), work2->end(), 0.0);
-            std::vector<double> numerator(size_t(e), 0.0);
-            std::vector<double> denominator(size_t(e), 0.0);
-            forEachPoint([&](int i, long long, long long j, double y) {
-                numerator[size_t(i)] += y * (*mean)[size_t(j)];
-                denominator[size_t(i)] += (*mean)[size_t(j)] * (*mean)[size_t(j)];
-            });
-            forEachPoint([&](int i, long long, long long j, double y) {
-                // A zero mean gives no scale to fit: the scale is 0.
-                const double a = denominator[size_t(i)] != 0.0 ? numerator[size_t(i)] / denominator[size_t(i)] : 0.0;
-                const double r = y - a * (*mean)[size_t(j)];
-                (*work1)[size_t(j)] += r;
-                (*work2)[size_t(j)] += r * r;
-            });
-            for (long long j = 0; j < n; ++j) {
-                const int c = (*count)[size_t(j)];
-                const double rsum = (*work1)[size_t(j)];
-                (*result)[size_t(j)] = c >= 2 ? ((*work2)[size_t(j)] - rsum * rsum / c) / (c - 1) : 0.0;
-            }
-            Column* column = addColumn("Residual Variance", doubledPower(units), *result);
-            if (!column) {
-                failed = true;
-                break;
-            }
-            appendTrace(out, resultX, column, g + 400);
-        }
-
-        if (prefs.calculateTrialToTrialVar && e > 3 && !misaligned) {
-            std::fill(work1->begin(), work1->end(), 0.0);
-            std::fill(work2->begin(), work2->end(), 0.0);
-            for (int i = 1; i + 1 < e; ++i) {
-                const std::vector<double>& previous = data[size_t(i - 1)];
-                const std::vector<double>& middle = data[size_t(i)];
-                const std::vector<double>& next = data[size_t(i + 1)];
-                const size_t points = std::min({previous.size(), middle.size(), next.size(), size_t(n)});
-                for (size_t k = 0; k < points; ++k) {
-                    const double d = middle[k] - 0.5 * (previous[k] + next[k]);
-                    (*work1)[k] += d;
-                    (*work2)[k] += d * d;
+            if (prefs.calculateTrialToTrialVar && e > 3 && !misaligned) {
+                std::fill(work1->begin(), work1->end(), 0.0);
+                std::fill(work2->begin(), work2->end(), 0.0);
+                for (int i = 1; i + 1 < e; ++i) {
+                    const std::vector<double>& previous = data[size_t(i - 1)];
+                    const std::vector<double>& middle = data[size_t(i)];
+                    const std::vector<double>& next = data[size_t(i + 1)];
+                    const size_t points = std::min({previous.size(), middle.size(), next.size(), size_t(n)});
+                    for (size_t k = 0; k < points; ++k) {
+                        const double d = middle[k] - 0.5 * (previous[k] + next[k]);
+                        (*work1)[k] += d;
+                        (*work2)[k] += d * d;
+                    }
                 }
+                for (long long j = 0; j < n; ++j) {
+                    const int c = (*count)[size_t(j)] - 2;
+                    const double dsum = (*work1)[size_t(j)];
+                    (*result)[size_t(j)] = c >= 1 ? ((*work2)[size_t(j)] - dsum * dsum / c) / c : 0.0;
+                }
+                Column* column = addColumn("Trial-to-Trial Variance", doubledPower(units), *result);
+                if (!column) {
+                    failed = true;
+                    break;
+                }
+                appendTrace(out, resultX, column, g + 500);
             }
-            for (long long j = 0; j < n; ++j) {
-                const int c = (*count)[size_t(j)] - 2;
-                const double dsum = (*work1)[size_t(j)];
-                (*result)[size_t(j)] = c >= 1 ? ((*work2)[size_t(j)] - dsum * dsum / c) / c : 0.0;
-            }
-            Column* column = addColumn("Trial-to-Trial Variance", doubledPower(units), *result);
-            if (!column) {
-                failed = true;
-                break;
-            }
-            appendTrace(out, resultX, column, g + 500);
         }
-    }
     } catch (const std::bad_alloc&) {
         failed = true;
     }

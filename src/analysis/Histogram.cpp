@@ -63,11 +63,10 @@ double binOf(double y, double w, bool centred)
     return centred ? std::floor(y / w + 0.5) : std::floor(y / w);
 }
 
-// Counts of one histogram of the values (or of m draws from them with replacement).
-void countBins(const std::vector<double>& values, double w, bool centred, double firstBin, long long bins,
+// Counts of one histogram of the m values (or of m draws from them with replacement).
+void countBins(const double* values, size_t m, double w, bool centred, double firstBin, long long bins,
                qint32* counts, unsigned* seed)
 {
-    const size_t m = values.size();
     for (size_t i = 0; i < m; ++i) {
         size_t index = i;
         if (seed)
@@ -217,8 +216,10 @@ void GraphView::convertTraceToHistogram(Trace* trace, GraphDocument* result)
         const double a = std::min(histogramRangeMin, histogramRangeMax);
         const double b = std::max(histogramRangeMin, histogramRangeMax);
 
-        // The in-range values, in order.
-        std::vector<double> values;
+        // The in-range values, in order: in place when the column holds doubles.
+        std::vector<double> gathered;
+        const double* values = nullptr;
+        size_t m = 0;
         double xMin = 0.0;
         double xMax = 0.0;
         const bool whole = trace->xColumn->getMinMax(xMin, xMax) && xMin >= a && xMax <= b;
@@ -230,28 +231,36 @@ void GraphView::convertTraceToHistogram(Trace* trace, GraphDocument* result)
                 trace->checkMinMaxIndex(i1, i2);
             }
             if (n > 0 && i2 >= i1) {
-                values.resize(size_t(i2 - i1 + 1));
-                for (int i = i1; i <= i2; ++i)
-                    values[size_t(i - i1)] = ys->at(unsigned(i));
+                m = size_t(i2 - i1 + 1);
+                if (const double* doubles = ys->doubleData()) {
+                    values = doubles + i1;
+                } else {
+                    gathered.resize(m);
+                    for (int i = i1; i <= i2; ++i)
+                        gathered[size_t(i - i1)] = ys->at(unsigned(i));
+                }
             }
         } else {
             for (long long i = 0; i < n; ++i) {
                 const double x = xs->at(unsigned(i));
                 if (x >= a && x <= b)
-                    values.push_back(ys->at(unsigned(i)));
+                    gathered.push_back(ys->at(unsigned(i)));
             }
+        }
+        if (!values) {
+            values = gathered.data();
+            m = gathered.size();
         }
         double yMin = std::numeric_limits<double>::infinity();
         double yMax = -yMin;
-        for (double y : values)
-            if (std::isfinite(y)) {
-                yMin = std::min(yMin, y);
-                yMax = std::max(yMax, y);
+        for (size_t i = 0; i < m; ++i)
+            if (std::isfinite(values[i])) {
+                yMin = std::min(yMin, values[i]);
+                yMax = std::max(yMax, values[i]);
             }
         // No sample in range: no bins.
         if (!(yMin <= yMax))
             return;
-        const long long m = (long long)values.size();
 
         double w = binWidth;
         if (!(w > 0.0) || !std::isfinite(w))
@@ -275,7 +284,7 @@ void GraphView::convertTraceToHistogram(Trace* trace, GraphDocument* result)
 
         std::vector<qint32> counts(size_t(g), 0);
         std::vector<double> histogram(static_cast<size_t>(g));
-        countBins(values, w, centred, firstBin, g, counts.data(), nullptr);
+        countBins(values, m, w, centred, firstBin, g, counts.data(), nullptr);
         for (long long k = 0; k < g; ++k)
             histogram[size_t(k)] = counts[size_t(k)] * norm;
 
@@ -319,7 +328,7 @@ void GraphView::convertTraceToHistogram(Trace* trace, GraphDocument* result)
             }
             std::vector<qint32> boot(size_t(g) * kBootstrapCount, 0);
             for (int r = 0; r < kBootstrapCount; ++r)
-                countBins(values, w, centred, firstBin, g, boot.data() + size_t(r) * size_t(g), &seed);
+                countBins(values, m, w, centred, firstBin, g, boot.data() + size_t(r) * size_t(g), &seed);
             Variable sorted(VariableType(VariableType::IntArray), unsigned(kBootstrapCount));
             const size_t bins = static_cast<size_t>(g);
             std::vector<double> upperBar(bins), lowerBar(bins), upper95(bins), lower5(bins);
@@ -355,7 +364,7 @@ void GraphView::convertTraceToHistogram(Trace* trace, GraphDocument* result)
         const bool blackSource = trace->color == QColor(Qt::black);
         for (int r = 0; r < resamples; ++r) {
             std::fill(counts.begin(), counts.end(), 0);
-            countBins(values, w, centred, firstBin, g, counts.data(), &seed);
+            countBins(values, m, w, centred, firstBin, g, counts.data(), &seed);
             for (long long k = 0; k < g; ++k)
                 histogram[size_t(k)] = counts[size_t(k)] * norm;
             Trace* resampled = appendTrace(*result, x, add(histogramTitle, histogram), trace->groupNumber);

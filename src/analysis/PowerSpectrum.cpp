@@ -150,8 +150,11 @@ void GraphView::calculatePowerSpectrum()
 
     const double dt = samplingStep(document);
     const long long last = std::max(0, document->longestColumnLength - 1);
-    long long first = (long long)std::clamp(std::floor((powerSpectrumRangeMin - xDataMin) / dt + 0.5), 0.0, double(last));
-    long long end = (long long)std::clamp(std::floor((powerSpectrumRangeMax - xDataMin) / dt + 0.5), 0.0, double(last));
+    auto index = [&](double x) {
+        return (long long)std::clamp(std::floor((x - xDataMin) / dt + 0.5), 0.0, double(last));
+    };
+    long long first = index(powerSpectrumRangeMin);
+    long long end = index(powerSpectrumRangeMax);
     if (first > end)
         std::swap(first, end);
     const long long count = end - first + 1;
@@ -237,8 +240,12 @@ void GraphView::convertTraceToPowerSpectrum(Trace* trace, GraphDocument* result)
         memoryError();
         return;
     }
-    for (long long k = 0; k < n; ++k)
-        (*values)[size_t(k)] = trace->yColumn->dataArray->at(unsigned(i1 + k));
+    const Variable* y = trace->yColumn->dataArray;
+    if (const double* doubles = y->doubleData())
+        std::copy_n(doubles + i1, n, values->begin());
+    else
+        for (long long k = 0; k < n; ++k)
+            (*values)[size_t(k)] = y->at(unsigned(i1 + k));
 
     const long long segment = segmentLength(n);
     FFT_Engine engine;

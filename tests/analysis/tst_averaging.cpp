@@ -181,6 +181,18 @@ private slots:
         QCOMPARE(varianceUnits.power, short(2));
     }
 
+    // A mean of zero gives no scale to fit: the residuals are the values themselves, not NaN.
+    void residualVarianceOverAZeroMean()
+    {
+        PreferencesGuard guard;
+        setOptions(Residual);
+        MeasuredGraph graph({0, 1}, {{{1, -1}, {-1, 1}}});
+        RecordingResultWindows windows;
+        graph.view->calculateAverage();
+        QVERIFY(windows.only());
+        QCOMPARE(valuesOf(windows.only()->columns.at(1)), (QList<double>{2, 2}));
+    }
+
     // Which columns the options and the number of taking-part episodes give.
     void columnsByOptions_data()
     {

@@ -176,7 +176,7 @@ private slots:
         const QList<double> upper95 = valuesOf(first->columns.at(4));
         const QList<double> lower5 = valuesOf(first->columns.at(5));
         for (qsizetype k = 0; k < counts.size(); ++k)
-            QVERIFY(lower5.at(k) <= counts.at(k) + 10 && upper95.at(k) >= counts.at(k) - 10 && lower5.at(k) < upper95.at(k));
+            QVERIFY(lower5.at(k) <= counts.at(k) && counts.at(k) <= upper95.at(k) && lower5.at(k) < upper95.at(k));
         const Trace* main = first->traces.at(0);
         QCOMPARE(main->positiveErrorColumn, first->columns.at(2));
         QCOMPARE(main->negativeErrorColumn, first->columns.at(3));

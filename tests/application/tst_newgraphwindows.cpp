@@ -47,6 +47,10 @@ GraphWindow* sourceWindow(const QList<int>& traces)
     window->createMenus();
     window->resize(600, 400);
     window->show();
+    // Drawn once, as a graph is before its menus are used: the X summary is current.
+    if (!QTest::qWaitForWindowExposed(window))
+        qWarning("source window not exposed");
+    window->graphView->repaint();
     return window;
 }
 
@@ -121,6 +125,11 @@ private slots:
         GraphWindow* spectrum = graphWindowNamed(QStringLiteral("Source Power Spectrum"));
         QVERIFY(spectrum);
         QVERIFY(spectrum->graphView->xLogAxis && spectrum->graphView->yLogAxis);
+        // Both episodes on the one frequency column of 8-point ranges: 1.25 Hz to 5 Hz.
+        QCOMPARE(spectrum->document->xColumns.size(), 1);
+        QCOMPARE(spectrum->document->traces.size(), 2);
+        QCOMPARE(spectrum->document->traces.at(1)->xColumn, spectrum->document->xColumns.first());
+        QCOMPARE(spectrum->document->xColumns.first()->dataArray->at(3), 5.0);
         spectrum->resize(600, 400);
         QVERIFY(QTest::qWaitForWindowExposed(spectrum));
         QVERIFY(spectrum->grab().save(screenshotPath(QStringLiteral("power-spectrum.png"))));
