@@ -5,6 +5,8 @@
 
 #include "standin/GraphViewTestMain.h"
 
+#include <QLineEdit>
+
 namespace {
 
 unsigned fixedSeed()
@@ -112,6 +114,29 @@ private slots:
         QFETCH(double, span);
         QFETCH(double, expected);
         QVERIFY(near(newgraphs::histogramBinWidth(width, span, 10000), expected, 1e-12));
+    }
+
+    // The options dialog opens with the width the rule gives for the front panel's display,
+    // in its displayed units; Cancel ends the command.
+    void dialogProposesAWidthForTheDisplay()
+    {
+        MeasuredGraph graph(series(0, 1, 400), {{series(-50e-12, 0.5e-12, 400)}}, {}, QStringLiteral("A"));
+        GroupView* front = graph.view->frontGroupView;
+        front->yDisplayMin = -50e-12;
+        front->yDisplayMax = 150e-12;
+        front->yDisplayScale = 1e12;
+        graph.view->binWidth = 0.0;
+        QString proposed;
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("Cancel"), [&](QWidget* dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("HistogramDialog"));
+            proposed = dialog->findChild<QLineEdit*>(QStringLiteral("binWidth"))->text();
+        });
+        RecordingResultWindows windows;
+        graph.view->convertToHistogram();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QCOMPARE(proposed, QStringLiteral("2"));
+        QVERIFY(windows.windows.empty());
     }
 
     void unusableWidthsFallBack_data()
