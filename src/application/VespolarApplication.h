@@ -187,6 +187,10 @@ private:
 // loop. `sleep` waits the given milliseconds of the splash's minimum time (tests advance a clock).
 void startVespolar(VespolarApplication& app, const std::function<void(qint64)>& sleep = {});
 
+// The windows that averages, histograms, spectra and correlations open, over the graph
+// windows of app; part of the start-up.
+void installGraphResultWindows(VespolarApplication& app);
+
 // Where the program toolbar window goes on a screen area, for a number of toolbars at its
 // bottom or top.
 QPoint macroToolbarPositionIn(const QRect& screen, int toolbars, bool atBottom);

@@ -7,7 +7,9 @@
 #include "data/GraphDocument.h"
 #include "data/LegacyFileServicesFromFramework.h"
 #include "framework/Clock.h"
+#include "graph-commands/GraphDocumentAnalyzer.h"
 #include "graph-commands/GraphMacro.h"
+#include "graph-window/GraphResultWindows.h"
 #include "graph-window/VespolarMainWindow.h"
 #include "graph-window/VespolarWindowManager.h"
 #include "interpreter/Macro.h"
@@ -18,6 +20,8 @@
 #include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
+
+#include <memory>
 
 namespace {
 
@@ -34,11 +38,22 @@ void showDocumentWarning(const QString& caption, const QString& text)
 
 } // namespace
 
+void installGraphResultWindows(VespolarApplication& app)
+{
+    static std::unique_ptr<GraphResultWindows> windows;
+    windows = std::make_unique<GraphResultWindows>(
+        [&app](const QString& name) { return app.createGraphWindow(name); },
+        [&app]() -> GraphDocument* { return app.newGraphDocument(); },
+        [&app](const QString& name) { return app.newFileName(name); });
+    installResultWindows(windows.get());
+}
+
 void startVespolar(VespolarApplication& app, const std::function<void(qint64)>& sleep)
 {
     GraphDocument::setWarningHandler(showDocumentWarning);
     installFrameworkLegacyFileServices();
     ViewMeasurementHooks::install();
+    installGraphResultWindows(app);
 
     app.setGlobalValues();
     app.setTranslator(QStringLiteral("vespolar"));

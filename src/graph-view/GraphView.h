@@ -368,6 +368,27 @@ public:
     void erasePeakThreshold();
     QList<OverlayItem> shownPeakThreshold;    // the threshold line's overlay item while shown
 
+    // ---- Averaging, histograms, power spectrum and cross-correlation (defined in src/analysis). ----
+    // Each builds a new graph document and opens it in a new window; the source is unchanged.
+    void averageEpisodes();
+    void calculateAverage();
+    void convertToHistogram();
+    bool getHistogramConversionOptions();
+    bool getHistogramConversionRange();
+    // The histograms of the view's histogram range, after the two dialogs.
+    void calculateHistogram();
+    void convertGroupToHistogram(Group* group, GraphDocument* result);
+    void convertTraceToHistogram(Trace* trace, GraphDocument* result);
+    void powerSpectrum();
+    bool getPowerSpectrumConversionRange();
+    // The spectra of the view's power-spectrum range, after the range dialog.
+    void calculatePowerSpectrum();
+    void convertGroupToPowerSpectrum(Group* group, GraphDocument* result);
+    void convertTraceToPowerSpectrum(Trace* trace, GraphDocument* result);
+    void crossCorrelate();
+    // The result's first X column must be the lag column.
+    void crossCorrelateTraces(Trace* first, Trace* second, GraphDocument* result);
+
 public slots:
     void defaultAxisRange();
     void defaultGroupAxisRange();

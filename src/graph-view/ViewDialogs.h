@@ -61,6 +61,13 @@ struct ViewDialogs {
     // makes its own stand-in.
     std::function<PeakDialog*(GraphView* view)> peak; // "PeakDialog", modal, without a parent
 
+    // Averaging, histograms, power spectrum and cross-correlation. Empty until a dialog
+    // library fills them: the analysis library then makes its own stand-ins.
+    Factory average;                    // "AverageEpisodes", without a parent
+    Factory histogram;                  // "HistogramDialog", without a parent
+    Factory powerSpectrum;              // "PowerSpectrumDialog", without a parent
+    Factory crossCorrelate;             // "CrossCorrelateDialog", without a parent
+
     // Every entry a stand-in.
     ViewDialogs();
 };

@@ -12,6 +12,7 @@
 
 class AnalyzeMenu;
 class AppearanceMenu;
+class GraphDocument;
 class GraphDocumentAnalyzer;
 class GroupMenu;
 class HelpMenu;
@@ -19,6 +20,7 @@ class VespolarEditMenu;
 class VespolarFileMenu;
 class QFile;
 class QFileInfo;
+class Trace;
 
 class GraphWindow : public GraphLayout, public GraphViewHost
 {
@@ -210,6 +212,14 @@ public slots:
 
     // Forwarded to the view: peak measurement (GraphWindowPeaks.cpp).
     void peakMeasure();
+
+    // Forwarded to the view: averaging, histograms, power spectrum and cross-correlation
+    // (GraphWindowNewGraphs.cpp).
+    void averageEpisodes();
+    void convertToHistogram();
+    void powerSpectrum();
+    void crossCorrelate();
+    void crossCorrelateTraces(Trace* first, Trace* second, GraphDocument* result);
 
 protected:
     void resizeEvent(QResizeEvent* event) override;

@@ -23,6 +23,7 @@
 #include "interpreter/VesCalcTextWindow.h"
 
 #include "GraphFixtures.h"
+#include "GraphWindowList.h"
 #include "support/CurrentFolderGuard.h"
 #include "support/FakeFilePanel.h"
 #include "support/LiveDialogAnswerer.h"
@@ -64,27 +65,6 @@ public:
 TestApplication* app()
 {
     return static_cast<TestApplication*>(vespolarApp());
-}
-
-QList<GraphWindow*> graphWindows()
-{
-    QList<GraphWindow*> result;
-    for (const QPointer<QWidget>& window : gVespolarWindowManager->graphWindows()) {
-        if (auto* graph = qobject_cast<GraphWindow*>(window.data()))
-            result << graph;
-    }
-    return result;
-}
-
-void closeAllGraphWindows()
-{
-    for (GraphWindow* window : graphWindows()) {
-        // Unsaved changes would ask before closing.
-        if (window->document)
-            window->document->setChangeCount(0);
-        window->close();
-    }
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void closeTextWindows()

@@ -39,8 +39,6 @@ namespace {
 const QStringList slotsBuiltLater = {
     "print()", "pageSetup()", "pageLayout()", "exportGraph()", "editCopy()",
     "fitGeneral()",
-    "convertToHistogram()", "powerSpectrum()", "crossCorrelate()",
-    "crossCorrelateTraces(Trace*,Trace*,GraphDocument*)", "averageEpisodes()",
 };
 
 VespolarApplication* app()

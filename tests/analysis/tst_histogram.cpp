@@ -1,0 +1,256 @@
+// Histograms: the bins, the density, the bin-width rule, the bootstrap and resampled
+// histograms, hidden panels and the refusal of an unbounded bin count.
+
+#include "NewGraphFixture.h"
+
+#include "standin/GraphViewTestMain.h"
+
+#include <QLineEdit>
+
+namespace {
+
+unsigned fixedSeed()
+{
+    return 4242;
+}
+
+// Histogram options without the bootstrap, over the whole X range.
+void plainOptions(GraphView* view, double width, bool centred)
+{
+    view->binWidth = width;
+    view->zeroCenteredBins = centred;
+    view->simpleHistogram = true;
+    view->includeHistogramErrorBars = false;
+    view->includeHistogramConfidenceIntervals = false;
+    view->includeResampledHistogram = false;
+    view->histogramRangeMin = -1e9;
+    view->histogramRangeMax = 1e9;
+}
+
+} // namespace
+
+class HistogramTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void bins_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<bool>("centred");
+        QTest::addColumn<QList<double>>("centres");
+        QTest::addColumn<QList<double>>("counts");
+        QTest::newRow("zero-centred") << QList<double>{0, 0.4, 0.6, 1.0} << true << QList<double>{0, 1}
+                                      << QList<double>{2, 2};
+        QTest::newRow("zero-aligned") << QList<double>{0, 0.4, 0.6, 1.0} << false << QList<double>{0.5, 1.5}
+                                      << QList<double>{3, 1};
+        QTest::newRow("-0.5 zero-centred") << QList<double>{-0.5, 0.4, 0.6} << true << QList<double>{0, 1}
+                                           << QList<double>{2, 1};
+        QTest::newRow("-0.5 zero-aligned") << QList<double>{-0.5, 0.4, 0.6} << false << QList<double>{-0.5, 0.5}
+                                           << QList<double>{1, 2};
+    }
+
+    void bins()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(bool, centred);
+        QFETCH(QList<double>, centres);
+        QFETCH(QList<double>, counts);
+        MeasuredGraph graph(series(0, 1, int(values.size())), {{values}});
+        plainOptions(graph.view, 1.0, centred);
+        RecordingResultWindows windows;
+        graph.view->calculateHistogram();
+        GraphDocument* result = windows.only();
+        QVERIFY(result);
+        QCOMPARE(columnTitles(result), (QStringList{"Current", "Count"}));
+        QCOMPARE(valuesOf(result->columns.at(0)), centres);
+        QCOMPARE(valuesOf(result->columns.at(1)), counts);
+        QVERIFY(result->traces.at(0)->showHistogram && !result->traces.at(0)->showLine);
+    }
+
+    void densityIntegratesToOne()
+    {
+        QList<double> y;
+        for (int k = 0; k < 500; ++k)
+            y << std::sin(k * 0.37) * 3;
+        MeasuredGraph graph(series(0, 1, 500), {{y}}, {}, QStringLiteral("A"));
+        graph.host->setCaption(QStringLiteral("Cell"));
+        plainOptions(graph.view, 0.25, true);
+        graph.view->simpleHistogram = false;
+        RecordingResultWindows windows;
+        graph.view->calculateHistogram();
+        QVERIFY(windows.only());
+        QCOMPARE(windows.windows.front().name, QStringLiteral("Cell PDF"));
+        const Column* density = windows.only()->columns.at(1);
+        QCOMPARE(density->getTitle(), QStringLiteral("Current PDF"));
+        QCOMPARE(density->getUnits().power, short(-1));
+        double sum = 0;
+        for (double v : valuesOf(density))
+            sum += v * 0.25;
+        QVERIFY(near(sum, 1.0, 1e-12));
+        QVERIFY(windows.only()->traces.at(0)->showLine);
+    }
+
+    // The width kept, or replaced by a hundredth of the span rounded to two digits.
+    void binWidthRule_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("span");
+        QTest::addColumn<double>("expected");
+        QTest::newRow("-50 to 150 pA, none stored") << 0.0 << 200.0 << 2.0;
+        QTest::newRow("kept") << 5.0 << 200.0 << 5.0;
+        QTest::newRow("fewer than 10 bins") << 50.0 << 200.0 << 2.0;
+        QTest::newRow("more than half the points") << 0.001 << 200.0 << 2.0;
+        QTest::newRow("negative") << -1.0 << 200.0 << 2.0;
+        QTest::newRow("not a number") << qQNaN() << 200.0 << 2.0;
+        QTest::newRow("span 0") << 0.0 << 0.0 << 1.0;
+        QTest::newRow("span not finite") << 0.0 << qInf() << 1.0;
+        QTest::newRow("rounded to two digits") << 0.0 << 3.3333 << 0.033;
+    }
+
+    void binWidthRule()
+    {
+        QFETCH(double, width);
+        QFETCH(double, span);
+        QFETCH(double, expected);
+        QVERIFY(near(newgraphs::histogramBinWidth(width, span, 10000), expected, 1e-12));
+    }
+
+    // The options dialog opens with the width the rule gives for the front panel's display,
+    // in its displayed units; Cancel ends the command.
+    void dialogProposesAWidthForTheDisplay()
+    {
+        MeasuredGraph graph(series(0, 1, 400), {{series(-50e-12, 0.5e-12, 400)}}, {}, QStringLiteral("A"));
+        GroupView* front = graph.view->frontGroupView;
+        front->yDisplayMin = -50e-12;
+        front->yDisplayMax = 150e-12;
+        front->yDisplayScale = 1e12;
+        graph.view->binWidth = 0.0;
+        QString proposed;
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("Cancel"), [&](QWidget* dialog) {
+            QCOMPARE(dialog->objectName(), QStringLiteral("HistogramDialog"));
+            proposed = dialog->findChild<QLineEdit*>(QStringLiteral("binWidth"))->text();
+        });
+        RecordingResultWindows windows;
+        graph.view->convertToHistogram();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QCOMPARE(proposed, QStringLiteral("2"));
+        QVERIFY(windows.windows.empty());
+    }
+
+    void unusableWidthsFallBack_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<int>("bins");
+        QTest::newRow("0") << 0.0 << QList<double>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10} << 101;
+        QTest::newRow("-1") << -1.0 << QList<double>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10} << 101;
+        QTest::newRow("constant trace") << 0.0 << QList<double>{3, 3, 3} << 1;
+    }
+
+    void unusableWidthsFallBack()
+    {
+        QFETCH(double, width);
+        QFETCH(QList<double>, values);
+        QFETCH(int, bins);
+        MeasuredGraph graph(series(0, 1, int(values.size())), {{values}});
+        plainOptions(graph.view, width, true);
+        // The front panel shows exactly the data range.
+        graph.view->frontGroupView->yDisplayMin = values.first();
+        graph.view->frontGroupView->yDisplayMax = values.last();
+        graph.view->frontGroupView->yDisplayScale = 1.0;
+        RecordingResultWindows windows;
+        graph.view->calculateHistogram();
+        QVERIFY(windows.only());
+        QCOMPARE(valuesOf(windows.only()->columns.at(0)).size(), bins);
+    }
+
+    void tinyWidthIsRefusedWithoutAWindow()
+    {
+        MeasuredGraph graph(series(0, 1, 3), {{{0, 1, 2}}});
+        plainOptions(graph.view, 1e-12, true);
+        RecordingResultWindows windows;
+        const QString text = warningOf([&] { graph.view->calculateHistogram(); });
+        QCOMPARE(text, QStringLiteral("Not enough memory to complete command."));
+        QVERIFY(windows.windows.empty());
+    }
+
+    void bootstrapIsReproducibleWithAFixedSeed()
+    {
+        QList<double> y;
+        for (int k = 0; k < 300; ++k)
+            y << std::fmod(k * 7.31, 10.0);
+        MeasuredGraph graph(series(0, 1, 300), {{y}});
+        plainOptions(graph.view, 1.0, true);
+        graph.view->includeHistogramErrorBars = true;
+        graph.view->includeHistogramConfidenceIntervals = true;
+        newgraphs::setBootstrapSeedSource(fixedSeed);
+        RecordingResultWindows windows;
+        graph.view->calculateHistogram();
+        graph.view->calculateHistogram();
+        newgraphs::setBootstrapSeedSource(nullptr);
+        QCOMPARE(int(windows.windows.size()), 2);
+        const GraphDocument* first = windows.windows.at(0).document.get();
+        const GraphDocument* second = windows.windows.at(1).document.get();
+        QCOMPARE(columnTitles(first), (QStringList{"Current", "Count", "Upper Error Bar", "Lower Error Bar",
+                                                   "95% Confidence Level", "5% Confidence Level"}));
+        for (int c = 2; c < 6; ++c)
+            QCOMPARE(valuesOf(first->columns.at(c)), valuesOf(second->columns.at(c)));
+        const QList<double> counts = valuesOf(first->columns.at(1));
+        const QList<double> upper95 = valuesOf(first->columns.at(4));
+        const QList<double> lower5 = valuesOf(first->columns.at(5));
+        for (qsizetype k = 0; k < counts.size(); ++k)
+            QVERIFY(lower5.at(k) <= counts.at(k) && counts.at(k) <= upper95.at(k) && lower5.at(k) < upper95.at(k));
+        const Trace* main = first->traces.at(0);
+        QCOMPARE(main->positiveErrorColumn, first->columns.at(2));
+        QCOMPARE(main->negativeErrorColumn, first->columns.at(3));
+        QCOMPARE(first->traces.at(1)->color, QColor(Qt::gray));
+    }
+
+    void resampledHistogramsAreSymbolTraces_data()
+    {
+        QTest::addColumn<QColor>("source");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("red source") << QColor(Qt::red) << QColor(Qt::black);
+        QTest::newRow("black source") << QColor(Qt::black) << QColor(Qt::lightGray);
+    }
+
+    void resampledHistogramsAreSymbolTraces()
+    {
+        QFETCH(QColor, source);
+        QFETCH(QColor, expected);
+        MeasuredGraph graph(series(0, 1, 20), {{series(0, 1, 20)}});
+        graph.document->traces.at(0)->color = source;
+        plainOptions(graph.view, 2.0, true);
+        graph.view->includeResampledHistogram = true;
+        graph.view->numberOfTimesToResample = 100;
+        RecordingResultWindows windows;
+        graph.view->calculateHistogram();
+        QVERIFY(windows.only());
+        QCOMPARE(windows.only()->traces.size(), 101);
+        const Trace* resampled = windows.only()->traces.at(100);
+        QVERIFY(resampled->showSymbols && !resampled->showLine);
+        QCOMPARE(resampled->symbolCode, 2);
+        QCOMPARE(resampled->symbolSize, 1);
+        QCOMPARE(resampled->color, expected);
+    }
+
+    void hiddenPanelIsSkippedInAllGroups()
+    {
+        MeasuredGraph graph(series(0, 1, 3), {{{0, 1, 2}}, {{5, 6, 7}}, {{1, 1, 1}}});
+        plainOptions(graph.view, 1.0, true);
+        graph.view->histogramAllGroups = true;
+        graph.panel(1)->hidden = true;
+        RecordingResultWindows windows;
+        graph.view->calculateHistogram();
+        QVERIFY(windows.only());
+        QCOMPARE(windows.only()->groups.keys(), (QList<int>{1, 3}));
+        const GraphView& shown = *windows.windows.front().view;
+        QVERIFY(shown.axesDisplayed && !shown.xScaleBarsDisplayed && !shown.yScaleBarsDisplayed);
+    }
+};
+
+VESPOLAR_GRAPHVIEW_TEST_MAIN(HistogramTest)
+
+#include "tst_histogram.moc"
