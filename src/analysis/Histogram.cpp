@@ -329,7 +329,7 @@ void GraphView::convertTraceToHistogram(Trace* trace, GraphDocument* result)
             std::vector<qint32> boot(size_t(g) * kBootstrapCount, 0);
             for (int r = 0; r < kBootstrapCount; ++r)
                 countBins(values, m, w, centred, firstBin, g, boot.data() + size_t(r) * size_t(g), &seed);
-            Variable sorted(VariableType(VariableType::IntArray), unsigned(kBootstrapCount));
+            Variable sorted{VariableType(VariableType::IntArray), unsigned(kBootstrapCount)};
             const size_t bins = static_cast<size_t>(g);
             std::vector<double> upperBar(bins), lowerBar(bins), upper95(bins), lower5(bins);
             for (long long k = 0; k < g; ++k) {
