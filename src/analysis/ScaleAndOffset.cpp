@@ -23,6 +23,10 @@
 #include <QSet>
 
 #include <limits>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <utility>
 
@@ -106,7 +110,36 @@ void scaleAndShiftColumn(Column& column, double factor, double offset)
     const unsigned n = data.size();
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
-    for (unsigned i = 0; i < n; ++i) {
+    unsigned i = 0;
+#ifdef __SSE2__
+    // Two values at a time; minpd(v, lo) is v < lo ? v : lo, as below, so a NaN is skipped.
+    const __m128d f = _mm_set1_pd(factor);
+    const __m128d o = _mm_set1_pd(offset);
+    __m128d lo2 = _mm_set1_pd(lo);
+    __m128d hi2 = _mm_set1_pd(hi);
+    __m128d lo3 = lo2;
+    __m128d hi3 = hi2;
+    for (; i + 4 <= n; i += 4) {
+        const __m128d a = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(values + i), f), o);
+        const __m128d b = _mm_add_pd(_mm_mul_pd(_mm_loadu_pd(values + i + 2), f), o);
+        _mm_storeu_pd(values + i, a);
+        _mm_storeu_pd(values + i + 2, b);
+        lo2 = _mm_min_pd(a, lo2);
+        hi2 = _mm_max_pd(a, hi2);
+        lo3 = _mm_min_pd(b, lo3);
+        hi3 = _mm_max_pd(b, hi3);
+    }
+    double lanes[8];
+    _mm_storeu_pd(lanes, lo2);
+    _mm_storeu_pd(lanes + 2, lo3);
+    _mm_storeu_pd(lanes + 4, hi2);
+    _mm_storeu_pd(lanes + 6, hi3);
+    for (int k = 0; k < 4; ++k) {
+        lo = lanes[k] < lo ? lanes[k] : lo;
+        hi = lanes[4 + k] > hi ? lanes[4 + k] : hi;
+    }
+#endif
+    for (; i < n; ++i) {
         const double v = values[i] * factor + offset;
         values[i] = v;
         lo = v < lo ? v : lo;
