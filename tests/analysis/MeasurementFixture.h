@@ -15,6 +15,9 @@
 #include "standin/StandInGraphHost.h"
 #include "standin/SyntheticGraph.h"
 
+#include <QApplication>
+#include <QLabel>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QStringList>
 #include <QTest>
@@ -93,3 +96,19 @@ struct LogRecorder {
         QObject::connect(view, &GraphView::finishedAnalysis, view, [this] { lines << QStringLiteral("finished"); });
     }
 };
+
+// The text of a dialog's label, or "<none>" when it has no label of that name.
+inline QString labelText(QWidget* dialog, const char* name)
+{
+    auto* label = dialog->findChild<QLabel*>(QString::fromLatin1(name));
+    return label ? label->text() : QStringLiteral("<none>");
+}
+
+// A move sent to the view itself: QTest's moves go through the platform cursor, which
+// drops a move to where an earlier test left it.
+inline void moveMouse(GraphView& view, QPoint at, Qt::MouseButtons buttons = Qt::NoButton)
+{
+    QMouseEvent event(QEvent::MouseMove, QPointF(at), view.mapToGlobal(QPointF(at)), Qt::NoButton, buttons,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&view, &event);
+}

@@ -27,25 +27,10 @@ QList<double> ramp(int n, double slope)
     return y;
 }
 
-QString labelText(QWidget* dialog, const char* name)
-{
-    auto* label = dialog->findChild<QLabel*>(QString::fromLatin1(name));
-    return label ? label->text() : QStringLiteral("<none>");
-}
-
 // A point in the middle of the panel's plot, moved right by dx pixels.
 QPoint inPlot(const GroupView* panel, int dx = 0)
 {
     return QPoint(panel->left() + panel->plotRect.center().x() + dx, panel->top() + panel->plotRect.center().y());
-}
-
-// A move sent to the view itself: QTest's moves go through the platform cursor, which
-// drops a move to where an earlier test left it.
-void moveMouse(GraphView& view, QPoint at, Qt::MouseButtons buttons = Qt::NoButton)
-{
-    QMouseEvent event(QEvent::MouseMove, QPointF(at), view.mapToGlobal(QPointF(at)), Qt::NoButton, buttons,
-                      Qt::NoModifier);
-    QApplication::sendEvent(&view, &event);
 }
 
 } // namespace

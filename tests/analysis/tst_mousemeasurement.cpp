@@ -66,24 +66,11 @@ struct MouseGraph : MeasuredGraph {
     }
 };
 
-void moveMouse(GraphView& view, QPoint at)
-{
-    QMouseEvent event(QEvent::MouseMove, QPointF(at), view.mapToGlobal(QPointF(at)), Qt::NoButton, Qt::NoButton,
-                      Qt::NoModifier);
-    QApplication::sendEvent(&view, &event);
-}
-
 // A move to the point and a click there, as a hand on the mouse does it.
 void clickAt(GraphView& view, QPoint at)
 {
     moveMouse(view, at);
     QTest::mouseClick(&view, Qt::LeftButton, {}, at);
-}
-
-QString labelText(QWidget* dialog, const char* name)
-{
-    auto* label = dialog->findChild<QLabel*>(QString::fromLatin1(name));
-    return label ? label->text() : QStringLiteral("<none>");
 }
 
 } // namespace
