@@ -230,7 +230,9 @@ void Simplex::ProcessVertices()
                 within = false;
         }
         lastRelativeChange = largest;
-        finished = within && largest != 0.0;
+        // Before the first reflection the best vertex has moved by exactly its
+        // step; that records the reference but never ends the run.
+        finished = within && largest != 0.0 && evaluations > 0;
     }
 }
 

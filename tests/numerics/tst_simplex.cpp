@@ -63,6 +63,7 @@ private slots:
     void zeroToleranceEndsByShrinksOrLimit();
     void parameterWithZeroStepNeverMoves();
     void unmovedBestDoesNotFinish();
+    void offsetBestOfStartSimplexStillMoves();
     void functionErrorOnFirstCallLeavesResult();
     void stopsWithBestVertexSoFar_data();
     void stopsWithBestVertexSoFar();
@@ -157,6 +158,22 @@ void TestSimplex::unmovedBestDoesNotFinish()
     QVERIFY(bowl.calls >= 50);
     QCOMPARE(result, 0.0);
     QCOMPARE(best, 0.0);
+}
+
+void TestSimplex::offsetBestOfStartSimplexStillMoves()
+{
+    // The vertex moved by its step is the best of the start simplex; its
+    // relative change of 1 is within a loose tolerance, yet the run goes on.
+    Bowl bowl;
+    bowl.weights = { 1.0, 1.0 };
+    bowl.centre = { 3.0, 2.0 };
+    double start[2] = { 0.0, 0.0 }, steps[2] = { 1.0, 1.0 }, result[2] = { 0.0, 0.0 };
+    double best = 0.0;
+    Simplex simplex(&bowl, start, steps, result, 2, 1000, 1.0);
+    QCOMPARE(simplex.minimize(&best), 0);
+    QVERIFY(bowl.calls > 3);
+    QVERIFY(best < 8.0); // (1, 0) scores 8
+    QVERIFY(result[0] != 1.0 || result[1] != 0.0);
 }
 
 void TestSimplex::functionErrorOnFirstCallLeavesResult()
