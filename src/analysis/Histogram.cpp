@@ -63,18 +63,163 @@ double binOf(double y, double w, bool centred)
     return centred ? std::floor(y / w + 0.5) : std::floor(y / w);
 }
 
+// How a bin is had from the product of a value and the reciprocal width.
+enum class Quotient {
+    Exact,   // the width is a power of two: the product is the quotient
+    Checked, // the product is within a few rounding errors of the quotient
+    Divided, // the reciprocal is below the normal range and has lost digits
+};
+
+// binOf() with a multiply by the reciprocal width in place of the division. A checked
+// product gives the quotient's floor unless it lies within its rounding errors of a whole
+// number; there the division decides.
+template <Quotient Q, bool Centred>
+struct Binner {
+    static constexpr Quotient quotient = Q;
+    static constexpr bool centred = Centred;
+    double w;
+    double reciprocal;
+
+    // The value in bin units: its floor is the bin when decided() says so.
+    double scaled(double y) const
+    {
+        const double p = y * reciprocal;
+        return Centred ? p + 0.5 : p;
+    }
+
+    // Whether k, the floor of t = scaled(y), is surely binOf(y).
+    bool decided(double t, double k) const
+    {
+        if constexpr (Q == Quotient::Exact)
+            return true;
+        const double d = t - k;
+        const double margin = 2e-15 * std::fabs(t) + (Centred ? 5e-16 : 1e-300);
+        return d > margin && d < 1.0 - margin;
+    }
+
+    double operator()(double y) const
+    {
+        if constexpr (Q != Quotient::Divided) {
+            const double t = scaled(y);
+            const double k = std::floor(t);
+            if (decided(t, k)) [[likely]]
+                return k;
+        }
+        return binOf(y, w, Centred);
+    }
+};
+
+// The binner for a width (> 0 and finite) and alignment, chosen once per trace.
+class BinRule
+{
+public:
+    BinRule(double width, bool centred)
+        : w(width)
+        , reciprocal(1.0 / width)
+        , centred(centred)
+    {
+        int exponent = 0;
+        if (std::isfinite(reciprocal) && std::frexp(width, &exponent) == 0.5)
+            quotient = Quotient::Exact;
+        else if (!std::isnormal(reciprocal))
+            quotient = Quotient::Divided;
+    }
+
+    // Calls f with the binner.
+    template <typename F>
+    void apply(F&& f) const
+    {
+        switch (quotient) {
+        case Quotient::Exact:
+            return centred ? f(Binner<Quotient::Exact, true>{w, reciprocal})
+                           : f(Binner<Quotient::Exact, false>{w, reciprocal});
+        case Quotient::Checked:
+            return centred ? f(Binner<Quotient::Checked, true>{w, reciprocal})
+                           : f(Binner<Quotient::Checked, false>{w, reciprocal});
+        case Quotient::Divided:
+            return centred ? f(Binner<Quotient::Divided, true>{w, reciprocal})
+                           : f(Binner<Quotient::Divided, false>{w, reciprocal});
+        }
+    }
+
+private:
+    double w;
+    double reciprocal;
+    bool centred;
+    Quotient quotient = Quotient::Checked;
+};
+
 // Counts of one histogram of the m values (or of m draws from them with replacement).
-void countBins(const double* values, size_t m, double w, bool centred, double firstBin, long long bins,
+void countBins(const double* values, size_t m, const BinRule& rule, double firstBin, long long bins,
                qint32* counts, unsigned* seed)
 {
-    for (size_t i = 0; i < m; ++i) {
-        size_t index = i;
-        if (seed)
-            index = std::min(size_t(double(m) * randomNumber(seed)), m - 1);
-        const double k = binOf(values[index], w, centred) - firstBin;
-        if (k >= 0 && k < double(bins))
-            ++counts[size_t(k)];
+    rule.apply([&](auto bin) {
+        for (size_t i = 0; i < m; ++i) {
+            size_t index = i;
+            if (seed)
+                index = std::min(size_t(double(m) * randomNumber(seed)), m - 1);
+            const double k = bin(values[index]) - firstBin;
+            if (k >= 0 && k < double(bins))
+                ++counts[size_t(k)];
+        }
+    });
+}
+
+// Bin counts of the finite values in one pass, without their range: the counts go into a
+// window of bins around the first finite value's bin, and the first and last filled bins
+// of the window become the histogram's. False, with the outputs unset, when a finite value
+// falls outside the window or the first bin is too far out for whole-number arithmetic;
+// the caller then takes the range first. False too when no value is finite.
+template <typename Bin>
+bool countInWindow(const double* values, size_t m, Bin bin, std::vector<qint32>& counts, double& firstBin)
+{
+    size_t i = 0;
+    while (i < m && !std::isfinite(values[i]))
+        ++i;
+    if (i == m)
+        return false;
+    const double start = bin(values[i]);
+    if (!(std::fabs(start) < 1e15))
+        return false;
+    // Wide enough for the bins of a usual histogram, small enough to clear for a short trace.
+    const long long width = std::clamp((long long)(4 * m), 1024LL, 65536LL);
+    const double low = start - double(width / 2);
+    const double high = low + double(width);
+    std::vector<qint32> window(size_t(width), 0);
+    qint32* tally = window.data();
+    const long long lowBin = (long long)low;
+    for (; i < m; ++i) {
+        const double y = values[i];
+        if constexpr (Bin::quotient == Quotient::Divided) {
+            const double k = bin(y);
+            if (k >= low && k < high)
+                ++tally[(long long)k - lowBin];
+            else if (std::isfinite(y))
+                return false;
+        } else {
+            // The floor in whole numbers: the window's bounds are whole, so t lies inside it
+            // exactly when its floor does.
+            const double t = bin.scaled(y);
+            if (t >= low && t < high) [[likely]] {
+                long long k = (long long)t;
+                k -= (long long)(double(k) > t);
+                if (!bin.decided(t, double(k))) {
+                    const double exact = binOf(y, bin.w, Bin::centred);
+                    if (!(exact >= low && exact < high))
+                        return false;
+                    k = (long long)exact;
+                }
+                ++tally[k - lowBin];
+            } else if (std::isfinite(y)) {
+                return false;
+            }
+        }
     }
+    const auto first = std::find_if(window.begin(), window.end(), [](qint32 c) { return c != 0; });
+    const auto last = std::find_if(window.rbegin(), window.rend(), [](qint32 c) { return c != 0; }).base();
+    firstBin = low + double(first - window.begin());
+    counts.assign(first, last);
+    return true;
 }
 
 } // namespace
@@ -251,29 +396,44 @@ void GraphView::convertTraceToHistogram(Trace* trace, GraphDocument* result)
             values = gathered.data();
             m = gathered.size();
         }
-        double yMin = std::numeric_limits<double>::infinity();
-        double yMax = -yMin;
-        for (size_t i = 0; i < m; ++i)
-            if (std::isfinite(values[i])) {
-                yMin = std::min(yMin, values[i]);
-                yMax = std::max(yMax, values[i]);
-            }
-        // No sample in range: no bins.
-        if (!(yMin <= yMax))
-            return;
-
         double w = binWidth;
         if (!(w > 0.0) || !std::isfinite(w))
             w = histogramBinWidth(w, frontSpan(*this), document ? document->longestColumnLength : 0);
         w /= frontGroupView->yDisplayScale;
         const bool centred = zeroCenteredBins;
-        const double firstBin = binOf(yMin, w, centred);
-        const double binCount = binOf(yMax, w, centred) - firstBin + 1.0;
-        if (!(w > 0.0) || !std::isfinite(w) || !(binCount >= 1.0 && binCount <= kMostBins)) {
-            histogramFailed = true;
-            return;
+        const bool usableWidth = w > 0.0 && std::isfinite(w);
+        const BinRule bin(usableWidth ? w : 1.0, centred);
+
+        std::vector<qint32> counts;
+        double firstBin = 0.0;
+        bool counted = false;
+        if (usableWidth)
+            bin.apply([&](auto binner) { counted = countInWindow(values, m, binner, counts, firstBin); });
+        if (!counted) {
+            double yMin = std::numeric_limits<double>::infinity();
+            double yMax = -yMin;
+            for (size_t i = 0; i < m; ++i)
+                if (std::isfinite(values[i])) {
+                    yMin = std::min(yMin, values[i]);
+                    yMax = std::max(yMax, values[i]);
+                }
+            // No sample in range: no bins.
+            if (!(yMin <= yMax))
+                return;
+            if (!usableWidth) {
+                histogramFailed = true;
+                return;
+            }
+            firstBin = binOf(yMin, w, centred);
+            const double binCount = binOf(yMax, w, centred) - firstBin + 1.0;
+            if (!(binCount >= 1.0 && binCount <= kMostBins)) {
+                histogramFailed = true;
+                return;
+            }
+            counts.assign(size_t(binCount), 0);
+            countBins(values, m, bin, firstBin, (long long)binCount, counts.data(), nullptr);
         }
-        const long long g = (long long)binCount;
+        const long long g = (long long)counts.size();
         const bool density = !simpleHistogram;
         const double norm = density ? 1.0 / (double(m) * w) : 1.0;
 
@@ -282,9 +442,7 @@ void GraphView::convertTraceToHistogram(Trace* trace, GraphDocument* result)
         XColumn* x = seriesXColumn(source->getTitle(), source->getUnits(), firstX, w, g);
         result->appendXColumn(x);
 
-        std::vector<qint32> counts(size_t(g), 0);
         std::vector<double> histogram(static_cast<size_t>(g));
-        countBins(values, m, w, centred, firstBin, g, counts.data(), nullptr);
         for (long long k = 0; k < g; ++k)
             histogram[size_t(k)] = counts[size_t(k)] * norm;
 
@@ -328,7 +486,7 @@ void GraphView::convertTraceToHistogram(Trace* trace, GraphDocument* result)
             }
             std::vector<qint32> boot(size_t(g) * kBootstrapCount, 0);
             for (int r = 0; r < kBootstrapCount; ++r)
-                countBins(values, m, w, centred, firstBin, g, boot.data() + size_t(r) * size_t(g), &seed);
+                countBins(values, m, bin, firstBin, g, boot.data() + size_t(r) * size_t(g), &seed);
             Variable sorted{VariableType(VariableType::IntArray), unsigned(kBootstrapCount)};
             const size_t bins = static_cast<size_t>(g);
             std::vector<double> upperBar(bins), lowerBar(bins), upper95(bins), lower5(bins);
@@ -364,7 +522,7 @@ void GraphView::convertTraceToHistogram(Trace* trace, GraphDocument* result)
         const bool blackSource = trace->color == QColor(Qt::black);
         for (int r = 0; r < resamples; ++r) {
             std::fill(counts.begin(), counts.end(), 0);
-            countBins(values, m, w, centred, firstBin, g, counts.data(), &seed);
+            countBins(values, m, bin, firstBin, g, counts.data(), &seed);
             for (long long k = 0; k < g; ++k)
                 histogram[size_t(k)] = counts[size_t(k)] * norm;
             Trace* resampled = appendTrace(*result, x, add(histogramTitle, histogram), trace->groupNumber);

@@ -27,6 +27,8 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <optional>
+#include <vector>
 
 using namespace newgraphs;
 
@@ -105,6 +107,81 @@ void askForSegments(GraphView* view)
     }
 }
 
+// Deletes a variable and the array it holds.
+struct ReleaseArray {
+    void operator()(Variable* variable) const
+    {
+        variable->deleteArray();
+        delete variable;
+    }
+};
+
+// count values of y from first on, as doubles.
+void copyValues(const Variable& y, long long first, long long count, double* out)
+{
+    if (const double* doubles = y.doubleData())
+        std::copy_n(doubles + first, count, out);
+    else
+        for (long long k = 0; k < count; ++k)
+            out[k] = y.at(unsigned(first + k));
+}
+
+// The transform engine and an input array, shared by the traces of a command so that the
+// plans and buffers are made once.
+struct SpectrumWork {
+    FFT_Engine engine;
+    std::unique_ptr<double[]> input;
+    long long inputSize = 0;
+
+    // n doubles of unset input, or null without memory.
+    double* inputFor(long long n)
+    {
+        if (n > inputSize) {
+            input.reset();
+            inputSize = 0;
+            input.reset(new (std::nothrow) double[size_t(n)]);
+            if (!input)
+                return nullptr;
+            inputSize = n;
+        }
+        return input.get();
+    }
+};
+
+SpectrumWork*& commandWork()
+{
+    static SpectrumWork* work = nullptr;
+    return work;
+}
+
+// The running command's work; a trace converted outside a command uses one kept for that.
+SpectrumWork& spectrumWork()
+{
+    if (SpectrumWork* work = commandWork())
+        return *work;
+    static SpectrumWork outside;
+    return outside;
+}
+
+// The work of one command, released when it ends. A command started while another one's
+// transform processes events gets its own.
+class CommandWork
+{
+public:
+    CommandWork()
+        : previous(commandWork())
+    {
+        commandWork() = &work;
+    }
+    ~CommandWork() { commandWork() = previous; }
+    CommandWork(const CommandWork&) = delete;
+    CommandWork& operator=(const CommandWork&) = delete;
+
+private:
+    SpectrumWork work;
+    SpectrumWork* previous;
+};
+
 void noSpectrumMemory()
 {
     warn(translated("Warning"), translated("Can't calculate power spectrum \nbecause there is not enough memory."));
@@ -167,6 +244,7 @@ void GraphView::calculatePowerSpectrum()
             return;
     }
 
+    const CommandWork sharedWork;
     QProgressDialog progress(translated("Calculating power spectrum"), translated("Can't Cancel"), 0, 1, this);
     progress.setObjectName(QStringLiteral("progress"));
     progress.setWindowModality(Qt::WindowModal);
@@ -235,63 +313,65 @@ void GraphView::convertTraceToPowerSpectrum(Trace* trace, GraphDocument* result)
     const long long n = (long long)i2 - i1 + 1;
     if (n < 2 || (unsigned)i2 >= trace->yColumn->dataArray->size())
         return;
-    auto values = workingArray<double>(n);
-    if (!values) {
+    const Variable* y = trace->yColumn->dataArray;
+    const long long segment = segmentLength(n);
+    SpectrumWork& work = spectrumWork();
+    double* input = work.inputFor(std::min(segment, n));
+    std::unique_ptr<Variable, ReleaseArray> spectrum(new Variable(VariableType(VariableType::DoubleArray)));
+    if (!input) {
         memoryError();
         return;
     }
-    const Variable* y = trace->yColumn->dataArray;
-    if (const double* doubles = y->doubleData())
-        std::copy_n(doubles + i1, n, values->begin());
-    else
-        for (long long k = 0; k < n; ++k)
-            (*values)[size_t(k)] = y->at(unsigned(i1 + k));
-
-    const long long segment = segmentLength(n);
-    FFT_Engine engine;
-    std::vector<double> spectrum;
+    // The column's values: the powers scaled to a density, averaged over the segments.
+    const double* powers = input;
+    long long segments = 1;
     int length = 0;
     QPointer<GraphView> view(this);
+    std::optional<std::vector<double>> sum;
     if (segment < n) {
-        const long long segments = n / segment;
-        auto sum = workingArray<double>(segment / 2 + 2);
-        auto buffer = workingArray<double>(segment);
-        if (!sum || !buffer) {
+        segments = n / segment;
+        sum = workingArray<double>(segment / 2 + 2);
+        if (!sum) {
             memoryError();
             return;
         }
         for (long long s = 0; s < segments; ++s) {
-            std::copy_n(values->begin() + s * segment, segment, buffer->begin());
+            copyValues(*y, i1 + s * segment, segment, input);
             length = int(segment);
-            if (engine.PowerSpectrum(length, buffer->data(), false) != 0) {
+            if (work.engine.PowerSpectrum(length, input, false) != 0) {
                 noSpectrumMemory();
                 return;
             }
             if (!view)
                 return;
             for (int k = 0; k < length; ++k)
-                (*sum)[size_t(k)] += (*buffer)[size_t(k)];
+                (*sum)[size_t(k)] += input[k];
         }
-        sum->resize(size_t(length));
-        for (double& v : *sum)
-            v /= double(segments);
-        spectrum = std::move(*sum);
+        powers = sum->data();
     } else {
+        copyValues(*y, i1, n, input);
         length = int(n);
-        if (engine.PowerSpectrum(length, values->data(), false) != 0) {
+        if (work.engine.PowerSpectrum(length, input, false) != 0) {
             noSpectrumMemory();
             return;
         }
         if (!view)
             return;
-        values->resize(size_t(length));
-        spectrum = std::move(*values);
     }
     if (length < 1)
         return;
+    if (!spectrum->allocateUninitialised(unsigned(length))) {
+        memoryError();
+        return;
+    }
+    double* values = spectrum->doubleData();
     const double scale = dt / length;
-    for (double& v : spectrum)
-        v *= scale;
+    if (segments > 1)
+        for (int k = 0; k < length; ++k)
+            values[k] = powers[k] / double(segments) * scale;
+    else
+        for (int k = 0; k < length; ++k)
+            values[k] = powers[k] * scale;
 
     // A segment length other than the shared column's gets a frequency column of its own.
     XColumn* frequencies = result->xColumns.first();
@@ -301,11 +381,9 @@ void GraphView::convertTraceToPowerSpectrum(Trace* trace, GraphDocument* result)
         frequencies = seriesXColumn(frequencies->getTitle(), frequencies->getUnits(), step, step, length);
         result->appendXColumn(frequencies);
     }
-    Column* column = valueColumn(translated("Power"), powerUnits(trace->yColumn->getUnits()), spectrum.data(), length);
-    if (!column) {
-        memoryError();
-        return;
-    }
+    auto* column = new Column(spectrum.release());
+    column->setTitle(translated("Power"));
+    column->setUnits(powerUnits(trace->yColumn->getUnits()));
     result->appendColumn(column);
     Trace* made = appendTrace(*result, frequencies, column, trace->groupNumber);
     made->color = trace->color;

@@ -27,6 +27,45 @@ void plainOptions(GraphView* view, double width, bool centred)
     view->histogramRangeMax = 1e9;
 }
 
+// Values on and beside the bin edges and centres of width w, as recorded data hold them.
+QList<double> edgeValues(double w)
+{
+    QList<double> values;
+    for (int k = -30; k <= 30; ++k)
+        for (double e : {k * w, k / (1 / w), (k + 0.5) * w, (k - 0.5) * w})
+            values << std::nextafter(e, -qInf()) << e << std::nextafter(e, qInf());
+    return values;
+}
+
+// The histogram as the bin formula gives it: floor(y / w), or floor(y / w + 0.5) for bins
+// centred on zero, over the finite values.
+struct Binned {
+    double firstCentre = 0;
+    QList<double> counts;
+};
+
+Binned binnedByDivision(const QList<double>& values, double w, bool centred)
+{
+    auto bin = [&](double y) { return centred ? std::floor(y / w + 0.5) : std::floor(y / w); };
+    double low = qInf();
+    double high = -qInf();
+    for (double y : values)
+        if (std::isfinite(y)) {
+            low = std::min(low, y);
+            high = std::max(high, y);
+        }
+    Binned binned;
+    const double first = bin(low);
+    binned.firstCentre = centred ? first * w : (first + 0.5) * w;
+    binned.counts.fill(0.0, qsizetype(bin(high) - first + 1));
+    for (double y : values) {
+        const double k = bin(y) - first;
+        if (k >= 0 && k < binned.counts.size())
+            binned.counts[qsizetype(k)] += 1;
+    }
+    return binned;
+}
+
 } // namespace
 
 class HistogramTest : public QObject
@@ -66,6 +105,52 @@ private slots:
         QCOMPARE(valuesOf(result->columns.at(0)), centres);
         QCOMPARE(valuesOf(result->columns.at(1)), counts);
         QVERIFY(result->traces.at(0)->showHistogram && !result->traces.at(0)->showLine);
+    }
+
+    // Every sample lands in the bin of the division, also exactly on or one step beside an
+    // edge, beside NaN and infinite samples, and whatever the order or spread of the values.
+    void binsAreThoseOfTheDivision_data()
+    {
+        QTest::addColumn<QList<double>>("values");
+        QTest::addColumn<double>("width");
+        QTest::addColumn<bool>("centred");
+        for (double w : {0.1, 0.3, 0.7, 1.0 / 3, 2.5, 0.25, 1.0, 7e-12})
+            for (bool centred : {false, true})
+                QTest::addRow("edges of %g, %s", w, centred ? "centred" : "aligned")
+                    << edgeValues(w) << w << centred;
+        const double nan = qQNaN();
+        const double inf = qInf();
+        QTest::newRow("NaN and infinite samples")
+            << QList<double>{nan, 0.3, -inf, 0.6, nan, inf, 0.9, 0.2} << 0.1 << false;
+        QTest::newRow("only NaN but one") << QList<double>{nan, nan, 0.7, nan} << 0.1 << true;
+        QTest::newRow("constant") << QList<double>{0.3, 0.3, 0.3, 0.3} << 0.1 << false;
+        QTest::newRow("last value on the last edge") << QList<double>{0.05, 0.5, 1.0} << 0.1 << false;
+        QTest::newRow("largest value first") << QList<double>{9.95, 0.05, 3.3, 6.6} << 0.1 << true;
+        QTest::newRow("two far clusters") << QList<double>{0.0, 0.1, 4e4, 4e4 + 0.1, 0.2} << 0.1 << false;
+        QTest::newRow("wider than 65536 bins")
+            << (QList<double>{-1e4} + series(0, 0.37, 3000) + QList<double>{1e4}) << 0.1 << true;
+        QTest::newRow("far from zero") << QList<double>{1e300, 1e300, 1e300} << 3.0 << false;
+        QTest::newRow("beyond whole numbers") << QList<double>{3e15, 3e15 + 1, 3e15 + 4} << 1.0 << true;
+        QTest::newRow("tiny values") << QList<double>{1e-310, -1e-310, 0.0, -0.0, 5e-324} << 0.1 << false;
+    }
+
+    void binsAreThoseOfTheDivision()
+    {
+        QFETCH(QList<double>, values);
+        QFETCH(double, width);
+        QFETCH(bool, centred);
+        MeasuredGraph graph(series(0, 1, int(values.size())), {{values}});
+        plainOptions(graph.view, width, centred);
+        graph.view->frontGroupView->yDisplayScale = 1.0;
+        RecordingResultWindows windows;
+        graph.view->calculateHistogram();
+        GraphDocument* result = windows.only();
+        QVERIFY(result);
+        const Binned expected = binnedByDivision(values, width, centred);
+        const QList<double> centres = valuesOf(result->columns.at(0));
+        QCOMPARE(valuesOf(result->columns.at(1)), expected.counts);
+        QVERIFY(!centres.isEmpty());
+        QCOMPARE(centres.first(), expected.firstCentre);
     }
 
     void densityIntegratesToOne()

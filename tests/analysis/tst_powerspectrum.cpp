@@ -175,6 +175,42 @@ private slots:
         QCOMPARE(own->getTitle(), QStringLiteral("Frequency"));
     }
 
+    // The traces of one command share the transform's working arrays: a longer trace after
+    // a shorter one, and a segmented one after either, get the spectra they get alone.
+    void eachTraceGetsItsSpectrumAlone_data()
+    {
+        QTest::addColumn<bool>("segmented");
+        QTest::newRow("whole") << false;
+        QTest::newRow("segmented") << true;
+    }
+
+    void eachTraceGetsItsSpectrumAlone()
+    {
+        QFETCH(bool, segmented);
+        PreferencesGuard guard;
+        graphPreferences().powerSpectrumProcessInSegments = segmented;
+        graphPreferences().powerSpectrumPointsPerSegment = 1024;
+        const QList<QList<double>> traces{sine(600, 3), sine(5000, 40), sine(3000, 11)};
+        auto spectra = [&](const QList<QList<double>>& ys) {
+            MeasuredGraph graph(series(0, 0.1, 5000), {ys});
+            wholeRange(graph);
+            RecordingResultWindows windows;
+            ModalAnswerer answerer(300);
+            answerer.clickButton(QStringLiteral("OK"));
+            graph.view->calculatePowerSpectrum();
+            answerer.waitUntilDone(400);
+            QList<QList<double>> powers;
+            if (GraphDocument* result = windows.only())
+                for (const Trace* trace : result->traces)
+                    powers << valuesOf(trace->yColumn);
+            return powers;
+        };
+        const QList<QList<double>> together = spectra(traces);
+        QCOMPARE(together.size(), traces.size());
+        for (qsizetype t = 0; t < traces.size(); ++t)
+            QCOMPARE(together.at(t), spectra({traces.at(t)}).value(0));
+    }
+
     void irregularXIsRefused()
     {
         PreferencesGuard guard;
