@@ -327,6 +327,8 @@ void GraphView::convertTraceToPowerSpectrum(Trace* trace, GraphDocument* result)
     long long segments = 1;
     int length = 0;
     QPointer<GraphView> view(this);
+    // The segments are read from the trace between transforms, which process events.
+    QPointer<GraphDocument> source(document);
     std::optional<std::vector<double>> sum;
     if (segment < n) {
         segments = n / segment;
@@ -342,7 +344,7 @@ void GraphView::convertTraceToPowerSpectrum(Trace* trace, GraphDocument* result)
                 noSpectrumMemory();
                 return;
             }
-            if (!view)
+            if (!view || !source)
                 return;
             for (int k = 0; k < length; ++k)
                 (*sum)[size_t(k)] += input[k];
@@ -355,7 +357,7 @@ void GraphView::convertTraceToPowerSpectrum(Trace* trace, GraphDocument* result)
             noSpectrumMemory();
             return;
         }
-        if (!view)
+        if (!view || !source)
             return;
     }
     if (length < 1)
