@@ -12,6 +12,7 @@
 #include "data/VariableElements.h"
 #include "interpreter/BusyState.h"
 #include "interpreter/ExpressionCache.h"
+#include "interpreter/ScalarOperators.h"
 #include "interpreter/ValueKinds.h"
 
 #include <cmath>
@@ -657,21 +658,10 @@ private:
                 classUnknown = true;
                 return fail();
             }
-            const int cls = classes[c];
-            // Every code's class is the code itself but for procedures and built-ins.
-            const bool baseClass = cls == c
-                || (cls == Token::UserFunction && (c == Token::UserProcedure || c == Token::PlugInFunction))
-                || (cls == Token::BuiltInCommand
-                    && (c == Token::BuiltInNumericFunction || c == Token::BuiltInStringFunction));
-            if (!baseClass)
+            qint64 payload = scalarOperators::payloadBytes(c, classes[c]);
+            if (payload == -1)
                 return fail(); // a class given by an extension
-            qint64 payload = 0;
-            if (cls == Token::Number)
-                payload = 8;
-            else if (cls == Token::Unresolved || cls == Token::VariableName || cls == Token::UserFunction
-                || cls == Token::BuiltInCommand)
-                payload = 4;
-            else if (cls == Token::StringLiteral)
+            if (payload == -2)
                 payload = -1; // ends the expression: only its code is needed
             code = c;
             if (payload < 0) {
@@ -900,57 +890,8 @@ bool binaryCannotFail(const Macro &m, quint16 op, const Variable &left, const Va
 // array whose element comes next.
 constexpr qint32 kArrayOperand = -1;
 
-struct RememberedOperand
+struct RememberedOperand : ScalarOperand
 {
-    qint32 code = VariableType::Double;
-    union {
-        qint32 i;
-        double d;
-        bool b;
-        const Variable *array;
-    };
-
-    void setDouble(double x)
-    {
-        code = VariableType::Double;
-        d = x;
-    }
-    void setInt(qint32 x)
-    {
-        code = VariableType::Int;
-        i = x;
-    }
-    void setBool(bool x)
-    {
-        code = VariableType::Bool;
-        b = x;
-    }
-    // False for a value that is no scalar.
-    bool take(const Variable &v)
-    {
-        switch (v.type.code) {
-        case VariableType::Int:
-            setInt(v.value.intValue);
-            return true;
-        case VariableType::Double:
-            setDouble(v.value.doubleValue);
-            return true;
-        case VariableType::Bool:
-            setBool(v.value.boolValue);
-            return true;
-        default:
-            return false;
-        }
-    }
-    Variable toVariable() const
-    {
-        return code == VariableType::Int ? makeInt(i) : code == VariableType::Bool ? makeBool(b) : makeDouble(d);
-    }
-    bool isNumber() const { return code == VariableType::Int || code == VariableType::Double; }
-    double asDouble() const
-    {
-        return code == VariableType::Int ? double(i) : code == VariableType::Double ? d : (b ? -1.0 : 0.0);
-    }
     // As scalarArithmetic: "+", "-" and "*" of two numbers; false, with nothing changed, otherwise.
     bool arithmetic(quint16 op, const RememberedOperand &right)
     {
@@ -1442,4 +1383,42 @@ void Macro::EvaluateExpression()
     emit writeString(short(expressionLineBreaks), 0, text);
     expressionLineBreaks = 1;
     pendingLineBreaks = 0;
+}
+
+// ---- operator rules shared with compiled statements ----
+
+int scalarOperators::level(quint16 op) { return binaryLevel(op); }
+
+int scalarOperators::payloadBytes(quint16 code, int payloadClass)
+{
+    // Every code's class is the code itself but for procedures and built-ins.
+    const int cls = payloadClass;
+    const bool baseClass = cls == code
+        || (cls == Token::UserFunction && (code == Token::UserProcedure || code == Token::PlugInFunction))
+        || (cls == Token::BuiltInCommand
+            && (code == Token::BuiltInNumericFunction || code == Token::BuiltInStringFunction));
+    if (!baseClass)
+        return -1;
+    switch (cls) {
+    case Token::Number:
+        return 8;
+    case Token::Unresolved:
+    case Token::VariableName:
+    case Token::UserFunction:
+    case Token::BuiltInCommand:
+        return 4;
+    case Token::StringLiteral:
+        return -2;
+    default:
+        return 0;
+    }
+}
+
+bool scalarOperators::isQuiet(quint16 op) { return isRememberedOperator(op); }
+
+bool scalarOperators::combineQuietly(Macro &m, quint16 op, Variable &left, Variable &right)
+{
+    if (scalarArithmetic(op, left, right) || scalarOrdering(op, left, right))
+        return true;
+    return binaryCannotFail(m, op, left, right) && applyBinary(m, binaryLevel(op), op, left, right);
 }

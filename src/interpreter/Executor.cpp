@@ -309,6 +309,10 @@ void Macro::DoStatement()
 {
     if (currentCode == Token::Aborted || nativeStackExhausted())
         return;
+    if (runCompiledStatement()) {
+        poll(*this);
+        return;
+    }
 
     switch (currentCode) {
     case Token::Unresolved:

@@ -2,6 +2,7 @@
 
 #include "framework/Clock.h"
 #include "framework/Settings.h"
+#include "interpreter/CompiledStatements.h"
 #include "interpreter/ExpressionCache.h"
 
 #include <QDateTime>

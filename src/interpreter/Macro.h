@@ -22,6 +22,7 @@ class QDir;
 class QWidget;
 class BusyState;
 struct ExpressionCache;
+class CompiledStatements;
 
 // The one interpreter of the program. Only the GUI thread uses it.
 //
@@ -706,6 +707,18 @@ private:
     // True when an expression of bounded nesting cannot exhaust the native stack here.
     bool nativeStackHasRoom() const;
     std::unique_ptr<ExpressionCache> expressionCache; // made on first use
+
+    // Compiled statements: loops of scalar and array element assignments run
+    // from a resolved form, rebuilt whenever a name may mean something else.
+    friend class CompiledStatements;
+    // True when the statement whose first token is current ran compiled.
+    bool runCompiledStatement();
+    std::unique_ptr<CompiledStatements> compiledStatements; // made on first use
+
+public:
+    // Bumped by every change of the symbol tables; compiled statements made
+    // under another value are rebuilt.
+    quint64 bindingGeneration = 0;
 };
 
 // The interpreter; set by the application when it creates one.

@@ -97,6 +97,7 @@ void Macro::AddNewSymbol(
     }
     table.records[std::size_t(table.count)] = SymbolTableRecord { id, code, builtInId, nullptr };
     ++table.count;
+    ++bindingGeneration;
 }
 
 QByteArray Macro::symbolName(int nameId) const

@@ -279,6 +279,7 @@ void Macro::UnloadPlugIns()
     runningProgram = nullptr;
     foundProgram = nullptr;
     programs.clear();
+    ++bindingGeneration;
 }
 
 // ---- calls ----

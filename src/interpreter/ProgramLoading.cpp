@@ -368,6 +368,7 @@ bool Macro::RemoveAndDeleteProgram(int nameId)
         table.records[std::size_t(i)] = table.records[std::size_t(i + 1)];
     table.records[std::size_t(table.count - 1)] = SymbolTableRecord {};
     --table.count;
+    ++bindingGeneration;
     if (foundProgram == program)
         foundProgram = nullptr;
     for (auto it = programs.begin(); it != programs.end(); ++it) {

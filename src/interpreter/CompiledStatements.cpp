@@ -1,0 +1,952 @@
+#include "interpreter/CompiledStatements.h"
+
+#include "data/Rounding.h"
+#include "data/VariableElements.h"
+#include "interpreter/BusyState.h"
+#include "interpreter/Macro.h"
+#include "interpreter/ScalarOperators.h"
+#include "interpreter/ValueKinds.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <limits>
+
+using namespace valueKinds;
+
+namespace compiled {
+
+// What the bindings of a unit were made under.
+struct Signature
+{
+    qint32 globals = -1;
+    qint32 frame = -1;
+    quint64 generation = 0;
+
+    friend bool operator==(const Signature &a, const Signature &b)
+    {
+        return a.globals == b.globals && a.frame == b.frame && a.generation == b.generation;
+    }
+};
+
+inline Signature signatureOf(const Macro &m)
+{
+    return Signature { m.globalCount, m.localCount - m.frameBase, m.bindingGeneration };
+}
+
+using Operand = ScalarOperand;
+
+struct Node
+{
+    enum Kind : quint8 { Number, Boolean, Name, Element, Negate, Not, Binary };
+    Kind kind = Number;
+    quint16 op = 0; // Binary
+    qint32 nameId = 0; // Name, Element: the variable
+    double number = 0.0; // Number; Boolean: 1 true, 0 false
+    int left = -1; // Element: the index; Negate, Not, Binary: the operand
+    int right = -1; // Binary
+    // Bound slot of Name and Element.
+    bool global = true;
+    qint32 slot = -1; // global index, or local index from the frame base
+};
+
+// Names bound together: an assignment with its expressions, or a condition.
+struct Unit
+{
+    enum State : quint8 { Unbound, Bound, Refused };
+    std::vector<Node> nodes;
+    int root = -1; // the value; the condition
+    int target = -1; // assignments: the Name or Element node written
+    Signature signature;
+    State state = Unbound;
+};
+
+struct Statement
+{
+    enum Kind : quint8 { Assignment, Block, For, While, If };
+    Kind kind = Assignment;
+    qint64 start = 0; // where the token reader starts to read it
+    quint16 op = 0; // Assignment: its operator
+    Unit unit; // Assignment: target and value; For, While, If: the condition
+    qint64 conditionStart = 0; // For, While, If: where the condition is read from
+    qint64 stepStart = 0; // For
+    qint64 bodyStart = 0; // For, While
+    std::vector<std::unique_ptr<Statement>> children; // Block; For: the initial statements
+    std::vector<std::unique_ptr<Statement>> steps; // For
+    std::unique_ptr<Statement> body; // For, While; If: the then-branch
+    std::unique_ptr<Statement> otherwise; // If: the else-branch, or null
+};
+
+namespace {
+
+constexpr qint64 kRecordHead = 6; // 32-bit source offset and 16-bit code
+constexpr int kMaxNesting = 48; // statements and expressions within one another
+
+bool isName(quint16 code) { return code == Token::Unresolved || code == Token::VariableName; }
+
+struct Record
+{
+    quint16 code = Token::EndOfText;
+    qint64 field = 0; // offset of the payload
+};
+
+// Reads a statement's records as the token reader would and builds its tree.
+// Anything outside scalar names, array elements, numbers, true and false,
+// the quiet operators and the statements compiled here refuses.
+class Parser
+{
+public:
+    Parser(Macro &m, const char *buffer, qint64 length, std::array<qint16, 256> &classes)
+        : m(m)
+        , buffer(buffer)
+        , length(length)
+        , classes(classes)
+    { }
+
+    std::unique_ptr<Statement> statement(qint64 &position)
+    {
+        if (!enter())
+            return nullptr;
+        auto s = std::make_unique<Statement>();
+        s->start = position;
+        Record r;
+        if (!get(position, r))
+            return leave(nullptr);
+        switch (r.code) {
+        case Token::Begin:
+            s->kind = Statement::Block;
+            for (;;) {
+                qint64 ahead = position;
+                Record next;
+                if (!get(ahead, next))
+                    return leave(nullptr);
+                if (next.code == Token::End) {
+                    position = ahead;
+                    break;
+                }
+                auto child = statement(position);
+                if (!child)
+                    return leave(nullptr);
+                s->children.push_back(std::move(child));
+            }
+            break;
+        case Token::For:
+            s->kind = Statement::For;
+            if (!get(position, r) || r.code != Token::LeftParen)
+                return leave(nullptr);
+            for (;;) {
+                auto init = assignment(position);
+                if (!init || !raw(position, r))
+                    return leave(nullptr);
+                s->children.push_back(std::move(init));
+                if (r.code == Token::Comma)
+                    continue;
+                if (r.code != Token::EndOfStatement)
+                    return leave(nullptr);
+                break;
+            }
+            s->conditionStart = position;
+            if (!condition(position, s->unit) || !raw(position, r) || r.code != Token::EndOfStatement)
+                return leave(nullptr);
+            s->stepStart = position;
+            for (;;) {
+                auto step = assignment(position);
+                if (!step || !raw(position, r))
+                    return leave(nullptr);
+                s->steps.push_back(std::move(step));
+                if (r.code == Token::Comma)
+                    continue;
+                if (r.code != Token::RightParen)
+                    return leave(nullptr);
+                break;
+            }
+            s->bodyStart = position;
+            s->body = statement(position);
+            if (!s->body)
+                return leave(nullptr);
+            break;
+        case Token::While:
+            s->kind = Statement::While;
+            s->conditionStart = position;
+            if (!condition(position, s->unit))
+                return leave(nullptr);
+            s->bodyStart = position;
+            s->body = statement(position);
+            if (!s->body)
+                return leave(nullptr);
+            break;
+        case Token::If: {
+            s->kind = Statement::If;
+            s->conditionStart = position;
+            if (!condition(position, s->unit))
+                return leave(nullptr);
+            s->body = statement(position);
+            if (!s->body)
+                return leave(nullptr);
+            qint64 ahead = position;
+            Record next;
+            if (!get(ahead, next))
+                return leave(nullptr);
+            if (next.code == Token::Else) {
+                position = ahead;
+                s->otherwise = statement(position);
+                if (!s->otherwise)
+                    return leave(nullptr);
+            }
+            break;
+        }
+        default:
+            position = s->start;
+            return leave(assignment(position));
+        }
+        return leave(std::move(s));
+    }
+
+    // One past the last byte looked at.
+    qint64 furthest = 0;
+
+private:
+    bool enter() { return ++nesting <= kMaxNesting; }
+    template<typename T>
+    T leave(T value)
+    {
+        --nesting;
+        return value;
+    }
+
+    // One record as GetRawToken reads it.
+    bool raw(qint64 &position, Record &r)
+    {
+        if (position + kRecordHead > length)
+            return false;
+        quint16 c = 0;
+        std::memcpy(&c, buffer + position + 4, sizeof c);
+        furthest = std::max(furthest, position + kRecordHead);
+        if (c >= classes.size())
+            return false;
+        if (classes[c] < 0) {
+            // Asked as the token reader asks it, with the code current.
+            const quint16 saved = m.currentCode;
+            m.currentCode = c;
+            classes[c] = qint16(m.TokenClass());
+            m.currentCode = saved;
+        }
+        const qint64 payload = scalarOperators::payloadBytes(c, classes[c]);
+        if (payload < 0)
+            return false; // a class of an extension's own, or a string
+        const qint64 after = position + kRecordHead + payload;
+        if (after > length)
+            return false;
+        furthest = std::max(furthest, after);
+        r.code = c;
+        r.field = position + kRecordHead;
+        position = after;
+        return true;
+    }
+
+    // One token as GetToken reads it: ends of statement are passed over but
+    // for the buffer's last record.
+    bool get(qint64 &position, Record &r)
+    {
+        for (;;) {
+            if (!raw(position, r))
+                return false;
+            if (r.code != Token::EndOfStatement || position >= length)
+                return true;
+        }
+    }
+
+    qint32 nameIdAt(const Record &r) const
+    {
+        qint32 id = 0;
+        std::memcpy(&id, buffer + r.field, sizeof id);
+        return id;
+    }
+
+    int add(Unit &u, const Node &n)
+    {
+        u.nodes.push_back(n);
+        return int(u.nodes.size()) - 1;
+    }
+
+    bool condition(qint64 &position, Unit &u)
+    {
+        u.root = expression(position, u, 0);
+        return u.root >= 0;
+    }
+
+    // A name with an optional index, then its operator and value.
+    std::unique_ptr<Statement> assignment(qint64 &position)
+    {
+        auto s = std::make_unique<Statement>();
+        s->kind = Statement::Assignment;
+        s->start = position;
+        Unit &u = s->unit;
+        Record r;
+        if (!get(position, r) || !isName(r.code))
+            return nullptr;
+        Node target;
+        target.kind = Node::Name;
+        target.nameId = nameIdAt(r);
+        if (!get(position, r))
+            return nullptr;
+        if (r.code == Token::LeftBracket || r.code == Token::LeftParen) {
+            target.kind = Node::Element;
+            target.left = expression(position, u, 0);
+            if (target.left < 0 || !get(position, r)
+                || (r.code != Token::RightBracket && r.code != Token::RightParen) || !get(position, r)
+                || (r.code != Token::Assign && r.code != Token::Equal))
+                return nullptr;
+        }
+        u.target = add(u, target);
+        s->op = r.code;
+        switch (r.code) {
+        case Token::Increment:
+        case Token::Decrement:
+            if (target.kind != Node::Name)
+                return nullptr;
+            break;
+        case Token::Assign:
+        case Token::Equal:
+        case Token::PlusAssign:
+        case Token::MinusAssign:
+        case Token::TimesAssign:
+        case Token::DivideAssign:
+            u.root = expression(position, u, 0);
+            if (u.root < 0)
+                return nullptr;
+            break;
+        default:
+            return nullptr;
+        }
+        return s;
+    }
+
+    // As the evaluator's levels: operands joined by operators of minLevel and
+    // above; the token after the expression stays unread.
+    int expression(qint64 &position, Unit &u, int minLevel)
+    {
+        if (!enter())
+            return -1;
+        int left = factor(position, u);
+        while (left >= 0) {
+            qint64 ahead = position;
+            Record r;
+            if (!get(ahead, r))
+                return leave(-1);
+            const int level = scalarOperators::level(r.code);
+            if (level < minLevel)
+                break;
+            if (!scalarOperators::isQuiet(r.code))
+                return leave(-1);
+            position = ahead;
+            const int right = expression(position, u, level + 1);
+            if (right < 0)
+                return leave(-1);
+            Node n;
+            n.kind = Node::Binary;
+            n.op = r.code;
+            n.left = left;
+            n.right = right;
+            left = add(u, n);
+        }
+        return leave(left);
+    }
+
+    int factor(qint64 &position, Unit &u)
+    {
+        Record r;
+        if (!get(position, r))
+            return -1;
+        quint16 prefix = 0;
+        if (r.code == Token::Minus || r.code == Token::Not) {
+            prefix = r.code;
+            if (!get(position, r))
+                return -1;
+        }
+        Node n;
+        int value = -1;
+        switch (r.code) {
+        case Token::LeftParen:
+            value = expression(position, u, 0);
+            if (value < 0 || !get(position, r) || r.code != Token::RightParen)
+                return -1;
+            break;
+        case Token::Unresolved:
+        case Token::VariableName: {
+            n.kind = Node::Name;
+            n.nameId = nameIdAt(r);
+            qint64 ahead = position;
+            Record next;
+            if (!get(ahead, next))
+                return -1;
+            if (next.code == Token::LeftBracket || next.code == Token::LeftParen) {
+                position = ahead;
+                n.kind = Node::Element;
+                n.left = expression(position, u, 0);
+                if (n.left < 0 || !get(position, r)
+                    || (r.code != Token::RightBracket && r.code != Token::RightParen))
+                    return -1;
+            }
+            value = add(u, n);
+            break;
+        }
+        case Token::Number:
+            n.kind = Node::Number;
+            std::memcpy(&n.number, buffer + r.field, sizeof n.number);
+            value = add(u, n);
+            break;
+        case Token::TrueWord:
+        case Token::FalseWord:
+            n.kind = Node::Boolean;
+            n.number = r.code == Token::TrueWord ? 1.0 : 0.0;
+            value = add(u, n);
+            break;
+        default:
+            return -1;
+        }
+        // A power is left to the evaluator.
+        qint64 ahead = position;
+        if (!get(ahead, r) || r.code == Token::Power)
+            return -1;
+        if (prefix) {
+            Node p;
+            p.kind = prefix == Token::Minus ? Node::Negate : Node::Not;
+            p.left = value;
+            value = add(u, p);
+        }
+        return value;
+    }
+
+    Macro &m;
+    const char *buffer;
+    qint64 length;
+    std::array<qint16, 256> &classes;
+    int nesting = 0;
+};
+
+// The variable a name stands for, as the token reader finds it: the current
+// frame's locals, then the globals, newest first. False for a name that is
+// no variable here or that stands for a reference.
+bool bindName(const Macro &m, Node &n)
+{
+    if (m.localCount > m.frameBase) {
+        const qint32 top = std::min(m.localCount, qint32(m.localStack.size())) - 1;
+        for (qint32 i = top; i >= m.frameBase && i >= 0; --i) {
+            const StackRecord &record = m.localStack[std::size_t(i)];
+            if (record.nameId != n.nameId)
+                continue;
+            if (record.variable.type.code == VariableType::Reference)
+                return false;
+            n.global = false;
+            n.slot = i - m.frameBase;
+            return true;
+        }
+    }
+    const qint32 top = std::min(m.globalCount, qint32(m.globalStack.size())) - 1;
+    for (qint32 i = top; i >= 0; --i) {
+        if (m.globalStack[std::size_t(i)].nameId == n.nameId) {
+            n.global = true;
+            n.slot = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The record a bound node stands for, while it still holds that name.
+inline StackRecord *recordOf(Macro &m, const Node &n)
+{
+    StackRecord *record = nullptr;
+    if (n.global) {
+        if (n.slot >= m.globalCount || std::size_t(n.slot) >= m.globalStack.size())
+            return nullptr;
+        record = &m.globalStack[std::size_t(n.slot)];
+    } else {
+        const qint64 index = qint64(m.frameBase) + n.slot;
+        if (index >= m.localCount || std::size_t(index) >= m.localStack.size())
+            return nullptr;
+        record = &m.localStack[std::size_t(index)];
+    }
+    return record->nameId == n.nameId ? record : nullptr;
+}
+
+// The array of an Element node and its 0-based index, with the checks of the
+// token path; false where the token path would report an error.
+bool elementOf(Macro &m, const Unit &u, const Node &n, Variable *&array, qint64 &index);
+
+bool evaluate(Macro &m, const Unit &u, int k, Operand &out);
+
+// An operand of an operator: names and numbers without a call.
+inline bool operand(Macro &m, const Unit &u, int k, Operand &out)
+{
+    const Node &n = u.nodes[std::size_t(k)];
+    if (n.kind == Node::Number) {
+        out.code = VariableType::Double;
+        out.d = n.number;
+        return true;
+    }
+    if (n.kind == Node::Name) {
+        const StackRecord *record = recordOf(m, n);
+        return record && out.take(record->variable);
+    }
+    return evaluate(m, u, k, out);
+}
+
+// The value of node k; false where the token path might report an error or
+// reads a kind of value not handled here.
+bool evaluate(Macro &m, const Unit &u, int k, Operand &out)
+{
+    const Node &n = u.nodes[std::size_t(k)];
+    switch (n.kind) {
+    case Node::Number:
+        out.code = VariableType::Double;
+        out.d = n.number;
+        return true;
+    case Node::Boolean:
+        out.code = VariableType::Bool;
+        out.b = n.number != 0.0;
+        return true;
+    case Node::Name: {
+        const StackRecord *record = recordOf(m, n);
+        return record && out.take(record->variable);
+    }
+    case Node::Element: {
+        Variable *array = nullptr;
+        qint64 index = 0;
+        if (!elementOf(m, u, n, array, index))
+            return false;
+        if (array->type.code == VariableType::DoubleArray) {
+            out.code = VariableType::Double;
+            out.d = array->doubleData()[index];
+            return true;
+        }
+        Variable e = makeDouble(0.0);
+        e.copyArrayElement(*array, quint32(index));
+        return out.take(e);
+    }
+    case Node::Negate:
+        if (!evaluate(m, u, n.left, out))
+            return false;
+        if (out.code == VariableType::Int)
+            out.i = variableElements::wrapNeg(out.i);
+        else if (out.code == VariableType::Double)
+            out.d = -out.d;
+        else
+            return false;
+        return true;
+    case Node::Not: {
+        if (!evaluate(m, u, n.left, out))
+            return false;
+        qint32 i = 0;
+        if (out.code == VariableType::Bool) {
+            out.b = !out.b;
+        } else if (m.flavour == Flavour::C && asCInteger(out.toVariable(), i)) {
+            out.code = VariableType::Int;
+            out.i = i == 0 ? -1 : 0;
+        } else {
+            return false;
+        }
+        return true;
+    }
+    case Node::Binary: {
+        Operand right;
+        if (!operand(m, u, n.left, out) || !operand(m, u, n.right, right))
+            return false;
+        if (out.code == VariableType::Double && right.code == VariableType::Double) {
+            switch (n.op) {
+            case Token::Plus:
+                out.d += right.d;
+                return true;
+            case Token::Minus:
+                out.d -= right.d;
+                return true;
+            case Token::Times:
+                out.d *= right.d;
+                return true;
+            case Token::Less:
+                out.code = VariableType::Bool;
+                out.b = out.d < right.d;
+                return true;
+            case Token::Greater:
+                out.code = VariableType::Bool;
+                out.b = out.d > right.d;
+                return true;
+            case Token::LessOrEqual:
+                out.code = VariableType::Bool;
+                out.b = out.d <= right.d;
+                return true;
+            case Token::GreaterOrEqual:
+                out.code = VariableType::Bool;
+                out.b = out.d >= right.d;
+                return true;
+            default:
+                break;
+            }
+        }
+        Variable l = out.toVariable();
+        Variable r = right.toVariable();
+        return scalarOperators::combineQuietly(m, n.op, l, r) && out.take(l);
+    }
+    }
+    return false;
+}
+
+bool elementOf(Macro &m, const Unit &u, const Node &n, Variable *&array, qint64 &index)
+{
+    StackRecord *record = recordOf(m, n);
+    if (!record)
+        return false;
+    Variable &v = record->variable;
+    if (!isPlainArray(v) || v.dimensionCount > 1)
+        return false;
+    Operand written;
+    if (!evaluate(m, u, n.left, written))
+        return false;
+    if (written.code == VariableType::Int) {
+        index = written.i;
+    } else if (written.code == VariableType::Double) {
+        // A whole index needs no rounding.
+        const double d = written.d;
+        index = d >= 0.0 && d < 2147483647.0 && double(qint64(d)) == d ? qint64(d) : roundToInt(d);
+    } else {
+        return false;
+    }
+    if (index < 0 || index >= qint64(v.size()))
+        return false;
+    array = &v; // an expression adds no variable, so the array stays where it is
+    return true;
+}
+
+} // namespace
+} // namespace compiled
+
+using namespace compiled;
+
+CompiledStatements::CompiledStatements(Macro &macro)
+    : m(macro)
+{ }
+
+CompiledStatements::~CompiledStatements() = default;
+
+bool CompiledStatements::run()
+{
+    if ((m.currentCode != Token::For && m.currentCode != Token::While) || m.flavour != Flavour::C
+        || m.scanOnText || !m.scanStart || !m.scanEnd || m.scanPosition < m.scanStart + kRecordHead
+        || m.scanPosition > m.scanEnd + 1)
+        return false;
+    const qint64 length = qint64(m.scanEnd - m.scanStart) + 1;
+    const char *first = m.scanPosition - kRecordHead; // for and while carry no payload
+    const qint64 start = first - m.scanStart;
+    quint16 code = 0;
+    std::memcpy(&code, first + 4, sizeof code);
+    if (code != m.currentCode)
+        return false;
+
+    auto found = entries.find(first);
+    bool same = false;
+    if (found != entries.end()) {
+        const Entry &e = found->second;
+        same = start + qint64(e.bytes.size()) <= length && (e.bufferLength < 0 || e.bufferLength == length)
+            && std::memcmp(e.bytes.data(), first, e.bytes.size()) == 0;
+    }
+    if (!same) {
+        if (entries.size() >= 4096)
+            entries.clear();
+        Parser parser(m, m.scanStart, length, m.tokenClassCache);
+        qint64 position = start;
+        std::unique_ptr<Statement> parsed = parser.statement(position);
+        Entry e;
+        e.bytes.assign(first, m.scanStart + parser.furthest);
+        if (parser.furthest >= length)
+            e.bufferLength = length;
+        e.statement = std::move(parsed);
+        found = entries.insert_or_assign(first, std::move(e)).first;
+    }
+    // Kept alive here: a statement run through the token reader may add entries.
+    const std::shared_ptr<Statement> statement = found->second.statement;
+    if (!statement)
+        return false;
+
+    ++compiledRuns;
+    runInner(*statement);
+    if (stopped())
+        return true;
+    // Where the token path leaves the read once the condition fails.
+    goTo(statement->bodyStart);
+    m.SkipStatement(statement->kind == Statement::For ? quint16(Token::For) : quint16(Token::While));
+    return true;
+}
+
+void CompiledStatements::poll()
+{
+    if (m.currentCode == Token::Aborted)
+        return;
+    BusyState &busy = m.busyStateHook ? *m.busyStateHook : BusyState::headless();
+    if (busy.spinCursor())
+        m.currentCode = Token::Aborted;
+}
+
+void CompiledStatements::goTo(qint64 offset)
+{
+    if (m.currentCode == Token::Aborted)
+        return;
+    m.scanPosition = m.scanStart + offset;
+    m.previousPosition = m.scanPosition;
+    m.currentCode = Token::Stray;
+}
+
+bool CompiledStatements::bound(Unit &unit)
+{
+    const Signature now = signatureOf(m);
+    if (unit.state == Unit::Bound && unit.signature == now)
+        return true;
+    if (unit.state == Unit::Unbound || !(unit.signature == now)) {
+        unit.signature = now;
+        unit.state = Unit::Bound;
+        for (Node &n : unit.nodes) {
+            if ((n.kind == Node::Name || n.kind == Node::Element) && !bindName(m, n)) {
+                unit.state = Unit::Refused;
+                break;
+            }
+        }
+    }
+    return unit.state == Unit::Bound;
+}
+
+bool CompiledStatements::condition(Unit &unit, qint64 start)
+{
+    if (bound(unit)) {
+        Operand value;
+        if (evaluate(m, unit, unit.root, value)) {
+            if (value.code == VariableType::Bool)
+                return value.b;
+            qint32 i = 0;
+            if (asCInteger(value.toVariable(), i))
+                return i != 0;
+        }
+        unit.state = Unit::Unbound; // bound again next time, in case a name moved
+    }
+    goTo(start);
+    bool result = false;
+    m.GetBool(result);
+    return result;
+}
+
+void CompiledStatements::runChild(Statement &s)
+{
+    if (s.kind == Statement::Assignment) {
+        runAssignment(s);
+        return;
+    }
+    runInner(s);
+    poll();
+}
+
+void CompiledStatements::runInner(Statement &s)
+{
+    switch (s.kind) {
+    case Statement::Assignment:
+        runAssignment(s);
+        return;
+    case Statement::Block:
+        for (const auto &child : s.children) {
+            runChild(*child);
+            if (stopped())
+                return;
+        }
+        poll();
+        return;
+    case Statement::For: {
+        for (const auto &init : s.children) {
+            runChild(*init);
+            if (stopped())
+                return;
+        }
+        bool go = condition(s.unit, s.conditionStart);
+        while (go && !stopped()) {
+            runChild(*s.body);
+            for (const auto &step : s.steps) {
+                if (stopped())
+                    return;
+                runChild(*step);
+            }
+            if (stopped())
+                return;
+            go = condition(s.unit, s.conditionStart);
+        }
+        return;
+    }
+    case Statement::While:
+        for (;;) {
+            const bool go = condition(s.unit, s.conditionStart);
+            if (stopped() || !go)
+                return;
+            runChild(*s.body);
+            if (stopped())
+                return;
+        }
+    case Statement::If: {
+        const bool go = condition(s.unit, s.conditionStart);
+        if (stopped())
+            return;
+        if (go)
+            runChild(*s.body);
+        else if (s.otherwise)
+            runChild(*s.otherwise);
+        return;
+    }
+    }
+}
+
+void CompiledStatements::runAssignment(Statement &s)
+{
+    if (bound(s.unit) && assign(s)) {
+        poll();
+        return;
+    }
+    // Through the token reader, from its first token; nothing was changed yet.
+    s.unit.state = Unit::Unbound;
+    goTo(s.start);
+    m.GetToken();
+    m.DoStatement();
+}
+
+bool CompiledStatements::assign(Statement &s)
+{
+    Unit &u = s.unit;
+    const Node &target = u.nodes[std::size_t(u.target)];
+    if (target.kind == Node::Element) {
+        Variable *array = nullptr;
+        qint64 index = 0;
+        Operand value;
+        if (!elementOf(m, u, target, array, index) || array->type.code == VariableType::BoolArray
+            || !evaluate(m, u, u.root, value))
+            return false;
+        if (array->type.code == VariableType::DoubleArray)
+            array->doubleData()[index] = value.asDouble();
+        else
+            array->set(unsigned(index), value.asDouble());
+        return true;
+    }
+
+    StackRecord *record = recordOf(m, target);
+    if (!record || !isScalar(record->variable))
+        return false;
+    Variable &stored = record->variable;
+    // The common kinds in place: a number into a variable of its own kind, a
+    // step of a number.
+    const qint32 kind = stored.type.code;
+    if (!stored.reference && (kind == VariableType::Double || kind == VariableType::Int)) {
+        if (s.op == Token::Increment || s.op == Token::Decrement) {
+            const int step = s.op == Token::Increment ? 1 : -1;
+            if (kind == VariableType::Int)
+                stored.value.intValue = variableElements::wrapAdd(stored.value.intValue, step);
+            else
+                stored.value.doubleValue += step;
+            return true;
+        }
+        if (s.op == Token::Assign || s.op == Token::Equal) {
+            Operand value;
+            if (!evaluate(m, u, u.root, value))
+                return false;
+            if (value.code == kind) {
+                if (kind == VariableType::Int)
+                    stored.value.intValue = value.i;
+                else
+                    stored.value.doubleValue = value.d;
+                return true;
+            }
+            return store(m, stored, value.toVariable());
+        }
+    }
+    const Variable old = stored;
+    Variable v;
+    switch (s.op) {
+    case Token::Increment:
+    case Token::Decrement: {
+        const int step = s.op == Token::Increment ? 1 : -1;
+        if (old.type.code == VariableType::Int)
+            v = makeInt(variableElements::wrapAdd(old.value.intValue, step));
+        else if (old.type.code == VariableType::Bool)
+            v = makeBool((old.value.boolValue ? -1 : 0) + step != 0);
+        else
+            v = makeDouble(old.value.doubleValue + step);
+        break;
+    }
+    default: {
+        Operand value;
+        if (!evaluate(m, u, u.root, value))
+            return false;
+        if (s.op == Token::Assign || s.op == Token::Equal) {
+            v = value.toVariable();
+            break;
+        }
+        v = value.toVariable();
+        if (!isScalarNumber(v))
+            return false;
+        switch (s.op) {
+        case Token::PlusAssign:
+            v.plus(old);
+            break;
+        case Token::MinusAssign:
+            v.minusFrom(old);
+            break;
+        case Token::TimesAssign:
+            v.multiplyBy(old);
+            break;
+        default:
+            if (scalarAsDouble(v) == 0.0
+                || (old.type.code == VariableType::Int && v.type.code == VariableType::Int
+                    && old.value.intValue == std::numeric_limits<qint32>::min() && v.value.intValue == -1))
+                return false;
+            v.divideInto(old);
+            break;
+        }
+        break;
+    }
+    }
+
+    return store(m, stored, v);
+}
+
+bool CompiledStatements::store(Macro &m, Variable &stored, Variable v)
+{
+    // The kind rules for a variable that exists; inside a procedure a value
+    // of the wrong kind is an error, which the token path reports.
+    const Variable &old = stored;
+    qint32 i = 0;
+    if (m.inProcedure || m.runningProgram) {
+        if (old.type.code == VariableType::Bool) {
+            if (v.type.code != VariableType::Bool && !asCInteger(v, i))
+                return false;
+        } else if (!isScalarNumber(v) && !(old.type.code == VariableType::Int && v.type.code == VariableType::Bool)) {
+            return false;
+        }
+    }
+    switch (old.type.code) {
+    case VariableType::Int:
+        if (v.type.code == VariableType::Double)
+            v = makeInt(roundToInt(v.value.doubleValue));
+        break;
+    case VariableType::Double:
+        if (v.type.code == VariableType::Int)
+            v = makeDouble(v.value.intValue);
+        break;
+    default:
+        if (isScalarNumber(v))
+            v = makeBool(scalarAsDouble(v) != 0.0);
+        break;
+    }
+    stored = v;
+    return true;
+}
+
+bool Macro::runCompiledStatement()
+{
+    if ((currentCode != Token::For && currentCode != Token::While) || !CompiledStatements::enabled)
+        return false;
+    if (!compiledStatements)
+        compiledStatements = std::make_unique<CompiledStatements>(*this);
+    return compiledStatements->run();
+}

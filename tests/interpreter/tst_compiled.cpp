@@ -1,0 +1,292 @@
+// Loops run from their compiled form: each program runs once compiled and
+// once through the token reader, and both runs must write the same text,
+// poll the same number of times and end in the same state. The programs
+// include what a cache of resolved names can break: names removed, declared
+// or shadowed while a loop runs, recursion, errors in the middle of a loop.
+
+#include "interpreter/BusyState.h"
+#include "interpreter/CompiledStatements.h"
+#include "interpreter/Macro.h"
+
+#include <QtTest>
+
+namespace {
+
+// Counts polls; at the poll numbered runAt it runs a text inside the run, as
+// a delayed execution that fires between two statements does.
+class ScriptedBusyState : public BusyState
+{
+public:
+    bool spinCursor() override
+    {
+        ++polls;
+        if (polls == runAt && macro) {
+            QString text = script;
+            macro->ExecuteString(text);
+        }
+        return false;
+    }
+    long long polls = 0;
+    long long runAt = -1;
+    QString script;
+    Macro *macro = nullptr;
+};
+
+struct Outcome
+{
+    QString output;
+    long long polls = 0;
+    quint16 code = 0;
+    qint64 compiled = 0; // statements run compiled
+};
+
+Outcome runProgram(Macro &macro, const QStringList &texts, bool compiled, long long runAt = -1,
+    const QString &script = QString())
+{
+    Outcome o;
+    ScriptedBusyState busy;
+    busy.runAt = runAt;
+    busy.script = script;
+    busy.macro = &macro;
+    macro.defaultFlavour = Flavour::C;
+    macro.setBusyState(&busy);
+    const QMetaObject::Connection c = QObject::connect(
+        &macro, &Macro::writeString, [&o](short before, short after, QString &piece) {
+            o.output += QString(qMax<int>(before, 0), QLatin1Char('\n')) + piece
+                + QString(qMax<int>(after, 0), QLatin1Char('\n'));
+        });
+    CompiledStatements::enabled = compiled;
+    const qint64 before = CompiledStatements::compiledRuns;
+    for (const QString &text : texts)
+        macro.Evaluate(text);
+    o.compiled = CompiledStatements::compiledRuns - before;
+    CompiledStatements::enabled = true;
+    QObject::disconnect(c);
+    macro.setBusyState(nullptr);
+    o.polls = busy.polls;
+    o.code = macro.currentCode;
+    return o;
+}
+
+// The program compiled and through the token reader, each on a fresh interpreter.
+void compareRuns(const QStringList &texts, long long runAt = -1, const QString &script = QString(),
+    bool expectCompiled = true)
+{
+    Macro tokenMacro;
+    const Outcome expected = runProgram(tokenMacro, texts, false, runAt, script);
+    Macro compiledMacro;
+    const Outcome got = runProgram(compiledMacro, texts, true, runAt, script);
+    QCOMPARE(got.output, expected.output);
+    QCOMPARE(got.polls, expected.polls);
+    QCOMPARE(got.code, expected.code);
+    QCOMPARE(expected.compiled, qint64(0));
+    if (expectCompiled)
+        QVERIFY2(got.compiled > 0, "no statement ran compiled");
+    QCOMPARE(compiledMacro.globalCount, tokenMacro.globalCount);
+}
+
+// An interpreter extended as the graph interpreter extends it: built-in
+// records added after construction, a function, a command and a token class
+// of its own read through the virtual hooks.
+class ExtendedMacro : public Macro
+{
+public:
+    static constexpr quint16 kTwiceId = 900; // twice(x): 2x
+    static constexpr quint16 kTallyId = 901; // tally(): counts its calls
+    static constexpr quint16 kCounterCode = 120; // counter: reads as tallies + 0.5
+
+    ExtendedMacro()
+    {
+        AddNewSymbol("twice", Token::BuiltInNumericFunction, kTwiceId, builtInTable());
+        AddNewSymbol("tally", Token::BuiltInCommand, kTallyId, builtInTable());
+        AddNewSymbol("counter", kCounterCode, 0, builtInTable());
+        SortSymbolTable(builtInTable());
+    }
+    int TokenClass() override
+    {
+        return currentCode == kCounterCode ? int(Token::BuiltInCommand) : Macro::TokenClass();
+    }
+    Variable ExecuteFunction() override
+    {
+        if (currentBuiltInId != kTwiceId)
+            return Macro::ExecuteFunction();
+        GetLeftParen();
+        double x = 0.0;
+        GetNumber(x);
+        GetRightParen();
+        Variable v(VariableType::Double);
+        v.value.doubleValue = 2.0 * x;
+        return v;
+    }
+    void ExecuteCommand() override
+    {
+        if (currentBuiltInId != kTallyId) {
+            Macro::ExecuteCommand();
+            return;
+        }
+        NoParameters();
+        ++tallies;
+    }
+    Variable GetValue() override
+    {
+        if (currentCode != kCounterCode)
+            return Macro::GetValue();
+        Variable v(VariableType::Double);
+        v.value.doubleValue = tallies + 0.5;
+        return v;
+    }
+    int tallies = 0;
+};
+
+} // namespace
+
+class TestCompiled : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void loopsMatchTheTokenPath_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("sum") << "s = 0;\nfor (i = 0; i < 1000; i++) s = s + i * 0.5;\ns\ni\n";
+        QTest::newRow("nested array updates")
+            << "double a[10];\nfor (k = 0; k < 5; k++) for (j = 0; j < 10; j++) a[j] = a[j] + j;\na[9]\n";
+        QTest::newRow("while, if and else in a block")
+            << "n = 0; e = 0; o = 0;\nwhile (n < 20) { if (n / 2 == (n + 1) / 2) e += 1; else o = o + 1; n++; }\n"
+               "e\no\n";
+        QTest::newRow("compound operators and kinds")
+            << "int k; bool b; double d;\nk = 7; d = 1; b = false;\n"
+               "for (i = 1; i <= 5; i++) { k = k * 3 - i * 0.5; d *= 1.5; d /= 2; d -= 0.25; b = i > 3; k--; }\n"
+               "k\nd\nb\n";
+        QTest::newRow("int and bool arrays")
+            << "int a[4]; bool f[4];\nfor (i = 0; i < 4; i++) { a[i] = i * 2.6; f[i] = i > 1; }\na[3]\nf[2]\n";
+        QTest::newRow("conditions of C integers and logic")
+            << "c = 0;\nfor (i = 0; i < 6 and not (i == 4); i += 1) if (i - 2) c = c + 1;\nc\n";
+        QTest::newRow("empty loop and a loop over no passes")
+            << "for (i = 0; i < 0; i++) s = 1;\ni\nwhile (false) { s = 2; }\n";
+        QTest::newRow("new variables in the loop")
+            << "for (i = 0; i < 3; i++) { t = i; u = t + 1; }\nu\n";
+        QTest::newRow("divide by zero in a late pass")
+            << "s = 0;\nfor (i = 0; i < 10; i++) s = s + 1 / (i - 6);\ns\n";
+        QTest::newRow("index outside the array")
+            << "double a[5];\nfor (i = 0; i < 9; i++) a[i] = i;\n";
+        QTest::newRow("index outside the array when read")
+            << "double a[5]; s = 0;\nfor (i = 0; i < 9; i++) s = s + a[8 - i];\n";
+        QTest::newRow("condition of the wrong kind")
+            << "x = 0.5;\nwhile (x) x = 0;\n";
+        QTest::newRow("integer quotient by zero")
+            << "int k; k = 8;\nfor (i = 3; i > -3; i--) k /= i;\nk\n";
+        QTest::newRow("undefined name in the body")
+            << "for (i = 0; i < 3; i++) s = s + nothing;\n";
+        QTest::newRow("array assigned to a number")
+            << "double a[3]; x = 1;\nfor (i = 0; i < 3; i++) x = a;\n";
+        QTest::newRow("statement after the loop on the same line")
+            << "for (i = 0; i < 3; i++) s = i; t = s * 2;\nt\n";
+        QTest::newRow("last statement of the text")
+            << "s = 1;\nfor (i = 0; i < 4; i++) s = s * 2;";
+        QTest::newRow("local shadows a global, then a redeclaration")
+            << "void p() { double x; x = 0; for (i = 0; i < 3; i++) x = x + 1; x }\n"
+               "x = 100;\np();\nfor (i = 0; i < 3; i++) x = x + 1;\nx\ndouble x;\nx = 7;\n"
+               "for (i = 0; i < 3; i++) x = x + 1;\nx\np();\n";
+        QTest::newRow("recursion reads its locals after the call")
+            << "int f(int n) { int s, k; s = 0; for (k = 0; k < n; k++) s = s + k; if (n > 0) f(n - 1); "
+               "s }\nf(4);\n";
+        QTest::newRow("kind error inside a procedure")
+            << "void p() { bool b; b = true; for (i = 0; i < 2; i++) b = 2.5; }\np();\n";
+    }
+
+    void loopsMatchTheTokenPath()
+    {
+        QFETCH(QString, program);
+        compareRuns({ program });
+    }
+
+    // A text run between two statements of a loop, as a delayed execution
+    // runs, changes what the loop's names stand for.
+    void namesChangedWhileALoopRuns_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<int>("poll");
+        QTest::addColumn<QString>("script");
+        QTest::newRow("unload of a name the loop reads")
+            << "x = 1; s = 0;\nfor (i = 0; i < 10; i++) s = s + x;\ns\n" << 8 << "unload(x);";
+        QTest::newRow("unload of an earlier global moves the names")
+            << "w = 5; x = 1; s = 0;\nfor (i = 0; i < 10; i++) s = s + x;\ns\n" << 8 << "unload(w);";
+        QTest::newRow("name declared in the middle of a loop")
+            << "s = 0;\nfor (i = 0; i < 10; i++) if (i > 6) s = s + q;\ns\n" << 6 << "double q; q = 5;";
+        QTest::newRow("redeclared as an array")
+            << "x = 1; s = 0;\nfor (i = 0; i < 10; i++) s = s + x;\ns\n" << 6 << "double x[3];";
+        QTest::newRow("the loop variable is unloaded")
+            << "for (i = 0; i < 10; i++) s = i;\n" << 5 << "unload(i);";
+    }
+
+    void namesChangedWhileALoopRuns()
+    {
+        QFETCH(QString, program);
+        QFETCH(int, poll);
+        QFETCH(QString, script);
+        compareRuns({ program }, poll, script);
+    }
+
+    // A procedure defined again between two runs, as a program loaded from
+    // the Program menu does, runs its new text.
+    void procedureRedefinedBetweenRuns()
+    {
+        const QStringList texts {
+            "void p() { s = 0; for (i = 0; i < 4; i++) s = s + i; s }\np();\n",
+            "void p() { s = 1; for (i = 0; i < 4; i++) s = s * 2; s }\np();\n",
+            "p();\n",
+        };
+        compareRuns(texts);
+        Macro macro;
+        QCOMPARE(runProgram(macro, texts, true).output, QStringLiteral("61616"));
+    }
+
+    // Names the extension handles keep going through its hooks inside loops.
+    void extensionHooksInsideLoops_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<int>("tallies");
+        QTest::newRow("function") << "s = 0;\nfor (i = 0; i < 4; i++) s = s + twice(i);\ns\n" << "12" << 0;
+        QTest::newRow("command") << "s = 0;\nfor (i = 0; i < 4; i++) { tally(); s = s + i; }\ns\n" << "6" << 4;
+        QTest::newRow("token class")
+            << "s = 0;\ntally();\nwhile (s < 5) s = s + counter;\ns\n" << "6" << 1;
+    }
+
+    void extensionHooksInsideLoops()
+    {
+        QFETCH(QString, program);
+        QFETCH(QString, output);
+        QFETCH(int, tallies);
+        for (const bool compiled : { false, true }) {
+            ExtendedMacro macro;
+            const Outcome o = runProgram(macro, { program }, compiled);
+            QCOMPARE(o.output, output);
+            QCOMPARE(macro.tallies, tallies);
+        }
+    }
+
+    // A user stop during a compiled loop ends it after the statement that was running.
+    void stopRequestEndsACompiledLoop()
+    {
+        class StoppingBusyState : public BusyState
+        {
+        public:
+            bool spinCursor() override { return ++polls == 100; }
+            long long polls = 0;
+        };
+        Macro macro;
+        macro.defaultFlavour = Flavour::C;
+        StoppingBusyState busy;
+        macro.setBusyState(&busy);
+        macro.Evaluate(QStringLiteral("s = 0;\nfor (i = 0; i < 1000000; i++) s = s + 1;\n"));
+        macro.setBusyState(nullptr);
+        QCOMPARE(busy.polls, 100LL);
+        QCOMPARE(macro.currentCode, quint16(Token::Aborted));
+        QCOMPARE(macro.globalStack[0].variable.value.doubleValue, 49.0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestCompiled)
+#include "tst_compiled.moc"
