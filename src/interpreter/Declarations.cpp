@@ -543,14 +543,14 @@ void Macro::DoDeclarations(bool global)
             // A procedure body known to start without declarations: the scan
             // is left as reading its first token and putting it back leaves it.
             CallPlan *plan = runningPlan(*this, false);
-            const qint64 at = scanPosition - scanStart;
-            if (plan && plan->noDeclarationsAt == at) {
+            const qint64 at = plan ? scanPosition - scanStart : -1;
+            if (plan && at >= 0 && plan->noDeclarationsAt == at) {
                 previousPosition = scanPosition;
                 previousCode = Token::Begin;
                 return;
             }
             GetToken();
-            if (plan && currentCode != Token::Aborted && !isCDeclaration(currentCode))
+            if (plan && at >= 0 && currentCode != Token::Aborted && !isCDeclaration(currentCode))
                 plan->noDeclarationsAt = at;
         }
         while (isCDeclaration(currentCode)) {

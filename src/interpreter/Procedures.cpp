@@ -60,6 +60,21 @@ qint32 pushLocal(Macro &m)
     return index;
 }
 
+// As SetStackVariable, straight into an entry that owns no storage (a fresh
+// argument entry, a scalar result).
+void storeInEntry(Macro &m, const StackLocation &entry, Variable &v)
+{
+    if (!entry.global && entry.index >= 0 && entry.index < m.localCount
+        && std::size_t(entry.index) < m.localStack.size()) {
+        Variable &old = m.localStack[std::size_t(entry.index)].variable;
+        if (old.type.code < VariableType::String || old.type.code > VariableType::ArrayList) {
+            old = v;
+            return;
+        }
+    }
+    m.SetStackVariable(entry, v);
+}
+
 // A string value holding text; false when it cannot be had.
 bool makeString(Variable &out, const QString &text)
 {
@@ -289,9 +304,11 @@ Variable callProgram(Macro &m, bool function)
 
 constexpr qint64 kRecordHead = 6; // a token record's source offset and code
 
-// The code of the token the next read gets, when it is plainly one record's
-// own code (end-of-statement records skipped as the reader skips them); no
-// payload is loaded and nothing changes. False when only a real read can tell.
+// The code of the next token record, end-of-statement records skipped as the
+// reader skips them; no payload is loaded and nothing changes. A name's record
+// may read as another code, but never as punctuation or an operator, so the
+// code tells whether the next token is one of those. False when only a real
+// read can tell.
 bool peekNextCode(const Macro &m, quint16 &code)
 {
     if (m.scanOnText || !m.scanStart || !m.scanEnd || m.scanPosition < m.scanStart
@@ -309,12 +326,7 @@ bool peekNextCode(const Macro &m, quint16 &code)
         if (position >= length)
             return false;
     }
-    // Names and built-ins read as what their lookup finds.
-    return code != Token::Aborted && code != Token::EndOfText && code != Token::Unresolved
-        && code != Token::VariableName && code != Token::StringLiteral
-        && (code < Token::UserProcedure || code > Token::UserFunction)
-        && (code < Token::PlugInFunction || code > Token::BuiltInStringFunction)
-        && code <= Token::Default;
+    return code != Token::Aborted && code != Token::EndOfText && code <= Token::Default;
 }
 
 // What reading the next token and putting it back leaves of the read state,
@@ -332,7 +344,6 @@ bool isParameterTypeWord(quint16 code)
         || code == Token::Var || code == Token::Colon || code == Token::Comma;
 }
 
-
 // ---- the parameter list ----
 
 // The running procedure's plan when the scan stands where a call starts
@@ -348,19 +359,11 @@ CallPlan *planAtStart(Macro &m)
 bool namesUserRecord(Macro &m, qint32 nameId)
 {
     const SymbolTable &table = m.userTable();
-    qint32 lo = 0;
-    qint32 hi = std::min(table.count, qint32(table.records.size())) - 1;
-    while (lo <= hi) {
-        const qint32 mid = lo + (hi - lo) / 2;
-        const qint32 id = table.records[std::size_t(mid)].nameId;
-        if (id == nameId)
-            return true;
-        if (id < nameId)
-            lo = mid + 1;
-        else
-            hi = mid - 1;
-    }
-    return false;
+    const auto first = table.records.begin();
+    const auto last = first + std::min(table.count, qint32(table.records.size()));
+    const auto found = std::lower_bound(first, last, nameId,
+        [](const SymbolTableRecord &record, qint32 id) { return record.nameId < id; });
+    return found != last && found->nameId == nameId;
 }
 
 // What reading a parameter list saw, for a plan of it.
@@ -652,7 +655,7 @@ void Macro::GetNextParameter()
             assignmentError(message(Msg::NotEnoughMemory), v);
             return;
         }
-        SetStackVariable(entry, v);
+        storeInEntry(*this, entry, v);
         return;
     }
     default:
@@ -758,7 +761,7 @@ void Macro::DoReturn()
     case VariableType::Double: {
         v.deleteArray();
         Variable real = makeDouble(x);
-        SetStackVariable(location, real);
+        storeInEntry(*this, location, real);
         break;
     }
     case VariableType::Bool:
