@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // Syntax flavours; a flavour number also indexes the keyword tables.
