@@ -5,6 +5,7 @@
 #include "interpreter/Macro.h"
 
 #include "data/Rounding.h"
+#include "interpreter/CallPlan.h"
 #include "interpreter/ValueKinds.h"
 
 #include <cstring>
@@ -539,7 +540,18 @@ void Macro::DoDeclarations(bool global)
                 MacroError(message(Msg::LeftBraceExpected), false);
                 return;
             }
+            // A procedure body known to start without declarations: the scan
+            // is left as reading its first token and putting it back leaves it.
+            CallPlan *plan = runningPlan(*this, false);
+            const qint64 at = plan ? scanPosition - scanStart : -1;
+            if (plan && at >= 0 && plan->noDeclarationsAt == at) {
+                previousPosition = scanPosition;
+                previousCode = Token::Begin;
+                return;
+            }
             GetToken();
+            if (plan && at >= 0 && currentCode != Token::Aborted && !isCDeclaration(currentCode))
+                plan->noDeclarationsAt = at;
         }
         while (isCDeclaration(currentCode)) {
             DoDeclaration(global);

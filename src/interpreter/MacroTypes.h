@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <vector>
 
 // Syntax flavours; a flavour number also indexes the keyword tables.
@@ -115,6 +116,8 @@ enum Code : quint16 {
 // Entry point of a compiled plug-in function: the parameter block in, a status out (0 success).
 using PlugInFunction = qint32 (*)(void *parameterBlock);
 
+struct CallPlan; // what a procedure's parameter list reads as (CallPlan.h)
+
 // One loaded procedure, program, submenu entry or plug-in function.
 struct Program
 {
@@ -131,6 +134,8 @@ struct Program
     PlugInFunction plugInFunction = nullptr; // compiled entry point; null for interpreted entries
     QString filePath; // file the definition came from; empty without one
     qint32 offset = 0; // offset of the definition's first character in that file
+    // Made by the first call; checked against the tokens on every use.
+    std::shared_ptr<CallPlan> callPlan;
 };
 
 // A name in a symbol table and what it reads as.

@@ -8,10 +8,12 @@
 #include "interpreter/Macro.h"
 
 #include "data/Rounding.h"
+#include "interpreter/CallPlan.h"
 #include "interpreter/RunState.h"
 #include "interpreter/ValueKinds.h"
 
 #include <algorithm>
+#include <cstring>
 
 using namespace valueKinds;
 
@@ -34,10 +36,13 @@ bool hasStorage(const Variable &v)
 // globals, and the calls that were made from this one have returned.
 void dropLocalsTo(Macro &m, qint32 count)
 {
+    static const StackRecord empty;
     for (qint32 i = m.localCount - 1; i >= std::max<qint32>(count, 0); --i) {
         StackRecord &record = m.localStack[std::size_t(i)];
-        record.variable.deleteArray();
-        record = StackRecord {};
+        const qint32 kind = record.variable.type.code;
+        if (kind >= VariableType::String && kind <= VariableType::ArrayList)
+            record.variable.deleteArray();
+        record = empty;
         m.localCount = i;
     }
 }
@@ -46,13 +51,28 @@ void dropLocalsTo(Macro &m, qint32 count)
 // the stack cannot grow.
 qint32 pushLocal(Macro &m)
 {
+    // The stack hands the entry out fresh.
     const qint32 index = m.IncrementLocalStackSize();
     if (index < 0) {
         m.MacroError(m.message(Msg::NotEnoughMemory), true);
         return -1;
     }
-    m.localStack[std::size_t(index)] = StackRecord {};
     return index;
+}
+
+// As SetStackVariable, straight into an entry that owns no storage (a fresh
+// argument entry, a scalar result).
+void storeInEntry(Macro &m, const StackLocation &entry, Variable &v)
+{
+    if (!entry.global && entry.index >= 0 && entry.index < m.localCount
+        && std::size_t(entry.index) < m.localStack.size()) {
+        Variable &old = m.localStack[std::size_t(entry.index)].variable;
+        if (old.type.code < VariableType::String || old.type.code > VariableType::ArrayList) {
+            old = v;
+            return;
+        }
+    }
+    m.SetStackVariable(entry, v);
 }
 
 // A string value holding text; false when it cannot be had.
@@ -282,11 +302,191 @@ Variable callProgram(Macro &m, bool function)
     return result;
 }
 
+constexpr qint64 kRecordHead = 6; // a token record's source offset and code
+
+// The code of the next token record, end-of-statement records skipped as the
+// reader skips them; no payload is loaded and nothing changes. A name's record
+// may read as another code, but never as punctuation or an operator, so the
+// code tells whether the next token is one of those. False when only a real
+// read can tell.
+bool peekNextCode(const Macro &m, quint16 &code)
+{
+    if (m.scanOnText || !m.scanStart || !m.scanEnd || m.scanPosition < m.scanStart
+        || m.scanPosition > m.scanEnd || m.currentCode == Token::Aborted)
+        return false;
+    const qint64 length = qint64(m.scanEnd - m.scanStart) + 1;
+    qint64 position = m.scanPosition - m.scanStart;
+    for (;;) {
+        if (position + kRecordHead > length)
+            return false;
+        std::memcpy(&code, m.scanStart + position + 4, sizeof code);
+        if (code != Token::EndOfStatement)
+            break;
+        position += kRecordHead;
+        if (position >= length)
+            return false;
+    }
+    return code != Token::Aborted && code != Token::EndOfText && code <= Token::Default;
+}
+
+// What reading the next token and putting it back leaves of the read state,
+// which peekNextCode does not touch.
+void markPeek(Macro &m)
+{
+    m.previousPosition = m.scanPosition;
+    m.previousCode = m.currentCode;
+}
+
 bool isParameterTypeWord(quint16 code)
 {
     return (code >= Token::ShortType && code <= Token::StringType) || code == Token::StringArrayType
         || code == Token::SeriesType || code == Token::ScaledShortType || code == Token::Array
         || code == Token::Var || code == Token::Colon || code == Token::Comma;
+}
+
+// ---- the parameter list ----
+
+// The running procedure's plan when the scan stands where a call starts
+// reading it: at the first token, fresh.
+CallPlan *planAtStart(Macro &m)
+{
+    if (m.currentCode != Token::Stray || m.scanPosition != m.scanStart)
+        return nullptr;
+    return runningPlan(m, true);
+}
+
+// True when the user table has a record of that name.
+bool namesUserRecord(Macro &m, qint32 nameId)
+{
+    const SymbolTable &table = m.userTable();
+    const auto first = table.records.begin();
+    const auto last = first + std::min(table.count, qint32(table.records.size()));
+    const auto found = std::lower_bound(first, last, nameId,
+        [](const SymbolTableRecord &record, qint32 id) { return record.nameId < id; });
+    return found != last && found->nameId == nameId;
+}
+
+// What reading a parameter list saw, for a plan of it.
+struct ParameterTrace
+{
+    bool on = false; // a plan is being made
+    bool cacheable = true; // nothing was read that depends on more than the tokens
+    std::vector<qint32> nameIds;
+    qint64 lastReadOffset = 0;
+    quint16 codeBeforeLastRead = 0;
+};
+
+// Notes where the list's last read starts; the reads before it are the plan's.
+void noteLastRead(Macro &m, ParameterTrace &trace)
+{
+    if (!trace.on)
+        return;
+    trace.lastReadOffset = m.scanPosition - m.scanStart;
+    trace.codeBeforeLastRead = m.currentCode;
+}
+
+// Reads the callee's parameter list and names the pushed entries after it.
+bool readPassedParameters(Macro &m, int count, int base, ParameterTrace &trace)
+{
+    noteLastRead(m, trace);
+    m.GetToken();
+    if (count == 0) {
+        if (m.currentCode != Token::LeftParen)
+            return m.currentCode != Token::Aborted; // no list: the token starts the body
+        m.GetToken();
+        if (m.currentCode == Token::Void)
+            m.GetToken();
+        if (m.currentCode != Token::RightParen) {
+            if (m.currentCode != Token::Aborted)
+                m.MacroError(Macro::tr("No parameters were expected"), true);
+            return false;
+        }
+        noteLastRead(m, trace);
+        m.GetToken();
+        return m.currentCode != Token::Aborted;
+    }
+
+    if (m.currentCode != Token::LeftParen) {
+        if (m.currentCode != Token::Aborted)
+            m.MacroError(m.message(Msg::TooManyParameters), true);
+        return false;
+    }
+    int bound = 0;
+    for (;;) {
+        m.GetToken();
+        const quint16 c = m.currentCode;
+        if (c == Token::Aborted)
+            return false;
+        if (isParameterTypeWord(c))
+            continue;
+        if (c != Token::Unresolved && c != Token::VariableName)
+            break;
+        if (bound >= count) {
+            m.MacroError(m.message(Msg::TooFewParameters), true);
+            return false;
+        }
+        const qint32 index = base + bound;
+        if (index >= 0 && index < m.localCount)
+            m.localStack[std::size_t(index)].nameId = m.currentNameId;
+        if (trace.on)
+            trace.nameIds.push_back(m.currentNameId);
+        ++bound;
+        if (m.flavour == Flavour::C) {
+            m.GetToken();
+            if (m.currentCode != Token::LeftBracket) {
+                m.PutTokenBack();
+                continue;
+            }
+            m.GetToken();
+            if (m.currentCode == Token::RightBracket)
+                continue;
+            // A size is an expression, read anew on every call.
+            trace.cacheable = false;
+            m.PutTokenBack();
+            int size = 0;
+            m.GetInt(size);
+            if (m.currentCode == Token::Aborted)
+                return false;
+            if (size < 0) {
+                m.MacroError(m.message(Msg::NegativeArraySize), true);
+                return false;
+            }
+            m.GetRightArrayParen();
+            if (m.currentCode == Token::Aborted)
+                return false;
+        }
+    }
+    if (bound < count) {
+        m.MacroError(m.message(Msg::TooManyParameters), true);
+        return false;
+    }
+    if (m.currentCode != Token::RightParen) {
+        m.MacroError(m.message(Msg::RightArrayParenExpected), false);
+        return false;
+    }
+    noteLastRead(m, trace);
+    m.GetToken();
+    return m.currentCode != Token::Aborted;
+}
+
+// Names the pushed entries as the plan says and makes the list's last read;
+// false, with nothing changed, when a parameter's name now reads as a
+// procedure, which the full read reports.
+bool replayParameters(Macro &m, const CallPlan &plan, int base)
+{
+    for (const qint32 id : plan.nameIds) {
+        if (namesUserRecord(m, id))
+            return false;
+    }
+    for (int i = 0; i < plan.count; ++i) {
+        const qint32 index = base + i;
+        if (index >= 0 && index < m.localCount)
+            m.localStack[std::size_t(index)].nameId = plan.nameIds[std::size_t(i)];
+    }
+    m.scanPosition = m.scanStart + plan.lastReadOffset;
+    m.currentCode = plan.codeBeforeLastRead;
+    m.GetToken();
+    return true;
 }
 
 } // namespace
@@ -329,10 +529,15 @@ int Macro::PushFunctionParameters()
         PutTokenBack();
         return 0;
     }
-    GetToken();
-    if (currentCode == Token::RightParen)
-        return 0;
-    PutTokenBack();
+    quint16 next = 0;
+    if (peekNextCode(*this, next) && next != Token::RightParen) {
+        markPeek(*this);
+    } else {
+        GetToken();
+        if (currentCode == Token::RightParen)
+            return 0;
+        PutTokenBack();
+    }
 
     int count = 0;
     for (;;) {
@@ -384,7 +589,11 @@ void Macro::GetNextParameter()
     if (code == Token::VariableName || code == Token::Unresolved) {
         const StackLocation location = currentLocation;
         const qint32 nameId = currentNameId;
-        const quint16 next = GetNextToken();
+        quint16 next = 0;
+        if (peekNextCode(*this, next))
+            markPeek(*this);
+        else
+            next = GetNextToken();
         if (next == Token::Comma || next == Token::RightParen) {
             // A bare name: the callee works on the caller's variable.
             StackLocation target = location;
@@ -446,7 +655,7 @@ void Macro::GetNextParameter()
             assignmentError(message(Msg::NotEnoughMemory), v);
             return;
         }
-        SetStackVariable(entry, v);
+        storeInEntry(*this, entry, v);
         return;
     }
     default:
@@ -459,78 +668,21 @@ bool Macro::GetPassedParameters(int count, int base)
 {
     if (currentCode == Token::Aborted)
         return false;
-    GetToken();
-    if (count == 0) {
-        if (currentCode != Token::LeftParen)
-            return currentCode != Token::Aborted; // no list: the token starts the body
-        GetToken();
-        if (currentCode == Token::Void)
-            GetToken();
-        if (currentCode != Token::RightParen) {
-            if (currentCode != Token::Aborted)
-                MacroError(tr("No parameters were expected"), true);
-            return false;
-        }
-        GetToken();
+    CallPlan *plan = planAtStart(*this);
+    if (plan && plan->parametersMade && plan->count == count && replayParameters(*this, *plan, base))
         return currentCode != Token::Aborted;
-    }
 
-    if (currentCode != Token::LeftParen) {
-        if (currentCode != Token::Aborted)
-            MacroError(message(Msg::TooManyParameters), true);
-        return false;
+    ParameterTrace trace;
+    trace.on = plan != nullptr;
+    const bool passed = readPassedParameters(*this, count, base, trace);
+    if (passed && trace.on && trace.cacheable && currentCode != Token::Aborted) {
+        plan->parametersMade = true;
+        plan->count = count;
+        plan->nameIds = std::move(trace.nameIds);
+        plan->lastReadOffset = trace.lastReadOffset;
+        plan->codeBeforeLastRead = trace.codeBeforeLastRead;
     }
-    int bound = 0;
-    for (;;) {
-        GetToken();
-        const quint16 c = currentCode;
-        if (c == Token::Aborted)
-            return false;
-        if (isParameterTypeWord(c))
-            continue;
-        if (c != Token::Unresolved && c != Token::VariableName)
-            break;
-        if (bound >= count) {
-            MacroError(message(Msg::TooFewParameters), true);
-            return false;
-        }
-        const qint32 index = base + bound;
-        if (index >= 0 && index < localCount)
-            localStack[std::size_t(index)].nameId = currentNameId;
-        ++bound;
-        if (flavour == Flavour::C) {
-            GetToken();
-            if (currentCode != Token::LeftBracket) {
-                PutTokenBack();
-                continue;
-            }
-            GetToken();
-            if (currentCode == Token::RightBracket)
-                continue;
-            PutTokenBack();
-            int size = 0;
-            GetInt(size);
-            if (currentCode == Token::Aborted)
-                return false;
-            if (size < 0) {
-                MacroError(message(Msg::NegativeArraySize), true);
-                return false;
-            }
-            GetRightArrayParen();
-            if (currentCode == Token::Aborted)
-                return false;
-        }
-    }
-    if (bound < count) {
-        MacroError(message(Msg::TooManyParameters), true);
-        return false;
-    }
-    if (currentCode != Token::RightParen) {
-        MacroError(message(Msg::RightArrayParenExpected), false);
-        return false;
-    }
-    GetToken();
-    return currentCode != Token::Aborted;
+    return passed;
 }
 
 // ---- results ----
@@ -547,7 +699,11 @@ bool Macro::DoFunctionAssignment()
     const quint16 builtInId = currentBuiltInId;
     const qint32 recordIndex = currentBuiltInRecordIndex;
     const quint16 code = currentCode;
-    const quint16 next = GetNextToken();
+    quint16 next = 0;
+    if (peekNextCode(*this, next))
+        markPeek(*this);
+    else
+        next = GetNextToken();
     if (next != Token::Assign && next != Token::Equal) {
         foundProgram = program;
         currentNameId = nameId;
@@ -605,7 +761,7 @@ void Macro::DoReturn()
     case VariableType::Double: {
         v.deleteArray();
         Variable real = makeDouble(x);
-        SetStackVariable(location, real);
+        storeInEntry(*this, location, real);
         break;
     }
     case VariableType::Bool:

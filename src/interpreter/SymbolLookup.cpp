@@ -290,7 +290,8 @@ int Macro::incrementStack(std::vector<StackRecord> &stack, qint32 &count)
             return -1;
         }
     }
-    stack[std::size_t(count)] = StackRecord {};
+    static const StackRecord fresh;
+    stack[std::size_t(count)] = fresh;
     return count++;
 }
 

@@ -5,6 +5,9 @@
 #include "interpreter/Macro.h"
 #include "tst_runner_support.h"
 
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -36,6 +39,11 @@ private slots:
     void handCallReadsBackThePushedEntries();
     void namesFollowDeclarationsAndDefinitionsAcrossRuns_data();
     void namesFollowDeclarationsAndDefinitionsAcrossRuns();
+    void laterCallsBindAsTheFirst_data();
+    void laterCallsBindAsTheFirst();
+    void procedureRedefinedByLoadingBetweenRuns_data();
+    void procedureRedefinedByLoadingBetweenRuns();
+    void parameterNameLaterTakenByAProcedure();
 };
 
 void TestProcedures::failedCallLeavesNoFrameBehind_data()
@@ -228,4 +236,144 @@ void TestProcedures::namesFollowDeclarationsAndDefinitionsAcrossRuns()
     for (const QString &text : runs)
         written += r.run(text);
     QCOMPARE(written, expected);
+}
+
+// Recursion runs the same procedure many times over one frame after another:
+// every call must bind its own parameters and locals, also in a later run.
+void TestProcedures::laterCallsBindAsTheFirst_data()
+{
+    QTest::addColumn<int>("flavour");
+    QTest::addColumn<QString>("definitions");
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("expected");
+
+    const QString depths = QStringLiteral("n 0  mine 0 \nn 1  mine 10 \nn 2  mine 20 \nn 3  mine 30 \n31 \n");
+    QTest::newRow("c locals after the recursive call") << int(Flavour::C)
+        << QStringLiteral("int depth(int n) { int mine; int inner; mine = n * 10; "
+                          "if (n > 0) inner = depth(n - 1); printf(\"n \", n, \" mine \", mine); "
+                          "return mine + 1; }\n")
+        << QStringLiteral("printf(depth(3));\n") << depths;
+    QTest::newRow("c parameter after the recursive call") << int(Flavour::C)
+        << QStringLiteral("void down(int n) { if (n > 0) down(n - 1); printf(n); }\n")
+        << QStringLiteral("down(3);\n") << QStringLiteral("0 \n1 \n2 \n3 \n");
+    QTest::newRow("pascal locals after the recursive call") << int(Flavour::Pascal)
+        << QStringLiteral("function depth(n: integer): integer;\nvar mine, inner: integer;\nbegin\n"
+                          "  mine := n * 10;\n  if n > 0 then inner := depth(n - 1);\n"
+                          "  writeln('n ', n, ' mine ', mine);\n  depth := mine + 1\nend;\n\n")
+        << QStringLiteral("writeln(depth(3));\n") << depths;
+    QTest::newRow("fortran locals after the recursive call") << int(Flavour::Fortran)
+        << QStringLiteral("integer function depth(n)\n  integer mine, inner\n  mine = n * 10\n"
+                          "  if (n > 0) then\n    inner = depth(n - 1)\n  end if\n"
+                          "  printf('n ', n, ' mine ', mine)\n  depth = mine + 1\nend\n")
+        << QStringLiteral("printf(depth(3))\n") << depths;
+    QTest::newRow("basic parameter after the recursive call") << int(Flavour::Basic)
+        << QStringLiteral("function depth(n)\n  if n > 0 then\n    inner = depth(n - 1)\n  end if\n"
+                          "  printf \"n \", n\n  depth = n * 10 + 1\nend\n")
+        << QStringLiteral("printf depth(3)\n")
+        << QStringLiteral("n 0 \nn 1 \nn 2 \nn 3 \n31 \n");
+
+    // A bare name passes the caller's variable; passed on down, every level
+    // works on the outermost one.
+    QTest::newRow("c by reference") << int(Flavour::C)
+        << QStringLiteral("void addDown(double n, double total) { total = total + n; "
+                          "if (n > 1) addDown(n - 1, total); }\n")
+        << QStringLiteral("t = 0;\naddDown(4, t);\nprintf(t);\n") << QStringLiteral("10 \n");
+    QTest::newRow("pascal by reference") << int(Flavour::Pascal)
+        << QStringLiteral("procedure addDown(n: integer; var total: integer);\nbegin\n"
+                          "  total := total + n;\n  if n > 1 then addDown(n - 1, total)\nend;\n\n"
+                          "var t: integer;\n")
+        << QStringLiteral("t := 0;\naddDown(4, t);\nwriteln(t);\n") << QStringLiteral("10 \n");
+    QTest::newRow("fortran by reference") << int(Flavour::Fortran)
+        << QStringLiteral("subroutine addDown(n, total)\n  total = total + n\n  if (n > 1) then\n"
+                          "    call addDown(n - 1, total)\n  end if\nend\n")
+        << QStringLiteral("t = 0\ncall addDown(4, t)\nprintf(t)\n") << QStringLiteral("10 \n");
+    QTest::newRow("basic by reference") << int(Flavour::Basic)
+        << QStringLiteral("sub addDown(n, total)\n  total = total + n\n  if n > 1 then\n"
+                          "    addDown(n - 1, total)\n  end if\nend\n")
+        << QStringLiteral("t = 0\naddDown(4, t)\nprintf t\n") << QStringLiteral("10 \n");
+}
+
+void TestProcedures::laterCallsBindAsTheFirst()
+{
+    QFETCH(int, flavour);
+    QFETCH(QString, definitions);
+    QFETCH(QString, call);
+    QFETCH(QString, expected);
+
+    Runner r;
+    r.macro.defaultFlavour = qint16(flavour);
+    QCOMPARE(r.run(definitions + call), expected);
+    QCOMPARE(r.run(call), expected);
+    QCOMPARE(r.macro.localCount, 0);
+}
+
+// A procedure called once, then replaced by loading a program file that
+// defines it with the parameters in the other order (and, in C, a local):
+// the next run calls the new definition.
+void TestProcedures::procedureRedefinedByLoadingBetweenRuns_data()
+{
+    QTest::addColumn<int>("flavour");
+    QTest::addColumn<QString>("definition");
+    QTest::addColumn<QByteArray>("loaded");
+    QTest::addColumn<QString>("call");
+
+    QTest::newRow("c") << int(Flavour::C)
+                       << QStringLiteral("void f(double a, double b) { printf(a - b); }\n")
+                       << QByteArray("void f(double b, double a) { double d; d = a - b; printf(d); }\n")
+                       << QStringLiteral("f(5, 2);\n");
+    QTest::newRow("pascal") << int(Flavour::Pascal)
+                            << QStringLiteral("procedure f(a, b: real);\nbegin\n  writeln(a - b)\nend;\n\n")
+                            << QByteArray("procedure f(b, a: real);\nbegin\n  writeln(a - b)\nend;\n\n")
+                            << QStringLiteral("f(5, 2);\n");
+    QTest::newRow("fortran") << int(Flavour::Fortran)
+                             << QStringLiteral("subroutine f(a, b)\n  printf(a - b)\nend\n")
+                             << QByteArray("subroutine f(b, a)\n  printf(a - b)\nend\n")
+                             << QStringLiteral("call f(5, 2)\n");
+    QTest::newRow("basic") << int(Flavour::Basic)
+                           << QStringLiteral("sub f(a, b)\n  printf a - b\nend\n")
+                           << QByteArray("sub f(b, a)\n  printf a - b\nend\n")
+                           << QStringLiteral("f(5, 2)\n");
+}
+
+void TestProcedures::procedureRedefinedByLoadingBetweenRuns()
+{
+    QFETCH(int, flavour);
+    QFETCH(QString, definition);
+    QFETCH(QByteArray, loaded);
+    QFETCH(QString, call);
+
+    Runner r;
+    r.macro.defaultFlavour = qint16(flavour);
+    QCOMPARE(r.run(definition + call), QStringLiteral("3 \n"));
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QFile file(QDir(dir.path()).filePath(QStringLiteral("f.vptx")));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QVERIFY(file.write(loaded) == loaded.size());
+    file.close();
+    int count = 0;
+    r.macro.LoadPrograms(QDir(dir.path()), &count);
+    QCOMPARE(r.macro.programs.size(), std::size_t(1));
+
+    QCOMPARE(r.run(call), QStringLiteral("-3 \n"));
+}
+
+// A parameter whose name a procedure defined later takes reads as that
+// procedure: a call after the first reports what a first call reports.
+void TestProcedures::parameterNameLaterTakenByAProcedure()
+{
+    const QString g = QStringLiteral("void g(double h) { printf(h); }\n");
+    const QString h = QStringLiteral("void h() { printf(0); }\n");
+
+    Runner fresh;
+    fresh.run(g + h + QStringLiteral("g(1);\n"));
+    const QString firstCall = fresh.reportLine();
+    QVERIFY(!firstCall.isEmpty());
+
+    Runner r;
+    QCOMPARE(r.run(g + QStringLiteral("g(1);\n")), QStringLiteral("1 \n"));
+    r.run(h + QStringLiteral("g(1);\n"));
+    QCOMPARE(r.reportLine(), firstCall);
+    QCOMPARE(r.macro.localCount, 0);
 }

@@ -1,0 +1,58 @@
+#pragma once
+// What the head of a procedure's token array reads as, remembered per
+// procedure so that a call binds its arguments without reading the parameter
+// list again.
+//
+// A plan is used only while the scan is on the very token buffer it was made
+// from; it keeps that buffer alive, so a procedure tokenized again (or a new
+// procedure at the same address) never meets a plan of other tokens.
+
+#include "interpreter/Macro.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <memory>
+#include <new>
+#include <vector>
+
+struct CallPlan
+{
+    QByteArray tokens; // the buffer the plan was read from; shared, never changed
+
+    // Parameter list: valid once made, for calls of exactly this many arguments.
+    bool parametersMade = false;
+    int count = 0;
+    std::vector<qint32> nameIds; // the parameters' names, in order
+    // The list ends with one more read: from this offset, after a token of this code.
+    qint64 lastReadOffset = 0;
+    quint16 codeBeforeLastRead = 0;
+
+    // C: the body's opening brace is followed by no declaration when the scan
+    // stands at this offset; -1 when not known.
+    qint64 noDeclarationsAt = -1;
+};
+
+// The plan of the running procedure when the scan is on that procedure's own
+// tokens; with make, an empty one is made for tokens that have none yet.
+// Null when the scan is elsewhere (or, with make, when there is no room).
+inline CallPlan *runningPlan(Macro &m, bool make)
+{
+    Program *program = m.runningProgram;
+    if (!program || m.scanOnText || !m.scanStart || program->tokens.isEmpty()
+        || m.scanStart != program->tokens.constData())
+        return nullptr;
+    CallPlan *plan = program->callPlan.get();
+    if (plan && plan->tokens.constData() == m.scanStart)
+        return plan;
+    if (!make)
+        return nullptr;
+    try {
+        program->callPlan = std::make_shared<CallPlan>();
+    } catch (const std::bad_alloc &) {
+        program->callPlan.reset();
+        return nullptr;
+    }
+    program->callPlan->tokens = program->tokens;
+    return program->callPlan.get();
+}
