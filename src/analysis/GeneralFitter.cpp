@@ -113,18 +113,17 @@ void takeBack(Variable& owned, Variable& local)
     }
 }
 
-// The values of a numeric array as doubles.
-std::vector<double> valuesOf(const Variable& array)
+// The values of a numeric array as doubles: its own storage when it holds doubles, else
+// a copy in spare.
+const double* valuesOf(const Variable& array, std::vector<double>& spare)
 {
-    std::vector<double> values;
     if (!array.isNumericArray())
-        return values;
-    values.resize(array.size());
+        return nullptr;
     if (const double* own = array.doubleData())
-        std::copy(own, own + values.size(), values.begin());
-    else
-        array.copyToArray(values.data(), unsigned(values.size()));
-    return values;
+        return own;
+    spare.resize(array.size());
+    array.copyToArray(spare.data(), unsigned(spare.size()));
+    return spare.data();
 }
 
 } // namespace
@@ -501,12 +500,14 @@ double GeneralFitter::functionToMinimize(double* parameters, int* error)
     if (!called)
         return kInfinity;
     ++successfulCalls;
-    const std::vector<double> data = valuesOf(yDataArray);
-    const std::vector<double> model = valuesOf(yFitArray);
+    std::vector<double> dataCopy;
+    std::vector<double> modelCopy;
+    const double* data = valuesOf(yDataArray, dataCopy);
+    const double* model = valuesOf(yFitArray, modelCopy);
     const bool squaredErrors = graphPreferences().generalFitSSEMinimization;
     double sum = 0.0;
     std::size_t counted = 0;
-    const std::size_t n = std::min(data.size(), model.size());
+    const std::size_t n = data && model ? std::min(yDataArray.size(), yFitArray.size()) : 0;
     for (std::size_t i = 0; i < n; ++i) {
         const double d = data[i];
         const double difference = d - model[i];
