@@ -124,6 +124,11 @@ void Fitter::beginLog(const QString& title, SIUnits& xShown, SIUnits& yShown)
     QString caption = windowCaption();
     QString heading = title;
     emit writeFileName(caption, heading);
+    computeDisplayFactors(xShown, yShown);
+}
+
+void Fitter::computeDisplayFactors(SIUnits& xShown, SIUnits& yShown)
+{
     xShown = view->xAxisUnits;
     double lo = view->xDisplayMin;
     double hi = view->xDisplayMax;

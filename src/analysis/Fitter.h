@@ -79,6 +79,8 @@ protected:
     // The file-name line of the log with the fit's title, and the display factors with the
     // units they display.
     void beginLog(const QString& title, SIUnits& xShown, SIUnits& yShown);
+    // The display factors alone, with the units they display.
+    void computeDisplayFactors(SIUnits& xShown, SIUnits& yShown);
     // Fits every shown, unmasked episode of the front group with points in min ... max:
     // fitOne fits the current trace, draws it with the painter (null without a picture),
     // logs it, and says whether it was fitted.

@@ -289,6 +289,12 @@ public:
     bool getExponentialFitOptions();
     bool getExponentialFitRange();
 
+    // ---- General equation fit (defined in src/analysis). ----
+    void fitGeneral();
+    // The equation, criterion and precision from the general-fit options; false when cancelled.
+    bool getGeneralFitEquation();
+    bool getGeneralFitRange();
+
     // ---- Scale and offset, normalisation, baseline subtraction (defined in src/analysis). ----
     // Plain members like the measurements above. Each changes the columns in place, counts
     // one change and redraws.

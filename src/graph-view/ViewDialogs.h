@@ -68,6 +68,11 @@ struct ViewDialogs {
     Factory powerSpectrum;              // "PowerSpectrumDialog", without a parent
     Factory crossCorrelate;             // "CrossCorrelateDialog", without a parent
 
+    // General equation fit. Empty until a dialog library fills them: the fitter then makes
+    // its own stand-ins.
+    Factory generalOptions;             // "GeneralOptionsDialog", child of the view
+    Factory guess;                      // "GuessDialog", child of the view; emits updateGeneralFit()
+
     // Every entry a stand-in.
     ViewDialogs();
 };

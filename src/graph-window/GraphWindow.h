@@ -198,9 +198,10 @@ public slots:
     void mouseMeasure();
     void mouseMeasureNoBypass();
 
-    // Forwarded to the view: line and exponential fits (GraphWindowFits.cpp).
+    // Forwarded to the view: line, exponential and general fits (GraphWindowFits.cpp).
     void fitLine();
     void fitExponential();
+    void fitGeneral();
 
     // Forwarded to the view and its analyzer: the in-place transforms (GraphWindowTransforms.cpp).
     void filter();

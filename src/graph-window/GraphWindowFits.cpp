@@ -6,3 +6,4 @@
 
 void GraphWindow::fitLine() { graphView->fitLine(); }
 void GraphWindow::fitExponential() { graphView->fitExponential(); }
+void GraphWindow::fitGeneral() { graphView->fitGeneral(); }

@@ -111,3 +111,15 @@ const LanczosSet lanczos3{
      0.1493E+00, 0.1301E+00, 0.1138E+00, 0.1000E+00, 0.0883E+00, 0.0783E+00, 0.0698E+00, 0.0624E+00},
     {8.6816414977E-02, 9.5498101505E-01, 8.4400777463E-01, 2.9515951832E+00, 1.5825685901E+00, 4.9863565084E+00},
     1.6117193594E-08};
+
+// NIST Statistical Reference Datasets, nonlinear regression, "Misra1a": 14 (x, y) pairs of
+// y = b1 (1 - exp(-b2 x)), the two start vectors and the certified values.
+namespace Misra1a {
+const QList<double> x{77.6, 114.9, 141.1, 190.8, 239.9, 289.0, 332.8, 378.4, 434.8, 477.3, 536.8, 593.1, 689.1, 760.0};
+const QList<double> y{10.07, 14.73, 17.94, 23.93, 29.61, 35.18, 40.02, 44.82, 50.76, 55.05, 61.01, 66.40, 75.47, 81.78};
+const QList<double> start1{500, 1e-4};
+const QList<double> start2{250, 5e-4};
+constexpr double b1 = 2.3894212918E+02;
+constexpr double b2 = 5.5015643181E-04;
+constexpr double residualSumOfSquares = 1.2455138894E-01;
+} // namespace Misra1a

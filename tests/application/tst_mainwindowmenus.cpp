@@ -38,7 +38,6 @@ namespace {
 // analysis commands); the table check skips them too.
 const QStringList slotsBuiltLater = {
     "print()", "pageSetup()", "pageLayout()", "exportGraph()", "editCopy()",
-    "fitGeneral()",
 };
 
 VespolarApplication* app()
