@@ -4,6 +4,7 @@
 // of statements. The interpreter's stacks and current program must be as before.
 #include "analysis/GeneralFitter.h"
 #include "application/VespolarApplication.h"
+#include "FuzzApplication.h"
 #include "data/Column.h"
 #include "data/Trace.h"
 #include "data/Variable.h"
@@ -35,24 +36,7 @@ public:
     long polls = 0;
 };
 
-// The application, made once and never destroyed, so that no settings are written.
-VespolarApplication &application()
-{
-    static VespolarApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "fuzz_equation";
-        static char *argv[] = { name, nullptr };
-        auto *made = new VespolarApplication(QStringLiteral("Vespolar"), argc, argv);
-        made->setQuitOnLastWindowClosed(false);
-        made->setGlobalValues();
-        made->createWindowManager();
-        made->createInterpreter();
-        made->createTextBuffer();
-        return made;
-    }();
-    return *app;
-}
+VespolarApplication &application() { return fuzzApplication("fuzz_equation"); }
 
 // One window over a 16-point ramp, made once.
 GraphWindow *window()

@@ -2,6 +2,7 @@
 // under a busy state that stops the run after a bounded number of statements; once with
 // errors reported and once with them suppressed.
 #include "application/VespolarApplication.h"
+#include "FuzzApplication.h"
 #include "data/Column.h"
 #include "data/Trace.h"
 #include "data/Variable.h"
@@ -41,24 +42,7 @@ public:
     long polls = 0;
 };
 
-// The application, made once and never destroyed, so that no settings are written.
-VespolarApplication &application()
-{
-    static VespolarApplication *app = [] {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        static int argc = 1;
-        static char name[] = "fuzz_graphprogram";
-        static char *argv[] = { name, nullptr };
-        auto *made = new VespolarApplication(QStringLiteral("Vespolar"), argc, argv);
-        made->setQuitOnLastWindowClosed(false);
-        made->setGlobalValues();
-        made->createWindowManager();
-        made->createInterpreter();
-        made->createTextBuffer();
-        return made;
-    }();
-    return *app;
-}
+VespolarApplication &application() { return fuzzApplication("fuzz_graphprogram"); }
 
 GraphDocumentAnalyzer *smallDocument()
 {
