@@ -694,6 +694,10 @@ bool Macro::DoFunctionAssignment()
         return false;
 
     // The peek may load the next token's name; the call needs this one's.
+    // Not an assignment: the statement is an expression that calls the
+    // function again, so the name must stay the token to put back.
+    const char *const namePosition = previousPosition;
+    const quint16 codeBeforeName = previousCode;
     Program *const program = foundProgram;
     const qint32 nameId = currentNameId;
     const quint16 builtInId = currentBuiltInId;
@@ -710,6 +714,8 @@ bool Macro::DoFunctionAssignment()
         currentBuiltInId = builtInId;
         currentBuiltInRecordIndex = recordIndex;
         currentCode = code;
+        previousPosition = namePosition;
+        previousCode = codeBeforeName;
         return false;
     }
 
@@ -721,6 +727,8 @@ bool Macro::DoFunctionAssignment()
         currentBuiltInId = builtInId;
         currentBuiltInRecordIndex = recordIndex;
         currentCode = code;
+        previousPosition = namePosition;
+        previousCode = codeBeforeName;
         return false;
     }
     DoAssignment();

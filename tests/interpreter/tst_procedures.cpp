@@ -256,6 +256,11 @@ void TestProcedures::laterCallsBindAsTheFirst_data()
     QTest::newRow("c parameter after the recursive call") << int(Flavour::C)
         << QStringLiteral("void down(int n) { if (n > 0) down(n - 1); printf(n); }\n")
         << QStringLiteral("down(3);\n") << QStringLiteral("0 \n1 \n2 \n3 \n");
+    // Inside the function its own name is not followed by "=": the statement
+    // calls it again and writes the value.
+    QTest::newRow("c function called as a statement of its own") << int(Flavour::C)
+        << QStringLiteral("int down(int n) { printf(n); if (n > 0) down(n - 1); return n; }\n")
+        << QStringLiteral("down(3);\n") << QStringLiteral("3 \n2 \n1 \n0 \n0\n1\n2\n3");
     QTest::newRow("pascal locals after the recursive call") << int(Flavour::Pascal)
         << QStringLiteral("function depth(n: integer): integer;\nvar mine, inner: integer;\nbegin\n"
                           "  mine := n * 10;\n  if n > 0 then inner := depth(n - 1);\n"
