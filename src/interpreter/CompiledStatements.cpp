@@ -609,7 +609,7 @@ bool elementOf(Macro &m, const Unit &u, const Node &n, Variable *&array, qint64 
     if (!isPlainArray(v) || v.dimensionCount > 1)
         return false;
     Operand written;
-    if (!evaluate(m, u, n.left, written))
+    if (!operand(m, u, n.left, written))
         return false;
     if (written.code == VariableType::Int) {
         index = written.i;
