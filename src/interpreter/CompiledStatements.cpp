@@ -454,20 +454,13 @@ bool bindName(const Macro &m, Node &n)
     return false;
 }
 
-// The record a bound node stands for, while it still holds that name.
+// The record a bound node stands for, while it still holds that name. Only
+// for units found bound: every slot was below the counts it was bound under,
+// and the stacks still hold those counts.
 inline StackRecord *recordOf(Macro &m, const Node &n)
 {
-    StackRecord *record = nullptr;
-    if (n.global) {
-        if (n.slot >= m.globalCount || std::size_t(n.slot) >= m.globalStack.size())
-            return nullptr;
-        record = &m.globalStack[std::size_t(n.slot)];
-    } else {
-        const qint64 index = qint64(m.frameBase) + n.slot;
-        if (index >= m.localCount || std::size_t(index) >= m.localStack.size())
-            return nullptr;
-        record = &m.localStack[std::size_t(index)];
-    }
+    StackRecord *record
+        = n.global ? m.globalStack.data() + n.slot : m.localStack.data() + (qint64(m.frameBase) + n.slot);
     return record->nameId == n.nameId ? record : nullptr;
 }
 
@@ -476,6 +469,31 @@ inline StackRecord *recordOf(Macro &m, const Node &n)
 bool elementOf(Macro &m, const Unit &u, const Node &n, Variable *&array, qint64 &index);
 
 bool evaluate(Macro &m, const Unit &u, int k, Operand &out);
+
+// The cases the evaluator below leaves to the general rules, kept out of its
+// frame.
+[[gnu::noinline]] bool combineGenerally(Macro &m, quint16 op, Operand &left, const Operand &right)
+{
+    Variable l = left.toVariable();
+    Variable r = right.toVariable();
+    return scalarOperators::combineQuietly(m, op, l, r) && left.take(l);
+}
+
+[[gnu::noinline]] bool elementGenerally(const Variable &array, qint64 index, Operand &out)
+{
+    Variable e = makeDouble(0.0);
+    e.copyArrayElement(array, quint32(index));
+    return out.take(e);
+}
+
+[[gnu::noinline]] bool notGenerally(Macro &m, Operand &value)
+{
+    qint32 i = 0;
+    if (m.flavour != Flavour::C || !asCInteger(value.toVariable(), i))
+        return false;
+    value.setInt(i == 0 ? -1 : 0);
+    return true;
+}
 
 // An operand of an operator: names and numbers without a call.
 inline bool operand(Macro &m, const Unit &u, int k, Operand &out)
@@ -518,12 +536,10 @@ bool evaluate(Macro &m, const Unit &u, int k, Operand &out)
             return false;
         if (array->type.code == VariableType::DoubleArray) {
             out.code = VariableType::Double;
-            out.d = array->doubleData()[index];
+            out.d = variableElements::storeData(array->value.doubleArray)[index];
             return true;
         }
-        Variable e = makeDouble(0.0);
-        e.copyArrayElement(*array, quint32(index));
-        return out.take(e);
+        return elementGenerally(*array, index, out);
     }
     case Node::Negate:
         if (!evaluate(m, u, n.left, out))
@@ -538,15 +554,9 @@ bool evaluate(Macro &m, const Unit &u, int k, Operand &out)
     case Node::Not: {
         if (!evaluate(m, u, n.left, out))
             return false;
-        qint32 i = 0;
-        if (out.code == VariableType::Bool) {
-            out.b = !out.b;
-        } else if (m.flavour == Flavour::C && asCInteger(out.toVariable(), i)) {
-            out.code = VariableType::Int;
-            out.i = i == 0 ? -1 : 0;
-        } else {
-            return false;
-        }
+        if (out.code != VariableType::Bool)
+            return notGenerally(m, out);
+        out.b = !out.b;
         return true;
     }
     case Node::Binary: {
@@ -584,9 +594,7 @@ bool evaluate(Macro &m, const Unit &u, int k, Operand &out)
                 break;
             }
         }
-        Variable l = out.toVariable();
-        Variable r = right.toVariable();
-        return scalarOperators::combineQuietly(m, n.op, l, r) && out.take(l);
+        return combineGenerally(m, n.op, out, right);
     }
     }
     return false;
@@ -601,7 +609,7 @@ bool elementOf(Macro &m, const Unit &u, const Node &n, Variable *&array, qint64 
     if (!isPlainArray(v) || v.dimensionCount > 1)
         return false;
     Operand written;
-    if (!evaluate(m, u, n.left, written))
+    if (!operand(m, u, n.left, written))
         return false;
     if (written.code == VariableType::Int) {
         index = written.i;
@@ -612,7 +620,10 @@ bool elementOf(Macro &m, const Unit &u, const Node &n, Variable *&array, qint64 
     } else {
         return false;
     }
-    if (index < 0 || index >= qint64(v.size()))
+    const qint64 count = v.type.code == VariableType::DoubleArray
+        ? qint64(variableElements::storeSize(v.value.doubleArray))
+        : qint64(v.size());
+    if (index < 0 || index >= count)
         return false;
     array = &v; // an expression adds no variable, so the array stays where it is
     return true;
@@ -678,15 +689,6 @@ bool CompiledStatements::run()
     return true;
 }
 
-void CompiledStatements::poll()
-{
-    if (m.currentCode == Token::Aborted)
-        return;
-    BusyState &busy = m.busyStateHook ? *m.busyStateHook : BusyState::headless();
-    if (busy.spinCursor())
-        m.currentCode = Token::Aborted;
-}
-
 void CompiledStatements::goTo(qint64 offset)
 {
     if (m.currentCode == Token::Aborted)
@@ -696,11 +698,21 @@ void CompiledStatements::goTo(qint64 offset)
     m.currentCode = Token::Stray;
 }
 
-bool CompiledStatements::bound(Unit &unit)
+inline bool CompiledStatements::bound(Unit &unit)
+{
+    // Nodes read the stacks by slot without a check: the stacks must still
+    // hold the counts the slots were found under.
+    if (m.globalStack.size() < std::size_t(std::max(m.globalCount, 0))
+        || m.localStack.size() < std::size_t(std::max(m.localCount, 0)))
+        return false;
+    if (unit.state == Unit::Bound && unit.signature == signatureOf(m))
+        return true;
+    return bind(unit);
+}
+
+bool CompiledStatements::bind(Unit &unit)
 {
     const Signature now = signatureOf(m);
-    if (unit.state == Unit::Bound && unit.signature == now)
-        return true;
     if (unit.state == Unit::Unbound || !(unit.signature == now)) {
         unit.signature = now;
         unit.state = Unit::Bound;
@@ -824,7 +836,7 @@ bool CompiledStatements::assign(Statement &s)
             || !evaluate(m, u, u.root, value))
             return false;
         if (array->type.code == VariableType::DoubleArray)
-            array->doubleData()[index] = value.asDouble();
+            variableElements::storeData(array->value.doubleArray)[index] = value.asDouble();
         else
             array->set(unsigned(index), value.asDouble());
         return true;
@@ -860,6 +872,12 @@ bool CompiledStatements::assign(Statement &s)
             return store(m, stored, value.toVariable());
         }
     }
+    return assignGenerally(s, stored);
+}
+
+bool CompiledStatements::assignGenerally(Statement &s, Variable &stored)
+{
+    Unit &u = s.unit;
     const Variable old = stored;
     Variable v;
     switch (s.op) {

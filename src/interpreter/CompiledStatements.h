@@ -12,6 +12,7 @@
 // before anything was changed, so every error is reported exactly as the
 // token path reports it.
 
+#include "interpreter/BusyState.h"
 #include "interpreter/Macro.h"
 
 #include <QtGlobal>
@@ -57,15 +58,28 @@ private:
     void runChild(compiled::Statement &s);
     void runAssignment(compiled::Statement &s);
     bool assign(compiled::Statement &s);
+    // Kinds and operators the in-place cases of assign leave.
+    [[gnu::noinline]] bool assignGenerally(compiled::Statement &s, Variable &stored);
     // The value into an existing scalar variable by the kind rules of assignments.
     static bool store(Macro &m, Variable &stored, Variable v);
     bool condition(compiled::Unit &unit, qint64 start);
-    bool bound(compiled::Unit &unit);
+    // The unit's bindings for the names as they stand now; false when it
+    // must be read from its tokens.
+    inline bool bound(compiled::Unit &unit);
+    bool bind(compiled::Unit &unit);
     // A run that ended or an error: nothing more runs.
     bool stopped() const { return m.currentCode == Token::Aborted || m.currentCode == Token::EndOfText; }
-    void poll();
+    void poll()
+    {
+        if (m.currentCode == Token::Aborted)
+            return;
+        BusyState *busy = m.busyStateHook ? m.busyStateHook : headless;
+        if (busy->spinCursor())
+            m.currentCode = Token::Aborted;
+    }
     void goTo(qint64 offset);
 
     Macro &m;
+    BusyState *const headless = &BusyState::headless();
     std::unordered_map<const char *, Entry> entries; // by the first token's record
 };
