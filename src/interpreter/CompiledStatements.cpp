@@ -932,30 +932,10 @@ bool CompiledStatements::store(Macro &m, Variable &stored, Variable v)
 {
     // The kind rules for a variable that exists; inside a procedure a value
     // of the wrong kind is an error, which the token path reports.
-    const Variable &old = stored;
-    qint32 i = 0;
-    if (m.inProcedure || m.runningProgram) {
-        if (old.type.code == VariableType::Bool) {
-            if (v.type.code != VariableType::Bool && !asCInteger(v, i))
-                return false;
-        } else if (!isScalarNumber(v) && !(old.type.code == VariableType::Int && v.type.code == VariableType::Bool)) {
-            return false;
-        }
-    }
-    switch (old.type.code) {
-    case VariableType::Int:
-        if (v.type.code == VariableType::Double)
-            v = makeInt(roundToInt(v.value.doubleValue));
-        break;
-    case VariableType::Double:
-        if (v.type.code == VariableType::Int)
-            v = makeDouble(v.value.intValue);
-        break;
-    default:
-        if (isScalarNumber(v))
-            v = makeBool(scalarAsDouble(v) != 0.0);
-        break;
-    }
+    bool logical = false;
+    if ((m.inProcedure || m.runningProgram) && !scalarOperators::fitsStoredKind(v, stored, true, &logical))
+        return false;
+    scalarOperators::convertToStoredKind(v, stored);
     stored = v;
     return true;
 }

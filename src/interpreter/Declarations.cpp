@@ -3,6 +3,7 @@
 // strings, the variable readers for built-ins, and "unload".
 
 #include "interpreter/Macro.h"
+#include "interpreter/ScalarOperators.h"
 
 #include "data/Rounding.h"
 #include "interpreter/CallPlan.h"
@@ -694,40 +695,16 @@ bool insideProcedure(const Macro &m) { return m.inProcedure || m.runningProgram 
 // reporting and releasing the value.
 bool fitToVariable(Macro &m, Variable &v, const Variable &old)
 {
-    qint32 i = 0;
-    const bool c = m.flavour == Flavour::C;
-    if (insideProcedure(m)) {
-        if (old.type.code == VariableType::Bool) {
-            if (v.type.code != VariableType::Bool && !(c && asCInteger(v, i))) {
-                m.assignmentError(m.message(Msg::LogicalExpressionExpected), v);
-                return false;
-            }
-        } else if (!isScalarNumber(v)
-                   && !(c && old.type.code == VariableType::Int && v.type.code == VariableType::Bool)) {
-            m.assignmentError(m.message(Msg::NumericExpressionExpected), v);
-            return false;
-        }
+    bool logical = false;
+    if (insideProcedure(m) && !scalarOperators::fitsStoredKind(v, old, m.flavour == Flavour::C, &logical)) {
+        m.assignmentError(m.message(logical ? Msg::LogicalExpressionExpected : Msg::NumericExpressionExpected), v);
+        return false;
     }
     if (v.reference && !v.deepCopy()) {
         m.assignmentError(m.message(Msg::NotEnoughMemory), v);
         return false;
     }
-    switch (old.type.code) {
-    case VariableType::Int:
-        if (v.type.code == VariableType::Double)
-            v = makeInt(roundToInt(v.value.doubleValue));
-        break;
-    case VariableType::Double:
-        if (v.type.code == VariableType::Int)
-            v = makeDouble(v.value.intValue);
-        break;
-    case VariableType::Bool:
-        if (isScalarNumber(v))
-            v = makeBool(scalarAsDouble(v) != 0.0);
-        break;
-    default:
-        break;
-    }
+    scalarOperators::convertToStoredKind(v, old);
     return true;
 }
 
@@ -1018,5 +995,34 @@ void Macro::DoUnload()
         if (currentCode != Token::RightParen && currentCode != Token::Aborted)
             MacroError(message(Msg::RightArrayParenExpected), false);
         return;
+    }
+}
+
+bool scalarOperators::fitsStoredKind(const Variable &v, const Variable &old, bool c, bool *logical)
+{
+    qint32 i = 0;
+    *logical = old.type.code == VariableType::Bool;
+    if (*logical)
+        return v.type.code == VariableType::Bool || (c && asCInteger(v, i));
+    return isScalarNumber(v) || (c && old.type.code == VariableType::Int && v.type.code == VariableType::Bool);
+}
+
+void scalarOperators::convertToStoredKind(Variable &v, const Variable &old)
+{
+    switch (old.type.code) {
+    case VariableType::Int:
+        if (v.type.code == VariableType::Double)
+            v = makeInt(roundToInt(v.value.doubleValue));
+        break;
+    case VariableType::Double:
+        if (v.type.code == VariableType::Int)
+            v = makeDouble(v.value.intValue);
+        break;
+    case VariableType::Bool:
+        if (isScalarNumber(v))
+            v = makeBool(scalarAsDouble(v) != 0.0);
+        break;
+    default:
+        break;
     }
 }

@@ -80,4 +80,11 @@ int payloadBytes(quint16 code, int payloadClass);
 // nothing reported, when the evaluator would report an error for them.
 bool combineQuietly(Macro &m, quint16 op, Variable &left, Variable &right);
 
+// The kind rules for storing v into an existing scalar variable old inside a
+// procedure (c: the C flavour's looser rules): false when v does not fit,
+// with *logical telling whether a logical or a numeric expression was expected.
+bool fitsStoredKind(const Variable &v, const Variable &old, bool c, bool *logical);
+// v converted to the kind of the existing scalar variable old.
+void convertToStoredKind(Variable &v, const Variable &old);
+
 } // namespace scalarOperators
