@@ -508,15 +508,29 @@ double GeneralFitter::functionToMinimize(double* parameters, int* error)
     double sum = 0.0;
     std::size_t counted = 0;
     const std::size_t n = data && model ? std::min(yDataArray.size(), yFitArray.size()) : 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double d = data[i];
-        const double difference = d - model[i];
-        if (squaredErrors) {
-            sum += difference * difference;
-            ++counted;
-        } else if (d != 0.0) {
-            sum += difference * difference / std::fabs(d);
-            ++counted;
+    if (squaredErrors) {
+        // Four running sums, so that the additions need not wait for each other.
+        double partial[4] = {0.0, 0.0, 0.0, 0.0};
+        std::size_t i = 0;
+        for (; i + 4 <= n; i += 4)
+            for (std::size_t k = 0; k < 4; ++k) {
+                const double difference = data[i + k] - model[i + k];
+                partial[k] += difference * difference;
+            }
+        for (; i < n; ++i) {
+            const double difference = data[i] - model[i];
+            partial[0] += difference * difference;
+        }
+        sum = (partial[0] + partial[1]) + (partial[2] + partial[3]);
+        counted = n;
+    } else {
+        for (std::size_t i = 0; i < n; ++i) {
+            const double d = data[i];
+            if (d != 0.0) {
+                const double difference = d - model[i];
+                sum += difference * difference / std::fabs(d);
+                ++counted;
+            }
         }
     }
     const double value = counted > 0 ? sum / double(counted) : sum;
