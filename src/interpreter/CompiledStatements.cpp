@@ -901,26 +901,11 @@ bool CompiledStatements::assignGenerally(Statement &s, Variable &stored)
             break;
         }
         v = value.toVariable();
-        if (!isScalarNumber(v))
+        // A value the rules refuse goes to the token path, which reports it.
+        bool numeric = true;
+        bool overflow = false;
+        if (!scalarOperators::combineCompound(s.op, v, old, &numeric, &overflow))
             return false;
-        switch (s.op) {
-        case Token::PlusAssign:
-            v.plus(old);
-            break;
-        case Token::MinusAssign:
-            v.minusFrom(old);
-            break;
-        case Token::TimesAssign:
-            v.multiplyBy(old);
-            break;
-        default:
-            if (scalarAsDouble(v) == 0.0
-                || (old.type.code == VariableType::Int && v.type.code == VariableType::Int
-                    && old.value.intValue == std::numeric_limits<qint32>::min() && v.value.intValue == -1))
-                return false;
-            v.divideInto(old);
-            break;
-        }
         break;
     }
     }

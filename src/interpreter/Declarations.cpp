@@ -714,40 +714,15 @@ qint32 wrappingAdd(qint32 a, qint32 b) { return qint32(quint32(a) + quint32(b));
 // false after reporting.
 bool combineCompound(Macro &m, quint16 op, Variable &v, const Variable &old)
 {
-    if (!isScalarNumber(v)) {
+    bool numeric = true;
+    bool overflow = false;
+    if (scalarOperators::combineCompound(op, v, old, &numeric, &overflow))
+        return true;
+    if (!numeric)
         m.assignmentError(m.message(Msg::NumericExpressionExpected), v);
-        return false;
-    }
-    switch (op) {
-    case Token::PlusAssign:
-        v.plus(old);
-        break;
-    case Token::MinusAssign:
-        v.minusFrom(old);
-        break;
-    case Token::TimesAssign:
-        v.multiplyBy(old);
-        break;
-    case Token::DivideAssign:
-        if (scalarAsDouble(v) == 0.0) {
-            m.MacroError(m.message(Msg::DivideByZero), true);
-            return false;
-        }
-        if (old.type.code == VariableType::Int && v.type.code == VariableType::Int
-            && old.value.intValue == std::numeric_limits<qint32>::min() && v.value.intValue == -1) {
-            m.MacroError(m.message(Msg::IntegerOverflow), true);
-            return false;
-        }
-        v.divideInto(old);
-        break;
-    case Token::ShiftLeftAssign:
-        v.bitShiftLeftThis(old);
-        break;
-    default:
-        v.bitShiftRightThis(old);
-        break;
-    }
-    return true;
+    else
+        m.MacroError(m.message(overflow ? Msg::IntegerOverflow : Msg::DivideByZero), true);
+    return false;
 }
 
 } // namespace
@@ -1025,4 +1000,40 @@ void scalarOperators::convertToStoredKind(Variable &v, const Variable &old)
     default:
         break;
     }
+}
+
+bool scalarOperators::combineCompound(quint16 op, Variable &v, const Variable &old, bool *numeric, bool *overflow)
+{
+    *numeric = isScalarNumber(v);
+    *overflow = false;
+    if (!*numeric)
+        return false;
+    switch (op) {
+    case Token::PlusAssign:
+        v.plus(old);
+        break;
+    case Token::MinusAssign:
+        v.minusFrom(old);
+        break;
+    case Token::TimesAssign:
+        v.multiplyBy(old);
+        break;
+    case Token::DivideAssign:
+        if (scalarAsDouble(v) == 0.0)
+            return false;
+        if (old.type.code == VariableType::Int && v.type.code == VariableType::Int
+            && old.value.intValue == std::numeric_limits<qint32>::min() && v.value.intValue == -1) {
+            *overflow = true;
+            return false;
+        }
+        v.divideInto(old);
+        break;
+    case Token::ShiftLeftAssign:
+        v.bitShiftLeftThis(old);
+        break;
+    default:
+        v.bitShiftRightThis(old);
+        break;
+    }
+    return true;
 }

@@ -86,5 +86,9 @@ bool combineQuietly(Macro &m, quint16 op, Variable &left, Variable &right);
 bool fitsStoredKind(const Variable &v, const Variable &old, bool c, bool *logical);
 // v converted to the kind of the existing scalar variable old.
 void convertToStoredKind(Variable &v, const Variable &old);
+// What a compound assignment (op, such as "+=") makes of v and the old value:
+// false, with v unchanged, when v is no number (*numeric set false), or the
+// division is by zero (*overflow false) or overflows (*overflow true).
+bool combineCompound(quint16 op, Variable &v, const Variable &old, bool *numeric, bool *overflow);
 
 } // namespace scalarOperators
