@@ -147,6 +147,14 @@ int main(int argc, char **argv)
         { "fibonacci", "n", fibonacciProgram, 18 },
     } };
 
+    // `bench_interpreter <program 0-2> <size>` runs one program once, for a profiler.
+    if (argc == 3) {
+        const int which = std::clamp(std::atoi(argv[1]), 0, 2);
+        const Timing t = runOnce(programs[std::size_t(which)].text(std::atoll(argv[2])));
+        std::printf("%s: %.3f s, %lld statements\n", programs[std::size_t(which)].name, t.seconds, t.statements);
+        return 0;
+    }
+
     std::array<long long, 3> sizes {};
     std::array<Timing, 3> timings {};
     for (std::size_t i = 0; i < programs.size(); ++i) {

@@ -12,9 +12,14 @@
 #include <QByteArray>
 #include <QtGlobal>
 
+#include <algorithm>
 #include <memory>
 #include <new>
 #include <vector>
+
+namespace compiled {
+struct Statement;
+}
 
 struct CallPlan
 {
@@ -31,7 +36,32 @@ struct CallPlan
     // C: the body's opening brace is followed by no declaration when the scan
     // stands at this offset; -1 when not known.
     qint64 noDeclarationsAt = -1;
+
+    // C: the body from its opening brace, compiled once its declarations are
+    // known to be none; refused when it must be read from its tokens.
+    std::shared_ptr<compiled::Statement> body;
+    bool bodyRefused = false;
+    bool bodyOfFunction = false; // read as a function's, whose return has a value
+    // The parameters' names were found to name no procedure under this
+    // binding generation.
+    quint64 namesCheckedGeneration = ~quint64(0);
 };
+
+// Removes a call's local entries, the newest ones, down to count. Nothing
+// refers to them any more: references point only at older entries and
+// globals, and the calls that were made from this one have returned.
+inline void dropLocalsTo(Macro &m, qint32 count)
+{
+    static const StackRecord empty;
+    for (qint32 i = m.localCount - 1; i >= std::max<qint32>(count, 0); --i) {
+        StackRecord &record = m.localStack[std::size_t(i)];
+        const qint32 kind = record.variable.type.code;
+        if (kind >= VariableType::String && kind <= VariableType::ArrayList)
+            record.variable.deleteArray();
+        record = empty;
+        m.localCount = i;
+    }
+}
 
 // The plan of the running procedure when the scan is on that procedure's own
 // tokens; with make, an empty one is made for tokens that have none yet.

@@ -3,7 +3,9 @@
 #include "data/Rounding.h"
 #include "data/VariableElements.h"
 #include "interpreter/BusyState.h"
+#include "interpreter/CallPlan.h"
 #include "interpreter/Macro.h"
+#include "interpreter/RunState.h"
 #include "interpreter/ScalarOperators.h"
 #include "interpreter/ValueKinds.h"
 
@@ -11,6 +13,7 @@
 #include <array>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 using namespace valueKinds;
 
@@ -38,16 +41,24 @@ using Operand = ScalarOperand;
 
 struct Node
 {
-    enum Kind : quint8 { Number, Boolean, Name, Element, Negate, Not, Binary };
+    enum Kind : quint8 { Number, Boolean, Name, Element, Negate, Not, Binary, Call };
     Kind kind = Number;
     quint16 op = 0; // Binary
-    qint32 nameId = 0; // Name, Element: the variable
+    qint32 nameId = 0; // Name, Element: the variable; Call: the function
     double number = 0.0; // Number; Boolean: 1 true, 0 false
     int left = -1; // Element: the index; Negate, Not, Binary: the operand
     int right = -1; // Binary
     // Bound slot of Name and Element.
     bool global = true;
     qint32 slot = -1; // global index, or local index from the frame base
+    // A name with a parenthesised list, bound as an element or a call.
+    bool callable = false;
+    bool functionRecord = false; // its record names a loaded function, never a variable
+    bool variableRecord = false; // its record names a variable, never a function
+    bool byReference = false; // an argument is a name alone, which a call passes by reference
+    int firstArgument = 0; // in the unit's arguments
+    int argumentCount = 0;
+    Program *program = nullptr; // bound function
 };
 
 // Names bound together: an assignment with its expressions, or a condition.
@@ -55,19 +66,21 @@ struct Unit
 {
     enum State : quint8 { Unbound, Bound, Refused };
     std::vector<Node> nodes;
+    std::vector<int> arguments; // of the calls, each call's together
     int root = -1; // the value; the condition
     int target = -1; // assignments: the Name or Element node written
     Signature signature;
     State state = Unbound;
+    bool hasCalls = false; // bound: a call is among the nodes
 };
 
 struct Statement
 {
-    enum Kind : quint8 { Assignment, Block, For, While, If };
+    enum Kind : quint8 { Assignment, Block, For, While, If, Return };
     Kind kind = Assignment;
     qint64 start = 0; // where the token reader starts to read it
     quint16 op = 0; // Assignment: its operator
-    Unit unit; // Assignment: target and value; For, While, If: the condition
+    Unit unit; // Assignment: target and value; For, While, If: the condition; Return: the value
     qint64 conditionStart = 0; // For, While, If: where the condition is read from
     qint64 stepStart = 0; // For
     qint64 bodyStart = 0; // For, While
@@ -77,9 +90,19 @@ struct Statement
     std::unique_ptr<Statement> otherwise; // If: the else-branch, or null
 };
 
+// A function body that runs compiled. Its statements' positions are in its
+// own tokens; the scan is moved onto them only when one of them must be read.
+struct CallFrame
+{
+    Program *program = nullptr;
+    bool materialized = false; // the scan is on the body's tokens
+    std::unique_ptr<RunState> saved; // what the scan was on before
+};
+
 namespace {
 
-constexpr qint64 kRecordHead = 6; // 32-bit source offset and 16-bit code
+constexpr qint64 kRecordHead = 6;
+constexpr int kMaxCallArguments = 8; // more are passed by the token path // 32-bit source offset and 16-bit code
 constexpr int kMaxNesting = 48; // statements and expressions within one another
 
 bool isName(quint16 code) { return code == Token::Unresolved || code == Token::VariableName; }
@@ -96,11 +119,15 @@ struct Record
 class Parser
 {
 public:
-    Parser(Macro &m, const char *buffer, qint64 length, std::array<qint16, 256> &classes)
+    enum class Returns : quint8 { No, Bare, Value };
+    // returns: in a body, return ends the call, in a function with the value
+    // that follows it; a procedure's return reads nothing more.
+    Parser(Macro &m, const char *buffer, qint64 length, std::array<qint16, 256> &classes, Returns returns)
         : m(m)
         , buffer(buffer)
         , length(length)
         , classes(classes)
+        , returns(returns)
     { }
 
     std::unique_ptr<Statement> statement(qint64 &position)
@@ -195,6 +222,13 @@ public:
             }
             break;
         }
+        case Token::Return:
+            if (returns == Returns::No)
+                return leave(nullptr);
+            s->kind = Statement::Return;
+            if (returns == Returns::Value && !condition(position, s->unit))
+                return leave(nullptr);
+            break;
         default:
             position = s->start;
             return leave(assignment(position));
@@ -372,15 +406,24 @@ private:
             if (value < 0 || !get(position, r) || r.code != Token::RightParen)
                 return -1;
             break;
+        case Token::UserFunction:
         case Token::Unresolved:
         case Token::VariableName: {
             n.kind = Node::Name;
             n.nameId = nameIdAt(r);
+            n.functionRecord = r.code == Token::UserFunction;
+            n.variableRecord = r.code == Token::VariableName;
             qint64 ahead = position;
             Record next;
             if (!get(ahead, next))
                 return -1;
-            if (next.code == Token::LeftBracket || next.code == Token::LeftParen) {
+            if (next.code == Token::LeftParen) {
+                position = ahead;
+                if (!call(position, u, n))
+                    return -1;
+            } else if (n.functionRecord) {
+                return -1;
+            } else if (next.code == Token::LeftBracket) {
                 position = ahead;
                 n.kind = Node::Element;
                 n.left = expression(position, u, 0);
@@ -418,17 +461,67 @@ private:
         return value;
     }
 
+    // A name's parenthesised list, after its "(": an element of an array or
+    // a call, as the name is bound.
+    bool call(qint64 &position, Unit &u, Node &n)
+    {
+        std::vector<int> arguments;
+        Record r;
+        qint64 ahead = position;
+        if (!get(ahead, r))
+            return false;
+        if (r.code == Token::RightParen) {
+            position = ahead;
+        } else {
+            for (;;) {
+                ahead = position;
+                Record first;
+                Record second;
+                if (!get(ahead, first) || (isName(first.code) && !get(ahead, second)))
+                    return false;
+                if (isName(first.code) && (second.code == Token::Comma || second.code == Token::RightParen))
+                    n.byReference = true;
+                const int argument = expression(position, u, 0);
+                if (argument < 0 || !get(position, r))
+                    return false;
+                arguments.push_back(argument);
+                if (r.code == Token::Comma && int(arguments.size()) < kMaxCallArguments)
+                    continue;
+                if (r.code == Token::RightParen)
+                    break;
+                // An element read to its bracket.
+                if (r.code != Token::RightBracket || arguments.size() != 1 || n.functionRecord)
+                    return false;
+                n.kind = Node::Element;
+                n.left = argument;
+                return true;
+            }
+        }
+        n.callable = true;
+        n.firstArgument = int(u.arguments.size());
+        n.argumentCount = int(arguments.size());
+        u.arguments.insert(u.arguments.end(), arguments.begin(), arguments.end());
+        n.kind = Node::Call;
+        if (arguments.size() == 1 && !n.functionRecord) {
+            n.kind = Node::Element;
+            n.left = arguments.front();
+        }
+        return true;
+    }
+
     Macro &m;
     const char *buffer;
     qint64 length;
     std::array<qint16, 256> &classes;
+    Returns returns = Returns::No;
     int nesting = 0;
 };
 
+enum class Found : quint8 { None, Variable, Reference };
+
 // The variable a name stands for, as the token reader finds it: the current
-// frame's locals, then the globals, newest first. False for a name that is
-// no variable here or that stands for a reference.
-bool bindName(const Macro &m, Node &n)
+// frame's locals, then the globals, newest first. A reference is not bound.
+Found findVariable(const Macro &m, Node &n)
 {
     if (m.localCount > m.frameBase) {
         const qint32 top = std::min(m.localCount, qint32(m.localStack.size())) - 1;
@@ -437,10 +530,10 @@ bool bindName(const Macro &m, Node &n)
             if (record.nameId != n.nameId)
                 continue;
             if (record.variable.type.code == VariableType::Reference)
-                return false;
+                return Found::Reference;
             n.global = false;
             n.slot = i - m.frameBase;
-            return true;
+            return Found::Variable;
         }
     }
     const qint32 top = std::min(m.globalCount, qint32(m.globalStack.size())) - 1;
@@ -448,10 +541,65 @@ bool bindName(const Macro &m, Node &n)
         if (m.globalStack[std::size_t(i)].nameId == n.nameId) {
             n.global = true;
             n.slot = i;
-            return true;
+            return Found::Variable;
         }
     }
-    return false;
+    return Found::None;
+}
+
+// The user table's record of a name, or null.
+const SymbolTableRecord *userRecord(Macro &m, qint32 nameId)
+{
+    const SymbolTable &table = m.userTable();
+    const auto first = table.records.begin();
+    const auto last = first + std::min(table.count, qint32(table.records.size()));
+    const auto found = std::lower_bound(first, last, nameId,
+        [](const SymbolTableRecord &record, qint32 id) { return record.nameId < id; });
+    return found != last && found->nameId == nameId ? &*found : nullptr;
+}
+
+// As dropLocalsTo, quicker for the scalars a compiled call leaves.
+inline void dropScalarsTo(Macro &m, qint32 count)
+{
+    if (count < 0 || m.localCount > qint32(m.localStack.size())) {
+        dropLocalsTo(m, count);
+        return;
+    }
+    for (qint32 i = m.localCount - 1; i >= count; --i) {
+        StackRecord &record = m.localStack[std::size_t(i)];
+        if (!isScalar(record.variable)) {
+            dropLocalsTo(m, count);
+            return;
+        }
+        record.nameId = 0;
+        record.variable = makeDouble(0.0);
+        m.localCount = i;
+    }
+}
+
+// The kind of a function's result entry, as a call makes it.
+qint32 resultKindOf(const Program &program)
+{
+    const qint32 kind = program.resultType;
+    return kind >= VariableType::Int && kind <= VariableType::String ? kind : qint32(VariableType::Double);
+}
+
+// The loaded C function a name with an argument list calls when no variable
+// has the name, if its arguments and result are ones a compiled call passes.
+bool bindFunction(Macro &m, Node &n)
+{
+    const SymbolTableRecord *record = userRecord(m, n.nameId);
+    if (!record || record->code != Token::UserFunction || n.byReference)
+        return false;
+    Program *program = record->program;
+    if (!program || program->plugInFunction || program->flavour != Flavour::C || program->tokens.isEmpty())
+        return false;
+    const qint32 kind = resultKindOf(*program);
+    if (kind != VariableType::Int && kind != VariableType::Double && kind != VariableType::Bool)
+        return false;
+    n.kind = Node::Call;
+    n.program = program;
+    return true;
 }
 
 // The record a bound node stands for, while it still holds that name. Only
@@ -493,6 +641,23 @@ bool evaluate(Macro &m, const Unit &u, int k, Operand &out);
         return false;
     value.setInt(i == 0 ? -1 : 0);
     return true;
+}
+
+// The operators evaluate computes in place for two doubles.
+inline bool isFastDoubleOperator(quint16 op)
+{
+    switch (op) {
+    case Token::Plus:
+    case Token::Minus:
+    case Token::Times:
+    case Token::Less:
+    case Token::Greater:
+    case Token::LessOrEqual:
+    case Token::GreaterOrEqual:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // An operand of an operator: names and numbers without a call.
@@ -563,7 +728,41 @@ bool evaluate(Macro &m, const Unit &u, int k, Operand &out)
         Operand right;
         if (!operand(m, u, n.left, out) || !operand(m, u, n.right, right))
             return false;
-        if (out.code == VariableType::Double && right.code == VariableType::Double) {
+        if (out.code == VariableType::Int && right.code == VariableType::Int) {
+            // Integers wrap, as the evaluator's integer arithmetic does.
+            const qint32 a = out.i;
+            const qint32 b = right.i;
+            switch (n.op) {
+            case Token::Plus:
+                out.i = variableElements::wrapAdd(a, b);
+                return true;
+            case Token::Minus:
+                out.i = variableElements::wrapSub(a, b);
+                return true;
+            case Token::Times:
+                out.i = variableElements::wrapMul(a, b);
+                return true;
+            case Token::Less:
+                out.setBool(a < b);
+                return true;
+            case Token::Greater:
+                out.setBool(a > b);
+                return true;
+            case Token::LessOrEqual:
+                out.setBool(a <= b);
+                return true;
+            case Token::GreaterOrEqual:
+                out.setBool(a >= b);
+                return true;
+            default:
+                break;
+            }
+        } else if (out.isNumber() && right.isNumber() && isFastDoubleOperator(n.op)) {
+            // A mixed pair is computed in doubles.
+            if (out.code == VariableType::Int)
+                out.setDouble(double(out.i));
+            if (right.code == VariableType::Int)
+                right.setDouble(double(right.i));
             switch (n.op) {
             case Token::Plus:
                 out.d += right.d;
@@ -596,20 +795,23 @@ bool evaluate(Macro &m, const Unit &u, int k, Operand &out)
         }
         return combineGenerally(m, n.op, out, right);
     }
+    case Node::Call:
+        return CompiledStatements::call(m, u, n, out);
     }
     return false;
 }
 
 bool elementOf(Macro &m, const Unit &u, const Node &n, Variable *&array, qint64 &index)
 {
+    // The index first: a call in it may move the array.
+    Operand written;
+    if (!operand(m, u, n.left, written))
+        return false;
     StackRecord *record = recordOf(m, n);
     if (!record)
         return false;
     Variable &v = record->variable;
     if (!isPlainArray(v) || v.dimensionCount > 1)
-        return false;
-    Operand written;
-    if (!operand(m, u, n.left, written))
         return false;
     if (written.code == VariableType::Int) {
         index = written.i;
@@ -664,7 +866,7 @@ bool CompiledStatements::run()
     if (!same) {
         if (entries.size() >= 4096)
             entries.clear();
-        Parser parser(m, m.scanStart, length, m.tokenClassCache);
+        Parser parser(m, m.scanStart, length, m.tokenClassCache, Parser::Returns::No);
         qint64 position = start;
         std::unique_ptr<Statement> parsed = parser.statement(position);
         Entry e;
@@ -680,19 +882,228 @@ bool CompiledStatements::run()
         return false;
 
     ++compiledRuns;
+    // Its positions are in the tokens the scan is on.
+    CallFrame *const outer = frame;
+    frame = nullptr;
     runInner(*statement);
-    if (stopped())
-        return true;
-    // Where the token path leaves the read once the condition fails.
-    goTo(statement->bodyStart);
-    m.SkipStatement(statement->kind == Statement::For ? quint16(Token::For) : quint16(Token::While));
+    if (!stopped()) {
+        // Where the token path leaves the read once the condition fails.
+        goTo(statement->bodyStart);
+        m.SkipStatement(statement->kind == Statement::For ? quint16(Token::For) : quint16(Token::While));
+    }
+    frame = outer;
     return true;
+}
+
+bool CompiledStatements::runBody()
+{
+    Program *program = m.runningProgram;
+    CallPlan *plan = runningPlan(m, false);
+    if (!program || !plan || m.currentCode != Token::Begin || m.flavour != Flavour::C
+        || m.scanPosition < m.scanStart + kRecordHead || m.scanPosition > m.scanEnd + 1
+        || plan->noDeclarationsAt != m.scanPosition - m.scanStart
+        || (plan->body && plan->bodyOfFunction == m.inProcedure))
+        return false;
+    if (!plan->body && !plan->bodyRefused) {
+        // The body from its brace, which was the last token read.
+        const qint64 length = qint64(m.scanEnd - m.scanStart) + 1;
+        qint64 position = m.scanPosition - m.scanStart - kRecordHead;
+        quint16 code = 0;
+        std::memcpy(&code, m.scanStart + position + 4, sizeof code);
+        std::unique_ptr<Statement> parsed;
+        if (code == Token::Begin) {
+            Parser parser(m, m.scanStart, length, m.tokenClassCache,
+                m.inProcedure ? Parser::Returns::Bare : Parser::Returns::Value);
+            parsed = parser.statement(position);
+        }
+        plan->bodyOfFunction = !m.inProcedure;
+        if (parsed && parsed->kind == Statement::Block)
+            plan->body = std::move(parsed);
+        else
+            plan->bodyRefused = true;
+    }
+    if (!plan->body)
+        return false;
+    // As the token path's block: a native stack guard first.
+    if (m.nativeStackExhausted())
+        return true;
+
+    ++compiledRuns;
+    const std::shared_ptr<Statement> body = plan->body;
+    CallFrame here;
+    here.program = program;
+    here.materialized = true;
+    CallFrame *const outer = frame;
+    frame = &here;
+    const qint32 outerResult = resultEntry;
+    resultEntry = -1; // found by the first return
+    runInner(*body);
+    resultEntry = outerResult;
+    frame = outer;
+    returning = false;
+    return true;
+}
+
+bool CompiledStatements::call(const Unit &u, const Node &n, Operand &out)
+{
+    Program *program = n.program;
+    CallPlan *plan = program->callPlan.get();
+    // The token path's first call of the function made its plan and body.
+    if (!plan || !plan->body || !plan->bodyOfFunction || !plan->parametersMade || plan->count != n.argumentCount
+        || plan->tokens.constData() != program->tokens.constData() || !m.nativeStackHasRoom())
+        return false;
+    if (plan->namesCheckedGeneration != m.bindingGeneration) {
+        // A parameter whose name reads as a procedure is reported by the token path.
+        for (const qint32 id : plan->nameIds) {
+            if (userRecord(m, id))
+                return false;
+        }
+        plan->namesCheckedGeneration = m.bindingGeneration;
+    }
+
+    // The arguments by value, left to right, then the frame as the token path
+    // pushes it: the arguments, then the result.
+    union Values {
+        Values() { }
+        Operand v[kMaxCallArguments];
+    } values;
+    for (int i = 0; i < n.argumentCount; ++i) {
+        if (!evaluate(m, u, u.arguments[std::size_t(n.firstArgument + i)], values.v[i]))
+            return false;
+    }
+    const qint32 base = m.localCount;
+    const qint32 resultKind = resultKindOf(*program);
+    for (int i = 0; i <= n.argumentCount; ++i) {
+        qint32 index = m.localCount;
+        if (index < 0 || std::size_t(index) >= m.localStack.size()) {
+            index = m.IncrementLocalStackSize();
+            if (index < 0) {
+                dropLocalsTo(m, base);
+                return false; // the token path reports it
+            }
+        } else {
+            ++m.localCount;
+        }
+        StackRecord &record = m.localStack[std::size_t(index)];
+        if (i < n.argumentCount) {
+            record.nameId = plan->nameIds[std::size_t(i)];
+            record.variable = values.v[i].toVariable();
+        } else {
+            // The result's entry: a scalar of the function's kind, 0.
+            record.nameId = -1;
+            record.variable = resultKind == VariableType::Int ? makeInt(0)
+                : resultKind == VariableType::Bool           ? makeBool(false)
+                                                             : makeDouble(0.0);
+        }
+    }
+
+    // Who runs, as the token path's call sets it.
+    Program *const callerProgram = m.runningProgram;
+    const qint32 callerName = m.currentProcedureNameId;
+    const bool callerInProcedure = m.inProcedure;
+    const qint32 callerBase = m.frameBase;
+    const bool callerListed = callerProgram
+        && std::find(m.activeCalls.rbegin(), m.activeCalls.rend(), callerProgram) == m.activeCalls.rend();
+    if (callerListed)
+        m.activeCalls.push_back(callerProgram);
+    m.activeCalls.push_back(program);
+    m.frameBase = base;
+    m.runningProgram = program;
+    m.currentProcedureNameId = program->nameId;
+    m.inProcedure = false;
+
+    CallFrame here;
+    here.program = program;
+    CallFrame *const outer = frame;
+    frame = &here;
+    const qint32 outerResult = resultEntry;
+    resultEntry = base + n.argumentCount;
+    runInner(*plan->body);
+    resultEntry = outerResult;
+    frame = outer;
+    returning = false;
+    if (here.materialized)
+        here.saved->giveScanBack(m);
+
+    m.activeCalls.pop_back();
+    if (callerListed)
+        m.activeCalls.pop_back();
+    m.runningProgram = callerProgram;
+    m.currentProcedureNameId = callerName;
+    m.inProcedure = callerInProcedure;
+    const bool failed = m.currentCode == Token::Aborted;
+    if (!failed)
+        m.currentCode = Token::Stray; // cycle, leave and exit end with the call
+    const qint32 result = base + n.argumentCount;
+    bool taken = false;
+    if (!failed && result < m.localCount) {
+        Variable &entry = m.localStack[std::size_t(result)].variable;
+        taken = out.take(entry);
+        if (!taken) {
+            // A result of another kind, for the token reader that reads the call again.
+            callLog.push_back(LoggedCall { program, entry });
+            entry = Variable(VariableType::Double);
+        }
+    }
+    dropScalarsTo(m, base);
+    m.frameBase = callerBase;
+    if (!taken)
+        return false;
+    callLog.push_back(LoggedCall { program, out.toVariable() });
+    // The call may have changed what the caller's names stand for.
+    return u.signature == signatureOf(m);
+}
+
+bool CompiledStatements::replayedCall(const Program *program, Variable &result)
+{
+    if (replayAt >= replay.size())
+        return false;
+    if (replay[replayAt].program != program) {
+        replay.clear();
+        replayAt = 0;
+        return false;
+    }
+    result = replay[replayAt++].result;
+    return true;
+}
+
+void CompiledStatements::readAgain(std::size_t mark, qint64 start, bool asCondition, bool *result)
+{
+    // The calls made since mark are given back to the token reader in their order.
+    std::vector<LoggedCall> outerReplay = std::move(replay);
+    const std::size_t outerAt = replayAt;
+    replay.assign(std::make_move_iterator(callLog.begin() + qint64(mark)),
+        std::make_move_iterator(callLog.end()));
+    replayAt = 0;
+    callLog.resize(mark);
+    goTo(start);
+    if (asCondition) {
+        m.GetBool(*result);
+    } else {
+        m.GetToken();
+        m.DoStatement();
+    }
+    replay = std::move(outerReplay);
+    replayAt = outerAt;
+}
+
+void CompiledStatements::materialize(CallFrame &f)
+{
+    f.saved = std::make_unique<RunState>(RunState::takenFrom(m));
+    m.programText = f.program->source;
+    m.tokenArray = f.program->tokens;
+    m.pointScanAtTokens(m.tokenArray);
+    m.flavour = f.program->flavour;
+    m.currentCode = Token::Stray;
+    f.materialized = true;
 }
 
 void CompiledStatements::goTo(qint64 offset)
 {
     if (m.currentCode == Token::Aborted)
         return;
+    if (frame && !frame->materialized)
+        materialize(*frame);
     m.scanPosition = m.scanStart + offset;
     m.previousPosition = m.scanPosition;
     m.currentCode = Token::Stray;
@@ -700,11 +1111,8 @@ void CompiledStatements::goTo(qint64 offset)
 
 inline bool CompiledStatements::bound(Unit &unit)
 {
-    // Nodes read the stacks by slot without a check: the stacks must still
-    // hold the counts the slots were found under.
-    if (m.globalStack.size() < std::size_t(std::max(m.globalCount, 0))
-        || m.localStack.size() < std::size_t(std::max(m.localCount, 0)))
-        return false;
+    // Nodes read the stacks by slot without a check. The stacks never
+    // shrink, and held the counts when the slots were found.
     if (unit.state == Unit::Bound && unit.signature == signatureOf(m))
         return true;
     return bind(unit);
@@ -712,12 +1120,30 @@ inline bool CompiledStatements::bound(Unit &unit)
 
 bool CompiledStatements::bind(Unit &unit)
 {
+    if (m.globalStack.size() < std::size_t(std::max(m.globalCount, 0))
+        || m.localStack.size() < std::size_t(std::max(m.localCount, 0)))
+        return false;
     const Signature now = signatureOf(m);
     if (unit.state == Unit::Unbound || !(unit.signature == now)) {
         unit.signature = now;
         unit.state = Unit::Bound;
+        unit.hasCalls = false;
         for (Node &n : unit.nodes) {
-            if ((n.kind == Node::Name || n.kind == Node::Element) && !bindName(m, n)) {
+            bool ok = true;
+            if (n.callable) {
+                // As the token reader reads the name: a variable, else a function.
+                const Found found = n.functionRecord ? Found::None : findVariable(m, n);
+                if (found == Found::Variable && n.argumentCount == 1) {
+                    n.kind = Node::Element;
+                    n.left = unit.arguments[std::size_t(n.firstArgument)];
+                } else {
+                    ok = found == Found::None && !n.variableRecord && bindFunction(m, n);
+                    unit.hasCalls = unit.hasCalls || ok;
+                }
+            } else if (n.kind == Node::Name || n.kind == Node::Element) {
+                ok = findVariable(m, n) == Found::Variable;
+            }
+            if (!ok) {
                 unit.state = Unit::Refused;
                 break;
             }
@@ -728,31 +1154,46 @@ bool CompiledStatements::bind(Unit &unit)
 
 bool CompiledStatements::condition(Unit &unit, qint64 start)
 {
+    const std::size_t mark = callLog.size();
     if (bound(unit)) {
         Operand value;
         if (evaluate(m, unit, unit.root, value)) {
-            if (value.code == VariableType::Bool)
-                return value.b;
             qint32 i = 0;
-            if (asCInteger(value.toVariable(), i))
+            if (value.code == VariableType::Bool) {
+                if (unit.hasCalls)
+                    callLog.resize(mark);
+                return value.b;
+            }
+            if (asCInteger(value.toVariable(), i)) {
+                callLog.resize(mark);
                 return i != 0;
+            }
+        }
+        if (m.currentCode == Token::Aborted) {
+            callLog.resize(mark);
+            return false;
         }
         unit.state = Unit::Unbound; // bound again next time, in case a name moved
     }
-    goTo(start);
     bool result = false;
-    m.GetBool(result);
+    readAgain(mark, start, true, &result);
     return result;
 }
 
 void CompiledStatements::runChild(Statement &s)
 {
-    if (s.kind == Statement::Assignment) {
+    switch (s.kind) {
+    case Statement::Assignment:
         runAssignment(s);
         return;
+    case Statement::Return:
+        runReturn(s);
+        return;
+    default:
+        runInner(s);
+        poll();
+        return;
     }
-    runInner(s);
-    poll();
 }
 
 void CompiledStatements::runInner(Statement &s)
@@ -761,29 +1202,36 @@ void CompiledStatements::runInner(Statement &s)
     case Statement::Assignment:
         runAssignment(s);
         return;
+    case Statement::Return:
+        runReturn(s);
+        return;
     case Statement::Block:
         for (const auto &child : s.children) {
             runChild(*child);
             if (stopped())
                 return;
+            if (returning)
+                break;
         }
         poll();
         return;
     case Statement::For: {
         for (const auto &init : s.children) {
             runChild(*init);
-            if (stopped())
+            if (stopped() || returning)
                 return;
         }
         bool go = condition(s.unit, s.conditionStart);
         while (go && !stopped()) {
             runChild(*s.body);
+            if (returning)
+                return;
             for (const auto &step : s.steps) {
                 if (stopped())
                     return;
                 runChild(*step);
             }
-            if (stopped())
+            if (stopped() || returning)
                 return;
             go = condition(s.unit, s.conditionStart);
         }
@@ -795,7 +1243,7 @@ void CompiledStatements::runInner(Statement &s)
             if (stopped() || !go)
                 return;
             runChild(*s.body);
-            if (stopped())
+            if (stopped() || returning)
                 return;
         }
     case Statement::If: {
@@ -813,15 +1261,78 @@ void CompiledStatements::runInner(Statement &s)
 
 void CompiledStatements::runAssignment(Statement &s)
 {
+    const std::size_t mark = callLog.size();
     if (bound(s.unit) && assign(s)) {
+        if (s.unit.hasCalls)
+            callLog.resize(mark);
         poll();
         return;
     }
-    // Through the token reader, from its first token; nothing was changed yet.
+    if (m.currentCode == Token::Aborted) {
+        callLog.resize(mark);
+        return;
+    }
+    // Through the token reader, from its first token; nothing was changed yet
+    // but by the calls, whose results it is given.
     s.unit.state = Unit::Unbound;
-    goTo(s.start);
-    m.GetToken();
-    m.DoStatement();
+    readAgain(mark, s.start, false);
+}
+
+void CompiledStatements::runReturn(Statement &s)
+{
+    // The result's entry, as the token path finds it; a procedure has none.
+    qint32 result = m.inProcedure ? -1 : resultEntry;
+    if (result >= 0 && (result >= m.localCount || m.localStack[std::size_t(result)].nameId != -1))
+        result = -1;
+    if (!m.inProcedure && result < 0) {
+        for (qint32 i = m.frameBase; i < m.localCount; ++i) {
+            if (m.localStack[std::size_t(i)].nameId == -1) {
+                result = i;
+                break;
+            }
+        }
+    }
+    if (result < 0 || s.unit.root < 0) {
+        // A procedure's return; in a function, the token path reads the value.
+        if (result >= 0) {
+            s.unit.state = Unit::Unbound;
+            readAgain(callLog.size(), s.start, false);
+            if (m.currentCode == Token::Exit)
+                returning = true;
+            return;
+        }
+        returning = true;
+        poll();
+        return;
+    }
+    const std::size_t mark = callLog.size();
+    Operand value;
+    if (bound(s.unit) && evaluate(m, s.unit, s.unit.root, value) && result < m.localCount
+        && m.localStack[std::size_t(result)].nameId == -1) {
+        Variable &entry = m.localStack[std::size_t(result)].variable;
+        const qint32 kind = entry.type.code;
+        if (kind == VariableType::Int || kind == VariableType::Double || kind == VariableType::Bool) {
+            // As the token path converts a scalar into the result's kind.
+            if (kind == VariableType::Int)
+                entry = makeInt(value.code == VariableType::Int ? value.i : roundToInt(value.asDouble()));
+            else if (kind == VariableType::Double)
+                entry = makeDouble(value.asDouble());
+            else
+                entry = makeBool(value.asDouble() != 0.0);
+            callLog.resize(mark);
+            returning = true;
+            poll();
+            return;
+        }
+    }
+    if (m.currentCode == Token::Aborted) {
+        callLog.resize(mark);
+        return;
+    }
+    s.unit.state = Unit::Unbound;
+    readAgain(mark, s.start, false);
+    if (m.currentCode == Token::Exit)
+        returning = true;
 }
 
 bool CompiledStatements::assign(Statement &s)
@@ -835,6 +1346,18 @@ bool CompiledStatements::assign(Statement &s)
         if (!elementOf(m, u, target, array, index) || array->type.code == VariableType::BoolArray
             || !evaluate(m, u, u.root, value))
             return false;
+        if (u.hasCalls) {
+            // A call may have moved or resized the array.
+            StackRecord *record = recordOf(m, target);
+            if (!record || record->variable.type.code != array->type.code)
+                return false;
+            array = &record->variable;
+            const qint64 count = array->type.code == VariableType::DoubleArray
+                ? qint64(variableElements::storeSize(array->value.doubleArray))
+                : qint64(array->size());
+            if (index >= count || array->dimensionCount > 1)
+                return false;
+        }
         if (array->type.code == VariableType::DoubleArray)
             variableElements::storeData(array->value.doubleArray)[index] = value.asDouble();
         else
@@ -845,12 +1368,12 @@ bool CompiledStatements::assign(Statement &s)
     StackRecord *record = recordOf(m, target);
     if (!record || !isScalar(record->variable))
         return false;
-    Variable &stored = record->variable;
     // The common kinds in place: a number into a variable of its own kind, a
     // step of a number.
-    const qint32 kind = stored.type.code;
-    if (!stored.reference && (kind == VariableType::Double || kind == VariableType::Int)) {
+    const qint32 kind = record->variable.type.code;
+    if (!record->variable.reference && (kind == VariableType::Double || kind == VariableType::Int)) {
         if (s.op == Token::Increment || s.op == Token::Decrement) {
+            Variable &stored = record->variable;
             const int step = s.op == Token::Increment ? 1 : -1;
             if (kind == VariableType::Int)
                 stored.value.intValue = variableElements::wrapAdd(stored.value.intValue, step);
@@ -862,6 +1385,13 @@ bool CompiledStatements::assign(Statement &s)
             Operand value;
             if (!evaluate(m, u, u.root, value))
                 return false;
+            if (u.hasCalls) {
+                // A call may have moved the stacks.
+                record = recordOf(m, target);
+                if (!record || record->variable.type.code != kind || record->variable.reference)
+                    return false;
+            }
+            Variable &stored = record->variable;
             if (value.code == kind) {
                 if (kind == VariableType::Int)
                     stored.value.intValue = value.i;
@@ -872,7 +1402,10 @@ bool CompiledStatements::assign(Statement &s)
             return store(m, stored, value.toVariable());
         }
     }
-    return assignGenerally(s, stored);
+    // Compound operators with a call read the old value after it.
+    if (u.hasCalls)
+        return false;
+    return assignGenerally(s, record->variable);
 }
 
 bool CompiledStatements::assignGenerally(Statement &s, Variable &stored)
@@ -932,4 +1465,18 @@ bool Macro::runCompiledStatement()
     if (!compiledStatements)
         compiledStatements = std::make_unique<CompiledStatements>(*this);
     return compiledStatements->run();
+}
+
+bool Macro::runCompiledBody()
+{
+    if (currentCode != Token::Begin || flavour != Flavour::C || !CompiledStatements::enabled)
+        return false;
+    if (!compiledStatements)
+        compiledStatements = std::make_unique<CompiledStatements>(*this);
+    return compiledStatements->runBody();
+}
+
+bool Macro::replayCompiledCall(const Program *program, Variable &result)
+{
+    return compiledStatements && compiledStatements->replayedCall(program, result);
 }

@@ -23,9 +23,13 @@
 
 
 namespace compiled {
+struct Node;
 struct Statement;
 struct Unit;
+struct CallFrame;
 }
+struct Program;
+struct ScalarOperand;
 
 class CompiledStatements
 {
@@ -40,6 +44,23 @@ public:
     // every statement. False, with nothing done, when it is not one to run
     // compiled.
     bool run();
+    // Runs the body of the function or procedure just entered, its opening
+    // brace current, as the token path runs it; false, with nothing done,
+    // when it is not one to run compiled.
+    bool runBody();
+    // A call made again by the token reader while it reads a statement whose
+    // compiled run stopped short after making it: its result, once.
+    bool replayedCall(const Program *program, Variable &result);
+
+    // A call of a loaded function from an expression: its arguments, a frame
+    // and its compiled body, as the token path makes it. False, with nothing
+    // called, when it must be read from its tokens, or after an error.
+    bool call(const compiled::Unit &unit, const compiled::Node &node, ScalarOperand &out);
+    // The same, by the interpreter's own compiled statements.
+    static bool call(Macro &m, const compiled::Unit &unit, const compiled::Node &node, ScalarOperand &out)
+    {
+        return m.compiledStatements && m.compiledStatements->call(unit, node, out);
+    }
 
     // Off: every statement takes the token path, for comparison runs.
     static inline bool enabled = true;
@@ -53,10 +74,16 @@ private:
         qint64 bufferLength = -1; // required only when the parse reached the buffer's end
         std::shared_ptr<compiled::Statement> statement; // null: refused
     };
+    struct LoggedCall
+    {
+        const Program *program = nullptr;
+        Variable result;
+    };
 
     void runInner(compiled::Statement &s);
     void runChild(compiled::Statement &s);
     void runAssignment(compiled::Statement &s);
+    void runReturn(compiled::Statement &s);
     bool assign(compiled::Statement &s);
     // Kinds and operators the in-place cases of assign leave.
     [[gnu::noinline]] bool assignGenerally(compiled::Statement &s, Variable &stored);
@@ -78,8 +105,20 @@ private:
             m.currentCode = Token::Aborted;
     }
     void goTo(qint64 offset);
+    // The statement at start read by the token path, with the calls its
+    // compiled run made from mark on given back to it.
+    void readAgain(std::size_t mark, qint64 start, bool asCondition, bool *result = nullptr);
+    void materialize(compiled::CallFrame &frame);
 
     Macro &m;
     BusyState *const headless = &BusyState::headless();
     std::unordered_map<const char *, Entry> entries; // by the first token's record
+    // The function whose body runs compiled now; null while the statement
+    // run is read from the tokens the scan is on.
+    compiled::CallFrame *frame = nullptr;
+    bool returning = false; // a return ends the body that runs
+    qint32 resultEntry = -1; // the function's result entry, when known
+    std::vector<LoggedCall> callLog; // calls made by the statements being run
+    std::vector<LoggedCall> replay; // calls the token reader meets again
+    std::size_t replayAt = 0;
 };

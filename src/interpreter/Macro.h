@@ -719,6 +719,14 @@ public:
     // Bumped by every change of the symbol tables; compiled statements made
     // under another value are rebuilt.
     quint64 bindingGeneration = 0;
+    // Runs the body of the procedure just entered, whose opening brace is
+    // current, from its compiled form; false, with nothing done, when it must
+    // be read from its tokens.
+    bool runCompiledBody();
+    // A statement read again after its compiled run stopped short gives the
+    // calls that run made the results they had, in their order, instead of
+    // making them twice: true, with the result, for such a call of program.
+    bool replayCompiledCall(const Program *program, Variable &result);
 };
 
 // The interpreter; set by the application when it creates one.

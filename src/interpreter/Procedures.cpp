@@ -31,22 +31,6 @@ bool hasStorage(const Variable &v)
         || v.value.bits != 0;
 }
 
-// Removes a call's local entries, the newest ones, down to count. Nothing
-// refers to them any more: references point only at older entries and
-// globals, and the calls that were made from this one have returned.
-void dropLocalsTo(Macro &m, qint32 count)
-{
-    static const StackRecord empty;
-    for (qint32 i = m.localCount - 1; i >= std::max<qint32>(count, 0); --i) {
-        StackRecord &record = m.localStack[std::size_t(i)];
-        const qint32 kind = record.variable.type.code;
-        if (kind >= VariableType::String && kind <= VariableType::ArrayList)
-            record.variable.deleteArray();
-        record = empty;
-        m.localCount = i;
-    }
-}
-
 // A fresh local entry (a real 0.0 named by id 0); -1, after reporting, when
 // the stack cannot grow.
 qint32 pushLocal(Macro &m)
@@ -264,6 +248,12 @@ Variable callProgram(Macro &m, bool function)
     const int count = m.PushFunctionParameters();
     if (aborted(m))
         return makeDouble(0.0);
+    // A call a compiled statement made already, read again with its statement.
+    Variable replayed;
+    if (function && m.replayCompiledCall(program, replayed)) {
+        m.currentCode = Token::Stray;
+        return replayed;
+    }
 
     qint32 resultIndex = -1;
     if (function) {
@@ -291,7 +281,7 @@ Variable callProgram(Macro &m, bool function)
         return makeDouble(0.0);
 
     m.DoDeclarations(false);
-    if (!aborted(m))
+    if (!aborted(m) && !m.runCompiledBody())
         m.DoCompoundStatement();
 
     scope.returnToCaller();

@@ -228,6 +228,67 @@ private slots:
         compareRuns({ program }, poll, script);
     }
 
+    // Function bodies run compiled, with the calls they make from their
+    // expressions; a script may run at one poll, as a delayed execution does.
+    void functionsMatchTheTokenPath_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<int>("poll");
+        QTest::addColumn<QString>("script");
+        const QString fib = "int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\n";
+        QTest::newRow("recursion") << fib + "fib(15)\nr = fib(10); r\n" << -1 << "";
+        QTest::newRow("locals read after the recursive call")
+            << "double f(double n) { if (n > 0) return f(n - 1) * 2 + n; return 0; }\nf(6)\n" << -1 << "";
+        QTest::newRow("two parameters and a loop in the body")
+            << "double sumTo(double x, double k) { s = 0; for (j = 0; j < k; j++) s = s + x; return s; }\n"
+               "sumTo(1.5, 4)\nsumTo(2, 3) + sumTo(1, 1)\ns\n"
+            << -1 << "";
+        QTest::newRow("result kinds")
+            << "bool big(double x) { return x > 2; }\ndouble half(int k) { return k * 0.5; }\n"
+               "int near(double x) { return x + 0.5; }\nbig(3)\nhalf(3)\nnear(2.2)\nnear(-2.7)\n"
+            << -1 << "";
+        QTest::newRow("calls in conditions, indexes and loops")
+            << "double sq(double x) { return x * x; }\ndouble a[10];\n"
+               "for (i = 0; sq(i) < 50; i++) a[sq(i) / 10] = sq(i) + a[i];\na[4]\ni\n"
+            << -1 << "";
+        QTest::newRow("argument passed by reference")
+            << "double inc(double x) { x = x + 1; return x; }\ny = 1;\nfor (i = 0; i < 3; i++) z = inc(y);\ny\nz\n"
+            << -1 << "";
+        QTest::newRow("procedure that returns early")
+            << "void p(double x) { if (x > 1) return; q = x; }\np(0.5);\np(3);\nq\n" << -1 << "";
+        QTest::newRow("result assigned to the function's name")
+            << "double h(double x) { h = x * 2; }\nh(4) + h(1)\n" << -1 << "";
+        QTest::newRow("divide by zero deep in the recursion")
+            << "double g(double n) { if (n < 1) return 1 / n; return g(n - 1) + 1; }\ng(3)\n" << -1 << "";
+        QTest::newRow("error after a call in the same expression")
+            << "double one(double x) { return 1; }\ndouble k(double n) { return one(n) + one(n) / (n - 2); }\n"
+               "for (i = 0; i < 4; i++) t = k(i);\nt\n"
+            << -1 << "";
+        QTest::newRow("integer result that wraps")
+            << "int twice(int n) { return n + n; }\nint k; k = 2000000000;\ntwice(k)\n" << -1 << "";
+        QTest::newRow("global declared between two calls of one expression")
+            << "g = 1;\ndouble t(double n) { if (n < 1) return g; return t(n - 1) + g; }\nr = t(4);\nr\n"
+            << 4 << "double g2; g = 10;";
+        QTest::newRow("global unloaded between two calls of one expression")
+            << "w = 3; g = 1;\ndouble t(double n) { if (n < 1) return g; return t(n - 1) + g; }\nr = t(4);\nr\n"
+            << 5 << "unload(w);";
+        QTest::newRow("read name unloaded inside the recursion")
+            << "g = 1;\ndouble t(double n) { if (n < 1) return 0; return t(n - 1) + g; }\nr = t(4);\n"
+            << 5 << "unload(g);";
+        QTest::newRow("function defined again by a script")
+            << "double u(double n) { return n; }\ndouble v(double n) { if (n < 1) return 0; return v(n - 1) + u(n); }\n"
+               "v(5)\n"
+            << 6 << "double u(double n) { return 100; }";
+    }
+
+    void functionsMatchTheTokenPath()
+    {
+        QFETCH(QString, program);
+        QFETCH(int, poll);
+        QFETCH(QString, script);
+        compareRuns({ program }, poll, script);
+    }
+
     // A procedure defined again between two runs, as a program loaded from
     // the Program menu does, runs its new text.
     void procedureRedefinedBetweenRuns()
