@@ -422,6 +422,7 @@ bool GeneralFitter::callGeneralFunctionToFit(const double* parameters)
     const qint32 savedNameId = m->currentNameId;
     const int P = parameterCount;
     const int base = m->localCount;
+    ++m->statementEpoch; // the frame of the hand call changes the local stack
     bool pushed = true;
     for (int i = 0; i < P + 2 && pushed; ++i) {
         const int index = m->IncrementLocalStackSize();

@@ -150,6 +150,7 @@ bool storeGlobalArray(Macro& macro, const QByteArray& name, const QList<double>&
         array.deleteArray();
         return false;
     }
+    ++macro.statementEpoch; // a variable changes outside a statement
     const qint32 count = std::min(macro.globalCount, qint32(macro.globalStack.size()));
     for (qint32 i = count - 1; i >= 0; --i) {
         StackRecord& record = macro.globalStack[std::size_t(i)];

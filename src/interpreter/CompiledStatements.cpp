@@ -99,6 +99,70 @@ struct CallFrame
     std::unique_ptr<RunState> saved; // what the scan was on before
 };
 
+// A node's record and kind, fixed while the loop runs typed.
+struct TypedSlot
+{
+    StackRecord *record = nullptr;
+    qint32 type = -1; // Int, Double or Bool; -1 none
+};
+
+// A record a typed loop relies on: still this name, of this kind.
+struct Guard
+{
+    const StackRecord *record = nullptr;
+    qint32 nameId = 0;
+    qint32 kind = 0;
+    bool written = false; // a scalar target: no reference
+};
+
+// One operation of a typed unit, on the values of variables, constants and
+// earlier results.
+struct TypedOp
+{
+    enum Code : quint8 {
+        AddInt, SubtractInt, MultiplyInt, NegateInt,
+        AddReal, SubtractReal, MultiplyReal, NegateReal, Real,
+        LessInt, GreaterInt, LessOrEqualInt, GreaterOrEqualInt,
+        LessReal, GreaterReal, LessOrEqualReal, GreaterOrEqualReal, Not,
+        ElementByInt, ElementByReal,
+    };
+    Code code = AddReal;
+    const Variable::Value *a = nullptr;
+    const Variable::Value *b = nullptr;
+    Variable::Value *out = nullptr;
+    const Variable *array = nullptr; // elements
+};
+
+struct TypedUnit
+{
+    enum Action : quint8 { StepInt, StepReal, SetInt, SetReal, SetElement };
+    Unit *unit = nullptr;
+    std::vector<TypedSlot> cells; // by node
+    Action action = SetReal; // assignments
+    int step = 1; // StepInt, StepReal
+    Variable *target = nullptr; // scalar targets
+    // The unit as operations in the order the evaluator computes them.
+    std::vector<TypedOp> ops;
+    std::vector<Variable::Value> values; // by node, then its value made real
+    const Variable::Value *result = nullptr; // the value or the condition
+    bool resultIsInt = false;
+    const Variable *array = nullptr; // an element target's array
+    const Variable::Value *index = nullptr; // and its index
+    bool indexIsInt = false;
+};
+
+struct TypedLoop
+{
+    TypedUnit condition;
+    std::vector<TypedUnit> statements; // the body's assignments, then the steps
+    std::vector<Guard> guards;
+    Signature signature;
+    qint32 frameBase = 0;
+    const StackRecord *globals = nullptr;
+    const StackRecord *locals = nullptr;
+    quint64 epoch = 0; // the statement epoch they were last found under
+};
+
 namespace {
 
 constexpr qint64 kRecordHead = 6;
@@ -831,6 +895,290 @@ bool elementOf(Macro &m, const Unit &u, const Node &n, Variable *&array, qint64 
     return true;
 }
 
+
+// ---- loops whose names keep their records and kinds ----
+
+inline bool isNumberKind(qint32 type) { return type == VariableType::Int || type == VariableType::Double; }
+
+inline bool isComparison(quint16 op)
+{
+    return op == Token::Less || op == Token::Greater || op == Token::LessOrEqual || op == Token::GreaterOrEqual;
+}
+
+// The records and kinds of a bound unit's nodes as they stand; false when
+// one is not a kind a typed loop computes.
+bool typeUnit(Macro &m, Unit &u, TypedUnit &t, std::vector<Guard> &guards)
+{
+    t.unit = &u;
+    t.cells.assign(u.nodes.size(), TypedSlot {});
+    for (std::size_t k = 0; k < u.nodes.size(); ++k) {
+        const Node &n = u.nodes[k];
+        TypedSlot &slot = t.cells[k];
+        switch (n.kind) {
+        case Node::Number:
+            slot.type = VariableType::Double;
+            break;
+        case Node::Boolean:
+            slot.type = VariableType::Bool;
+            break;
+        case Node::Name:
+        case Node::Element: {
+            StackRecord *record = recordOf(m, n);
+            if (!record)
+                return false;
+            const Variable &v = record->variable;
+            const qint32 kind = v.type.code;
+            if (n.kind == Node::Name) {
+                if (!isScalar(v))
+                    return false;
+                slot.type = kind;
+            } else {
+                if (kind != VariableType::DoubleArray || v.dimensionCount > 1 || !v.value.doubleArray
+                    || !isNumberKind(t.cells[std::size_t(n.left)].type))
+                    return false;
+                slot.type = VariableType::Double;
+            }
+            slot.record = record;
+            const bool written = int(k) == u.target;
+            const auto same = std::find_if(guards.begin(), guards.end(),
+                [record](const Guard &g) { return g.record == record; });
+            if (same == guards.end())
+                guards.push_back(Guard { record, n.nameId, kind, written });
+            else
+                same->written = same->written || written;
+            break;
+        }
+        case Node::Negate:
+            slot.type = t.cells[std::size_t(n.left)].type;
+            if (!isNumberKind(slot.type))
+                return false;
+            break;
+        case Node::Not:
+            if (t.cells[std::size_t(n.left)].type != VariableType::Bool)
+                return false;
+            slot.type = VariableType::Bool;
+            break;
+        case Node::Binary: {
+            const qint32 a = t.cells[std::size_t(n.left)].type;
+            const qint32 b = t.cells[std::size_t(n.right)].type;
+            if (!isNumberKind(a) || !isNumberKind(b))
+                return false;
+            if (isComparison(n.op))
+                slot.type = VariableType::Bool;
+            else if (n.op == Token::Plus || n.op == Token::Minus || n.op == Token::Times)
+                slot.type = a == VariableType::Int && b == VariableType::Int ? VariableType::Int
+                                                                             : VariableType::Double;
+            else
+                return false;
+            break;
+        }
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+
+// A whole index needs no rounding.
+inline qint64 indexOf(double d)
+{
+    return d >= 0.0 && d < 2147483647.0 && double(qint64(d)) == d ? qint64(d) : roundToInt(d);
+}
+
+// The typed unit's operations; false where one cannot be had.
+bool compileTyped(TypedUnit &t)
+{
+    const Unit &u = *t.unit;
+    const std::size_t count = u.nodes.size();
+    t.ops.clear();
+    t.values.assign(2 * count, Variable::Value {});
+    std::vector<const Variable::Value *> source(count, nullptr);
+    auto real = [&](int k) -> const Variable::Value * {
+        if (t.cells[std::size_t(k)].type != VariableType::Int)
+            return source[std::size_t(k)];
+        // An integer operand of real arithmetic, made real first.
+        TypedOp op;
+        op.code = TypedOp::Real;
+        op.a = source[std::size_t(k)];
+        op.out = &t.values[count + std::size_t(k)];
+        t.ops.push_back(op);
+        return op.out;
+    };
+    for (std::size_t k = 0; k < count; ++k) {
+        const Node &n = u.nodes[k];
+        const TypedSlot &cell = t.cells[k];
+        Variable::Value *out = &t.values[k];
+        source[k] = out;
+        TypedOp op;
+        op.out = out;
+        switch (n.kind) {
+        case Node::Number:
+            out->doubleValue = n.number;
+            continue;
+        case Node::Boolean:
+            out->bits = 0;
+            out->boolValue = n.number != 0.0;
+            continue;
+        case Node::Name:
+            source[k] = &cell.record->variable.value;
+            continue;
+        case Node::Element: {
+            const bool byInt = t.cells[std::size_t(n.left)].type == VariableType::Int;
+            if (int(k) == u.target) {
+                t.array = &cell.record->variable;
+                t.index = source[std::size_t(n.left)];
+                t.indexIsInt = byInt;
+                continue;
+            }
+            op.code = byInt ? TypedOp::ElementByInt : TypedOp::ElementByReal;
+            op.a = source[std::size_t(n.left)];
+            op.array = &cell.record->variable;
+            break;
+        }
+        case Node::Negate:
+            op.code = cell.type == VariableType::Int ? TypedOp::NegateInt : TypedOp::NegateReal;
+            op.a = source[std::size_t(n.left)];
+            break;
+        case Node::Not:
+            op.code = TypedOp::Not;
+            op.a = source[std::size_t(n.left)];
+            break;
+        case Node::Binary: {
+            const bool ints = t.cells[std::size_t(n.left)].type == VariableType::Int
+                && t.cells[std::size_t(n.right)].type == VariableType::Int;
+            // The operation for the operator, on integers and on reals.
+            static constexpr std::array<std::array<int, 3>, 7> codes { {
+                { Token::Plus, TypedOp::AddInt, TypedOp::AddReal },
+                { Token::Minus, TypedOp::SubtractInt, TypedOp::SubtractReal },
+                { Token::Times, TypedOp::MultiplyInt, TypedOp::MultiplyReal },
+                { Token::Less, TypedOp::LessInt, TypedOp::LessReal },
+                { Token::Greater, TypedOp::GreaterInt, TypedOp::GreaterReal },
+                { Token::LessOrEqual, TypedOp::LessOrEqualInt, TypedOp::LessOrEqualReal },
+                { Token::GreaterOrEqual, TypedOp::GreaterOrEqualInt, TypedOp::GreaterOrEqualReal },
+            } };
+            const auto found = std::find_if(
+                codes.begin(), codes.end(), [&n](const std::array<int, 3> &c) { return c[0] == n.op; });
+            if (found == codes.end())
+                return false;
+            const int code = (*found)[ints ? 1 : 2];
+            op.code = TypedOp::Code(code);
+            if (ints) {
+                op.a = source[std::size_t(n.left)];
+                op.b = source[std::size_t(n.right)];
+            } else {
+                op.a = real(n.left);
+                op.b = real(n.right);
+            }
+            break;
+        }
+        default:
+            return false;
+        }
+        t.ops.push_back(op);
+    }
+    if (u.root >= 0) {
+        t.result = source[std::size_t(u.root)];
+        t.resultIsInt = t.cells[std::size_t(u.root)].type == VariableType::Int;
+    }
+    return true;
+}
+
+// "<", ">", "<=" or ">=", by their order among the operations.
+template<typename T>
+inline bool ordered(int which, T a, T b)
+{
+    return which == 0 ? a < b : which == 1 ? a > b : which == 2 ? a <= b : a >= b;
+}
+
+// Runs the operations; false where the evaluator would report an error (an
+// index outside the array).
+inline bool runOps(const TypedUnit &t)
+{
+    for (const TypedOp &o : t.ops) {
+        switch (o.code) {
+        case TypedOp::AddInt:
+            o.out->intValue = variableElements::wrapAdd(o.a->intValue, o.b->intValue);
+            break;
+        case TypedOp::SubtractInt:
+            o.out->intValue = variableElements::wrapSub(o.a->intValue, o.b->intValue);
+            break;
+        case TypedOp::MultiplyInt:
+            o.out->intValue = variableElements::wrapMul(o.a->intValue, o.b->intValue);
+            break;
+        case TypedOp::NegateInt:
+            o.out->intValue = variableElements::wrapNeg(o.a->intValue);
+            break;
+        case TypedOp::AddReal:
+            o.out->doubleValue = o.a->doubleValue + o.b->doubleValue;
+            break;
+        case TypedOp::SubtractReal:
+            o.out->doubleValue = o.a->doubleValue - o.b->doubleValue;
+            break;
+        case TypedOp::MultiplyReal:
+            o.out->doubleValue = o.a->doubleValue * o.b->doubleValue;
+            break;
+        case TypedOp::NegateReal:
+            o.out->doubleValue = -o.a->doubleValue;
+            break;
+        case TypedOp::Real:
+            o.out->doubleValue = double(o.a->intValue);
+            break;
+        case TypedOp::LessInt:
+        case TypedOp::GreaterInt:
+        case TypedOp::LessOrEqualInt:
+        case TypedOp::GreaterOrEqualInt:
+        case TypedOp::LessReal:
+        case TypedOp::GreaterReal:
+        case TypedOp::LessOrEqualReal:
+        case TypedOp::GreaterOrEqualReal:
+            o.out->boolValue = o.code <= TypedOp::GreaterOrEqualInt
+                ? ordered(o.code - TypedOp::LessInt, o.a->intValue, o.b->intValue)
+                : ordered(o.code - TypedOp::LessReal, o.a->doubleValue, o.b->doubleValue);
+            break;
+        case TypedOp::Not:
+            o.out->boolValue = !o.a->boolValue;
+            break;
+        case TypedOp::ElementByInt:
+        case TypedOp::ElementByReal: {
+            const qint64 at
+                = o.code == TypedOp::ElementByInt ? qint64(o.a->intValue) : indexOf(o.a->doubleValue);
+            const ElementStore<double> *store = o.array->value.doubleArray;
+            if (at < 0 || at >= qint64(variableElements::storeSize(store)))
+                return false;
+            o.out->doubleValue = variableElements::storeData(store)[at];
+            break;
+        }
+        }
+    }
+    return true;
+}
+
+// An assignment a typed loop runs itself: a step of a number, a number into
+// a variable of its kind, a number into an element of a real array.
+bool typedAssignment(const Statement &s, TypedUnit &t)
+{
+    const Unit &u = *t.unit;
+    const TypedSlot &target = t.cells[std::size_t(u.target)];
+    const bool set = s.op == Token::Assign || s.op == Token::Equal;
+    if (u.nodes[std::size_t(u.target)].kind == Node::Element) {
+        t.action = TypedUnit::SetElement;
+        return set && isNumberKind(t.cells[std::size_t(u.root)].type);
+    }
+    if (!isNumberKind(target.type) || target.record->variable.reference)
+        return false;
+    t.target = &target.record->variable;
+    const bool isInt = target.type == VariableType::Int;
+    if (s.op == Token::Increment || s.op == Token::Decrement) {
+        t.action = isInt ? TypedUnit::StepInt : TypedUnit::StepReal;
+        t.step = s.op == Token::Increment ? 1 : -1;
+        return true;
+    }
+    // A number into a variable of either kind, made of its kind.
+    t.action = isInt ? TypedUnit::SetInt : TypedUnit::SetReal;
+    return set && isNumberKind(t.cells[std::size_t(u.root)].type);
+}
+
 } // namespace
 } // namespace compiled
 
@@ -1221,6 +1569,8 @@ void CompiledStatements::runInner(Statement &s)
             if (stopped() || returning)
                 return;
         }
+        if (runTypedLoop(s))
+            return;
         bool go = condition(s.unit, s.conditionStart);
         while (go && !stopped()) {
             runChild(*s.body);
@@ -1238,6 +1588,8 @@ void CompiledStatements::runInner(Statement &s)
         return;
     }
     case Statement::While:
+        if (runTypedLoop(s))
+            return;
         for (;;) {
             const bool go = condition(s.unit, s.conditionStart);
             if (stopped() || !go)
@@ -1257,6 +1609,196 @@ void CompiledStatements::runInner(Statement &s)
         return;
     }
     }
+}
+
+bool CompiledStatements::prepareTyped(Statement &s, TypedLoop &t)
+{
+    // A body of assignments, alone or in a block; steps of assignments.
+    const Statement &body = *s.body;
+    std::size_t count = s.steps.size();
+    if (body.kind == Statement::Assignment)
+        ++count;
+    else if (body.kind == Statement::Block)
+        count += body.children.size();
+    else
+        return false;
+    for (const auto &child : body.children) {
+        if (child->kind != Statement::Assignment)
+            return false;
+    }
+    if (!bound(s.unit))
+        return false;
+    t.statements.resize(count);
+    t.guards.clear();
+    if (!typeUnit(m, s.unit, t.condition, t.guards)
+        || t.condition.cells[std::size_t(s.unit.root)].type != VariableType::Bool || !compileTyped(t.condition))
+        return false;
+    std::size_t i = 0;
+    auto add = [&](Statement &a) {
+        TypedUnit &unit = t.statements[i++];
+        return bound(a.unit) && typeUnit(m, a.unit, unit, t.guards) && typedAssignment(a, unit)
+            && compileTyped(unit);
+    };
+    if (body.kind == Statement::Assignment) {
+        if (!add(*s.body))
+            return false;
+    } else {
+        for (const auto &child : s.body->children) {
+            if (!add(*child))
+                return false;
+        }
+    }
+    for (const auto &step : s.steps) {
+        if (!add(*step))
+            return false;
+    }
+    t.signature = signatureOf(m);
+    t.epoch = m.statementEpoch;
+    t.frameBase = m.frameBase;
+    t.globals = m.globalStack.data();
+    t.locals = m.localStack.data();
+    // Every unit was bound under this one signature.
+    return s.unit.signature == t.signature;
+}
+
+bool CompiledStatements::stillTyped(const TypedLoop &t) const
+{
+    if (!(signatureOf(m) == t.signature) || m.frameBase != t.frameBase || m.globalStack.data() != t.globals
+        || m.localStack.data() != t.locals)
+        return false;
+    for (const Guard &g : t.guards) {
+        const StackRecord *r = g.record;
+        if (r->nameId != g.nameId || r->variable.type.code != g.kind)
+            return false;
+        if ((g.written && r->variable.reference)
+            || (g.kind == VariableType::DoubleArray && r->variable.dimensionCount > 1))
+            return false;
+    }
+    return true;
+}
+
+bool CompiledStatements::runTypedLoop(Statement &s)
+{
+    if (typedDepth >= typedLoops.size())
+        typedLoops.push_back(std::make_unique<TypedLoop>());
+    TypedLoop &t = *typedLoops[typedDepth];
+    if (!prepareTyped(s, t))
+        return false;
+    ++typedLoopRuns;
+    ++typedDepth;
+    struct Depth
+    {
+        std::size_t &depth;
+        ~Depth() { --depth; }
+    } depth { typedDepth };
+
+    // Typed until a statement, a poll or a script changes what a name stands
+    // for; then as any compiled loop.
+    bool typed = true;
+    // Only a statement or a change from outside moves a variable.
+    auto check = [&]() __attribute__((always_inline)) {
+        if (!typed || (t.epoch == m.statementEpoch && t.signature.generation == m.bindingGeneration))
+            return;
+        typed = stillTyped(t);
+        t.epoch = m.statementEpoch;
+    };
+    auto test = [&]() __attribute__((always_inline)) {
+        if (typed) {
+            if (runOps(t.condition))
+                return t.condition.result->boolValue;
+            typed = false;
+        }
+        return condition(s.unit, s.conditionStart);
+    };
+    auto run = [&](Statement &a, const TypedUnit &unit) __attribute__((always_inline)) {
+        bool done = false;
+        if (typed) {
+            switch (unit.action) {
+            case TypedUnit::StepInt:
+                unit.target->value.intValue = variableElements::wrapAdd(unit.target->value.intValue, unit.step);
+                done = true;
+                break;
+            case TypedUnit::StepReal:
+                unit.target->value.doubleValue += unit.step;
+                done = true;
+                break;
+            case TypedUnit::SetInt:
+                if ((done = runOps(unit)))
+                    unit.target->value.intValue
+                        = unit.resultIsInt ? unit.result->intValue : roundToInt(unit.result->doubleValue);
+                break;
+            case TypedUnit::SetReal:
+                if ((done = runOps(unit)))
+                    unit.target->value.doubleValue
+                        = unit.resultIsInt ? double(unit.result->intValue) : unit.result->doubleValue;
+                break;
+            case TypedUnit::SetElement:
+                if ((done = runOps(unit))) {
+                    const qint64 at
+                        = unit.indexIsInt ? qint64(unit.index->intValue) : indexOf(unit.index->doubleValue);
+                    ElementStore<double> *store = unit.array->value.doubleArray;
+                    done = at >= 0 && at < qint64(variableElements::storeSize(store));
+                    if (done)
+                        variableElements::storeData(store)[at]
+                            = unit.resultIsInt ? double(unit.result->intValue) : unit.result->doubleValue;
+                }
+                break;
+            }
+        }
+        if (done) {
+            poll();
+        } else {
+            typed = false;
+            runAssignment(a);
+        }
+        check();
+    };
+    auto body = [&] {
+        if (s.body->kind == Statement::Assignment) {
+            run(*s.body, t.statements[0]);
+            return;
+        }
+        // As a block run as a statement: its own poll, then the statement's.
+        bool ended = false;
+        for (std::size_t i = 0; i < s.body->children.size(); ++i) {
+            run(*s.body->children[i], t.statements[i]);
+            if (stopped()) {
+                ended = true;
+                break;
+            }
+        }
+        if (!ended) {
+            poll();
+            check();
+        }
+        poll();
+        check();
+    };
+    const std::size_t firstStep = s.body->kind == Statement::Assignment ? 1 : s.body->children.size();
+
+    if (s.kind == Statement::While) {
+        for (;;) {
+            const bool go = test();
+            if (stopped() || !go)
+                return true;
+            body();
+            if (stopped())
+                return true;
+        }
+    }
+    bool go = test();
+    while (go && !stopped()) {
+        body();
+        for (std::size_t i = 0; i < s.steps.size(); ++i) {
+            if (stopped())
+                return true;
+            run(*s.steps[i], t.statements[firstStep + i]);
+        }
+        if (stopped())
+            return true;
+        go = test();
+    }
+    return true;
 }
 
 void CompiledStatements::runAssignment(Statement &s)

@@ -27,6 +27,7 @@ struct Node;
 struct Statement;
 struct Unit;
 struct CallFrame;
+struct TypedLoop;
 }
 struct Program;
 struct ScalarOperand;
@@ -66,6 +67,8 @@ public:
     static inline bool enabled = true;
     // Statements run from their compiled form since the program started.
     static inline qint64 compiledRuns = 0;
+    // Loops run with their variables' records and kinds fixed.
+    static inline qint64 typedLoopRuns = 0;
 
 private:
     struct Entry
@@ -81,6 +84,12 @@ private:
     };
 
     void runInner(compiled::Statement &s);
+    // The rest of a for or while loop, after its initial statements, with
+    // its names' records and kinds fixed as long as nothing changes them;
+    // false, with nothing done, when it is not one to run so.
+    bool runTypedLoop(compiled::Statement &s);
+    bool prepareTyped(compiled::Statement &s, compiled::TypedLoop &t);
+    bool stillTyped(const compiled::TypedLoop &t) const;
     void runChild(compiled::Statement &s);
     void runAssignment(compiled::Statement &s);
     void runReturn(compiled::Statement &s);
@@ -121,4 +130,7 @@ private:
     std::vector<LoggedCall> callLog; // calls made by the statements being run
     std::vector<LoggedCall> replay; // calls the token reader meets again
     std::size_t replayAt = 0;
+    // Typed loops' storage, kept for the next loop at the same depth.
+    std::vector<std::unique_ptr<compiled::TypedLoop>> typedLoops;
+    std::size_t typedDepth = 0;
 };

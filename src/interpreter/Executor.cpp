@@ -307,6 +307,7 @@ bool Macro::nativeStackHasRoom() const
 
 void Macro::DoStatement()
 {
+    ++statementEpoch;
     if (currentCode == Token::Aborted || nativeStackExhausted())
         return;
     if (runCompiledStatement()) {

@@ -719,6 +719,10 @@ public:
     // Bumped by every change of the symbol tables; compiled statements made
     // under another value are rebuilt.
     quint64 bindingGeneration = 0;
+    // Bumped by every statement run and by every change of a variable made
+    // outside a statement; loops that run with their variables' kinds fixed
+    // look at them again when it moved.
+    quint64 statementEpoch = 0;
     // Runs the body of the procedure just entered, whose opening brace is
     // current, from its compiled form; false, with nothing done, when it must
     // be read from its tokens.

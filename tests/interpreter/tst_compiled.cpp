@@ -191,6 +191,16 @@ private slots:
         QTest::newRow("recursion reads its locals after the call")
             << "int f(int n) { int s, k; s = 0; for (k = 0; k < n; k++) s = s + k; if (n > 0) f(n - 1); "
                "s }\nf(4);\n";
+        QTest::newRow("integer arithmetic that wraps")
+            << "int k, one, n; k = 2147483600; one = 1; n = 3;\n"
+               "for (i = 0; i < 100; i++) k = k + one * n - -one;\nk\n";
+        QTest::newRow("reals rounded into an integer, integers into a real")
+            << "int k, t; double r; t = 0;\nfor (i = 0; i < 12; i++) { k = i * 0.5 - 2.5; t = t + k; r = k; }\nt\nr\n";
+        QTest::newRow("mixed kinds, negation and not")
+            << "int n; n = 3; x = 0.25;\nfor (i = 0; i < n * 2; i++) { x = x + i * n - -i; x = x * 1.5; }\nx\n"
+               "j = 0;\nwhile (not (j >= 5) and true) j++;\nj\n";
+        QTest::newRow("array element read outside it in a late pass")
+            << "double a[5]; s = 0;\nfor (i = 0; i < 9; i++) { s = s + 1; a[i - 4 * (i > 4)] = a[8 - i] + s; }\ns\n";
         QTest::newRow("kind error inside a procedure")
             << "void p() { bool b; b = true; for (i = 0; i < 2; i++) b = 2.5; }\np();\n";
     }
@@ -216,6 +226,13 @@ private slots:
             << "s = 0;\nfor (i = 0; i < 10; i++) if (i > 6) s = s + q;\ns\n" << 6 << "double q; q = 5;";
         QTest::newRow("redeclared as an array")
             << "x = 1; s = 0;\nfor (i = 0; i < 10; i++) s = s + x;\ns\n" << 6 << "double x[3];";
+        QTest::newRow("value changed by a script")
+            << "x = 1; s = 0;\nfor (i = 0; i < 10; i++) s = s + x;\ns\n" << 7 << "x = 100;";
+        QTest::newRow("array resized by a script")
+            << "double a[10]; s = 0;\nfor (i = 0; i < 10; i++) a[i] = i;\nfor (i = 0; i < 10; i++) s = s + a[i];\ns\n"
+            << 24 << "double a[3];";
+        QTest::newRow("local declared by a script inside a procedure's loop")
+            << "x = 1;\nvoid p() { s = 0; for (i = 0; i < 10; i++) s = s + x; s }\np();\n" << 8 << "double x; x = 50;";
         QTest::newRow("the loop variable is unloaded")
             << "for (i = 0; i < 10; i++) s = i;\n" << 5 << "unload(i);";
     }
@@ -326,6 +343,32 @@ private slots:
             QCOMPARE(o.output, output);
             QCOMPARE(macro.tallies, tallies);
         }
+    }
+
+    // Loops of numbers and real arrays run with their variables fixed; a
+    // condition of another kind, or a call, keeps them on the general path.
+    void typedLoopsRunWhereTheKindsAllow_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<qint64>("typed");
+        QTest::newRow("sum") << "s = 0;\nfor (i = 0; i < 100; i++) s = s + i * 0.5;\n" << qint64(1);
+        QTest::newRow("nested array updates")
+            << "double a[10];\nfor (k = 0; k < 5; k++) for (j = 0; j < 10; j++) a[j] = a[j] + j;\n" << qint64(5);
+        QTest::newRow("integer while") << "int n; n = 0;\nwhile (n < 7) n = n + 1;\n" << qint64(1);
+        QTest::newRow("condition of a C integer") << "n = 3;\nwhile (n) n = 0;\n" << qint64(0);
+        QTest::newRow("a call in the body")
+            << "double f(double x) { return x; }\nfor (i = 0; i < 3; i++) s = f(i);\n" << qint64(0);
+    }
+
+    void typedLoopsRunWhereTheKindsAllow()
+    {
+        QFETCH(QString, program);
+        QFETCH(qint64, typed);
+        compareRuns({ program }, -1, QString(), false);
+        const qint64 before = CompiledStatements::typedLoopRuns;
+        Macro macro;
+        runProgram(macro, { program }, true);
+        QCOMPARE(CompiledStatements::typedLoopRuns - before, typed);
     }
 
     // A user stop during a compiled loop ends it after the statement that was running.
