@@ -885,6 +885,8 @@ bool CompiledStatements::run()
     // Its positions are in the tokens the scan is on.
     CallFrame *const outer = frame;
     frame = nullptr;
+    const bool outerReturning = returning; // a text run at the poll after a return
+    returning = false;
     runInner(*statement);
     if (!stopped()) {
         // Where the token path leaves the read once the condition fails.
@@ -892,6 +894,7 @@ bool CompiledStatements::run()
         m.SkipStatement(statement->kind == Statement::For ? quint16(Token::For) : quint16(Token::While));
     }
     frame = outer;
+    returning = outerReturning;
     return true;
 }
 
@@ -937,10 +940,12 @@ bool CompiledStatements::runBody()
     frame = &here;
     const qint32 outerResult = resultEntry;
     resultEntry = -1; // found by the first return
+    const bool outerReturning = returning;
+    returning = false;
     runInner(*body);
     resultEntry = outerResult;
     frame = outer;
-    returning = false;
+    returning = outerReturning;
     return true;
 }
 
@@ -1018,10 +1023,12 @@ bool CompiledStatements::call(const Unit &u, const Node &n, Operand &out)
     frame = &here;
     const qint32 outerResult = resultEntry;
     resultEntry = base + n.argumentCount;
+    const bool outerReturning = returning;
+    returning = false;
     runInner(*plan->body);
     resultEntry = outerResult;
     frame = outer;
-    returning = false;
+    returning = outerReturning;
     if (here.materialized)
         here.saved->giveScanBack(m);
 

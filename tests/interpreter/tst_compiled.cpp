@@ -279,6 +279,84 @@ private slots:
             << "double u(double n) { return n; }\ndouble v(double n) { if (n < 1) return 0; return v(n - 1) + u(n); }\n"
                "v(5)\n"
             << 6 << "double u(double n) { return 100; }";
+        QTest::newRow("first call before the function has a plan")
+            << "double sq(double x) { return x * x; }\ns = 0;\nfor (i = 0; i < 4; i++) s = s + sq(i);\ns\n"
+            << -1 << "";
+        QTest::newRow("nested calls in arguments")
+            << "double sq(double x) { return x * x; }\ndouble add(double a, double b) { return a + b; }\n"
+               "for (i = 0; i < 3; i++) r = add(sq(i), add(sq(i + 1), 1)) + sq(sq(2));\nr\n"
+            << -1 << "";
+        QTest::newRow("calls on both sides of and, or and not")
+            << "c = 0;\nbool f(double k) { c = c + 1; return k > 1; }\n"
+               "for (i = 0; i < 4; i++) { if (i > 1 and f(i)) t = 1; if (f(i) or i > 1) u = 1; if (not f(i)) w = 1; }\n"
+               "c\n"
+            << -1 << "";
+        QTest::newRow("result kinds converted by return")
+            << "int ri(double x) { return x > 1; }\nbool rb(double x) { return x; }\ndouble rd(int k) { return k > 1; }\n"
+               "int rn(double x) { return -x; }\nfor (i = 0; i < 3; i++) { a = ri(i); b = rb(i - 1); d = rd(i); e = rn(i + 0.5); }\n"
+               "a\nb\nd\ne\n"
+            << -1 << "";
+        QTest::newRow("integer result out of range")
+            << "int big(double x) { return x * 1e10; }\nfor (i = 0; i < 3; i++) r = big(i);\nr\n" << -1 << "";
+        QTest::newRow("return of a string from a number function")
+            << "double s(double x) { return \"a\"; }\nfor (i = 0; i < 2; i++) r = s(i);\n" << -1 << "";
+        QTest::newRow("wrong number of arguments")
+            << "double two(double a, double b) { return a + b; }\nr = two(1, 2);\nfor (i = 0; i < 2; i++) r = two(i);\n"
+            << -1 << "";
+        QTest::newRow("argument that is an element and one by reference")
+            << "double inc(double x) { x = x + 1; return x; }\ndouble a[3]; y = 0;\n"
+               "for (i = 0; i < 3; i++) { z = inc(a[i]) + inc(y); }\na[2]\ny\nz\n"
+            << -1 << "";
+        QTest::newRow("break, continue and exit in a body")
+            << "double f(double n) { s = 0; for (j = 0; j < 10; j++) { if (j > n) break; if (j == 1) continue; s = s + j; } return s; }\n"
+               "double g(double n) { if (n > 1) exit; return n; }\n"
+               "for (i = 0; i < 4; i++) r = f(i) + g(i);\nr\ni\n"
+            << -1 << "";
+        QTest::newRow("procedure called from a loop")
+            << "void p(double x) { q = q + x; }\nq = 0;\nfor (i = 0; i < 5; i++) p(i);\nq\n" << -1 << "";
+        QTest::newRow("procedure called from a function body")
+            << "void p(double x) { q = q + x; }\ndouble f(double x) { p(x); return q; }\nq = 0;\n"
+               "for (i = 0; i < 3; i++) r = f(i);\nr\n"
+            << -1 << "";
+        QTest::newRow("function with a local declaration")
+            << "double f(double n) { double t; t = n * 2; if (n > 0) t = t + f(n - 1); return t; }\n"
+               "for (i = 0; i < 3; i++) r = f(i);\nr\n"
+            << -1 << "";
+        QTest::newRow("undefined name inside the callee")
+            << "double f(double n) { return n + nothing; }\nfor (i = 0; i < 3; i++) r = f(i);\n" << -1 << "";
+        QTest::newRow("error in the second statement of the callee")
+            << "double f(double n) { t = n; return t / (n - 1); }\nfor (i = 0; i < 3; i++) r = 1 + f(i);\nt\n"
+            << -1 << "";
+        QTest::newRow("deep recursion that stops")
+            << "double d(double n) { if (n < 1) return 0; return d(n - 1) + 1; }\nfor (i = 0; i < 2; i++) r = d(200);\nr\n"
+            << -1 << "";
+        QTest::newRow("global declared at a poll inside the callee")
+            << "double f(double n) { t = n; s = t * 2; return s + 1; }\nfor (i = 0; i < 4; i++) r = f(i) + f(i + 1);\nr\n"
+            << 3 << "double nw; nw = 4;";
+        QTest::newRow("function called by a script at a poll inside the callee")
+            << "double f(double n) { t = n; s = t * 2; return s + 1; }\nfor (i = 0; i < 4; i++) r = f(i) + f(i + 1);\nr\nk\n"
+            << 4 << "k = f(10);";
+        QTest::newRow("function called by a script at the poll of a return")
+            << "double f(double n) { if (n >= 0) return n + 1; t = 99; return 0; }\nr = f(1);\nr = f(2);\nr\nt\nk\n"
+            << 5 << "k = f(10);";
+        QTest::newRow("loop run by a script at the poll of a return")
+            << "double f(double n) { if (n >= 0) return n + 1; return 0; }\nr = f(1);\nr = f(2);\nr\nk\nj\n"
+            << 3 << "k = 0; for (j = 0; j < 3; j++) k = k + j;";
+        QTest::newRow("running function redefined by a script")
+            << "double v(double n) { if (n < 1) return 0; t = n; return v(n - 1) + 1; }\nfor (i = 0; i < 3; i++) r = v(4);\nr\n"
+            << 6 << "double v(double n) { return 100; }";
+        QTest::newRow("caller's array unloaded by a script inside the callee")
+            << "double f(double n) { t = n; s = n; return 1; }\ndouble a[4];\nfor (i = 0; i < 4; i++) a[i] = f(i) + a[i];\n"
+               "a[3]\n"
+            << 5 << "unload(a);";
+        QTest::newRow("caller's global unloaded by a script inside the callee")
+            << "w = 1; x = 2;\ndouble f(double n) { t = n; s = n; return 1; }\nfor (i = 0; i < 4; i++) x = f(i) + x;\nx\n"
+            << 5 << "unload(w);";
+        QTest::newRow("compound assignment with a call")
+            << "double f(double n) { x = x + 10; return n; }\nx = 1;\nfor (i = 0; i < 3; i++) x += f(i);\nx\n" << -1 << "";
+        QTest::newRow("function that writes the caller's loop variable")
+            << "double f(double n) { i = i + 1; return n; }\ns = 0;\nfor (i = 0; i < 6; i++) s = s + f(i);\ns\ni\n"
+            << -1 << "";
     }
 
     void functionsMatchTheTokenPath()
