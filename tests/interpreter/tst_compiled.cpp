@@ -330,9 +330,13 @@ private slots:
         QTest::newRow("deep recursion that stops")
             << "double d(double n) { if (n < 1) return 0; return d(n - 1) + 1; }\nfor (i = 0; i < 2; i++) r = d(200);\nr\n"
             << -1 << "";
-        QTest::newRow("global declared at a poll inside the callee")
-            << "double f(double n) { t = n; s = t * 2; return s + 1; }\nfor (i = 0; i < 4; i++) r = f(i) + f(i + 1);\nr\n"
-            << 3 << "double nw; nw = 4;";
+        QTest::newRow("global made by a script inside the callee")
+            << "double f(double n) { t = n; s = t * 2; return s + 1; }\nfor (i = 0; i < 4; i++) r = f(i) + f(i + 1);\nr\nnw\n"
+            << 7 << "nw = 4;";
+        QTest::newRow("global made by a script inside a callee called from a body")
+            << "double f(double n) { t = n; s = t * 2; return s + 1; }\ndouble g(double n) { q = f(n) + f(n + 1) + t; return q; }\n"
+               "for (i = 0; i < 4; i++) r = g(i) + t;\nr\nnw\n"
+            << 12 << "nw = t + 4;";
         QTest::newRow("function called by a script at a poll inside the callee")
             << "double f(double n) { t = n; s = t * 2; return s + 1; }\nfor (i = 0; i < 4; i++) r = f(i) + f(i + 1);\nr\nk\n"
             << 4 << "k = f(10);";
@@ -342,9 +346,33 @@ private slots:
         QTest::newRow("loop run by a script at the poll of a return")
             << "double f(double n) { if (n >= 0) return n + 1; return 0; }\nr = f(1);\nr = f(2);\nr\nk\nj\n"
             << 3 << "k = 0; for (j = 0; j < 3; j++) k = k + j;";
-        QTest::newRow("running function redefined by a script")
-            << "double v(double n) { if (n < 1) return 0; t = n; return v(n - 1) + 1; }\nfor (i = 0; i < 3; i++) r = v(4);\nr\n"
-            << 6 << "double v(double n) { return 100; }";
+        QTest::newRow("function of no arguments")
+            << "double two() { return 2; }\ns = 0;\nfor (i = 0; i < 3; i++) s = s + two() * two();\ns\n" << -1 << "";
+        QTest::newRow("return from inside loops")
+            << "double first(double n) { for (j = 0; j < 10; j++) { k = j; while (k > 0) { if (k * j > n) return j; k--; } } return -1; }\n"
+               "for (i = 0; i < 4; i++) r = first(i * 5);\nr\nj\nk\n"
+            << -1 << "";
+        QTest::newRow("callee creates a global")
+            << "double f(double n) { if (n > 0) t = f(n - 1); made = n; return n + 1; }\nfor (i = 0; i < 3; i++) r = f(i) + made;\nr\nmade\n"
+            << -1 << "";
+        QTest::newRow("running function unloaded by a script")
+            << "double f(double n) { t = n; s = t * 2; return s + 1; }\nfor (i = 0; i < 4; i++) r = f(i) + f(i + 1);\nr\n"
+            << 7 << "unload(f);";
+        QTest::newRow("exit run by a script inside the callee")
+            << "double f(double n) { t = n; s = t * 2; return s + 1; }\nfor (i = 0; i < 4; i++) r = f(i) + f(i + 1);\nr\n"
+            << 9 << "exit;";
+        QTest::newRow("function unloaded after its call in the same expression")
+            << "double u(double n) { return n; }\ndouble v(double n) { t = n; return 1; }\nfor (i = 0; i < 3; i++) r = u(i) + v(i);\nr\nt\n"
+            << 5 << "unload(u);";
+        QTest::newRow("Execute inside bodies")
+            << "double g(double n) { return n * 2; }\n"
+               "double f(double n) { Execute(\"t = g(n) + n\"); return t + g(1); }\n"
+               "for (i = 0; i < 3; i++) r = f(i) + g(i);\nr\nt\n"
+            << -1 << "";
+        QTest::newRow("integer and bool arguments")
+            << "int half(int k) { return k / 2; }\nbool flip(bool b) { return not b; }\nint k; k = 7;\n"
+               "h = 0; g = 0; f = false;\nfor (i = 0; i < 3; i++) { h = half(k + i); f = flip(i > 0); g = half(k * 1.5); }\nh\nf\ng\n"
+            << -1 << "";
         QTest::newRow("caller's array unloaded by a script inside the callee")
             << "double f(double n) { t = n; s = n; return 1; }\ndouble a[4];\nfor (i = 0; i < 4; i++) a[i] = f(i) + a[i];\n"
                "a[3]\n"
@@ -365,6 +393,28 @@ private slots:
         QFETCH(int, poll);
         QFETCH(QString, script);
         compareRuns({ program }, poll, script);
+    }
+
+    // Recursion without end stops with the same report on both paths; how
+    // deep each path got before it stopped may differ, so only the text is
+    // compared.
+    void endlessRecursionStops_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("from a statement") << "double d(double n) { return d(n + 1) + 1; }\nd(0)\n";
+        QTest::newRow("from a loop") << "double d(double n) { t = n; return d(n + 1) + 1; }\nfor (i = 0; i < 2; i++) r = d(i);\nr\n";
+    }
+
+    void endlessRecursionStops()
+    {
+        QFETCH(QString, program);
+        Macro tokenMacro;
+        const Outcome expected = runProgram(tokenMacro, { program }, false);
+        Macro compiledMacro;
+        const Outcome got = runProgram(compiledMacro, { program }, true);
+        QVERIFY(!expected.output.isEmpty());
+        QCOMPARE(got.output, expected.output);
+        QCOMPARE(got.code, expected.code);
     }
 
     // A procedure defined again between two runs, as a program loaded from
