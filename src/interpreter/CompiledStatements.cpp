@@ -1023,12 +1023,10 @@ bool CompiledStatements::call(const Unit &u, const Node &n, Operand &out)
     frame = &here;
     const qint32 outerResult = resultEntry;
     resultEntry = base + n.argumentCount;
-    const bool outerReturning = returning;
-    returning = false;
     runInner(*plan->body);
     resultEntry = outerResult;
     frame = outer;
-    returning = outerReturning;
+    returning = false;
     if (here.materialized)
         here.saved->giveScanBack(m);
 
