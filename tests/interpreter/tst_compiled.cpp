@@ -300,6 +300,10 @@ private slots:
                "int rn(double x) { return -x; }\nfor (i = 0; i < 3; i++) { a = ri(i); b = rb(i - 1); d = rd(i); e = rn(i + 0.5); }\n"
                "a\nb\nd\ne\n"
             << -1 << "";
+        QTest::newRow("string result")
+            << "string word(double k) { if (k > 1) return \"big\"; return \"small\"; }\n"
+               "double len(double k) { t = word(k); return k; }\nfor (i = 0; i < 3; i++) { w = word(i); r = len(i); }\nw\nt\nr\n"
+            << -1 << "";
         QTest::newRow("integer result out of range")
             << "int big(double x) { return x * 1e10; }\nfor (i = 0; i < 3; i++) r = big(i);\nr\n" << -1 << "";
         QTest::newRow("return of a string from a number function")
