@@ -1233,6 +1233,8 @@ bool CompiledStatements::run()
     // Its positions are in the tokens the scan is on.
     CallFrame *const outer = frame;
     frame = nullptr;
+    const bool outerReturning = returning; // a text run at the poll after a return
+    returning = false;
     runInner(*statement);
     if (!stopped()) {
         // Where the token path leaves the read once the condition fails.
@@ -1240,6 +1242,7 @@ bool CompiledStatements::run()
         m.SkipStatement(statement->kind == Statement::For ? quint16(Token::For) : quint16(Token::While));
     }
     frame = outer;
+    returning = outerReturning;
     return true;
 }
 
@@ -1285,10 +1288,12 @@ bool CompiledStatements::runBody()
     frame = &here;
     const qint32 outerResult = resultEntry;
     resultEntry = -1; // found by the first return
+    const bool outerReturning = returning;
+    returning = false;
     runInner(*body);
     resultEntry = outerResult;
     frame = outer;
-    returning = false;
+    returning = outerReturning;
     return true;
 }
 

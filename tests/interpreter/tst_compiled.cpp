@@ -20,6 +20,8 @@ public:
     bool spinCursor() override
     {
         ++polls;
+        if (polls == stopAt)
+            return true;
         if (polls == runAt && macro) {
             QString text = script;
             macro->ExecuteString(text);
@@ -28,6 +30,7 @@ public:
     }
     long long polls = 0;
     long long runAt = -1;
+    long long stopAt = -1; // a stop request at this poll
     QString script;
     Macro *macro = nullptr;
 };
@@ -41,10 +44,11 @@ struct Outcome
 };
 
 Outcome runProgram(Macro &macro, const QStringList &texts, bool compiled, long long runAt = -1,
-    const QString &script = QString())
+    const QString &script = QString(), long long stopAt = -1)
 {
     Outcome o;
     ScriptedBusyState busy;
+    busy.stopAt = stopAt;
     busy.runAt = runAt;
     busy.script = script;
     busy.macro = &macro;
@@ -296,6 +300,116 @@ private slots:
             << "double u(double n) { return n; }\ndouble v(double n) { if (n < 1) return 0; return v(n - 1) + u(n); }\n"
                "v(5)\n"
             << 6 << "double u(double n) { return 100; }";
+        QTest::newRow("first call before the function has a plan")
+            << "double sq(double x) { return x * x; }\ns = 0;\nfor (i = 0; i < 4; i++) s = s + sq(i);\ns\n"
+            << -1 << "";
+        QTest::newRow("nested calls in arguments")
+            << "double sq(double x) { return x * x; }\ndouble add(double a, double b) { return a + b; }\n"
+               "for (i = 0; i < 3; i++) r = add(sq(i), add(sq(i + 1), 1)) + sq(sq(2));\nr\n"
+            << -1 << "";
+        QTest::newRow("calls on both sides of and, or and not")
+            << "c = 0;\nbool f(double k) { c = c + 1; return k > 1; }\n"
+               "for (i = 0; i < 4; i++) { if (i > 1 and f(i)) t = 1; if (f(i) or i > 1) u = 1; if (not f(i)) w = 1; }\n"
+               "c\n"
+            << -1 << "";
+        QTest::newRow("result kinds converted by return")
+            << "int ri(double x) { return x > 1; }\nbool rb(double x) { return x; }\ndouble rd(int k) { return k > 1; }\n"
+               "int rn(double x) { return -x; }\nfor (i = 0; i < 3; i++) { a = ri(i); b = rb(i - 1); d = rd(i); e = rn(i + 0.5); }\n"
+               "a\nb\nd\ne\n"
+            << -1 << "";
+        QTest::newRow("string result")
+            << "string word(double k) { if (k > 1) return \"big\"; return \"small\"; }\n"
+               "double len(double k) { t = word(k); return k; }\nfor (i = 0; i < 3; i++) { w = word(i); r = len(i); }\nw\nt\nr\n"
+            << -1 << "";
+        QTest::newRow("integer result out of range")
+            << "int big(double x) { return x * 1e10; }\nfor (i = 0; i < 3; i++) r = big(i);\nr\n" << -1 << "";
+        QTest::newRow("return of a string from a number function")
+            << "double s(double x) { return \"a\"; }\nfor (i = 0; i < 2; i++) r = s(i);\n" << -1 << "";
+        QTest::newRow("wrong number of arguments")
+            << "double two(double a, double b) { return a + b; }\nr = two(1, 2);\nfor (i = 0; i < 2; i++) r = two(i);\n"
+            << -1 << "";
+        QTest::newRow("argument that is an element and one by reference")
+            << "double inc(double x) { x = x + 1; return x; }\ndouble a[3]; y = 0;\n"
+               "for (i = 0; i < 3; i++) { z = inc(a[i]) + inc(y); }\na[2]\ny\nz\n"
+            << -1 << "";
+        QTest::newRow("break, continue and exit in a body")
+            << "double f(double n) { s = 0; for (j = 0; j < 10; j++) { if (j > n) break; if (j == 1) continue; s = s + j; } return s; }\n"
+               "double g(double n) { if (n > 1) exit; return n; }\n"
+               "for (i = 0; i < 4; i++) r = f(i) + g(i);\nr\ni\n"
+            << -1 << "";
+        QTest::newRow("procedure called from a loop")
+            << "void p(double x) { q = q + x; }\nq = 0;\nfor (i = 0; i < 5; i++) p(i);\nq\n" << -1 << "";
+        QTest::newRow("procedure called from a function body")
+            << "void p(double x) { q = q + x; }\ndouble f(double x) { p(x); return q; }\nq = 0;\n"
+               "for (i = 0; i < 3; i++) r = f(i);\nr\n"
+            << -1 << "";
+        QTest::newRow("function with a local declaration")
+            << "double f(double n) { double t; t = n * 2; if (n > 0) t = t + f(n - 1); return t; }\n"
+               "for (i = 0; i < 3; i++) r = f(i);\nr\n"
+            << -1 << "";
+        QTest::newRow("undefined name inside the callee")
+            << "double f(double n) { return n + nothing; }\nfor (i = 0; i < 3; i++) r = f(i);\n" << -1 << "";
+        QTest::newRow("error in the second statement of the callee")
+            << "double f(double n) { t = n; return t / (n - 1); }\nfor (i = 0; i < 3; i++) r = 1 + f(i);\nt\n"
+            << -1 << "";
+        QTest::newRow("deep recursion that stops")
+            << "double d(double n) { if (n < 1) return 0; return d(n - 1) + 1; }\nfor (i = 0; i < 2; i++) r = d(200);\nr\n"
+            << -1 << "";
+        QTest::newRow("global made by a script inside the callee")
+            << "double f(double n) { t = n; s = t * 2; return s + 1; }\nfor (i = 0; i < 4; i++) r = f(i) + f(i + 1);\nr\nnw\n"
+            << 7 << "nw = 4;";
+        QTest::newRow("global made by a script inside a callee called from a body")
+            << "double f(double n) { t = n; s = t * 2; return s + 1; }\ndouble g(double n) { q = f(n) + f(n + 1) + t; return q; }\n"
+               "for (i = 0; i < 4; i++) r = g(i) + t;\nr\nnw\n"
+            << 12 << "nw = t + 4;";
+        QTest::newRow("function called by a script at a poll inside the callee")
+            << "double f(double n) { t = n; s = t * 2; return s + 1; }\nfor (i = 0; i < 4; i++) r = f(i) + f(i + 1);\nr\nk\n"
+            << 4 << "k = f(10);";
+        QTest::newRow("function called by a script at the poll of a return")
+            << "double f(double n) { if (n >= 0) return n + 1; t = 99; return 0; }\nr = f(1);\nr = f(2);\nr\nt\nk\n"
+            << 5 << "k = f(10);";
+        QTest::newRow("loop run by a script at the poll of a return")
+            << "double f(double n) { if (n >= 0) return n + 1; return 0; }\nr = f(1);\nr = f(2);\nr\nk\nj\n"
+            << 3 << "k = 0; for (j = 0; j < 3; j++) k = k + j;";
+        QTest::newRow("function of no arguments")
+            << "double two() { return 2; }\ns = 0;\nfor (i = 0; i < 3; i++) s = s + two() * two();\ns\n" << -1 << "";
+        QTest::newRow("return from inside loops")
+            << "double first(double n) { for (j = 0; j < 10; j++) { k = j; while (k > 0) { if (k * j > n) return j; k--; } } return -1; }\n"
+               "for (i = 0; i < 4; i++) r = first(i * 5);\nr\nj\nk\n"
+            << -1 << "";
+        QTest::newRow("callee creates a global")
+            << "double f(double n) { if (n > 0) t = f(n - 1); made = n; return n + 1; }\nfor (i = 0; i < 3; i++) r = f(i) + made;\nr\nmade\n"
+            << -1 << "";
+        QTest::newRow("running function unloaded by a script")
+            << "double f(double n) { t = n; s = t * 2; return s + 1; }\nfor (i = 0; i < 4; i++) r = f(i) + f(i + 1);\nr\n"
+            << 7 << "unload(f);";
+        QTest::newRow("exit run by a script inside the callee")
+            << "double f(double n) { t = n; s = t * 2; return s + 1; }\nfor (i = 0; i < 4; i++) r = f(i) + f(i + 1);\nr\n"
+            << 9 << "exit;";
+        QTest::newRow("function unloaded after its call in the same expression")
+            << "double u(double n) { return n; }\ndouble v(double n) { t = n; return 1; }\nfor (i = 0; i < 3; i++) r = u(i) + v(i);\nr\nt\n"
+            << 5 << "unload(u);";
+        QTest::newRow("Execute inside bodies")
+            << "double g(double n) { return n * 2; }\n"
+               "double f(double n) { Execute(\"t = g(n) + n\"); return t + g(1); }\n"
+               "for (i = 0; i < 3; i++) r = f(i) + g(i);\nr\nt\n"
+            << -1 << "";
+        QTest::newRow("integer and bool arguments")
+            << "int half(int k) { return k / 2; }\nbool flip(bool b) { return not b; }\nint k; k = 7;\n"
+               "h = 0; g = 0; f = false;\nfor (i = 0; i < 3; i++) { h = half(k + i); f = flip(i > 0); g = half(k * 1.5); }\nh\nf\ng\n"
+            << -1 << "";
+        QTest::newRow("caller's array unloaded by a script inside the callee")
+            << "double f(double n) { t = n; s = n; return 1; }\ndouble a[4];\nfor (i = 0; i < 4; i++) a[i] = f(i) + a[i];\n"
+               "a[3]\n"
+            << 5 << "unload(a);";
+        QTest::newRow("caller's global unloaded by a script inside the callee")
+            << "w = 1; x = 2;\ndouble f(double n) { t = n; s = n; return 1; }\nfor (i = 0; i < 4; i++) x = f(i) + x;\nx\n"
+            << 5 << "unload(w);";
+        QTest::newRow("compound assignment with a call")
+            << "double f(double n) { x = x + 10; return n; }\nx = 1;\nfor (i = 0; i < 3; i++) x += f(i);\nx\n" << -1 << "";
+        QTest::newRow("function that writes the caller's loop variable")
+            << "double f(double n) { i = i + 1; return n; }\ns = 0;\nfor (i = 0; i < 6; i++) s = s + f(i);\ns\ni\n"
+            << -1 << "";
     }
 
     void functionsMatchTheTokenPath()
@@ -304,6 +418,35 @@ private slots:
         QFETCH(int, poll);
         QFETCH(QString, script);
         compareRuns({ program }, poll, script);
+    }
+
+    // Recursion without end stops with the same report on both paths; how
+    // deep each path got before it stopped may differ, so only the text is
+    // compared.
+    void endlessRecursionStops_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::newRow("from a statement") << "double d(double n) { return d(n + 1) + 1; }\nd(0)\n";
+        QTest::newRow("from a loop") << "double d(double n) { t = n; return d(n + 1) + 1; }\nfor (i = 0; i < 2; i++) r = d(i);\nr\n";
+    }
+
+    void endlessRecursionStops()
+    {
+        QFETCH(QString, program);
+        Macro tokenMacro;
+        const Outcome expected = runProgram(tokenMacro, { program }, false);
+        Macro compiledMacro;
+        const Outcome got = runProgram(compiledMacro, { program }, true);
+        QVERIFY(!expected.output.isEmpty());
+        QCOMPARE(got.code, expected.code);
+        const auto unmarked = [](QString text) { return text.remove(QLatin1String("<<")).remove(QLatin1String(">>")); };
+        QCOMPARE(unmarked(got.output), unmarked(expected.output));
+        // The "<<" marker stands where the native stack ran out. Compiled
+        // calls use less of it per level and hand the last levels to the token
+        // reader, which then runs out at another token of the statement.
+        if (got.output != expected.output)
+            QEXPECT_FAIL("", "stack overflow: the marker stands at another token than on the token path", Continue);
+        QCOMPARE(got.output, expected.output);
     }
 
     // A procedure defined again between two runs, as a program loaded from
@@ -372,6 +515,45 @@ private slots:
     }
 
     // A user stop during a compiled loop ends it after the statement that was running.
+    // A stop request while a compiled callee runs ends the run where the
+    // token path ends it, with the caller's values as they were then.
+    void stopRequestInsideACallee_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<int>("stopAt");
+        const QString fib = "int fib(int n) { if (n < 2) return n; t = n; return fib(n - 1) + fib(n - 2); }\n";
+        QTest::newRow("in a recursion") << fib + "s = 0;\nfor (i = 0; i < 5; i++) s = s + fib(i + 3);\n" << 40;
+        QTest::newRow("at a return")
+            << "double f(double n) { t = n; return n * 2; }\ns = 0;\nfor (i = 0; i < 5; i++) s = s + f(i) + f(i);\n" << 12;
+        QTest::newRow("in a loop in the callee")
+            << "double f(double n) { u = 0; for (j = 0; j < n; j++) u = u + j; return u; }\ns = 0;\n"
+               "for (i = 0; i < 9; i++) s = s + f(i);\n"
+            << 30;
+    }
+
+    void stopRequestInsideACallee()
+    {
+        QFETCH(QString, program);
+        QFETCH(int, stopAt);
+        Macro tokenMacro;
+        const Outcome expected = runProgram(tokenMacro, { program }, false, -1, QString(), stopAt);
+        Macro compiledMacro;
+        const Outcome got = runProgram(compiledMacro, { program }, true, -1, QString(), stopAt);
+        QCOMPARE(got.output, expected.output);
+        QCOMPARE(got.polls, expected.polls);
+        QCOMPARE(got.code, quint16(Token::Aborted));
+        QCOMPARE(expected.code, quint16(Token::Aborted));
+        QVERIFY(got.compiled > 0);
+        QCOMPARE(compiledMacro.globalCount, tokenMacro.globalCount);
+        QCOMPARE(compiledMacro.localCount, tokenMacro.localCount);
+        for (qint32 i = 0; i < tokenMacro.globalCount; ++i) {
+            const Variable &a = compiledMacro.globalStack[std::size_t(i)].variable;
+            const Variable &b = tokenMacro.globalStack[std::size_t(i)].variable;
+            QCOMPARE(a.type.code, b.type.code);
+            QCOMPARE(a.value.bits, b.value.bits);
+        }
+    }
+
     void stopRequestEndsACompiledLoop()
     {
         class StoppingBusyState : public BusyState
