@@ -165,8 +165,8 @@ struct TypedLoop
 
 namespace {
 
-constexpr qint64 kRecordHead = 6;
-constexpr int kMaxCallArguments = 8; // more are passed by the token path // 32-bit source offset and 16-bit code
+constexpr qint64 kRecordHead = 6; // 32-bit source offset and 16-bit code
+constexpr int kMaxCallArguments = 8; // more are passed by the token path
 constexpr int kMaxNesting = 48; // statements and expressions within one another
 
 bool isName(quint16 code) { return code == Token::Unresolved || code == Token::VariableName; }
