@@ -1815,6 +1815,12 @@ void CompiledStatements::runAssignment(Statement &s)
         poll();
         return;
     }
+    finishByTokens(s, mark);
+}
+
+void CompiledStatements::finishByTokens(Statement &s, std::size_t mark)
+{
+    // After an error nothing more runs.
     if (m.currentCode == Token::Aborted) {
         callLog.resize(mark);
         return;
@@ -1872,12 +1878,7 @@ void CompiledStatements::runReturn(Statement &s)
             return;
         }
     }
-    if (m.currentCode == Token::Aborted) {
-        callLog.resize(mark);
-        return;
-    }
-    s.unit.state = Unit::Unbound;
-    readAgain(mark, s.start, false);
+    finishByTokens(s, mark);
     if (m.currentCode == Token::Exit)
         returning = true;
 }

@@ -117,6 +117,9 @@ private:
     // The statement at start read by the token path, with the calls its
     // compiled run made from mark on given back to it.
     void readAgain(std::size_t mark, qint64 start, bool asCondition, bool *result = nullptr);
+    // A statement whose compiled run stopped short: nothing more after an
+    // error, else read again from its tokens.
+    void finishByTokens(compiled::Statement &s, std::size_t mark);
     void materialize(compiled::CallFrame &frame);
 
     Macro &m;
