@@ -635,8 +635,10 @@ inline void dropScalarsTo(Macro &m, qint32 count)
             dropLocalsTo(m, count);
             return;
         }
+        // A fresh entry is written whole when it is handed out again.
         record.nameId = 0;
-        record.variable = makeDouble(0.0);
+        record.variable.type = VariableType::Double;
+        record.variable.value.bits = 0;
         m.localCount = i;
     }
 }
