@@ -6,15 +6,13 @@
 // Straight line: the fit of the same trace beside a plain single-pass least-squares loop.
 // Target: 3 times.
 
+#include "BenchFitDocument.h"
 #include "BenchTiming.h"
 
 #include "analysis/ExponentialFitter.h"
 #include "analysis/LinearFitter.h"
-#include "data/Column.h"
 #include "data/GraphDocument.h"
 #include "data/Trace.h"
-#include "data/Variable.h"
-#include "data/XColumn.h"
 #include "graph-view/GraphView.h"
 
 #include <QApplication>
@@ -62,15 +60,7 @@ int main(int argc, char** argv)
     }
 
     GraphDocument document(fourCharCode("vplx"));
-    auto* xColumn = new XColumn(0.0, kSpacing, kPoints);
-    auto* values = new Variable(VariableType(VariableType::DoubleArray), unsigned(kPoints));
-    values->copyFromArray(y.data(), unsigned(kPoints));
-    auto* yColumn = new Column(values);
-    document.appendXColumn(xColumn);
-    document.appendColumn(yColumn);
-    auto* trace = new Trace(1, xColumn, yColumn);
-    document.traces.append(trace);
-    document.updateXSummary();
+    Trace* trace = bench::addEvenTrace(document, kSpacing, y);
 
     GraphView view;
     view.document = &document;

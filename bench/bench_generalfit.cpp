@@ -7,14 +7,13 @@
 // points, at most 1.1 times at 10^5 points), and a plain C++ loop of the same expression
 // and sum (ratio printed for information).
 
+#include "BenchFitDocument.h"
 #include "BenchTiming.h"
 
 #include "analysis/GeneralFitter.h"
-#include "data/Column.h"
 #include "data/GraphDocument.h"
 #include "data/Trace.h"
 #include "data/Variable.h"
-#include "data/XColumn.h"
 #include "framework/FourCharCode.h"
 #include "graph-commands/GraphMacro.h"
 #include "graph-view/GraphPreferences.h"
@@ -52,15 +51,7 @@ void timeCriterion(Macro& macro, int points, int loops, double target)
     }
 
     GraphDocument document(fourCharCode("vplx"));
-    auto* xColumn = new XColumn(0.0, spacing, points);
-    auto* values = new Variable(VariableType(VariableType::DoubleArray), unsigned(points));
-    values->copyFromArray(y.data(), unsigned(points));
-    auto* yColumn = new Column(values);
-    document.appendXColumn(xColumn);
-    document.appendColumn(yColumn);
-    auto* trace = new Trace(1, xColumn, yColumn);
-    document.traces.append(trace);
-    document.updateXSummary();
+    Trace* trace = bench::addEvenTrace(document, spacing, y);
     GraphView view;
     view.document = &document;
     view.generalFitRangeMin = x.front();

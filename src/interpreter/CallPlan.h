@@ -47,6 +47,27 @@ struct CallPlan
     quint64 namesCheckedGeneration = ~quint64(0);
 };
 
+// The name of a function's result entry.
+constexpr qint32 kResultNameId = -1;
+
+// The kind of a function's result entry.
+inline qint32 resultKindOf(const Program &program)
+{
+    const qint32 kind = program.resultType;
+    return kind >= VariableType::Int && kind <= VariableType::String ? kind : qint32(VariableType::Double);
+}
+
+// The user table's record of a name, or null.
+inline const SymbolTableRecord *userRecord(Macro &m, qint32 nameId)
+{
+    const SymbolTable &table = m.userTable();
+    const auto first = table.records.begin();
+    const auto last = first + std::min(table.count, qint32(table.records.size()));
+    const auto found = std::lower_bound(first, last, nameId,
+        [](const SymbolTableRecord &record, qint32 id) { return record.nameId < id; });
+    return found != last && found->nameId == nameId ? &*found : nullptr;
+}
+
 // Removes a call's local entries, the newest ones, down to count. Nothing
 // refers to them any more: references point only at older entries and
 // globals, and the calls that were made from this one have returned.

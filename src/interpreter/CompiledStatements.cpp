@@ -144,6 +144,7 @@ struct TypedUnit
     // The unit as operations in the order the evaluator computes them.
     std::vector<TypedOp> ops;
     std::vector<Variable::Value> values; // by node, then its value made real
+    std::vector<const Variable::Value *> sources; // by node: where its value is read
     const Variable::Value *result = nullptr; // the value or the condition
     bool resultIsInt = false;
     const Variable *array = nullptr; // an element target's array
@@ -207,14 +208,11 @@ public:
         case Token::Begin:
             s->kind = Statement::Block;
             for (;;) {
-                qint64 ahead = position;
-                Record next;
-                if (!get(ahead, next))
+                bool end = false;
+                if (!take(position, Token::End, end))
                     return leave(nullptr);
-                if (next.code == Token::End) {
-                    position = ahead;
+                if (end)
                     break;
-                }
                 auto child = statement(position);
                 if (!child)
                     return leave(nullptr);
@@ -225,35 +223,15 @@ public:
             s->kind = Statement::For;
             if (!get(position, r) || r.code != Token::LeftParen)
                 return leave(nullptr);
-            for (;;) {
-                auto init = assignment(position);
-                if (!init || !raw(position, r))
-                    return leave(nullptr);
-                s->children.push_back(std::move(init));
-                if (r.code == Token::Comma)
-                    continue;
-                if (r.code != Token::EndOfStatement)
-                    return leave(nullptr);
-                break;
-            }
+            if (!assignments(position, s->children, Token::EndOfStatement))
+                return leave(nullptr);
             s->conditionStart = position;
             if (!condition(position, s->unit) || !raw(position, r) || r.code != Token::EndOfStatement)
                 return leave(nullptr);
             s->stepStart = position;
-            for (;;) {
-                auto step = assignment(position);
-                if (!step || !raw(position, r))
-                    return leave(nullptr);
-                s->steps.push_back(std::move(step));
-                if (r.code == Token::Comma)
-                    continue;
-                if (r.code != Token::RightParen)
-                    return leave(nullptr);
-                break;
-            }
-            s->bodyStart = position;
-            s->body = statement(position);
-            if (!s->body)
+            if (!assignments(position, s->steps, Token::RightParen))
+                return leave(nullptr);
+            if (!loopBody(position, *s))
                 return leave(nullptr);
             break;
         case Token::While:
@@ -261,9 +239,7 @@ public:
             s->conditionStart = position;
             if (!condition(position, s->unit))
                 return leave(nullptr);
-            s->bodyStart = position;
-            s->body = statement(position);
-            if (!s->body)
+            if (!loopBody(position, *s))
                 return leave(nullptr);
             break;
         case Token::If: {
@@ -274,12 +250,10 @@ public:
             s->body = statement(position);
             if (!s->body)
                 return leave(nullptr);
-            qint64 ahead = position;
-            Record next;
-            if (!get(ahead, next))
+            bool otherwise = false;
+            if (!take(position, Token::Else, otherwise))
                 return leave(nullptr);
-            if (next.code == Token::Else) {
-                position = ahead;
+            if (otherwise) {
                 s->otherwise = statement(position);
                 if (!s->otherwise)
                     return leave(nullptr);
@@ -354,6 +328,27 @@ private:
         }
     }
 
+    // A loop's body, and where it starts.
+    bool loopBody(qint64 &position, Statement &loop)
+    {
+        loop.bodyStart = position;
+        loop.body = statement(position);
+        return loop.body != nullptr;
+    }
+
+    // Reads the next token only when it is code; false when none can be read.
+    bool take(qint64 &position, quint16 code, bool &taken)
+    {
+        qint64 ahead = position;
+        Record next;
+        if (!get(ahead, next))
+            return false;
+        taken = next.code == code;
+        if (taken)
+            position = ahead;
+        return true;
+    }
+
     qint32 nameIdAt(const Record &r) const
     {
         qint32 id = 0;
@@ -371,6 +366,20 @@ private:
     {
         u.root = expression(position, u, 0);
         return u.root >= 0;
+    }
+
+    // Assignments separated by commas, through the token that ends them.
+    bool assignments(qint64 &position, std::vector<std::unique_ptr<Statement>> &list, quint16 end)
+    {
+        for (;;) {
+            auto a = assignment(position);
+            Record r;
+            if (!a || !raw(position, r))
+                return false;
+            list.push_back(std::move(a));
+            if (r.code != Token::Comma)
+                return r.code == end;
+        }
     }
 
     // A name with an optional index, then its operator and value.
@@ -611,17 +620,6 @@ Found findVariable(const Macro &m, Node &n)
     return Found::None;
 }
 
-// The user table's record of a name, or null.
-const SymbolTableRecord *userRecord(Macro &m, qint32 nameId)
-{
-    const SymbolTable &table = m.userTable();
-    const auto first = table.records.begin();
-    const auto last = first + std::min(table.count, qint32(table.records.size()));
-    const auto found = std::lower_bound(first, last, nameId,
-        [](const SymbolTableRecord &record, qint32 id) { return record.nameId < id; });
-    return found != last && found->nameId == nameId ? &*found : nullptr;
-}
-
 // As dropLocalsTo, quicker for the scalars a compiled call leaves.
 inline void dropScalarsTo(Macro &m, qint32 count)
 {
@@ -641,13 +639,6 @@ inline void dropScalarsTo(Macro &m, qint32 count)
         record.variable.value.bits = 0;
         m.localCount = i;
     }
-}
-
-// The kind of a function's result entry, as a call makes it.
-qint32 resultKindOf(const Program &program)
-{
-    const qint32 kind = program.resultType;
-    return kind >= VariableType::Int && kind <= VariableType::String ? kind : qint32(VariableType::Double);
 }
 
 // The loaded C function a name with an argument list calls when no variable
@@ -995,7 +986,9 @@ bool compileTyped(TypedUnit &t)
     const std::size_t count = u.nodes.size();
     t.ops.clear();
     t.values.assign(2 * count, Variable::Value {});
-    std::vector<const Variable::Value *> source(count, nullptr);
+    // Kept with the unit, whose storage the next loop at this depth reuses.
+    std::vector<const Variable::Value *> &source = t.sources;
+    source.assign(count, nullptr);
     auto real = [&](int k) -> const Variable::Value * {
         if (t.cells[std::size_t(k)].type != VariableType::Int)
             return source[std::size_t(k)];
@@ -1345,7 +1338,7 @@ bool CompiledStatements::call(const Unit &u, const Node &n, Operand &out)
             record.variable = values.v[i].toVariable();
         } else {
             // The result's entry: a scalar of the function's kind, 0.
-            record.nameId = -1;
+            record.nameId = kResultNameId;
             record.variable = resultKind == VariableType::Int ? makeInt(0)
                 : resultKind == VariableType::Bool           ? makeBool(false)
                                                              : makeDouble(0.0);
@@ -1537,18 +1530,10 @@ bool CompiledStatements::condition(Unit &unit, qint64 start)
 
 void CompiledStatements::runChild(Statement &s)
 {
-    switch (s.kind) {
-    case Statement::Assignment:
-        runAssignment(s);
-        return;
-    case Statement::Return:
-        runReturn(s);
-        return;
-    default:
-        runInner(s);
+    runInner(s);
+    // Assignments and returns poll as they end; the others as statements.
+    if (s.kind != Statement::Assignment && s.kind != Statement::Return)
         poll();
-        return;
-    }
 }
 
 void CompiledStatements::runInner(Statement &s)
@@ -1837,11 +1822,11 @@ void CompiledStatements::runReturn(Statement &s)
 {
     // The result's entry, as the token path finds it; a procedure has none.
     qint32 result = m.inProcedure ? -1 : resultEntry;
-    if (result >= 0 && (result >= m.localCount || m.localStack[std::size_t(result)].nameId != -1))
+    if (result >= 0 && (result >= m.localCount || m.localStack[std::size_t(result)].nameId != kResultNameId))
         result = -1;
     if (!m.inProcedure && result < 0) {
         for (qint32 i = m.frameBase; i < m.localCount; ++i) {
-            if (m.localStack[std::size_t(i)].nameId == -1) {
+            if (m.localStack[std::size_t(i)].nameId == kResultNameId) {
                 result = i;
                 break;
             }
@@ -1863,7 +1848,7 @@ void CompiledStatements::runReturn(Statement &s)
     const std::size_t mark = callLog.size();
     Operand value;
     if (bound(s.unit) && evaluate(m, s.unit, s.unit.root, value) && result < m.localCount
-        && m.localStack[std::size_t(result)].nameId == -1) {
+        && m.localStack[std::size_t(result)].nameId == kResultNameId) {
         Variable &entry = m.localStack[std::size_t(result)].variable;
         const qint32 kind = entry.type.code;
         if (kind == VariableType::Int || kind == VariableType::Double || kind == VariableType::Bool) {

@@ -20,7 +20,6 @@ using namespace valueKinds;
 namespace {
 
 constexpr int kMaxArguments = 256;
-constexpr qint32 kResultNameId = -1; // the name of a function's result entry
 
 bool aborted(const Macro &m) { return m.currentCode == Token::Aborted; }
 
@@ -260,10 +259,7 @@ Variable callProgram(Macro &m, bool function)
         resultIndex = pushLocal(m);
         if (resultIndex < 0)
             return makeDouble(0.0);
-        const qint32 kind = program->resultType;
-        Variable result(kind >= VariableType::Int && kind <= VariableType::String
-                ? VariableType(kind)
-                : VariableType(VariableType::Double));
+        Variable result { VariableType(resultKindOf(*program)) };
         if (!hasStorage(result)) {
             m.MacroError(m.message(Msg::NotEnoughMemory), true);
             return makeDouble(0.0);
@@ -343,17 +339,6 @@ CallPlan *planAtStart(Macro &m)
     if (m.currentCode != Token::Stray || m.scanPosition != m.scanStart)
         return nullptr;
     return runningPlan(m, true);
-}
-
-// True when the user table has a record of that name.
-bool namesUserRecord(Macro &m, qint32 nameId)
-{
-    const SymbolTable &table = m.userTable();
-    const auto first = table.records.begin();
-    const auto last = first + std::min(table.count, qint32(table.records.size()));
-    const auto found = std::lower_bound(first, last, nameId,
-        [](const SymbolTableRecord &record, qint32 id) { return record.nameId < id; });
-    return found != last && found->nameId == nameId;
 }
 
 // What reading a parameter list saw, for a plan of it.
@@ -465,7 +450,7 @@ bool readPassedParameters(Macro &m, int count, int base, ParameterTrace &trace)
 bool replayParameters(Macro &m, const CallPlan &plan, int base)
 {
     for (const qint32 id : plan.nameIds) {
-        if (namesUserRecord(m, id))
+        if (userRecord(m, id))
             return false;
     }
     for (int i = 0; i < plan.count; ++i) {

@@ -28,6 +28,16 @@ void wholeRange(MeasuredGraph& graph)
     graph.view->powerSpectrumRangeMax = graph.view->xDataMax;
 }
 
+// The command, with OK to each question it asks; the number of questions.
+int spectrumAnsweringOK(MeasuredGraph& graph)
+{
+    ModalAnswerer answerer(300);
+    answerer.clickButton(QStringLiteral("OK"));
+    graph.view->calculatePowerSpectrum();
+    answerer.waitUntilDone(400);
+    return answerer.answeredCount();
+}
+
 } // namespace
 
 class PowerSpectrumTest : public QObject
@@ -147,11 +157,7 @@ private slots:
         MeasuredGraph graph(series(0, 1, points), {{sine(points, 7)}});
         wholeRange(graph);
         RecordingResultWindows windows;
-        ModalAnswerer answerer(300);
-        answerer.clickButton(QStringLiteral("OK"));
-        graph.view->calculatePowerSpectrum();
-        answerer.waitUntilDone(400);
-        QCOMPARE(answerer.answeredCount(), questions);
+        QCOMPARE(spectrumAnsweringOK(graph), questions);
         QVERIFY(windows.only());
         QCOMPARE(valuesOf(windows.only()->columns.at(1)).size(), points / 2);
     }
@@ -195,10 +201,7 @@ private slots:
             MeasuredGraph graph(series(0, 0.1, 5000), {ys});
             wholeRange(graph);
             RecordingResultWindows windows;
-            ModalAnswerer answerer(300);
-            answerer.clickButton(QStringLiteral("OK"));
-            graph.view->calculatePowerSpectrum();
-            answerer.waitUntilDone(400);
+            spectrumAnsweringOK(graph);
             QList<QList<double>> powers;
             if (GraphDocument* result = windows.only())
                 for (const Trace* trace : result->traces)
