@@ -19,10 +19,13 @@
 
 namespace compiled {
 struct Statement;
+struct TypedBody;
 }
 
 struct CallPlan
 {
+    static inline quint64 made = 0;
+    const quint64 serial = ++made; // no other plan has it, also after this one is gone
     QByteArray tokens; // the buffer the plan was read from; shared, never changed
 
     // Parameter list: valid once made, for calls of exactly this many arguments.
@@ -45,6 +48,9 @@ struct CallPlan
     // The parameters' names were found to name no procedure under this
     // binding generation.
     quint64 namesCheckedGeneration = ~quint64(0);
+    // The body with the kinds of its arguments fixed, one per set of kinds
+    // met; null where it was refused.
+    std::vector<std::shared_ptr<compiled::TypedBody>> typedBodies;
 };
 
 // The name of a function's result entry.

@@ -164,6 +164,89 @@ struct TypedLoop
     quint64 epoch = 0; // the statement epoch they were last found under
 };
 
+// A global a typed body reads or writes: still this name, of this kind.
+struct FrameGuard
+{
+    qint32 index = 0;
+    qint32 nameId = 0;
+    qint32 kind = 0;
+    bool written = false;
+};
+
+// One operation of a typed function body. Its statements are operations
+// too, each guarded by an Enter that runs it compiled once the kinds and
+// bindings the body was typed under may have changed.
+struct FrameOp
+{
+    enum Code : quint8 {
+        Local, Global,
+        AddInt, SubtractInt, MultiplyInt, NegateInt,
+        AddReal, SubtractReal, MultiplyReal, NegateReal, Real,
+        LessInt, GreaterInt, LessOrEqualInt, GreaterOrEqualInt,
+        LessReal, GreaterReal, LessOrEqualReal, GreaterOrEqualReal, Not,
+        Call,
+        Enter, // a statement: when not typed (or never), runs compiled, then to target
+        Poll,
+        AfterChild, // a block's: on a stop to target, on a return to slot
+        PollAfterChild, // the poll of a child run as runChild runs it, then AfterChild
+        Branch, // on register a false, to target
+        Jump,
+        // These end their statement with its poll.
+        Return, // register a of kind into the result's entry
+        StepInt, StepReal, SetInt, SetReal, // register a of kind into the target
+    };
+    Code code = Local;
+    quint8 count = 0; // Call: its arguments' registers, from a in the body's list
+    bool global = false; // Global; Step, Set: the target's stack
+    quint16 out = 0;
+    quint16 a = 0;
+    quint16 b = 0;
+    qint32 slot = 0; // Local, Global; Step, Set: the index, locals from the frame base; AfterChild
+    qint32 kind = 0; // Call: its result's; Return, Set: register a's
+    qint32 target = 0; // Enter, AfterChild, Branch, Jump
+    qint32 site = -1; // Call: the statement it is part of
+    quint32 key = 0; // Call: its arguments' kinds and count; Step: the step
+    Program *program = nullptr; // Call
+    Statement *statement = nullptr; // Enter
+    // Call: the body last entered, and the serial of the plan that holds it.
+    mutable TypedBody *callee = nullptr;
+    mutable quint64 calleePlan = 0;
+};
+
+// A statement of a typed body whose value has calls: what its run does when
+// it stops short.
+struct FrameSite
+{
+    Statement *statement = nullptr;
+    bool condition = false; // an if's: read again as a condition, then Branch
+    qint32 first = 0; // its first operation
+    qint32 branch = 0; // condition: its Branch, whose register takes the value
+    qint32 exit = 0; // condition: the end of the if; else where it goes on
+};
+
+// A function body with its arguments' kinds fixed: its names bound under
+// one signature, its statements and expressions as operations.
+struct TypedBody
+{
+    quint32 key = 0; // the arguments' kinds and their count
+    Signature signature;
+    quint64 epoch = 0; // the statement epoch its globals were last found under
+    bool refused = false;
+    std::vector<qint32> names; // the parameters'
+    qint32 resultKind = 0;
+    std::vector<FrameGuard> globals;
+    std::vector<FrameOp> code; // every statement guarded by its Enter
+    // The same without the Enters of typed statements, run while nothing
+    // changed; each operation's index in code.
+    std::vector<FrameOp> lean;
+    std::vector<qint32> leanToCode;
+    std::vector<Variable::Value> constants; // the first registers
+    std::vector<quint16> arguments; // the calls' argument registers
+    std::vector<FrameSite> sites;
+    int registers = 0;
+    int typedStatements = 0;
+};
+
 namespace {
 
 constexpr qint64 kRecordHead = 6; // 32-bit source offset and 16-bit code
@@ -979,6 +1062,24 @@ inline qint64 indexOf(double d)
     return d >= 0.0 && d < 2147483647.0 && double(qint64(d)) == d ? qint64(d) : roundToInt(d);
 }
 
+// The typed operation of an arithmetic operator or a comparison, on
+// integers or on reals; -1 for another operator.
+int typedOperation(quint16 op, bool ints)
+{
+    static constexpr std::array<std::array<int, 3>, 7> codes { {
+        { Token::Plus, TypedOp::AddInt, TypedOp::AddReal },
+        { Token::Minus, TypedOp::SubtractInt, TypedOp::SubtractReal },
+        { Token::Times, TypedOp::MultiplyInt, TypedOp::MultiplyReal },
+        { Token::Less, TypedOp::LessInt, TypedOp::LessReal },
+        { Token::Greater, TypedOp::GreaterInt, TypedOp::GreaterReal },
+        { Token::LessOrEqual, TypedOp::LessOrEqualInt, TypedOp::LessOrEqualReal },
+        { Token::GreaterOrEqual, TypedOp::GreaterOrEqualInt, TypedOp::GreaterOrEqualReal },
+    } };
+    const auto found
+        = std::find_if(codes.begin(), codes.end(), [op](const std::array<int, 3> &c) { return c[0] == op; });
+    return found == codes.end() ? -1 : (*found)[ints ? 1 : 2];
+}
+
 // The typed unit's operations; false where one cannot be had.
 bool compileTyped(TypedUnit &t)
 {
@@ -1042,21 +1143,9 @@ bool compileTyped(TypedUnit &t)
         case Node::Binary: {
             const bool ints = t.cells[std::size_t(n.left)].type == VariableType::Int
                 && t.cells[std::size_t(n.right)].type == VariableType::Int;
-            // The operation for the operator, on integers and on reals.
-            static constexpr std::array<std::array<int, 3>, 7> codes { {
-                { Token::Plus, TypedOp::AddInt, TypedOp::AddReal },
-                { Token::Minus, TypedOp::SubtractInt, TypedOp::SubtractReal },
-                { Token::Times, TypedOp::MultiplyInt, TypedOp::MultiplyReal },
-                { Token::Less, TypedOp::LessInt, TypedOp::LessReal },
-                { Token::Greater, TypedOp::GreaterInt, TypedOp::GreaterReal },
-                { Token::LessOrEqual, TypedOp::LessOrEqualInt, TypedOp::LessOrEqualReal },
-                { Token::GreaterOrEqual, TypedOp::GreaterOrEqualInt, TypedOp::GreaterOrEqualReal },
-            } };
-            const auto found = std::find_if(
-                codes.begin(), codes.end(), [&n](const std::array<int, 3> &c) { return c[0] == n.op; });
-            if (found == codes.end())
+            const int code = typedOperation(n.op, ints);
+            if (code < 0)
                 return false;
-            const int code = (*found)[ints ? 1 : 2];
             op.code = TypedOp::Code(code);
             if (ints) {
                 op.a = source[std::size_t(n.left)];
@@ -1174,6 +1263,229 @@ bool typedAssignment(const Statement &s, TypedUnit &t)
     return set && isNumberKind(t.cells[std::size_t(u.root)].type);
 }
 
+// ---- function bodies with their arguments' kinds fixed ----
+
+constexpr int kMaxRegisters = 64; // of a typed body's run: its constants, then one unit's
+
+// An argument's kind in a typed body's key, two bits each.
+inline qint32 keyKind(quint32 key, int i) { return qint32((key >> (2 * i)) & 3u); }
+
+inline bool isScalarKind(qint32 kind) { return kind >= VariableType::Int && kind <= VariableType::Bool; }
+
+void addGuard(TypedBody &body, qint32 index, qint32 nameId, qint32 kind, bool written)
+{
+    for (FrameGuard &g : body.globals) {
+        if (g.index == index) {
+            g.written = g.written || written;
+            return;
+        }
+    }
+    body.globals.push_back(FrameGuard { index, nameId, kind, written });
+}
+
+constexpr quint16 kConstant = 0x8000; // a register of the body's constants, before they are placed
+
+// The operations of a bound unit whose every value is a scalar of a known
+// kind, added to ops; false, with nothing added, where one is not.
+bool compileFrameUnit(Macro &m, TypedBody &body, const Unit &u, qint32 site, std::vector<FrameOp> &ops,
+    quint16 &result, qint32 &type)
+{
+    const std::size_t count = u.nodes.size();
+    if (u.root < 0)
+        return false;
+    std::vector<qint32> kinds(count, -1);
+    std::vector<quint16> reg(count, 0);
+    std::vector<FrameOp> unit;
+    std::vector<quint16> arguments;
+    quint16 next = 0;
+    auto constant = [&](const Variable::Value &v) -> quint16 {
+        for (std::size_t c = 0; c < body.constants.size(); ++c) {
+            if (body.constants[c].bits == v.bits)
+                return quint16(kConstant | c);
+        }
+        body.constants.push_back(v);
+        return quint16(kConstant | (body.constants.size() - 1));
+    };
+    // The locals first: no call changes them.
+    for (std::size_t k = 0; k < count; ++k) {
+        const Node &n = u.nodes[k];
+        if (int(k) == u.target || n.kind != Node::Name || n.global)
+            continue;
+        if (n.slot < 0 || n.slot >= qint32(body.names.size()))
+            return false;
+        kinds[k] = keyKind(body.key, n.slot);
+        const auto same = std::find_if(unit.begin(), unit.end(), [&n](const FrameOp &o) { return o.slot == n.slot; });
+        if (same != unit.end()) {
+            reg[k] = same->out;
+            continue;
+        }
+        FrameOp load;
+        load.code = FrameOp::Local;
+        load.slot = n.slot;
+        load.out = next++;
+        unit.push_back(load);
+        reg[k] = load.out;
+    }
+    auto real = [&](int k) -> quint16 {
+        if (kinds[std::size_t(k)] != VariableType::Int)
+            return reg[std::size_t(k)];
+        FrameOp op;
+        op.code = FrameOp::Real;
+        op.a = reg[std::size_t(k)];
+        op.out = next++;
+        unit.push_back(op);
+        return op.out;
+    };
+    for (std::size_t k = 0; k < count; ++k) {
+        if (int(k) == u.target)
+            continue;
+        const Node &n = u.nodes[k];
+        FrameOp op;
+        switch (n.kind) {
+        case Node::Number:
+        case Node::Boolean: {
+            Variable::Value v {};
+            v.bits = 0;
+            if (n.kind == Node::Number) {
+                v.doubleValue = n.number;
+                kinds[k] = VariableType::Double;
+            } else {
+                v.boolValue = n.number != 0.0;
+                kinds[k] = VariableType::Bool;
+            }
+            reg[k] = constant(v);
+            continue;
+        }
+        case Node::Name: {
+            if (!n.global)
+                continue;
+            const Variable &v = m.globalStack[std::size_t(n.slot)].variable;
+            if (!isScalar(v))
+                return false;
+            kinds[k] = v.type.code;
+            addGuard(body, n.slot, n.nameId, kinds[k], false);
+            op.code = FrameOp::Global;
+            op.slot = n.slot;
+            break;
+        }
+        case Node::Negate:
+            kinds[k] = kinds[std::size_t(n.left)];
+            if (!isNumberKind(kinds[k]))
+                return false;
+            op.code = kinds[k] == VariableType::Int ? FrameOp::NegateInt : FrameOp::NegateReal;
+            op.a = reg[std::size_t(n.left)];
+            break;
+        case Node::Not:
+            if (kinds[std::size_t(n.left)] != VariableType::Bool)
+                return false;
+            kinds[k] = VariableType::Bool;
+            op.code = FrameOp::Not;
+            op.a = reg[std::size_t(n.left)];
+            break;
+        case Node::Binary: {
+            const qint32 a = kinds[std::size_t(n.left)];
+            const qint32 b = kinds[std::size_t(n.right)];
+            if (!isNumberKind(a) || !isNumberKind(b))
+                return false;
+            const bool ints = a == VariableType::Int && b == VariableType::Int;
+            const int code = typedOperation(n.op, ints);
+            if (code < 0)
+                return false;
+            // The same operations in the same order.
+            static_assert(FrameOp::Not - FrameOp::AddInt == TypedOp::Not - TypedOp::AddInt);
+            op.code = FrameOp::Code(FrameOp::AddInt + (code - TypedOp::AddInt));
+            kinds[k] = isComparison(n.op) ? VariableType::Bool : ints ? VariableType::Int : VariableType::Double;
+            if (ints) {
+                op.a = reg[std::size_t(n.left)];
+                op.b = reg[std::size_t(n.right)];
+            } else {
+                op.a = real(n.left);
+                op.b = real(n.right);
+            }
+            break;
+        }
+        case Node::Call: {
+            if (!n.program || n.argumentCount > kMaxCallArguments)
+                return false;
+            const qint32 kind = resultKindOf(*n.program);
+            if (!isScalarKind(kind))
+                return false;
+            op.code = FrameOp::Call;
+            op.program = n.program;
+            op.kind = kind;
+            op.site = site;
+            op.count = quint8(n.argumentCount);
+            op.a = quint16(body.arguments.size() + arguments.size());
+            op.key = quint32(n.argumentCount) << 16;
+            for (int i = 0; i < n.argumentCount; ++i) {
+                const std::size_t argument = std::size_t(u.arguments[std::size_t(n.firstArgument + i)]);
+                if (!isScalarKind(kinds[argument]))
+                    return false;
+                op.key |= quint32(kinds[argument]) << (2 * i);
+                arguments.push_back(reg[argument]);
+            }
+            kinds[k] = kind;
+            break;
+        }
+        default:
+            return false;
+        }
+        op.out = next++;
+        reg[k] = op.out;
+        unit.push_back(op);
+    }
+    if (next > kMaxRegisters / 2 || !isScalarKind(kinds[std::size_t(u.root)]))
+        return false;
+    result = reg[std::size_t(u.root)];
+    type = kinds[std::size_t(u.root)];
+    body.registers = std::max(body.registers, int(next));
+    ops.insert(ops.end(), unit.begin(), unit.end());
+    body.arguments.insert(body.arguments.end(), arguments.begin(), arguments.end());
+    return true;
+}
+
+// The globals a typed body relies on still stand as it found them.
+bool globalsHold(const Macro &m, const TypedBody &body)
+{
+    for (const FrameGuard &g : body.globals) {
+        if (g.index >= m.globalCount || std::size_t(g.index) >= m.globalStack.size())
+            return false;
+        const StackRecord &r = m.globalStack[std::size_t(g.index)];
+        if (r.nameId != g.nameId || r.variable.type.code != g.kind || (g.written && r.variable.reference))
+            return false;
+    }
+    return true;
+}
+
+// A typed body's frame and globals still stand as it found them.
+bool frameHolds(const Macro &m, const TypedBody &body, qint32 base)
+{
+    const std::size_t count = body.names.size();
+    if (!(signatureOf(m) == body.signature) || m.frameBase != base
+        || m.localStack.size() < std::size_t(base) + count + 1)
+        return false;
+    const StackRecord *locals = m.localStack.data() + base;
+    for (std::size_t k = 0; k < count; ++k) {
+        if (locals[k].nameId != body.names[k] || locals[k].variable.type.code != keyKind(body.key, int(k))
+            || locals[k].variable.reference)
+            return false;
+    }
+    return locals[count].nameId == kResultNameId && locals[count].variable.type.code == body.resultKind
+        && globalsHold(m, body);
+}
+
+// A scalar of a known kind as an operand.
+inline void setOperand(Operand &o, qint32 kind, const Variable::Value &v)
+{
+    o.code = kind;
+    if (kind == VariableType::Int)
+        o.i = v.intValue;
+    else if (kind == VariableType::Double)
+        o.d = v.doubleValue;
+    else
+        o.b = v.boolValue;
+}
+
 } // namespace
 } // namespace compiled
 
@@ -1275,6 +1587,13 @@ bool CompiledStatements::runBody()
         return true;
 
     ++compiledRuns;
+    if (TypedBody *typed = typedBodyOfFrame(*program, *plan)) {
+        const bool outerReturning = returning;
+        returning = false;
+        runFrame(*program, *typed, m.frameBase, true);
+        returning = outerReturning;
+        return true;
+    }
     const std::shared_ptr<Statement> body = plan->body;
     CallFrame here;
     here.program = program;
@@ -1292,56 +1611,77 @@ bool CompiledStatements::runBody()
     return true;
 }
 
-bool CompiledStatements::call(const Unit &u, const Node &n, Operand &out)
+CallPlan *CompiledStatements::callablePlan(Program &program, int count)
 {
-    Program *program = n.program;
-    CallPlan *plan = program->callPlan.get();
+    CallPlan *plan = program.callPlan.get();
     // The token path's first call of the function made its plan and body.
-    if (!plan || !plan->body || !plan->bodyOfFunction || !plan->parametersMade || plan->count != n.argumentCount
-        || plan->tokens.constData() != program->tokens.constData() || !m.nativeStackHasRoom())
-        return false;
+    if (!plan || !plan->body || !plan->bodyOfFunction || !plan->parametersMade || plan->count != count
+        || plan->tokens.constData() != program.tokens.constData() || !m.nativeStackHasRoom())
+        return nullptr;
     if (plan->namesCheckedGeneration != m.bindingGeneration) {
         // A parameter whose name reads as a procedure is reported by the token path.
         for (const qint32 id : plan->nameIds) {
             if (userRecord(m, id))
-                return false;
+                return nullptr;
         }
         plan->namesCheckedGeneration = m.bindingGeneration;
     }
+    return plan;
+}
 
-    // The arguments by value, left to right, then the frame as the token path
-    // pushes it: the arguments, then the result.
+bool CompiledStatements::call(const Unit &u, const Node &n, Operand &out)
+{
+    CallPlan *plan = callablePlan(*n.program, n.argumentCount);
+    if (!plan)
+        return false;
+    // The arguments by value, left to right.
     union Values {
         Values() { }
         Operand v[kMaxCallArguments];
     } values;
+    quint32 key = quint32(n.argumentCount) << 16;
     for (int i = 0; i < n.argumentCount; ++i) {
         if (!evaluate(m, u, u.arguments[std::size_t(n.firstArgument + i)], values.v[i]))
             return false;
+        key |= quint32(values.v[i].code) << (2 * i);
     }
+    TypedBody *typed = nullptr;
+    quint64 typedPlan = 0;
+    if (!enter(*n.program, *plan, values.v, n.argumentCount, out, key, typed, typedPlan))
+        return false;
+    callLog.push_back(LoggedCall { n.program, out.toVariable() });
+    // The call may have changed what the caller's names stand for.
+    return u.signature == signatureOf(m);
+}
+
+bool CompiledStatements::enter(Program &program, CallPlan &plan, const Operand *values, int count, Operand &out,
+    quint32 key, TypedBody *&typed, quint64 &typedPlan)
+{
+    // The frame as the token path pushes it: the arguments, then the result.
     const qint32 base = m.localCount;
-    const qint32 resultKind = resultKindOf(*program);
-    for (int i = 0; i <= n.argumentCount; ++i) {
-        qint32 index = m.localCount;
-        if (index < 0 || std::size_t(index) >= m.localStack.size()) {
-            index = m.IncrementLocalStackSize();
+    const qint32 resultKind = resultKindOf(program);
+    const Variable empty = resultKind == VariableType::Int ? makeInt(0)
+        : resultKind == VariableType::Bool                 ? makeBool(false)
+                                                           : makeDouble(0.0);
+    if (base >= 0 && std::size_t(base) + std::size_t(count) < m.localStack.size()) {
+        StackRecord *records = m.localStack.data() + base;
+        for (int i = 0; i < count; ++i) {
+            records[i].nameId = plan.nameIds[std::size_t(i)];
+            records[i].variable = values[i].toVariable();
+        }
+        records[count].nameId = kResultNameId;
+        records[count].variable = empty;
+        m.localCount = base + count + 1;
+    } else {
+        for (int i = 0; i <= count; ++i) {
+            const qint32 index = m.IncrementLocalStackSize();
             if (index < 0) {
                 dropLocalsTo(m, base);
                 return false; // the token path reports it
             }
-        } else {
-            ++m.localCount;
-        }
-        StackRecord &record = m.localStack[std::size_t(index)];
-        if (i < n.argumentCount) {
-            record.nameId = plan->nameIds[std::size_t(i)];
-            record.variable = values.v[i].toVariable();
-        } else {
-            // The result's entry: a scalar of the function's kind, 0.
-            record.nameId = kResultNameId;
-            record.variable = resultKind == VariableType::Int ? makeInt(0)
-                : resultKind == VariableType::Bool           ? makeBool(false)
-                                                             : makeDouble(0.0);
+            StackRecord &record = m.localStack[std::size_t(index)];
+            record.nameId = i < count ? plan.nameIds[std::size_t(i)] : kResultNameId;
+            record.variable = i < count ? values[i].toVariable() : empty;
         }
     }
 
@@ -1354,24 +1694,32 @@ bool CompiledStatements::call(const Unit &u, const Node &n, Operand &out)
         && std::find(m.activeCalls.rbegin(), m.activeCalls.rend(), callerProgram) == m.activeCalls.rend();
     if (callerListed)
         m.activeCalls.push_back(callerProgram);
-    m.activeCalls.push_back(program);
+    m.activeCalls.push_back(&program);
     m.frameBase = base;
-    m.runningProgram = program;
-    m.currentProcedureNameId = program->nameId;
+    m.runningProgram = &program;
+    m.currentProcedureNameId = program.nameId;
     m.inProcedure = false;
 
-    CallFrame here;
-    here.program = program;
-    CallFrame *const outer = frame;
-    frame = &here;
-    const qint32 outerResult = resultEntry;
-    resultEntry = base + n.argumentCount;
-    runInner(*plan->body);
-    resultEntry = outerResult;
-    frame = outer;
+    if (typedPlan != plan.serial || !usable(typed)) {
+        typed = typedBody(program, plan, key);
+        typedPlan = plan.serial;
+    }
+    if (typed) {
+        runFrame(program, *typed, base, false);
+    } else {
+        CallFrame here;
+        here.program = &program;
+        CallFrame *const outer = frame;
+        frame = &here;
+        const qint32 outerResult = resultEntry;
+        resultEntry = base + count;
+        runInner(*plan.body);
+        resultEntry = outerResult;
+        frame = outer;
+        if (here.materialized)
+            here.saved->giveScanBack(m);
+    }
     returning = false;
-    if (here.materialized)
-        here.saved->giveScanBack(m);
 
     m.activeCalls.pop_back();
     if (callerListed)
@@ -1382,24 +1730,521 @@ bool CompiledStatements::call(const Unit &u, const Node &n, Operand &out)
     const bool failed = m.currentCode == Token::Aborted;
     if (!failed)
         m.currentCode = Token::Stray; // cycle, leave and exit end with the call
-    const qint32 result = base + n.argumentCount;
+    const qint32 result = base + count;
     bool taken = false;
     if (!failed && result < m.localCount) {
         Variable &entry = m.localStack[std::size_t(result)].variable;
         taken = out.take(entry);
         if (!taken) {
             // A result of another kind, for the token reader that reads the call again.
-            callLog.push_back(LoggedCall { program, entry });
+            callLog.push_back(LoggedCall { &program, entry });
             entry = Variable(VariableType::Double);
         }
     }
     dropScalarsTo(m, base);
     m.frameBase = callerBase;
-    if (!taken)
+    return taken;
+}
+
+inline bool CompiledStatements::usable(TypedBody *body)
+{
+    // Its frame is the one just pushed, of the same size.
+    if (!body || body->signature.globals != m.globalCount || body->signature.generation != m.bindingGeneration)
         return false;
-    callLog.push_back(LoggedCall { program, out.toVariable() });
-    // The call may have changed what the caller's names stand for.
-    return u.signature == signatureOf(m);
+    if (body->epoch != m.statementEpoch) {
+        if (!globalsHold(m, *body))
+            return false;
+        body->epoch = m.statementEpoch;
+    }
+    return true;
+}
+
+TypedBody *CompiledStatements::typedBodyOfFrame(Program &program, CallPlan &plan)
+{
+    // A function's frame as a compiled call pushes it: its parameters, each
+    // a scalar, then its result.
+    const qint32 base = m.frameBase;
+    const int count = plan.count;
+    if (m.inProcedure || !plan.bodyOfFunction || !plan.parametersMade || base < 0 || m.localCount - base != count + 1
+        || m.localStack.size() < std::size_t(m.localCount))
+        return nullptr;
+    const StackRecord *locals = m.localStack.data() + base;
+    quint32 key = quint32(count) << 16;
+    for (int i = 0; i < count; ++i) {
+        const Variable &v = locals[i].variable;
+        if (locals[i].nameId != plan.nameIds[std::size_t(i)] || !isScalar(v) || v.reference)
+            return nullptr;
+        key |= quint32(v.type.code) << (2 * i);
+    }
+    if (locals[count].nameId != kResultNameId || locals[count].variable.type.code != resultKindOf(program))
+        return nullptr;
+    return typedBody(program, plan, key);
+}
+
+TypedBody *CompiledStatements::typedBody(Program &program, CallPlan &plan, quint32 key)
+{
+    // The newest body made for these kinds; older ones stay, as a run of
+    // theirs may still be going on.
+    for (auto it = plan.typedBodies.rbegin(); it != plan.typedBodies.rend(); ++it) {
+        TypedBody *found = it->get();
+        if (found->key != key)
+            continue;
+        if (found->signature == signatureOf(m))
+            return !found->refused && usable(found) ? found : nullptr;
+        break;
+    }
+    constexpr std::size_t kMaxBodies = 16;
+    if (plan.typedBodies.size() >= kMaxBodies || m.globalStack.size() < std::size_t(std::max(m.globalCount, 0))
+        || m.localStack.size() < std::size_t(std::max(m.localCount, 0)))
+        return nullptr;
+    auto made = std::make_shared<TypedBody>();
+    TypedBody &body = *made;
+    body.key = key;
+    body.signature = signatureOf(m);
+    body.epoch = m.statementEpoch;
+    body.names = plan.nameIds;
+    body.resultKind = resultKindOf(program);
+    compileFrame(body, *plan.body, false);
+    // The constants take the first registers, each unit's the ones after.
+    const int constants = int(body.constants.size());
+    auto place = [constants](quint16 &r) { r = r & kConstant ? quint16(r & ~kConstant) : quint16(r + constants); };
+    for (FrameOp &o : body.code) {
+        place(o.out);
+        place(o.a);
+        place(o.b);
+        if (o.code == FrameOp::Call)
+            o.a = quint16(o.a - constants); // an index into the arguments, not a register
+    }
+    for (quint16 &r : body.arguments)
+        place(r);
+    body.registers += constants;
+    // The lean code: jumps to a removed Enter go to the operation after it.
+    std::vector<qint32> leanIndex(body.code.size() + 1);
+    for (std::size_t i = 0; i < body.code.size(); ++i) {
+        leanIndex[i] = qint32(body.lean.size());
+        const FrameOp &o = body.code[i];
+        if (o.code == FrameOp::Enter && !o.global)
+            continue;
+        body.lean.push_back(o);
+        body.leanToCode.push_back(qint32(i));
+    }
+    leanIndex[body.code.size()] = qint32(body.lean.size());
+    for (FrameOp &o : body.lean) {
+        o.target = leanIndex[std::size_t(o.target)];
+        if (o.code == FrameOp::AfterChild || o.code == FrameOp::PollAfterChild)
+            o.slot = leanIndex[std::size_t(o.slot)];
+    }
+    // A body none of whose statements could be typed gains nothing.
+    body.refused = body.typedStatements == 0 || body.registers > kMaxRegisters;
+    plan.typedBodies.push_back(std::move(made));
+    return body.refused ? nullptr : &body;
+}
+
+void CompiledStatements::compileFrame(TypedBody &body, Statement &s, bool child)
+{
+    std::vector<FrameOp> &code = body.code;
+    const std::size_t enter = code.size();
+    FrameOp head;
+    head.code = FrameOp::Enter;
+    head.statement = &s;
+    code.push_back(head);
+    auto add = [&code](FrameOp::Code c, qint32 target = 0) {
+        FrameOp o;
+        o.code = c;
+        o.target = target;
+        code.push_back(o);
+        return code.size() - 1;
+    };
+    // Where a typed run goes on when a statement with calls stops short.
+    auto site = [&body, &s, &code](bool condition) {
+        FrameSite f;
+        f.statement = &s;
+        f.condition = condition;
+        f.first = qint32(code.size());
+        body.sites.push_back(f);
+        return qint32(body.sites.size() - 1);
+    };
+    bool typed = false;
+    switch (s.kind) {
+    case Statement::Block: {
+        // As runInner's block: a stop ends it at once, a return after its poll.
+        std::vector<std::size_t> after;
+        for (const auto &c : s.children) {
+            compileFrame(body, *c, true);
+            if (c->kind != Statement::Assignment && c->kind != Statement::Return) {
+                code.back().code = FrameOp::PollAfterChild; // its runChild's poll
+                after.push_back(code.size() - 1);
+            } else {
+                after.push_back(add(FrameOp::AfterChild));
+            }
+        }
+        const qint32 poll = qint32(code.size());
+        add(FrameOp::Poll);
+        for (std::size_t a : after) {
+            code[a].slot = poll;
+            code[a].target = qint32(code.size());
+        }
+        typed = true;
+        break;
+    }
+    case Statement::If: {
+        quint16 value = 0;
+        qint32 kind = -1;
+        const qint32 at = site(true);
+        if (!bind(s.unit) || !compileFrameUnit(m, body, s.unit, at, code, value, kind)
+            || kind != VariableType::Bool) {
+            code.resize(enter + 1);
+            body.sites.pop_back();
+            break;
+        }
+        const std::size_t branch = add(FrameOp::Branch);
+        code[branch].a = value;
+        compileFrame(body, *s.body, true);
+        if (s.otherwise) {
+            const std::size_t jump = add(FrameOp::Jump);
+            code[branch].target = qint32(code.size());
+            compileFrame(body, *s.otherwise, true);
+            code[jump].target = qint32(code.size());
+        } else {
+            code[branch].target = qint32(code.size());
+        }
+        body.sites[std::size_t(at)].branch = qint32(branch);
+        body.sites[std::size_t(at)].exit = qint32(code.size());
+        typed = true;
+        break;
+    }
+    case Statement::Return: {
+        quint16 value = 0;
+        qint32 kind = -1;
+        const qint32 at = site(false);
+        if (s.unit.root < 0 || !bind(s.unit) || !compileFrameUnit(m, body, s.unit, at, code, value, kind)) {
+            code.resize(enter + 1);
+            body.sites.pop_back();
+            break;
+        }
+        const std::size_t r = add(FrameOp::Return);
+        code[r].a = value;
+        code[r].kind = kind;
+        body.sites[std::size_t(at)].exit = qint32(code.size());
+        typed = true;
+        break;
+    }
+    case Statement::Assignment: {
+        Unit &u = s.unit;
+        if (u.nodes[std::size_t(u.target)].kind != Node::Name || !bind(u))
+            break;
+        const Node &target = u.nodes[std::size_t(u.target)];
+        qint32 kind = -1;
+        if (target.global) {
+            const Variable &v = m.globalStack[std::size_t(target.slot)].variable;
+            if (!v.reference)
+                kind = v.type.code;
+        } else if (target.slot < qint32(body.names.size())) {
+            kind = keyKind(body.key, target.slot);
+        }
+        if (!isNumberKind(kind))
+            break;
+        const bool isInt = kind == VariableType::Int;
+        FrameOp store;
+        store.global = target.global;
+        store.slot = target.slot;
+        if (s.op == Token::Increment || s.op == Token::Decrement) {
+            store.code = isInt ? FrameOp::StepInt : FrameOp::StepReal;
+            store.key = s.op == Token::Increment ? 1u : quint32(-1);
+        } else if (s.op == Token::Assign || s.op == Token::Equal) {
+            const qint32 at = site(false);
+            if (!compileFrameUnit(m, body, u, at, code, store.a, store.kind) || !isNumberKind(store.kind)) {
+                code.resize(enter + 1);
+                body.sites.pop_back();
+                break;
+            }
+            store.code = isInt ? FrameOp::SetInt : FrameOp::SetReal;
+        } else {
+            break;
+        }
+        code.push_back(store);
+        if (store.code == FrameOp::SetInt || store.code == FrameOp::SetReal)
+            body.sites.back().exit = qint32(code.size());
+        if (target.global)
+            addGuard(body, target.slot, target.nameId, kind, true);
+        typed = true;
+        break;
+    }
+    default:
+        break;
+    }
+    if (typed && s.kind != Statement::Block)
+        ++body.typedStatements;
+    // Untyped, the statement always runs compiled.
+    code[enter].target = qint32(code.size());
+    code[enter].global = !typed;
+    // As runChild: the others poll as statements.
+    if (child && s.kind != Statement::Assignment && s.kind != Statement::Return)
+        add(FrameOp::Poll);
+}
+
+void CompiledStatements::runFrame(Program &program, TypedBody &body, qint32 base, bool onTokens)
+{
+    ++typedBodyRuns;
+    Variable::Value r[kMaxRegisters];
+    if (!body.constants.empty())
+        std::memcpy(r, body.constants.data(), body.constants.size() * sizeof(Variable::Value));
+    bool typed = true;
+    quint64 epoch = m.statementEpoch;
+    // The lean code while every statement runs typed; else the code whose
+    // Enters run the statements compiled.
+    const FrameOp *code = body.lean.data();
+    const FrameOp *end = code + body.lean.size();
+    const FrameOp *o = code;
+    // What a statement run compiled relies on, set only around such runs.
+    CallFrame here;
+    here.program = &program;
+    here.materialized = onTokens;
+    CallFrame *const outerFrame = frame;
+    const qint32 outerResult = resultEntry;
+    auto compiledRun = [&](auto &&run) {
+        frame = &here;
+        resultEntry = base + qint32(body.names.size());
+        run();
+        frame = outerFrame;
+        resultEntry = outerResult;
+    };
+    auto leaveLean = [&]() {
+        if (code == body.lean.data()) {
+            o = body.code.data() + body.leanToCode[std::size_t(o - code)];
+            code = body.code.data();
+            end = code + body.code.size();
+        }
+    };
+    // Whether the body's kinds and bindings may still be relied on, after
+    // anything that may have run a statement from the tokens.
+    auto recheck = [&]() __attribute__((always_inline)) {
+        if (typed && (epoch != m.statementEpoch || body.signature.generation != m.bindingGeneration)) {
+            typed = frameHolds(m, body, base);
+            epoch = m.statementEpoch;
+            if (!typed)
+                leaveLean();
+        }
+    };
+    const StackRecord *locals = m.localStack.data() + base;
+    for (; o != end; ++o) {
+        switch (o->code) {
+        case FrameOp::Local:
+            r[o->out] = locals[o->slot].variable.value;
+            break;
+        case FrameOp::Global:
+            r[o->out] = m.globalStack[std::size_t(o->slot)].variable.value;
+            break;
+        case FrameOp::AddInt:
+            r[o->out].intValue = variableElements::wrapAdd(r[o->a].intValue, r[o->b].intValue);
+            break;
+        case FrameOp::SubtractInt:
+            r[o->out].intValue = variableElements::wrapSub(r[o->a].intValue, r[o->b].intValue);
+            break;
+        case FrameOp::MultiplyInt:
+            r[o->out].intValue = variableElements::wrapMul(r[o->a].intValue, r[o->b].intValue);
+            break;
+        case FrameOp::NegateInt:
+            r[o->out].intValue = variableElements::wrapNeg(r[o->a].intValue);
+            break;
+        case FrameOp::AddReal:
+            r[o->out].doubleValue = r[o->a].doubleValue + r[o->b].doubleValue;
+            break;
+        case FrameOp::SubtractReal:
+            r[o->out].doubleValue = r[o->a].doubleValue - r[o->b].doubleValue;
+            break;
+        case FrameOp::MultiplyReal:
+            r[o->out].doubleValue = r[o->a].doubleValue * r[o->b].doubleValue;
+            break;
+        case FrameOp::NegateReal:
+            r[o->out].doubleValue = -r[o->a].doubleValue;
+            break;
+        case FrameOp::Real:
+            r[o->out].doubleValue = double(r[o->a].intValue);
+            break;
+        case FrameOp::LessInt:
+        case FrameOp::GreaterInt:
+        case FrameOp::LessOrEqualInt:
+        case FrameOp::GreaterOrEqualInt:
+            r[o->out].bits = 0;
+            r[o->out].boolValue = ordered(o->code - FrameOp::LessInt, r[o->a].intValue, r[o->b].intValue);
+            break;
+        case FrameOp::LessReal:
+        case FrameOp::GreaterReal:
+        case FrameOp::LessOrEqualReal:
+        case FrameOp::GreaterOrEqualReal:
+            r[o->out].bits = 0;
+            r[o->out].boolValue = ordered(o->code - FrameOp::LessReal, r[o->a].doubleValue, r[o->b].doubleValue);
+            break;
+        case FrameOp::Not:
+            r[o->out].bits = 0;
+            r[o->out].boolValue = !r[o->a].boolValue;
+            break;
+        case FrameOp::Call: {
+            // Nothing was logged since the statement began: its calls are
+            // logged only when it stops short.
+            const std::size_t mark = callLog.size();
+            bool made = false;
+            bool ok = false;
+            Program &callee = *o->program;
+            CallPlan *plan = callee.callPlan.get();
+            // The plan entered last time needs only what may have changed since.
+            if (!plan || plan->serial != o->calleePlan || plan->tokens.constData() != callee.tokens.constData()
+                || plan->namesCheckedGeneration != m.bindingGeneration || !m.nativeStackHasRoom())
+                plan = callablePlan(callee, o->count);
+            if (plan) {
+                union Values {
+                    Values() { }
+                    Operand v[kMaxCallArguments];
+                } arguments;
+                for (int i = 0; i < o->count; ++i)
+                    setOperand(arguments.v[i], keyKind(o->key, i), r[body.arguments[std::size_t(o->a + i)]]);
+                Operand out;
+                if (enter(callee, *plan, arguments.v, o->count, out, o->key, o->callee, o->calleePlan)) {
+                    if (out.code == o->kind) {
+                        made = true;
+                        if (o->kind == VariableType::Int)
+                            r[o->out].intValue = out.i;
+                        else if (o->kind == VariableType::Double)
+                            r[o->out].doubleValue = out.d;
+                        else
+                            r[o->out].boolValue = out.b;
+                        locals = m.localStack.data() + base;
+                        // The call may have changed what names stand for.
+                        ok = (epoch == m.statementEpoch && signatureOf(m) == body.signature)
+                            || frameHolds(m, body, base);
+                        epoch = m.statementEpoch;
+                    } else {
+                        callLog.push_back(LoggedCall { o->program, out.toVariable() });
+                    }
+                }
+            }
+            if (ok)
+                break;
+            // The statement stops short: read again from its tokens, given the
+            // calls made. The rest goes on from the code with every Enter.
+            leaveLean();
+            const FrameSite &at = body.sites[std::size_t(o->site)];
+            logCalls(body, code + at.first, o + (made ? 1 : 0), r, mark);
+            if (at.condition) {
+                bool go = false;
+                if (m.currentCode == Token::Aborted) {
+                    callLog.resize(mark);
+                    o = code + at.exit - 1;
+                    break;
+                }
+                at.statement->unit.state = Unit::Unbound;
+                compiledRun([&] { readAgain(mark, at.statement->conditionStart, true, &go); });
+                typed = frameHolds(m, body, base);
+                epoch = m.statementEpoch;
+                locals = m.localStack.data() + base;
+                if (stopped()) {
+                    o = code + at.exit - 1;
+                    break;
+                }
+                r[code[at.branch].a].bits = 0;
+                r[code[at.branch].a].boolValue = go;
+                o = code + at.branch - 1;
+                break;
+            }
+            compiledRun([&] { finishByTokens(*at.statement, mark); });
+            if (at.statement->kind == Statement::Return && m.currentCode == Token::Exit)
+                returning = true;
+            typed = frameHolds(m, body, base);
+            epoch = m.statementEpoch;
+            locals = m.localStack.data() + base;
+            o = code + at.exit - 1;
+            break;
+        }
+        case FrameOp::Enter:
+            if (!typed || o->global) {
+                compiledRun([&] { runInner(*o->statement); });
+                locals = m.localStack.data() + base;
+                o = code + o->target - 1;
+                recheck();
+            }
+            break;
+        case FrameOp::Poll:
+            poll();
+            recheck();
+            break;
+        case FrameOp::PollAfterChild:
+            poll();
+            recheck();
+            [[fallthrough]];
+        case FrameOp::AfterChild:
+            if (stopped())
+                o = code + o->target - 1;
+            else if (returning)
+                o = code + o->slot - 1;
+            break;
+        case FrameOp::Branch:
+            if (!r[o->a].boolValue)
+                o = code + o->target - 1;
+            break;
+        case FrameOp::Jump:
+            o = code + o->target - 1;
+            break;
+        case FrameOp::Return: {
+            // As the token path converts a scalar into the result's kind.
+            Variable::Value &entry = m.localStack[std::size_t(base) + body.names.size()].variable.value;
+            Operand value;
+            setOperand(value, o->kind, r[o->a]);
+            if (body.resultKind == VariableType::Int)
+                entry.intValue = value.code == VariableType::Int ? value.i : roundToInt(value.asDouble());
+            else if (body.resultKind == VariableType::Double)
+                entry.doubleValue = value.asDouble();
+            else
+                entry.boolValue = value.asDouble() != 0.0;
+            returning = true;
+            poll();
+            recheck();
+            break;
+        }
+        case FrameOp::StepInt:
+        case FrameOp::StepReal:
+        case FrameOp::SetInt:
+        case FrameOp::SetReal: {
+            Variable::Value &stored = (o->global ? m.globalStack[std::size_t(o->slot)]
+                                                 : m.localStack[std::size_t(base + o->slot)])
+                                          .variable.value;
+            const qint32 step = qint32(o->key);
+            if (o->code == FrameOp::StepInt) {
+                stored.intValue = variableElements::wrapAdd(stored.intValue, step);
+            } else if (o->code == FrameOp::StepReal) {
+                stored.doubleValue += step;
+            } else {
+                Operand value;
+                setOperand(value, o->kind, r[o->a]);
+                if (o->code == FrameOp::SetInt)
+                    stored.intValue = value.code == VariableType::Int ? value.i : roundToInt(value.d);
+                else
+                    stored.doubleValue = value.asDouble();
+            }
+            poll();
+            recheck();
+            break;
+        }
+        }
+    }
+    if (here.materialized && !onTokens)
+        here.saved->giveScanBack(m);
+}
+
+void CompiledStatements::logCalls(
+    const TypedBody &body, const FrameOp *first, const FrameOp *stop, const Variable::Value *r, std::size_t mark)
+{
+    // The calls made before, in their order ahead of what the last one logged.
+    std::vector<LoggedCall> made;
+    for (const FrameOp *o = first; o != stop; ++o) {
+        if (o->code != FrameOp::Call)
+            continue;
+        Operand v;
+        setOperand(v, o->kind, r[o->out]);
+        made.push_back(LoggedCall { o->program, v.toVariable() });
+    }
+    (void)body;
+    callLog.insert(callLog.begin() + qint64(mark), made.begin(), made.end());
 }
 
 bool CompiledStatements::replayedCall(const Program *program, Variable &result)

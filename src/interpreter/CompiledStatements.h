@@ -28,7 +28,10 @@ struct Statement;
 struct Unit;
 struct CallFrame;
 struct TypedLoop;
+struct TypedBody;
+struct FrameOp;
 }
+struct CallPlan;
 struct Program;
 struct ScalarOperand;
 
@@ -69,6 +72,8 @@ public:
     static inline qint64 compiledRuns = 0;
     // Loops run with their variables' records and kinds fixed.
     static inline qint64 typedLoopRuns = 0;
+    // Function bodies run with their arguments' kinds fixed.
+    static inline qint64 typedBodyRuns = 0;
 
 private:
     struct Entry
@@ -83,6 +88,34 @@ private:
         Variable result;
     };
 
+    // The plan of a loaded function that a compiled call can enter with
+    // count arguments, or null.
+    CallPlan *callablePlan(Program &program, int count);
+    // Calls the function with these argument values, as the token path
+    // calls it; false after an error or with a result of another kind.
+    // Its body runs typed when typed, found for the plan of serial typedPlan,
+    // still holds; else typed is found again for the kinds in key.
+    bool enter(Program &program, CallPlan &plan, const ScalarOperand *values, int count, ScalarOperand &out,
+        quint32 key, compiled::TypedBody *&typed, quint64 &typedPlan);
+    // The function's body typed for the arguments' kinds in key, or null.
+    compiled::TypedBody *typedBody(Program &program, CallPlan &plan, quint32 key);
+    // The body typed for the frame the token path's call pushed, when it is
+    // laid out as a compiled call lays it out; else null.
+    compiled::TypedBody *typedBodyOfFrame(Program &program, CallPlan &plan);
+    // A typed body that is still right for the frame just pushed.
+    inline bool usable(compiled::TypedBody *body);
+    // The statement's operations added to the body; child: run as runChild
+    // runs it.
+    void compileFrame(compiled::TypedBody &body, compiled::Statement &s, bool child);
+    // Runs a typed body in the frame from base, as runInner runs the body;
+    // each statement runs compiled once a poll, a call or a statement read
+    // from the tokens may have changed a kind or a binding it relies on.
+    // onTokens: the scan is on the body's own tokens already.
+    void runFrame(Program &program, compiled::TypedBody &body, qint32 base, bool onTokens);
+    // The calls made from first up to stop logged ahead of those logged from
+    // mark on.
+    void logCalls(const compiled::TypedBody &body, const compiled::FrameOp *first, const compiled::FrameOp *stop,
+        const Variable::Value *r, std::size_t mark);
     void runInner(compiled::Statement &s);
     // The rest of a for or while loop, after its initial statements, with
     // its names' records and kinds fixed as long as nothing changes them;
@@ -109,8 +142,9 @@ private:
     {
         if (m.currentCode == Token::Aborted)
             return;
-        BusyState *busy = m.busyStateHook ? m.busyStateHook : headless;
-        if (busy->spinCursor())
+        // The headless state's poll does nothing.
+        BusyState *busy = m.busyStateHook;
+        if (busy && busy != headless && busy->spinCursor())
             m.currentCode = Token::Aborted;
     }
     void goTo(qint64 offset);

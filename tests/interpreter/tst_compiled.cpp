@@ -407,6 +407,35 @@ private slots:
             << 5 << "unload(w);";
         QTest::newRow("compound assignment with a call")
             << "double f(double n) { x = x + 10; return n; }\nx = 1;\nfor (i = 0; i < 3; i++) x += f(i);\nx\n" << -1 << "";
+        const QString mixed = "g = 0;\n"
+                              "double f(double x, int k) { k++; x = x * 2 + k; g = g + x; "
+                              "if (x > 10) { if (k > 3) return x; else { g--; return -x; } } "
+                              "else if (x < 0) return 0; k = k - 1; return k + x; }\n";
+        QTest::newRow("typed body: parameters, globals, steps and nested branches")
+            << "int n;\n" + mixed + "n = 2;\ns = 0;\nfor (i = -3; i < 6; i++) s = s + f(i + 1, n + n) + f(n + n, i * 0.75) + f(i > 2, 1);\ns\ng\n"
+            << -1 << "";
+        QTest::newRow("typed body: a global it reads changed by a script")
+            << mixed + "s = 0;\nfor (i = 0; i < 6; i++) s = s + f(i + 1, 2);\ns\ng\n" << 9 << "g = 1000;";
+        QTest::newRow("typed body: a global declared by a script")
+            << mixed + "s = 0;\nfor (i = 0; i < 6; i++) s = s + f(i + 1, 2);\ns\ng\nq\n" << 9 << "double q; q = 3; g = -5;";
+        QTest::newRow("typed body: a parameter changed by a script")
+            << mixed + "s = 0;\nfor (i = 0; i < 6; i++) s = s + f(i + 1, 2);\ns\ng\n" << 8 << "x = 50; k = 7;";
+        QTest::newRow("typed body: its global unloaded by a script")
+            << mixed + "s = 0;\nfor (i = 0; i < 6; i++) s = s + f(i + 1, 2);\ns\n" << 9 << "unload(g);";
+        QTest::newRow("typed body: the callee unloaded between two calls of a return")
+            << fib + "s = 0;\nfor (i = 0; i < 3; i++) s = s + fib(i + 4);\ns\n" << 30 << "unload(fib);";
+        QTest::newRow("typed body: the callee defined again between two calls")
+            << fib + "s = 0;\nfor (i = 0; i < 3; i++) s = s + fib(i + 4);\ns\n" << 30
+            << "int fib(int n) { return 1; }";
+        QTest::newRow("typed body: calls of bool results in conditions and loops in the body")
+            << "bool big(double x) { return x > 2; }\n"
+               "double c(double n) { t = 0; if (big(n) and not big(n - 3)) t = 1; for (j = 0; j < n; j++) t = t + 0.5; return t; }\n"
+               "s = 0;\nfor (i = 0; i < 7; i++) s = s + c(i);\ns\nt\n"
+            << -1 << "";
+        QTest::newRow("typed body: a result of another kind from a redefined callee")
+            << "double u(double n) { return n; }\ndouble v(double n) { return u(n) + u(n + 1); }\n"
+               "s = 0;\nfor (i = 0; i < 4; i++) s = s + v(i);\ns\n"
+            << 7 << "string u(double n) { return \"x\"; }";
         QTest::newRow("function that writes the caller's loop variable")
             << "double f(double n) { i = i + 1; return n; }\ns = 0;\nfor (i = 0; i < 6; i++) s = s + f(i);\ns\ni\n"
             << -1 << "";
@@ -501,6 +530,32 @@ private slots:
         QTest::newRow("condition of a C integer") << "n = 3;\nwhile (n) n = 0;\n" << qint64(0);
         QTest::newRow("a call in the body")
             << "double f(double x) { return x; }\nfor (i = 0; i < 3; i++) s = f(i);\n" << qint64(0);
+    }
+
+    void typedBodiesRunWhereTheKindsAllow_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("recursion")
+            << "int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\nfor (i = 0; i < 3; i++) r = fib(6);\n"
+            << true;
+        QTest::newRow("string result") << "string w(double k) { return \"a\"; }\nfor (i = 0; i < 3; i++) r = w(i);\n"
+                                       << false;
+        QTest::newRow("division") << "double h(double k) { return k / 2; }\nfor (i = 0; i < 3; i++) r = h(i);\n"
+                                  << false;
+        QTest::newRow("array element read")
+            << "double a[4];\ndouble e(double k) { return a[k]; }\nfor (i = 0; i < 3; i++) r = e(i);\n" << false;
+    }
+
+    void typedBodiesRunWhereTheKindsAllow()
+    {
+        QFETCH(QString, program);
+        QFETCH(bool, typed);
+        compareRuns({ program });
+        const qint64 before = CompiledStatements::typedBodyRuns;
+        Macro macro;
+        runProgram(macro, { program }, true);
+        QCOMPARE(CompiledStatements::typedBodyRuns > before, typed);
     }
 
     void typedLoopsRunWhereTheKindsAllow()
