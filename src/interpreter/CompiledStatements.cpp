@@ -124,7 +124,7 @@ struct TypedOp
         AddReal, SubtractReal, MultiplyReal, NegateReal, Real,
         LessInt, GreaterInt, LessOrEqualInt, GreaterOrEqualInt,
         LessReal, GreaterReal, LessOrEqualReal, GreaterOrEqualReal, Not,
-        ElementByInt, ElementByReal,
+        ElementByInt, ElementByReal, End,
     };
     Code code = AddReal;
     const Variable::Value *a = nullptr;
@@ -194,6 +194,7 @@ struct FrameOp
         // These end their statement with its poll.
         Return, // register a of kind into the result's entry
         StepInt, StepReal, SetInt, SetReal, // register a of kind into the target
+        End,
     };
     Code code = Local;
     quint8 count = 0; // Call: its arguments' registers, from a in the body's list
@@ -1161,6 +1162,9 @@ bool compileTyped(TypedUnit &t)
         }
         t.ops.push_back(op);
     }
+    TypedOp end;
+    end.code = TypedOp::End;
+    t.ops.push_back(end);
     if (u.root >= 0) {
         t.result = source[std::size_t(u.root)];
         t.resultIsInt = t.cells[std::size_t(u.root)].type == VariableType::Int;
@@ -1168,73 +1172,87 @@ bool compileTyped(TypedUnit &t)
     return true;
 }
 
-// "<", ">", "<=" or ">=", by their order among the operations.
-template<typename T>
-inline bool ordered(int which, T a, T b)
-{
-    return which == 0 ? a < b : which == 1 ? a > b : which == 2 ? a <= b : a >= b;
-}
-
 // Runs the operations; false where the evaluator would report an error (an
 // index outside the array).
 inline bool runOps(const TypedUnit &t)
 {
-    for (const TypedOp &o : t.ops) {
-        switch (o.code) {
-        case TypedOp::AddInt:
-            o.out->intValue = variableElements::wrapAdd(o.a->intValue, o.b->intValue);
-            break;
-        case TypedOp::SubtractInt:
-            o.out->intValue = variableElements::wrapSub(o.a->intValue, o.b->intValue);
-            break;
-        case TypedOp::MultiplyInt:
-            o.out->intValue = variableElements::wrapMul(o.a->intValue, o.b->intValue);
-            break;
-        case TypedOp::NegateInt:
-            o.out->intValue = variableElements::wrapNeg(o.a->intValue);
-            break;
-        case TypedOp::AddReal:
-            o.out->doubleValue = o.a->doubleValue + o.b->doubleValue;
-            break;
-        case TypedOp::SubtractReal:
-            o.out->doubleValue = o.a->doubleValue - o.b->doubleValue;
-            break;
-        case TypedOp::MultiplyReal:
-            o.out->doubleValue = o.a->doubleValue * o.b->doubleValue;
-            break;
-        case TypedOp::NegateReal:
-            o.out->doubleValue = -o.a->doubleValue;
-            break;
-        case TypedOp::Real:
-            o.out->doubleValue = double(o.a->intValue);
-            break;
-        case TypedOp::LessInt:
-        case TypedOp::GreaterInt:
-        case TypedOp::LessOrEqualInt:
-        case TypedOp::GreaterOrEqualInt:
-        case TypedOp::LessReal:
-        case TypedOp::GreaterReal:
-        case TypedOp::LessOrEqualReal:
-        case TypedOp::GreaterOrEqualReal:
-            o.out->boolValue = o.code <= TypedOp::GreaterOrEqualInt
-                ? ordered(o.code - TypedOp::LessInt, o.a->intValue, o.b->intValue)
-                : ordered(o.code - TypedOp::LessReal, o.a->doubleValue, o.b->doubleValue);
-            break;
-        case TypedOp::Not:
-            o.out->boolValue = !o.a->boolValue;
-            break;
-        case TypedOp::ElementByInt:
-        case TypedOp::ElementByReal: {
-            const qint64 at
-                = o.code == TypedOp::ElementByInt ? qint64(o.a->intValue) : indexOf(o.a->doubleValue);
-            const ElementStore<double> *store = o.array->value.doubleArray;
-            if (at < 0 || at >= qint64(variableElements::storeSize(store)))
-                return false;
-            o.out->doubleValue = variableElements::storeData(store)[at];
-            break;
-        }
-        }
-    }
+    // Each operation goes to the next by its own jump; the last is End.
+    static const void *const operations[] = {
+        &&AddInt, &&SubtractInt, &&MultiplyInt, &&NegateInt,
+        &&AddReal, &&SubtractReal, &&MultiplyReal, &&NegateReal, &&Real,
+        &&LessInt, &&GreaterInt, &&LessOrEqualInt, &&GreaterOrEqualInt,
+        &&LessReal, &&GreaterReal, &&LessOrEqualReal, &&GreaterOrEqualReal, &&Not,
+        &&ElementByInt, &&ElementByReal, &&End,
+    };
+    static_assert(sizeof operations / sizeof *operations == TypedOp::End + 1);
+    const TypedOp *o = t.ops.data();
+#define NEXT() goto *operations[(++o)->code]
+    goto *operations[o->code];
+AddInt:
+    o->out->intValue = variableElements::wrapAdd(o->a->intValue, o->b->intValue);
+    NEXT();
+SubtractInt:
+    o->out->intValue = variableElements::wrapSub(o->a->intValue, o->b->intValue);
+    NEXT();
+MultiplyInt:
+    o->out->intValue = variableElements::wrapMul(o->a->intValue, o->b->intValue);
+    NEXT();
+NegateInt:
+    o->out->intValue = variableElements::wrapNeg(o->a->intValue);
+    NEXT();
+AddReal:
+    o->out->doubleValue = o->a->doubleValue + o->b->doubleValue;
+    NEXT();
+SubtractReal:
+    o->out->doubleValue = o->a->doubleValue - o->b->doubleValue;
+    NEXT();
+MultiplyReal:
+    o->out->doubleValue = o->a->doubleValue * o->b->doubleValue;
+    NEXT();
+NegateReal:
+    o->out->doubleValue = -o->a->doubleValue;
+    NEXT();
+Real:
+    o->out->doubleValue = double(o->a->intValue);
+    NEXT();
+LessInt:
+    o->out->boolValue = o->a->intValue < o->b->intValue;
+    NEXT();
+GreaterInt:
+    o->out->boolValue = o->a->intValue > o->b->intValue;
+    NEXT();
+LessOrEqualInt:
+    o->out->boolValue = o->a->intValue <= o->b->intValue;
+    NEXT();
+GreaterOrEqualInt:
+    o->out->boolValue = o->a->intValue >= o->b->intValue;
+    NEXT();
+LessReal:
+    o->out->boolValue = o->a->doubleValue < o->b->doubleValue;
+    NEXT();
+GreaterReal:
+    o->out->boolValue = o->a->doubleValue > o->b->doubleValue;
+    NEXT();
+LessOrEqualReal:
+    o->out->boolValue = o->a->doubleValue <= o->b->doubleValue;
+    NEXT();
+GreaterOrEqualReal:
+    o->out->boolValue = o->a->doubleValue >= o->b->doubleValue;
+    NEXT();
+Not:
+    o->out->boolValue = !o->a->boolValue;
+    NEXT();
+ElementByInt:
+ElementByReal: {
+    const qint64 at = o->code == TypedOp::ElementByInt ? qint64(o->a->intValue) : indexOf(o->a->doubleValue);
+    const ElementStore<double> *store = o->array->value.doubleArray;
+    if (at < 0 || at >= qint64(variableElements::storeSize(store)))
+        return false;
+    o->out->doubleValue = variableElements::storeData(store)[at];
+    NEXT();
+}
+#undef NEXT
+End:
     return true;
 }
 
@@ -1474,6 +1492,14 @@ bool frameHolds(const Macro &m, const TypedBody &body, qint32 base)
         && globalsHold(m, body);
 }
 
+// A scalar of a known kind as a variable.
+inline Variable scalarOf(qint32 kind, const Variable::Value &v)
+{
+    return kind == VariableType::Int ? makeInt(v.intValue)
+        : kind == VariableType::Double ? makeDouble(v.doubleValue)
+                                       : makeBool(v.boolValue);
+}
+
 // A scalar of a known kind as an operand.
 inline void setOperand(Operand &o, qint32 kind, const Variable::Value &v)
 {
@@ -1647,15 +1673,17 @@ bool CompiledStatements::call(const Unit &u, const Node &n, Operand &out)
     }
     TypedBody *typed = nullptr;
     quint64 typedPlan = 0;
-    if (!enter(*n.program, *plan, values.v, n.argumentCount, out, key, typed, typedPlan))
+    const auto arguments = [&values](int i) { return values.v[i].toVariable(); };
+    if (!enter(*n.program, *plan, arguments, n.argumentCount, out, key, typed, typedPlan))
         return false;
     callLog.push_back(LoggedCall { n.program, out.toVariable() });
     // The call may have changed what the caller's names stand for.
     return u.signature == signatureOf(m);
 }
 
-bool CompiledStatements::enter(Program &program, CallPlan &plan, const Operand *values, int count, Operand &out,
-    quint32 key, TypedBody *&typed, quint64 &typedPlan)
+template<typename Arguments>
+__attribute__((always_inline)) inline bool CompiledStatements::enter(Program &program, CallPlan &plan,
+    const Arguments &arguments, int count, Operand &out, quint32 key, TypedBody *&typed, quint64 &typedPlan)
 {
     // The frame as the token path pushes it: the arguments, then the result.
     const qint32 base = m.localCount;
@@ -1667,7 +1695,7 @@ bool CompiledStatements::enter(Program &program, CallPlan &plan, const Operand *
         StackRecord *records = m.localStack.data() + base;
         for (int i = 0; i < count; ++i) {
             records[i].nameId = plan.nameIds[std::size_t(i)];
-            records[i].variable = values[i].toVariable();
+            records[i].variable = arguments(i);
         }
         records[count].nameId = kResultNameId;
         records[count].variable = empty;
@@ -1681,7 +1709,7 @@ bool CompiledStatements::enter(Program &program, CallPlan &plan, const Operand *
             }
             StackRecord &record = m.localStack[std::size_t(index)];
             record.nameId = i < count ? plan.nameIds[std::size_t(i)] : kResultNameId;
-            record.variable = i < count ? values[i].toVariable() : empty;
+            record.variable = i < count ? arguments(i) : empty;
         }
     }
 
@@ -1818,6 +1846,11 @@ TypedBody *CompiledStatements::typedBody(Program &program, CallPlan &plan, quint
     for (quint16 &r : body.arguments)
         place(r);
     body.registers += constants;
+    {
+        FrameOp end;
+        end.code = FrameOp::End;
+        body.code.push_back(end);
+    }
     // The lean code: jumps to a removed Enter go to the operation after it.
     std::vector<qint32> leanIndex(body.code.size() + 1);
     for (std::size_t i = 0; i < body.code.size(); ++i) {
@@ -1987,14 +2020,15 @@ void CompiledStatements::runFrame(Program &program, TypedBody &body, qint32 base
 {
     ++typedBodyRuns;
     Variable::Value r[kMaxRegisters];
-    if (!body.constants.empty())
-        std::memcpy(r, body.constants.data(), body.constants.size() * sizeof(Variable::Value));
+    // Mostly a few.
+    const Variable::Value *constants = body.constants.data();
+    for (std::size_t i = 0, n = body.constants.size(); i < n; ++i)
+        r[i] = constants[i];
     bool typed = true;
     quint64 epoch = m.statementEpoch;
     // The lean code while every statement runs typed; else the code whose
     // Enters run the statements compiled.
     const FrameOp *code = body.lean.data();
-    const FrameOp *end = code + body.lean.size();
     const FrameOp *o = code;
     // What a statement run compiled relies on, set only around such runs.
     CallFrame here;
@@ -2013,13 +2047,12 @@ void CompiledStatements::runFrame(Program &program, TypedBody &body, qint32 base
         if (code == body.lean.data()) {
             o = body.code.data() + body.leanToCode[std::size_t(o - code)];
             code = body.code.data();
-            end = code + body.code.size();
         }
     };
     // Whether the body's kinds and bindings may still be relied on, after
     // anything that may have run a statement from the tokens.
     auto recheck = [&]() __attribute__((always_inline)) {
-        if (typed && (epoch != m.statementEpoch || body.signature.generation != m.bindingGeneration)) {
+        if (typed && epoch != m.statementEpoch) {
             typed = frameHolds(m, body, base);
             epoch = m.statementEpoch;
             if (!typed)
@@ -2027,206 +2060,219 @@ void CompiledStatements::runFrame(Program &program, TypedBody &body, qint32 base
         }
     };
     const StackRecord *locals = m.localStack.data() + base;
-    for (; o != end; ++o) {
-        switch (o->code) {
-        case FrameOp::Local:
-            r[o->out] = locals[o->slot].variable.value;
-            break;
-        case FrameOp::Global:
-            r[o->out] = m.globalStack[std::size_t(o->slot)].variable.value;
-            break;
-        case FrameOp::AddInt:
-            r[o->out].intValue = variableElements::wrapAdd(r[o->a].intValue, r[o->b].intValue);
-            break;
-        case FrameOp::SubtractInt:
-            r[o->out].intValue = variableElements::wrapSub(r[o->a].intValue, r[o->b].intValue);
-            break;
-        case FrameOp::MultiplyInt:
-            r[o->out].intValue = variableElements::wrapMul(r[o->a].intValue, r[o->b].intValue);
-            break;
-        case FrameOp::NegateInt:
-            r[o->out].intValue = variableElements::wrapNeg(r[o->a].intValue);
-            break;
-        case FrameOp::AddReal:
-            r[o->out].doubleValue = r[o->a].doubleValue + r[o->b].doubleValue;
-            break;
-        case FrameOp::SubtractReal:
-            r[o->out].doubleValue = r[o->a].doubleValue - r[o->b].doubleValue;
-            break;
-        case FrameOp::MultiplyReal:
-            r[o->out].doubleValue = r[o->a].doubleValue * r[o->b].doubleValue;
-            break;
-        case FrameOp::NegateReal:
-            r[o->out].doubleValue = -r[o->a].doubleValue;
-            break;
-        case FrameOp::Real:
-            r[o->out].doubleValue = double(r[o->a].intValue);
-            break;
-        case FrameOp::LessInt:
-        case FrameOp::GreaterInt:
-        case FrameOp::LessOrEqualInt:
-        case FrameOp::GreaterOrEqualInt:
-            r[o->out].bits = 0;
-            r[o->out].boolValue = ordered(o->code - FrameOp::LessInt, r[o->a].intValue, r[o->b].intValue);
-            break;
-        case FrameOp::LessReal:
-        case FrameOp::GreaterReal:
-        case FrameOp::LessOrEqualReal:
-        case FrameOp::GreaterOrEqualReal:
-            r[o->out].bits = 0;
-            r[o->out].boolValue = ordered(o->code - FrameOp::LessReal, r[o->a].doubleValue, r[o->b].doubleValue);
-            break;
-        case FrameOp::Not:
-            r[o->out].bits = 0;
-            r[o->out].boolValue = !r[o->a].boolValue;
-            break;
-        case FrameOp::Call: {
-            // Nothing was logged since the statement began: its calls are
-            // logged only when it stops short.
-            const std::size_t mark = callLog.size();
-            bool made = false;
-            bool ok = false;
-            Program &callee = *o->program;
-            CallPlan *plan = callee.callPlan.get();
-            // The plan entered last time needs only what may have changed since.
-            if (!plan || plan->serial != o->calleePlan || plan->tokens.constData() != callee.tokens.constData()
-                || plan->namesCheckedGeneration != m.bindingGeneration || !m.nativeStackHasRoom())
-                plan = callablePlan(callee, o->count);
-            if (plan) {
-                union Values {
-                    Values() { }
-                    Operand v[kMaxCallArguments];
-                } arguments;
-                for (int i = 0; i < o->count; ++i)
-                    setOperand(arguments.v[i], keyKind(o->key, i), r[body.arguments[std::size_t(o->a + i)]]);
-                Operand out;
-                if (enter(callee, *plan, arguments.v, o->count, out, o->key, o->callee, o->calleePlan)) {
-                    if (out.code == o->kind) {
-                        made = true;
-                        if (o->kind == VariableType::Int)
-                            r[o->out].intValue = out.i;
-                        else if (o->kind == VariableType::Double)
-                            r[o->out].doubleValue = out.d;
-                        else
-                            r[o->out].boolValue = out.b;
-                        locals = m.localStack.data() + base;
-                        // The call may have changed what names stand for.
-                        ok = (epoch == m.statementEpoch && signatureOf(m) == body.signature)
-                            || frameHolds(m, body, base);
-                        epoch = m.statementEpoch;
-                    } else {
-                        callLog.push_back(LoggedCall { o->program, out.toVariable() });
-                    }
-                }
-            }
-            if (ok)
-                break;
-            // The statement stops short: read again from its tokens, given the
-            // calls made. The rest goes on from the code with every Enter.
-            leaveLean();
-            const FrameSite &at = body.sites[std::size_t(o->site)];
-            logCalls(body, code + at.first, o + (made ? 1 : 0), r, mark);
-            if (at.condition) {
-                bool go = false;
-                if (m.currentCode == Token::Aborted) {
-                    callLog.resize(mark);
-                    o = code + at.exit - 1;
-                    break;
-                }
-                at.statement->unit.state = Unit::Unbound;
-                compiledRun([&] { readAgain(mark, at.statement->conditionStart, true, &go); });
-                typed = frameHolds(m, body, base);
-                epoch = m.statementEpoch;
-                locals = m.localStack.data() + base;
-                if (stopped()) {
-                    o = code + at.exit - 1;
-                    break;
-                }
-                r[code[at.branch].a].bits = 0;
-                r[code[at.branch].a].boolValue = go;
-                o = code + at.branch - 1;
-                break;
-            }
-            compiledRun([&] { finishByTokens(*at.statement, mark); });
-            if (at.statement->kind == Statement::Return && m.currentCode == Token::Exit)
-                returning = true;
-            typed = frameHolds(m, body, base);
-            epoch = m.statementEpoch;
-            locals = m.localStack.data() + base;
-            o = code + at.exit - 1;
-            break;
-        }
-        case FrameOp::Enter:
-            if (!typed || o->global) {
-                compiledRun([&] { runInner(*o->statement); });
-                locals = m.localStack.data() + base;
-                o = code + o->target - 1;
-                recheck();
-            }
-            break;
-        case FrameOp::Poll:
-            poll();
-            recheck();
-            break;
-        case FrameOp::PollAfterChild:
-            poll();
-            recheck();
-            [[fallthrough]];
-        case FrameOp::AfterChild:
-            if (stopped())
-                o = code + o->target - 1;
-            else if (returning)
-                o = code + o->slot - 1;
-            break;
-        case FrameOp::Branch:
-            if (!r[o->a].boolValue)
-                o = code + o->target - 1;
-            break;
-        case FrameOp::Jump:
-            o = code + o->target - 1;
-            break;
-        case FrameOp::Return: {
-            // As the token path converts a scalar into the result's kind.
-            Variable::Value &entry = m.localStack[std::size_t(base) + body.names.size()].variable.value;
-            Operand value;
-            setOperand(value, o->kind, r[o->a]);
-            if (body.resultKind == VariableType::Int)
-                entry.intValue = value.code == VariableType::Int ? value.i : roundToInt(value.asDouble());
-            else if (body.resultKind == VariableType::Double)
-                entry.doubleValue = value.asDouble();
-            else
-                entry.boolValue = value.asDouble() != 0.0;
-            returning = true;
-            poll();
-            recheck();
-            break;
-        }
-        case FrameOp::StepInt:
-        case FrameOp::StepReal:
-        case FrameOp::SetInt:
-        case FrameOp::SetReal: {
-            Variable::Value &stored = (o->global ? m.globalStack[std::size_t(o->slot)]
-                                                 : m.localStack[std::size_t(base + o->slot)])
-                                          .variable.value;
-            const qint32 step = qint32(o->key);
-            if (o->code == FrameOp::StepInt) {
-                stored.intValue = variableElements::wrapAdd(stored.intValue, step);
-            } else if (o->code == FrameOp::StepReal) {
-                stored.doubleValue += step;
-            } else {
-                Operand value;
-                setOperand(value, o->kind, r[o->a]);
-                if (o->code == FrameOp::SetInt)
-                    stored.intValue = value.code == VariableType::Int ? value.i : roundToInt(value.d);
+    // Each operation goes to the next by its own jump.
+    static const void *const operations[] = {
+        &&Local, &&Global,
+        &&AddInt, &&SubtractInt, &&MultiplyInt, &&NegateInt,
+        &&AddReal, &&SubtractReal, &&MultiplyReal, &&NegateReal, &&Real,
+        &&LessInt, &&GreaterInt, &&LessOrEqualInt, &&GreaterOrEqualInt,
+        &&LessReal, &&GreaterReal, &&LessOrEqualReal, &&GreaterOrEqualReal, &&Not,
+        &&Call, &&Enter, &&Poll, &&AfterChild, &&PollAfterChild, &&Branch, &&Jump,
+        &&Return, &&StepInt, &&StepReal, &&SetInt, &&SetReal, &&End,
+    };
+    static_assert(sizeof operations / sizeof *operations == FrameOp::End + 1);
+#define NEXT() goto *operations[(++o)->code]
+#define JUMP(to)                                                                                                       \
+    do {                                                                                                               \
+        o = code + (to);                                                                                               \
+        goto *operations[o->code];                                                                                     \
+    } while (false)
+    goto *operations[o->code];
+Local:
+    r[o->out] = locals[o->slot].variable.value;
+    NEXT();
+Global:
+    r[o->out] = m.globalStack[std::size_t(o->slot)].variable.value;
+    NEXT();
+AddInt:
+    r[o->out].intValue = variableElements::wrapAdd(r[o->a].intValue, r[o->b].intValue);
+    NEXT();
+SubtractInt:
+    r[o->out].intValue = variableElements::wrapSub(r[o->a].intValue, r[o->b].intValue);
+    NEXT();
+MultiplyInt:
+    r[o->out].intValue = variableElements::wrapMul(r[o->a].intValue, r[o->b].intValue);
+    NEXT();
+NegateInt:
+    r[o->out].intValue = variableElements::wrapNeg(r[o->a].intValue);
+    NEXT();
+AddReal:
+    r[o->out].doubleValue = r[o->a].doubleValue + r[o->b].doubleValue;
+    NEXT();
+SubtractReal:
+    r[o->out].doubleValue = r[o->a].doubleValue - r[o->b].doubleValue;
+    NEXT();
+MultiplyReal:
+    r[o->out].doubleValue = r[o->a].doubleValue * r[o->b].doubleValue;
+    NEXT();
+NegateReal:
+    r[o->out].doubleValue = -r[o->a].doubleValue;
+    NEXT();
+Real:
+    r[o->out].doubleValue = double(r[o->a].intValue);
+    NEXT();
+LessInt:
+    r[o->out].bits = r[o->a].intValue < r[o->b].intValue;
+    NEXT();
+GreaterInt:
+    r[o->out].bits = r[o->a].intValue > r[o->b].intValue;
+    NEXT();
+LessOrEqualInt:
+    r[o->out].bits = r[o->a].intValue <= r[o->b].intValue;
+    NEXT();
+GreaterOrEqualInt:
+    r[o->out].bits = r[o->a].intValue >= r[o->b].intValue;
+    NEXT();
+LessReal:
+    r[o->out].bits = r[o->a].doubleValue < r[o->b].doubleValue;
+    NEXT();
+GreaterReal:
+    r[o->out].bits = r[o->a].doubleValue > r[o->b].doubleValue;
+    NEXT();
+LessOrEqualReal:
+    r[o->out].bits = r[o->a].doubleValue <= r[o->b].doubleValue;
+    NEXT();
+GreaterOrEqualReal:
+    r[o->out].bits = r[o->a].doubleValue >= r[o->b].doubleValue;
+    NEXT();
+Not:
+    r[o->out].bits = !r[o->a].boolValue;
+    NEXT();
+Call: {
+    // Nothing was logged since the statement began: its calls are logged
+    // only when it stops short.
+    const std::size_t mark = callLog.size();
+    bool made = false;
+    bool ok = false;
+    Program &callee = *o->program;
+    CallPlan *plan = callee.callPlan.get();
+    // The plan entered last time needs only what may have changed since.
+    if (!plan || plan->serial != o->calleePlan || plan->tokens.constData() != callee.tokens.constData()
+        || plan->namesCheckedGeneration != m.bindingGeneration || !stackHasRoom())
+        plan = callablePlan(callee, o->count);
+    if (plan) {
+        const quint16 *registers = body.arguments.data() + o->a;
+        const auto arguments
+            = [&r, registers, o](int i) { return scalarOf(keyKind(o->key, i), r[registers[std::size_t(i)]]); };
+        Operand out;
+        if (enter(callee, *plan, arguments, o->count, out, o->key, o->callee, o->calleePlan)) {
+            if (out.code == o->kind) {
+                made = true;
+                if (o->kind == VariableType::Int)
+                    r[o->out].intValue = out.i;
+                else if (o->kind == VariableType::Double)
+                    r[o->out].doubleValue = out.d;
                 else
-                    stored.doubleValue = value.asDouble();
+                    r[o->out].boolValue = out.b;
+                locals = m.localStack.data() + base;
+                // The call may have changed what names stand for.
+                ok = (epoch == m.statementEpoch && signatureOf(m) == body.signature) || frameHolds(m, body, base);
+                epoch = m.statementEpoch;
+            } else {
+                callLog.push_back(LoggedCall { o->program, out.toVariable() });
             }
-            poll();
-            recheck();
-            break;
-        }
         }
     }
+    if (ok)
+        NEXT();
+    // The statement stops short: read again from its tokens, given the calls
+    // made. The rest goes on from the code with every Enter.
+    leaveLean();
+    const FrameSite &at = body.sites[std::size_t(o->site)];
+    logCalls(body, code + at.first, o + (made ? 1 : 0), r, mark);
+    if (at.condition) {
+        bool go = false;
+        if (m.currentCode == Token::Aborted) {
+            callLog.resize(mark);
+            JUMP(at.exit);
+        }
+        at.statement->unit.state = Unit::Unbound;
+        compiledRun([&] { readAgain(mark, at.statement->conditionStart, true, &go); });
+        typed = frameHolds(m, body, base);
+        epoch = m.statementEpoch;
+        locals = m.localStack.data() + base;
+        if (stopped())
+            JUMP(at.exit);
+        r[code[at.branch].a].bits = go;
+        JUMP(at.branch);
+    }
+    compiledRun([&] { finishByTokens(*at.statement, mark); });
+    if (at.statement->kind == Statement::Return && m.currentCode == Token::Exit)
+        returning = true;
+    typed = frameHolds(m, body, base);
+    epoch = m.statementEpoch;
+    locals = m.localStack.data() + base;
+    JUMP(at.exit);
+}
+Enter:
+    if (typed && !o->global)
+        NEXT();
+    compiledRun([&] { runInner(*o->statement); });
+    locals = m.localStack.data() + base;
+    o = code + o->target - 1;
+    recheck();
+    NEXT();
+Poll:
+    poll();
+    recheck();
+    NEXT();
+PollAfterChild:
+    poll();
+    recheck();
+AfterChild:
+    if (stopped())
+        JUMP(o->target);
+    if (returning)
+        JUMP(o->slot);
+    NEXT();
+Branch:
+    if (!r[o->a].boolValue)
+        JUMP(o->target);
+    NEXT();
+Jump:
+    JUMP(o->target);
+Return: {
+    // As the token path converts a scalar into the result's kind.
+    Variable::Value &entry = m.localStack[std::size_t(base) + body.names.size()].variable.value;
+    Operand value;
+    setOperand(value, o->kind, r[o->a]);
+    if (body.resultKind == VariableType::Int)
+        entry.intValue = value.code == VariableType::Int ? value.i : roundToInt(value.asDouble());
+    else if (body.resultKind == VariableType::Double)
+        entry.doubleValue = value.asDouble();
+    else
+        entry.boolValue = value.asDouble() != 0.0;
+    returning = true;
+    poll();
+    recheck();
+    NEXT();
+}
+StepInt:
+StepReal:
+SetInt:
+SetReal: {
+    Variable::Value &stored
+        = (o->global ? m.globalStack[std::size_t(o->slot)] : m.localStack[std::size_t(base + o->slot)]).variable.value;
+    const qint32 step = qint32(o->key);
+    if (o->code == FrameOp::StepInt) {
+        stored.intValue = variableElements::wrapAdd(stored.intValue, step);
+    } else if (o->code == FrameOp::StepReal) {
+        stored.doubleValue += step;
+    } else {
+        Operand value;
+        setOperand(value, o->kind, r[o->a]);
+        if (o->code == FrameOp::SetInt)
+            stored.intValue = value.code == VariableType::Int ? value.i : roundToInt(value.d);
+        else
+            stored.doubleValue = value.asDouble();
+    }
+    poll();
+    recheck();
+    NEXT();
+}
+End:
+#undef NEXT
+#undef JUMP
     if (here.materialized && !onTokens)
         here.saved->giveScanBack(m);
 }
@@ -2533,11 +2579,14 @@ bool CompiledStatements::runTypedLoop(Statement &s)
     // for; then as any compiled loop.
     bool typed = true;
     // Only a statement or a change from outside moves a variable.
+    // (A change of the bindings moves the epoch too.)
+    quint64 epoch = t.epoch;
+    const quint64 &now = m.statementEpoch;
     auto check = [&]() __attribute__((always_inline)) {
-        if (!typed || (t.epoch == m.statementEpoch && t.signature.generation == m.bindingGeneration))
+        if (!typed || epoch == now)
             return;
         typed = stillTyped(t);
-        t.epoch = m.statementEpoch;
+        epoch = t.epoch = now;
     };
     auto test = [&]() __attribute__((always_inline)) {
         if (typed) {

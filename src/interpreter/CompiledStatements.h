@@ -95,7 +95,9 @@ private:
     // calls it; false after an error or with a result of another kind.
     // Its body runs typed when typed, found for the plan of serial typedPlan,
     // still holds; else typed is found again for the kinds in key.
-    bool enter(Program &program, CallPlan &plan, const ScalarOperand *values, int count, ScalarOperand &out,
+    // The arguments: a variable for each index.
+    template<typename Arguments>
+    bool enter(Program &program, CallPlan &plan, const Arguments &arguments, int count, ScalarOperand &out,
         quint32 key, compiled::TypedBody *&typed, quint64 &typedPlan);
     // The function's body typed for the arguments' kinds in key, or null.
     compiled::TypedBody *typedBody(Program &program, CallPlan &plan, quint32 key);
@@ -136,9 +138,15 @@ private:
     // must be read from its tokens.
     inline bool bound(compiled::Unit &unit);
     bool bind(compiled::Unit &unit);
+    // As the interpreter's nativeStackHasRoom, inline.
+    __attribute__((always_inline)) bool stackHasRoom() const
+    {
+        const quintptr here = reinterpret_cast<quintptr>(__builtin_frame_address(0));
+        return here < m.nativeStackBase && here >= m.nativeStackFloor;
+    }
     // A run that ended or an error: nothing more runs.
     bool stopped() const { return m.currentCode == Token::Aborted || m.currentCode == Token::EndOfText; }
-    void poll()
+    __attribute__((always_inline)) void poll()
     {
         if (m.currentCode == Token::Aborted)
             return;

@@ -275,17 +275,26 @@ BusyState &Macro::busy() const { return busyStateHook ? *busyStateHook : BusySta
 
 void Macro::setBusyState(BusyState *state) { busyStateHook = state; }
 
-void Macro::markNativeStackBase()
+// Room for a few hundred evaluator frames, also in a sanitizer build.
+constexpr quintptr kExpressionRoom = 512 * 1024;
+
+void Macro::setNativeStackBase(quintptr base)
 {
-    nativeStackBase = reinterpret_cast<quintptr>(__builtin_frame_address(0));
+    nativeStackBase = base;
+    // here < base && base - here + room <= budget, for here at or above it.
+    nativeStackFloor = kNativeStackBudget < kExpressionRoom ? base
+        : base > kNativeStackBudget - kExpressionRoom    ? base - (kNativeStackBudget - kExpressionRoom)
+                                                         : 0;
 }
+
+void Macro::markNativeStackBase() { setNativeStackBase(reinterpret_cast<quintptr>(__builtin_frame_address(0))); }
 
 bool Macro::nativeStackExhausted()
 {
     const quintptr here = reinterpret_cast<quintptr>(__builtin_frame_address(0));
     // The base is the shallowest frame seen, so an unmarked or stale base is harmless.
     if (here >= nativeStackBase) {
-        nativeStackBase = here;
+        setNativeStackBase(here);
         return false;
     }
     if (nativeStackBase - here <= kNativeStackBudget)
@@ -297,8 +306,6 @@ bool Macro::nativeStackExhausted()
 
 bool Macro::nativeStackHasRoom() const
 {
-    // Room for a few hundred evaluator frames, also in a sanitizer build.
-    constexpr quintptr kExpressionRoom = 512 * 1024;
     const quintptr here = reinterpret_cast<quintptr>(__builtin_frame_address(0));
     return here < nativeStackBase && nativeStackBase - here + kExpressionRoom <= kNativeStackBudget;
 }

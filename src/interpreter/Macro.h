@@ -339,6 +339,7 @@ public:
     void setBusyState(BusyState *state);
     // Where a run's native stack use is measured from; call at the start of a run.
     void markNativeStackBase();
+    void setNativeStackBase(quintptr base);
     // True, after reporting "Stack overflow", when nesting has used the native stack's budget.
     bool nativeStackExhausted();
 
@@ -699,6 +700,8 @@ private:
     std::array<QString, kMessageCount> messages; // the error messages, in table order
     BusyState *busyStateHook = nullptr; // null: the headless default
     quintptr nativeStackBase = 0; // frame address at the start of the run; 0 until marked
+    // The deepest frame address at which nativeStackHasRoom holds.
+    quintptr nativeStackFloor = ~quintptr(0);
     std::array<qint16, kClassCacheSize> tokenClassCache; // by code; -1 until asked
 
     // Expressions of scalar operands, evaluated without reading their tokens
@@ -719,9 +722,10 @@ public:
     // Bumped by every change of the symbol tables; compiled statements made
     // under another value are rebuilt.
     quint64 bindingGeneration = 0;
-    // Bumped by every statement run and by every change of a variable made
-    // outside a statement; loops that run with their variables' kinds fixed
-    // look at them again when it moved.
+    // Bumped by every statement run, by every change of a variable made
+    // outside a statement and with the binding generation; loops and bodies
+    // that run with their variables' kinds fixed look at them again when it
+    // moved.
     quint64 statementEpoch = 0;
     // Runs the body of the procedure just entered, whose opening brace is
     // current, from its compiled form; false, with nothing done, when it must

@@ -98,6 +98,7 @@ void Macro::AddNewSymbol(
     table.records[std::size_t(table.count)] = SymbolTableRecord { id, code, builtInId, nullptr };
     ++table.count;
     ++bindingGeneration;
+    ++statementEpoch;
 }
 
 QByteArray Macro::symbolName(int nameId) const

@@ -280,6 +280,7 @@ void Macro::UnloadPlugIns()
     foundProgram = nullptr;
     programs.clear();
     ++bindingGeneration;
+    ++statementEpoch;
 }
 
 // ---- calls ----

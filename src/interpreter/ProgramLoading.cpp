@@ -369,6 +369,7 @@ bool Macro::RemoveAndDeleteProgram(int nameId)
     table.records[std::size_t(table.count - 1)] = SymbolTableRecord {};
     --table.count;
     ++bindingGeneration;
+    ++statementEpoch;
     if (foundProgram == program)
         foundProgram = nullptr;
     for (auto it = programs.begin(); it != programs.end(); ++it) {
