@@ -115,6 +115,8 @@ struct Guard
     bool written = false; // a scalar target: no reference
 };
 
+struct TypedUnit;
+
 // One operation of a typed unit, on the values of variables, constants and
 // earlier results.
 struct TypedOp
@@ -125,12 +127,17 @@ struct TypedOp
         LessInt, GreaterInt, LessOrEqualInt, GreaterOrEqualInt,
         LessReal, GreaterReal, LessOrEqualReal, GreaterOrEqualReal, Not,
         ElementByInt, ElementByReal, End,
+        // A loop's passes: the test of a; the store of unit and its poll;
+        // the end of a block's body; back to the test.
+        Test, Store, BlockEnd, Loop,
     };
     Code code = AddReal;
     const Variable::Value *a = nullptr;
     const Variable::Value *b = nullptr;
     Variable::Value *out = nullptr;
     const Variable *array = nullptr; // elements
+    const TypedUnit *unit = nullptr; // Store
+    qint32 position = 0; // in the loop's passes: the statement it is part of
 };
 
 struct TypedUnit
@@ -156,6 +163,7 @@ struct TypedLoop
 {
     TypedUnit condition;
     std::vector<TypedUnit> statements; // the body's assignments, then the steps
+    std::vector<TypedOp> passes; // the test, the body and the steps as one list
     std::vector<Guard> guards;
     Signature signature;
     qint32 frameBase = 0;
@@ -253,6 +261,7 @@ namespace {
 constexpr qint64 kRecordHead = 6; // 32-bit source offset and 16-bit code
 constexpr int kMaxCallArguments = 8; // more are passed by the token path
 constexpr int kMaxNesting = 48; // statements and expressions within one another
+constexpr qint32 kUnitDone = -2; // a typed unit's operations ran to their end
 
 bool isName(quint16 code) { return code == Token::Unresolved || code == Token::VariableName; }
 
@@ -1172,88 +1181,81 @@ bool compileTyped(TypedUnit &t)
     return true;
 }
 
-// Runs the operations; false where the evaluator would report an error (an
-// index outside the array).
-inline bool runOps(const TypedUnit &t)
+// The store of an assignment a typed loop runs itself, its operations run;
+// false, with nothing stored, for an index outside the array.
+inline bool storeTyped(const TypedUnit &unit)
 {
-    // Each operation goes to the next by its own jump; the last is End.
-    static const void *const operations[] = {
-        &&AddInt, &&SubtractInt, &&MultiplyInt, &&NegateInt,
-        &&AddReal, &&SubtractReal, &&MultiplyReal, &&NegateReal, &&Real,
-        &&LessInt, &&GreaterInt, &&LessOrEqualInt, &&GreaterOrEqualInt,
-        &&LessReal, &&GreaterReal, &&LessOrEqualReal, &&GreaterOrEqualReal, &&Not,
-        &&ElementByInt, &&ElementByReal, &&End,
-    };
-    static_assert(sizeof operations / sizeof *operations == TypedOp::End + 1);
-    const TypedOp *o = t.ops.data();
-#define NEXT() goto *operations[(++o)->code]
-    goto *operations[o->code];
-AddInt:
-    o->out->intValue = variableElements::wrapAdd(o->a->intValue, o->b->intValue);
-    NEXT();
-SubtractInt:
-    o->out->intValue = variableElements::wrapSub(o->a->intValue, o->b->intValue);
-    NEXT();
-MultiplyInt:
-    o->out->intValue = variableElements::wrapMul(o->a->intValue, o->b->intValue);
-    NEXT();
-NegateInt:
-    o->out->intValue = variableElements::wrapNeg(o->a->intValue);
-    NEXT();
-AddReal:
-    o->out->doubleValue = o->a->doubleValue + o->b->doubleValue;
-    NEXT();
-SubtractReal:
-    o->out->doubleValue = o->a->doubleValue - o->b->doubleValue;
-    NEXT();
-MultiplyReal:
-    o->out->doubleValue = o->a->doubleValue * o->b->doubleValue;
-    NEXT();
-NegateReal:
-    o->out->doubleValue = -o->a->doubleValue;
-    NEXT();
-Real:
-    o->out->doubleValue = double(o->a->intValue);
-    NEXT();
-LessInt:
-    o->out->boolValue = o->a->intValue < o->b->intValue;
-    NEXT();
-GreaterInt:
-    o->out->boolValue = o->a->intValue > o->b->intValue;
-    NEXT();
-LessOrEqualInt:
-    o->out->boolValue = o->a->intValue <= o->b->intValue;
-    NEXT();
-GreaterOrEqualInt:
-    o->out->boolValue = o->a->intValue >= o->b->intValue;
-    NEXT();
-LessReal:
-    o->out->boolValue = o->a->doubleValue < o->b->doubleValue;
-    NEXT();
-GreaterReal:
-    o->out->boolValue = o->a->doubleValue > o->b->doubleValue;
-    NEXT();
-LessOrEqualReal:
-    o->out->boolValue = o->a->doubleValue <= o->b->doubleValue;
-    NEXT();
-GreaterOrEqualReal:
-    o->out->boolValue = o->a->doubleValue >= o->b->doubleValue;
-    NEXT();
-Not:
-    o->out->boolValue = !o->a->boolValue;
-    NEXT();
-ElementByInt:
-ElementByReal: {
-    const qint64 at = o->code == TypedOp::ElementByInt ? qint64(o->a->intValue) : indexOf(o->a->doubleValue);
-    const ElementStore<double> *store = o->array->value.doubleArray;
-    if (at < 0 || at >= qint64(variableElements::storeSize(store)))
-        return false;
-    o->out->doubleValue = variableElements::storeData(store)[at];
-    NEXT();
+    switch (unit.action) {
+    case TypedUnit::StepInt:
+        unit.target->value.intValue = variableElements::wrapAdd(unit.target->value.intValue, unit.step);
+        return true;
+    case TypedUnit::StepReal:
+        unit.target->value.doubleValue += unit.step;
+        return true;
+    case TypedUnit::SetInt:
+        unit.target->value.intValue = unit.resultIsInt ? unit.result->intValue : roundToInt(unit.result->doubleValue);
+        return true;
+    case TypedUnit::SetReal:
+        unit.target->value.doubleValue = unit.resultIsInt ? double(unit.result->intValue) : unit.result->doubleValue;
+        return true;
+    case TypedUnit::SetElement: {
+        const qint64 at = unit.indexIsInt ? qint64(unit.index->intValue) : indexOf(unit.index->doubleValue);
+        ElementStore<double> *store = unit.array->value.doubleArray;
+        if (at < 0 || at >= qint64(variableElements::storeSize(store)))
+            return false;
+        variableElements::storeData(store)[at]
+            = unit.resultIsInt ? double(unit.result->intValue) : unit.result->doubleValue;
+        return true;
+    }
+    }
+    return false;
 }
-#undef NEXT
-End:
-    return true;
+
+// A loop's passes as one list: the condition's operations and the test,
+// each statement's operations and its store, the end of a block body, and
+// the way back; each operation knows the statement it is part of.
+void compilePasses(const Statement &s, TypedLoop &t)
+{
+    std::vector<TypedOp> &passes = t.passes;
+    passes.clear();
+    auto add = [&passes](const TypedUnit &unit, qint32 position) {
+        for (std::size_t i = 0; i + 1 < unit.ops.size(); ++i) {
+            passes.push_back(unit.ops[i]);
+            passes.back().position = position;
+        }
+    };
+    add(t.condition, 0);
+    TypedOp test;
+    test.code = TypedOp::Test;
+    test.a = t.condition.result;
+    passes.push_back(test);
+    const bool block = s.body->kind == Statement::Block;
+    const std::size_t children = block ? s.body->children.size() : 1;
+    for (std::size_t k = 0; k < t.statements.size(); ++k) {
+        // The body's statements from 1, the block's end, then the steps.
+        const qint32 position = qint32(k < children ? 1 + k : 1 + k + (block ? 1 : 0));
+        if (block && k == children) {
+            TypedOp end;
+            end.code = TypedOp::BlockEnd;
+            end.position = qint32(1 + children);
+            passes.push_back(end);
+        }
+        add(t.statements[k], position);
+        TypedOp store;
+        store.code = TypedOp::Store;
+        store.unit = &t.statements[k];
+        store.position = position;
+        passes.push_back(store);
+    }
+    if (block && t.statements.size() == children) {
+        TypedOp end;
+        end.code = TypedOp::BlockEnd;
+        end.position = qint32(1 + children);
+        passes.push_back(end);
+    }
+    TypedOp loop;
+    loop.code = TypedOp::Loop;
+    passes.push_back(loop);
 }
 
 // An assignment a typed loop runs itself: a step of a number, a number into
@@ -2540,8 +2542,127 @@ bool CompiledStatements::prepareTyped(Statement &s, TypedLoop &t)
     t.frameBase = m.frameBase;
     t.globals = m.globalStack.data();
     t.locals = m.localStack.data();
+    compilePasses(s, t);
     // Every unit was bound under this one signature.
     return s.unit.signature == t.signature;
+}
+
+qint32 CompiledStatements::runTypedOps(const TypedOp *first, TypedLoop &t, bool &typed, quint64 &epoch)
+{
+    const quint64 &now = m.statementEpoch;
+    static const void *const operations[] = {
+        &&AddInt, &&SubtractInt, &&MultiplyInt, &&NegateInt,
+        &&AddReal, &&SubtractReal, &&MultiplyReal, &&NegateReal, &&Real,
+        &&LessInt, &&GreaterInt, &&LessOrEqualInt, &&GreaterOrEqualInt,
+        &&LessReal, &&GreaterReal, &&LessOrEqualReal, &&GreaterOrEqualReal, &&Not,
+        &&ElementByInt, &&ElementByReal, &&End, &&Test, &&Store, &&BlockEnd, &&Loop,
+    };
+    static_assert(sizeof operations / sizeof *operations == TypedOp::Loop + 1);
+    const TypedOp *o = first;
+    // After a poll: whether the names still stand as they were.
+    auto check = [&]() __attribute__((always_inline)) {
+        if (epoch != now) {
+            typed = stillTyped(t);
+            epoch = t.epoch = now;
+        }
+    };
+#define NEXT() goto *operations[(++o)->code]
+    goto *operations[o->code];
+AddInt:
+    o->out->intValue = variableElements::wrapAdd(o->a->intValue, o->b->intValue);
+    NEXT();
+SubtractInt:
+    o->out->intValue = variableElements::wrapSub(o->a->intValue, o->b->intValue);
+    NEXT();
+MultiplyInt:
+    o->out->intValue = variableElements::wrapMul(o->a->intValue, o->b->intValue);
+    NEXT();
+NegateInt:
+    o->out->intValue = variableElements::wrapNeg(o->a->intValue);
+    NEXT();
+AddReal:
+    o->out->doubleValue = o->a->doubleValue + o->b->doubleValue;
+    NEXT();
+SubtractReal:
+    o->out->doubleValue = o->a->doubleValue - o->b->doubleValue;
+    NEXT();
+MultiplyReal:
+    o->out->doubleValue = o->a->doubleValue * o->b->doubleValue;
+    NEXT();
+NegateReal:
+    o->out->doubleValue = -o->a->doubleValue;
+    NEXT();
+Real:
+    o->out->doubleValue = double(o->a->intValue);
+    NEXT();
+LessInt:
+    o->out->boolValue = o->a->intValue < o->b->intValue;
+    NEXT();
+GreaterInt:
+    o->out->boolValue = o->a->intValue > o->b->intValue;
+    NEXT();
+LessOrEqualInt:
+    o->out->boolValue = o->a->intValue <= o->b->intValue;
+    NEXT();
+GreaterOrEqualInt:
+    o->out->boolValue = o->a->intValue >= o->b->intValue;
+    NEXT();
+LessReal:
+    o->out->boolValue = o->a->doubleValue < o->b->doubleValue;
+    NEXT();
+GreaterReal:
+    o->out->boolValue = o->a->doubleValue > o->b->doubleValue;
+    NEXT();
+LessOrEqualReal:
+    o->out->boolValue = o->a->doubleValue <= o->b->doubleValue;
+    NEXT();
+GreaterOrEqualReal:
+    o->out->boolValue = o->a->doubleValue >= o->b->doubleValue;
+    NEXT();
+Not:
+    o->out->boolValue = !o->a->boolValue;
+    NEXT();
+ElementByInt:
+ElementByReal: {
+    const qint64 at = o->code == TypedOp::ElementByInt ? qint64(o->a->intValue) : indexOf(o->a->doubleValue);
+    const ElementStore<double> *store = o->array->value.doubleArray;
+    if (at < 0 || at >= qint64(variableElements::storeSize(store))) {
+        // The statement goes on as a compiled one, which reports it.
+        typed = false;
+        return o->position;
+    }
+    o->out->doubleValue = variableElements::storeData(store)[at];
+    NEXT();
+}
+Test:
+    if (!o->a->boolValue)
+        return -1;
+    NEXT();
+Store:
+    if (!storeTyped(*o->unit)) {
+        typed = false;
+        return o->position;
+    }
+    poll();
+    check();
+    if (!typed || stopped())
+        return o->position + 1;
+    NEXT();
+BlockEnd:
+    // The block's poll, then the statement's.
+    poll();
+    check();
+    poll();
+    check();
+    if (!typed || stopped())
+        return o->position + 1;
+    NEXT();
+Loop:
+    o = first;
+    goto *operations[o->code];
+End:
+    return kUnitDone;
+#undef NEXT
 }
 
 bool CompiledStatements::stillTyped(const TypedLoop &t) const
@@ -2590,47 +2711,17 @@ bool CompiledStatements::runTypedLoop(Statement &s)
     };
     auto test = [&]() __attribute__((always_inline)) {
         if (typed) {
-            if (runOps(t.condition))
+            if (runTypedOps(t.condition.ops.data(), t, typed, epoch) == kUnitDone)
                 return t.condition.result->boolValue;
             typed = false;
         }
         return condition(s.unit, s.conditionStart);
     };
     auto run = [&](Statement &a, const TypedUnit &unit) __attribute__((always_inline)) {
-        bool done = false;
-        if (typed) {
-            switch (unit.action) {
-            case TypedUnit::StepInt:
-                unit.target->value.intValue = variableElements::wrapAdd(unit.target->value.intValue, unit.step);
-                done = true;
-                break;
-            case TypedUnit::StepReal:
-                unit.target->value.doubleValue += unit.step;
-                done = true;
-                break;
-            case TypedUnit::SetInt:
-                if ((done = runOps(unit)))
-                    unit.target->value.intValue
-                        = unit.resultIsInt ? unit.result->intValue : roundToInt(unit.result->doubleValue);
-                break;
-            case TypedUnit::SetReal:
-                if ((done = runOps(unit)))
-                    unit.target->value.doubleValue
-                        = unit.resultIsInt ? double(unit.result->intValue) : unit.result->doubleValue;
-                break;
-            case TypedUnit::SetElement:
-                if ((done = runOps(unit))) {
-                    const qint64 at
-                        = unit.indexIsInt ? qint64(unit.index->intValue) : indexOf(unit.index->doubleValue);
-                    ElementStore<double> *store = unit.array->value.doubleArray;
-                    done = at >= 0 && at < qint64(variableElements::storeSize(store));
-                    if (done)
-                        variableElements::storeData(store)[at]
-                            = unit.resultIsInt ? double(unit.result->intValue) : unit.result->doubleValue;
-                }
-                break;
-            }
-        }
+        const bool done = typed
+            && (unit.action == TypedUnit::StepInt || unit.action == TypedUnit::StepReal
+                || runTypedOps(unit.ops.data(), t, typed, epoch) == kUnitDone)
+            && storeTyped(unit);
         if (done) {
             poll();
         } else {
@@ -2639,52 +2730,56 @@ bool CompiledStatements::runTypedLoop(Statement &s)
         }
         check();
     };
-    auto body = [&] {
-        if (s.body->kind == Statement::Assignment) {
-            run(*s.body, t.statements[0]);
-            return;
-        }
-        // As a block run as a statement: its own poll, then the statement's.
-        bool ended = false;
-        for (std::size_t i = 0; i < s.body->children.size(); ++i) {
-            run(*s.body->children[i], t.statements[i]);
-            if (stopped()) {
-                ended = true;
-                break;
+
+    // Positions in a pass: 0 the test, the body's statements from 1, the
+    // block's end, the steps; end goes back to the test.
+    const bool block = s.body->kind == Statement::Block;
+    const std::size_t children = block ? s.body->children.size() : 1;
+    const std::size_t blockEnd = block ? children + 1 : 0;
+    const std::size_t firstStep = children + 1 + (block ? 1 : 0);
+    const std::size_t end = firstStep + s.steps.size();
+    std::size_t p = 0;
+    // The passes as one list while every name keeps its record and kind;
+    // then, from where that stopped, statement by statement.
+    const qint32 from = runTypedOps(t.passes.data(), t, typed, epoch);
+    if (from < 0)
+        return true;
+    p = std::size_t(from);
+    for (;;) {
+        if (p == 0) {
+            const bool go = test();
+            if (!go || stopped())
+                return true;
+            p = 1;
+        } else if (p <= children) {
+            // A stop inside a block body ends the block.
+            if (block && stopped()) {
+                p = blockEnd;
+                continue;
             }
-        }
-        if (!ended) {
+            run(block ? *s.body->children[p - 1] : *s.body, t.statements[p - 1]);
+            ++p;
+        } else if (p == blockEnd) {
+            // As a block run as a statement: its own poll unless it was
+            // stopped, then the statement's.
+            if (!stopped()) {
+                poll();
+                check();
+            }
             poll();
             check();
-        }
-        poll();
-        check();
-    };
-    const std::size_t firstStep = s.body->kind == Statement::Assignment ? 1 : s.body->children.size();
-
-    if (s.kind == Statement::While) {
-        for (;;) {
-            const bool go = test();
-            if (stopped() || !go)
-                return true;
-            body();
+            p = firstStep;
+        } else if (p < end) {
             if (stopped())
                 return true;
-        }
-    }
-    bool go = test();
-    while (go && !stopped()) {
-        body();
-        for (std::size_t i = 0; i < s.steps.size(); ++i) {
+            run(*s.steps[p - firstStep], t.statements[children + (p - firstStep)]);
+            ++p;
+        } else {
             if (stopped())
                 return true;
-            run(*s.steps[i], t.statements[firstStep + i]);
+            p = 0;
         }
-        if (stopped())
-            return true;
-        go = test();
     }
-    return true;
 }
 
 void CompiledStatements::runAssignment(Statement &s)

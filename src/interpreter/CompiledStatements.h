@@ -28,6 +28,7 @@ struct Statement;
 struct Unit;
 struct CallFrame;
 struct TypedLoop;
+struct TypedOp;
 struct TypedBody;
 struct FrameOp;
 }
@@ -125,6 +126,11 @@ private:
     bool runTypedLoop(compiled::Statement &s);
     bool prepareTyped(compiled::Statement &s, compiled::TypedLoop &t);
     bool stillTyped(const compiled::TypedLoop &t) const;
+    // Typed operations from first: a unit's, to their end; a loop's passes,
+    // while typed stays true. -1 once the loop's test fails; else the
+    // position in a pass where the loop goes on statement by statement (an
+    // index outside an array makes typed false).
+    qint32 runTypedOps(const compiled::TypedOp *first, compiled::TypedLoop &t, bool &typed, quint64 &epoch);
     void runChild(compiled::Statement &s);
     void runAssignment(compiled::Statement &s);
     void runReturn(compiled::Statement &s);
