@@ -1,7 +1,10 @@
 // Timing of the interpreter on three C-flavour programs run through Evaluate
 // with the headless busy state (the poll after every statement still
 // happens): arithmetic in a for loop, array element updates, and the naive
-// recursive Fibonacci function. Each is sized to take about a second; the
+// recursive Fibonacci function. The statements are counted in a run of their
+// own, untimed, by a busy state that counts its polls. Every time, ours and
+// the other languages', is the best of three runs, as a shared machine's
+// speed varies from one second to the next. Each is sized to take about a second; the
 // same computations with the same sizes run in Lua 5.4 and Python 3
 // (loops.lua and loops.py beside this file), which `make bench` installs.
 
@@ -23,7 +26,7 @@
 
 namespace {
 
-// The headless busy state, counting its polls: one per statement.
+// A busy state that does nothing but count its polls: one per statement.
 class CountingBusyState : public BusyState
 {
 public:
@@ -68,12 +71,15 @@ struct Timing
     long long statements = 0;
 };
 
-Timing runOnce(const QString &text)
+// One run through the headless busy state; counting, through one that counts
+// the statements.
+Timing runOnce(const QString &text, bool counting = false)
 {
     Macro macro;
     const qint16 savedFlavour = macro.defaultFlavour;
     CountingBusyState busy;
-    macro.setBusyState(&busy);
+    if (counting)
+        macro.setBusyState(&busy);
     macro.defaultFlavour = Flavour::C;
     const auto start = std::chrono::steady_clock::now();
     macro.Evaluate(text);
@@ -136,6 +142,17 @@ std::optional<std::array<double, 3>> runScript(
     return seconds;
 }
 
+constexpr int kRuns = 3; // each time is the best of these
+
+// The best of kRuns runs through the headless busy state.
+double bestSeconds(const QString &text)
+{
+    double best = runOnce(text).seconds;
+    for (int i = 1; i < kRuns; ++i)
+        best = std::min(best, runOnce(text).seconds);
+    return best;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -150,7 +167,9 @@ int main(int argc, char **argv)
     // `bench_interpreter <program 0-2> <size>` runs one program once, for a profiler.
     if (argc == 3) {
         const int which = std::clamp(std::atoi(argv[1]), 0, 2);
-        const Timing t = runOnce(programs[std::size_t(which)].text(std::atoll(argv[2])));
+        const QString text = programs[std::size_t(which)].text(std::atoll(argv[2]));
+        Timing t = runOnce(text);
+        t.statements = runOnce(text, true).statements;
         std::printf("%s: %.3f s, %lld statements\n", programs[std::size_t(which)].name, t.seconds, t.statements);
         return 0;
     }
@@ -159,16 +178,29 @@ int main(int argc, char **argv)
     std::array<Timing, 3> timings {};
     for (std::size_t i = 0; i < programs.size(); ++i) {
         sizes[i] = sizeForOneSecond(programs[i], i == 2);
-        timings[i] = runOnce(programs[i].text(sizes[i]));
+        timings[i].seconds = bestSeconds(programs[i].text(sizes[i]));
+        timings[i].statements = runOnce(programs[i].text(sizes[i]), true).statements;
     }
 
     const QString folder = QFileInfo(QStringLiteral(__FILE__)).absolutePath();
     const QStringList sizeArguments { QString::number(sizes[0]), QString::number(sizes[1]),
         QString::number(sizes[2]) };
-    const auto lua
-        = runScript(QStringLiteral("lua5.4"), folder + QStringLiteral("/loops.lua"), sizeArguments);
-    const auto python
-        = runScript(QStringLiteral("python3"), folder + QStringLiteral("/loops.py"), sizeArguments);
+    // The best of kRuns runs of each script, program by program.
+    const auto best = [&](const QString &language, const QString &script) {
+        std::optional<std::array<double, 3>> times;
+        for (int run = 0; run < kRuns; ++run) {
+            const auto t = runScript(language, folder + script, sizeArguments);
+            if (!t)
+                return t;
+            if (!times)
+                times = t;
+            for (std::size_t i = 0; i < t->size(); ++i)
+                (*times)[i] = std::min((*times)[i], (*t)[i]);
+        }
+        return times;
+    };
+    const auto lua = best(QStringLiteral("lua5.4"), QStringLiteral("/loops.lua"));
+    const auto python = best(QStringLiteral("python3"), QStringLiteral("/loops.py"));
 
     if (!lua || !python)
         return 1;

@@ -256,6 +256,19 @@ struct TypedBody
     int typedStatements = 0;
 };
 
+// A call's frame as pushed, and who ran before it.
+struct Entered
+{
+    Program *callerProgram = nullptr;
+    qint32 callerName = 0;
+    bool callerInProcedure = false;
+    qint32 callerBase = 0;
+    bool callerListed = false;
+    qint32 base = 0; // the frame's first entry
+    int count = 0; // its arguments; the result follows them
+    quint64 epoch = 0; // when it was pushed
+};
+
 namespace {
 
 constexpr qint64 kRecordHead = 6; // 32-bit source offset and 16-bit code
@@ -1494,6 +1507,17 @@ bool frameHolds(const Macro &m, const TypedBody &body, qint32 base)
         && globalsHold(m, body);
 }
 
+// A scalar's value, its kind unchanged.
+inline void setValue(Variable::Value &v, const Operand &o)
+{
+    if (o.code == VariableType::Int)
+        v.intValue = o.i;
+    else if (o.code == VariableType::Double)
+        v.doubleValue = o.d;
+    else
+        v.boolValue = o.b;
+}
+
 // A scalar of a known kind as a variable.
 inline Variable scalarOf(qint32 kind, const Variable::Value &v)
 {
@@ -1684,20 +1708,28 @@ bool CompiledStatements::call(const Unit &u, const Node &n, Operand &out)
 }
 
 template<typename Arguments>
-__attribute__((always_inline)) inline bool CompiledStatements::enter(Program &program, CallPlan &plan,
-    const Arguments &arguments, int count, Operand &out, quint32 key, TypedBody *&typed, quint64 &typedPlan)
+__attribute__((always_inline)) inline bool CompiledStatements::pushFrame(
+    Program &program, CallPlan &plan, const Arguments &arguments, int count, Entered &e)
 {
     // The frame as the token path pushes it: the arguments, then the result.
     const qint32 base = m.localCount;
+    e.base = base;
+    e.count = count;
+    e.epoch = m.statementEpoch;
     const qint32 resultKind = resultKindOf(program);
     const Variable empty = resultKind == VariableType::Int ? makeInt(0)
         : resultKind == VariableType::Bool                 ? makeBool(false)
                                                            : makeDouble(0.0);
     if (base >= 0 && std::size_t(base) + std::size_t(count) < m.localStack.size()) {
         StackRecord *records = m.localStack.data() + base;
-        for (int i = 0; i < count; ++i) {
-            records[i].nameId = plan.nameIds[std::size_t(i)];
-            records[i].variable = arguments(i);
+        if (count == 1) { // the common case, without the loop
+            records[0].nameId = plan.nameIds.front();
+            records[0].variable = arguments(0);
+        } else {
+            for (int i = 0; i < count; ++i) {
+                records[i].nameId = plan.nameIds[std::size_t(i)];
+                records[i].variable = arguments(i);
+            }
         }
         records[count].nameId = kResultNameId;
         records[count].variable = empty;
@@ -1717,49 +1749,38 @@ __attribute__((always_inline)) inline bool CompiledStatements::enter(Program &pr
 
     // Who runs, as the token path's call sets it.
     Program *const callerProgram = m.runningProgram;
-    const qint32 callerName = m.currentProcedureNameId;
-    const bool callerInProcedure = m.inProcedure;
-    const qint32 callerBase = m.frameBase;
-    const bool callerListed = callerProgram
+    e.callerProgram = callerProgram;
+    e.callerName = m.currentProcedureNameId;
+    e.callerInProcedure = m.inProcedure;
+    e.callerBase = m.frameBase;
+    // A caller that runs is the newest on the list, mostly.
+    e.callerListed = callerProgram && (m.activeCalls.empty() || m.activeCalls.back() != callerProgram)
         && std::find(m.activeCalls.rbegin(), m.activeCalls.rend(), callerProgram) == m.activeCalls.rend();
-    if (callerListed)
+    if (e.callerListed)
         m.activeCalls.push_back(callerProgram);
     m.activeCalls.push_back(&program);
     m.frameBase = base;
     m.runningProgram = &program;
     m.currentProcedureNameId = program.nameId;
     m.inProcedure = false;
+    return true;
+}
 
-    if (typedPlan != plan.serial || !usable(typed)) {
-        typed = typedBody(program, plan, key);
-        typedPlan = plan.serial;
-    }
-    if (typed) {
-        runFrame(program, *typed, base, false);
-    } else {
-        CallFrame here;
-        here.program = &program;
-        CallFrame *const outer = frame;
-        frame = &here;
-        const qint32 outerResult = resultEntry;
-        resultEntry = base + count;
-        runInner(*plan.body);
-        resultEntry = outerResult;
-        frame = outer;
-        if (here.materialized)
-            here.saved->giveScanBack(m);
-    }
+__attribute__((always_inline)) inline bool CompiledStatements::popFrame(
+    Program &program, const Entered &e, Operand &out)
+{
     returning = false;
-
     m.activeCalls.pop_back();
-    if (callerListed)
+    if (e.callerListed)
         m.activeCalls.pop_back();
-    m.runningProgram = callerProgram;
-    m.currentProcedureNameId = callerName;
-    m.inProcedure = callerInProcedure;
+    m.runningProgram = e.callerProgram;
+    m.currentProcedureNameId = e.callerName;
+    m.inProcedure = e.callerInProcedure;
     const bool failed = m.currentCode == Token::Aborted;
     if (!failed)
         m.currentCode = Token::Stray; // cycle, leave and exit end with the call
+    const qint32 base = e.base;
+    const int count = e.count;
     const qint32 result = base + count;
     bool taken = false;
     if (!failed && result < m.localCount) {
@@ -1771,13 +1792,65 @@ __attribute__((always_inline)) inline bool CompiledStatements::enter(Program &pr
             entry = Variable(VariableType::Double);
         }
     }
-    dropScalarsTo(m, base);
-    m.frameBase = callerBase;
+    if (m.statementEpoch == e.epoch && m.localCount == base + count + 1) {
+        // Only compiled statements ran: the frame holds the scalars pushed,
+        // each written whole when it is handed out again.
+        StackRecord *records = m.localStack.data() + base;
+        const auto clear = [](StackRecord &record) {
+            record.nameId = 0;
+            record.variable.type = VariableType::Double;
+            record.variable.value.bits = 0;
+        };
+        if (count == 1) {
+            clear(records[0]);
+            clear(records[1]);
+        } else {
+            for (int i = 0; i <= count; ++i)
+                clear(records[i]);
+        }
+        m.localCount = base;
+    } else {
+        dropScalarsTo(m, base);
+    }
+    m.frameBase = e.callerBase;
     return taken;
 }
 
-inline bool CompiledStatements::usable(TypedBody *body)
+template<typename Arguments>
+bool CompiledStatements::enter(Program &program, CallPlan &plan, const Arguments &arguments, int count, Operand &out,
+    quint32 key, TypedBody *&typed, quint64 &typedPlan)
 {
+    Entered e;
+    if (!pushFrame(program, plan, arguments, count, e))
+        return false;
+    if (typedPlan != plan.serial || !usable(typed)) {
+        typed = typedBody(program, plan, key);
+        typedPlan = plan.serial;
+    }
+    if (typed) {
+        runFrame(program, *typed, e.base, false);
+    } else {
+        CallFrame here;
+        here.program = &program;
+        CallFrame *const outer = frame;
+        frame = &here;
+        const qint32 outerResult = resultEntry;
+        resultEntry = e.base + count;
+        runInner(*plan.body);
+        resultEntry = outerResult;
+        frame = outer;
+        if (here.materialized)
+            here.saved->giveScanBack(m);
+    }
+    return popFrame(program, e, out);
+}
+
+__attribute__((always_inline)) inline bool CompiledStatements::usable(TypedBody *body)
+{
+    // Found so under this epoch, which every change of the bindings moves;
+    // a declaration moves it only with the statement it is part of.
+    if (body && body->epoch == m.statementEpoch && body->signature.globals == m.globalCount)
+        return true;
     // Its frame is the one just pushed, of the same size.
     if (!body || body->signature.globals != m.globalCount || body->signature.generation != m.bindingGeneration)
         return false;
@@ -2238,7 +2311,9 @@ Return: {
     Variable::Value &entry = m.localStack[std::size_t(base) + body.names.size()].variable.value;
     Operand value;
     setOperand(value, o->kind, r[o->a]);
-    if (body.resultKind == VariableType::Int)
+    if (value.code == body.resultKind)
+        setValue(entry, value);
+    else if (body.resultKind == VariableType::Int)
         entry.intValue = value.code == VariableType::Int ? value.i : roundToInt(value.asDouble());
     else if (body.resultKind == VariableType::Double)
         entry.doubleValue = value.asDouble();

@@ -31,6 +31,7 @@ struct TypedLoop;
 struct TypedOp;
 struct TypedBody;
 struct FrameOp;
+struct Entered;
 }
 struct CallPlan;
 struct Program;
@@ -94,6 +95,13 @@ private:
     CallPlan *callablePlan(Program &program, int count);
     // Calls the function with these argument values, as the token path
     // calls it; false after an error or with a result of another kind.
+    // The frame of a call pushed, and who runs set, as the token path's call
+    // does it; false, with nothing pushed, without room.
+    template<typename Arguments>
+    bool pushFrame(Program &program, CallPlan &plan, const Arguments &arguments, int count, compiled::Entered &e);
+    // Who ran before comes back and the frame goes; the result in out, false
+    // after an error or for a result of another kind (logged).
+    bool popFrame(Program &program, const compiled::Entered &e, ScalarOperand &out);
     // Its body runs typed when typed, found for the plan of serial typedPlan,
     // still holds; else typed is found again for the kinds in key.
     // The arguments: a variable for each index.
