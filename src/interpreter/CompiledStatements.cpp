@@ -2097,8 +2097,22 @@ void CompiledStatements::runFrame(Program &program, TypedBody &body, qint32 base
     Variable::Value r[kMaxRegisters];
     // Mostly a few.
     const Variable::Value *constants = body.constants.data();
-    for (std::size_t i = 0, n = body.constants.size(); i < n; ++i)
-        r[i] = constants[i];
+    switch (const std::size_t n = body.constants.size()) {
+    case 3:
+        r[2] = constants[2];
+        [[fallthrough]];
+    case 2:
+        r[1] = constants[1];
+        [[fallthrough]];
+    case 1:
+        r[0] = constants[0];
+        [[fallthrough]];
+    case 0:
+        break;
+    default:
+        std::copy(constants, constants + n, r);
+        break;
+    }
     bool typed = true;
     quint64 epoch = m.statementEpoch;
     // The lean code while every statement runs typed; else the code whose
@@ -2240,8 +2254,8 @@ Call: {
                 else
                     r[o->out].boolValue = out.b;
                 locals = m.localStack.data() + base;
-                // The call may have changed what names stand for.
-                ok = (epoch == m.statementEpoch && signatureOf(m) == body.signature) || frameHolds(m, body, base);
+                // The call may have changed what names stand for: the epoch moved then.
+                ok = epoch == m.statementEpoch || frameHolds(m, body, base);
                 epoch = m.statementEpoch;
             } else {
                 callLog.push_back(LoggedCall { o->program, out.toVariable() });

@@ -11,6 +11,12 @@
 // it does not handle, runs through the token reader at its own position,
 // before anything was changed, so every error is reported exactly as the
 // token path reports it.
+//
+// Loops whose names keep their records and kinds, and function bodies for
+// each set of their arguments' kinds, run further as lists of operations on
+// values of known kinds, checked again whenever a statement read from the
+// tokens, a script at a poll or a change of the bindings may have changed
+// what they rely on.
 
 #include "interpreter/BusyState.h"
 #include "interpreter/Macro.h"
@@ -93,8 +99,6 @@ private:
     // The plan of a loaded function that a compiled call can enter with
     // count arguments, or null.
     CallPlan *callablePlan(Program &program, int count);
-    // Calls the function with these argument values, as the token path
-    // calls it; false after an error or with a result of another kind.
     // The frame of a call pushed, and who runs set, as the token path's call
     // does it; false, with nothing pushed, without room.
     template<typename Arguments>
@@ -102,9 +106,11 @@ private:
     // Who ran before comes back and the frame goes; the result in out, false
     // after an error or for a result of another kind (logged).
     bool popFrame(Program &program, const compiled::Entered &e, ScalarOperand &out);
-    // Its body runs typed when typed, found for the plan of serial typedPlan,
-    // still holds; else typed is found again for the kinds in key.
-    // The arguments: a variable for each index.
+    // Calls the function with these arguments (a variable for each index),
+    // as the token path calls it; false after an error or with a result of
+    // another kind. Its body runs typed when typed, found for the plan of
+    // serial typedPlan, still holds; else typed is found again for the kinds
+    // in key.
     template<typename Arguments>
     bool enter(Program &program, CallPlan &plan, const Arguments &arguments, int count, ScalarOperand &out,
         quint32 key, compiled::TypedBody *&typed, quint64 &typedPlan);

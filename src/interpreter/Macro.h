@@ -723,9 +723,9 @@ public:
     // under another value are rebuilt.
     quint64 bindingGeneration = 0;
     // Bumped by every statement run, by every change of a variable made
-    // outside a statement and with the binding generation; loops and bodies
-    // that run with their variables' kinds fixed look at them again when it
-    // moved.
+    // outside a statement, by every new global and with the binding
+    // generation; loops and bodies that run with their variables' kinds fixed
+    // look at them again when it moved.
     quint64 statementEpoch = 0;
     // Runs the body of the procedure just entered, whose opening brace is
     // current, from its compiled form; false, with nothing done, when it must

@@ -295,7 +295,11 @@ int Macro::incrementStack(std::vector<StackRecord> &stack, qint32 &count)
     return count++;
 }
 
-int Macro::IncrementGlobalStackSize() { return incrementStack(globalStack, globalCount); }
+int Macro::IncrementGlobalStackSize()
+{
+    ++statementEpoch; // what a name stands for may change with a new global
+    return incrementStack(globalStack, globalCount);
+}
 
 int Macro::IncrementLocalStackSize() { return incrementStack(localStack, localCount); }
 

@@ -412,7 +412,9 @@ private slots:
                               "if (x > 10) { if (k > 3) return x; else { g--; return -x; } } "
                               "else if (x < 0) return 0; k = k - 1; return k + x; }\n";
         QTest::newRow("typed body: parameters, globals, steps and nested branches")
-            << "int n;\n" + mixed + "n = 2;\ns = 0;\nfor (i = -3; i < 6; i++) s = s + f(i + 1, n + n) + f(n + n, i * 0.75) + f(i > 2, 1);\ns\ng\n"
+            << "int n;\n" + mixed
+                + "double pick(bool b, double x) { if (b) return x; return -x; }\nn = 2;\ns = 0;\n"
+                  "for (i = -3; i < 6; i++) s = s + f(i + 1, n + n) + f(n + n, i * 0.75) + pick(i > 2, i + 1);\ns\ng\n"
             << -1 << "";
         QTest::newRow("typed body: a global it reads changed by a script")
             << mixed + "s = 0;\nfor (i = 0; i < 6; i++) s = s + f(i + 1, 2);\ns\ng\n" << 9 << "g = 1000;";
@@ -436,6 +438,10 @@ private slots:
             << "double u(double n) { return n; }\ndouble v(double n) { return u(n) + u(n + 1); }\n"
                "s = 0;\nfor (i = 0; i < 4; i++) s = s + v(i);\ns\n"
             << 7 << "string u(double n) { return \"x\"; }";
+        QTest::newRow("typed body: a global declared again between two calls of one declaration")
+            << "double f(double n) { return n + g; }\ndouble g = 1;\ndouble x = f(1), g = 10, y = f(2);\n"
+               "s = 0;\nfor (i = 0; i < 3; i++) s = s + f(i + 1);\nx\ny\ns\n"
+            << -1 << "";
         QTest::newRow("function that writes the caller's loop variable")
             << "double f(double n) { i = i + 1; return n; }\ns = 0;\nfor (i = 0; i < 6; i++) s = s + f(i);\ns\ni\n"
             << -1 << "";
