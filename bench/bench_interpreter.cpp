@@ -3,8 +3,9 @@
 // happens): arithmetic in a for loop, array element updates, and the naive
 // recursive Fibonacci function. The statements are counted in a run of their
 // own, untimed, by a busy state that counts its polls. Every time, ours and
-// the other languages', is the best of three runs, as a shared machine's
-// speed varies from one second to the next. Each is sized to take about a second; the
+// the other languages', is the best of three rounds, each round running all
+// of them in turn, as a shared machine's speed varies from one second to the
+// next. Each is sized to take about a second; the
 // same computations with the same sizes run in Lua 5.4 and Python 3
 // (loops.lua and loops.py beside this file), which `make bench` installs.
 
@@ -22,7 +23,10 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 #include <optional>
+
+#include <sched.h>
 
 namespace {
 
@@ -142,22 +146,21 @@ std::optional<std::array<double, 3>> runScript(
     return seconds;
 }
 
-constexpr int kRuns = 3; // each time is the best of these
-
-// The best of kRuns runs through the headless busy state.
-double bestSeconds(const QString &text)
-{
-    double best = runOnce(text).seconds;
-    for (int i = 1; i < kRuns; ++i)
-        best = std::min(best, runOnce(text).seconds);
-    return best;
-}
+constexpr int kRounds = 3; // each time is the best of these
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
+    // Ours and the scripts (which inherit it) on one processor: the
+    // processors of a shared machine do not all run at one speed.
+    if (const int cpu = sched_getcpu(); cpu >= 0) {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(cpu, &one);
+        sched_setaffinity(0, sizeof one, &one);
+    }
     const std::array<BenchProgram, 3> programs { {
         { "for loop", "N", loopProgram, 100000 },
         { "array updates", "passes", arrayProgram, 100 },
@@ -178,32 +181,33 @@ int main(int argc, char **argv)
     std::array<Timing, 3> timings {};
     for (std::size_t i = 0; i < programs.size(); ++i) {
         sizes[i] = sizeForOneSecond(programs[i], i == 2);
-        timings[i].seconds = bestSeconds(programs[i].text(sizes[i]));
+        timings[i].seconds = std::numeric_limits<double>::infinity();
         timings[i].statements = runOnce(programs[i].text(sizes[i]), true).statements;
     }
 
     const QString folder = QFileInfo(QStringLiteral(__FILE__)).absolutePath();
     const QStringList sizeArguments { QString::number(sizes[0]), QString::number(sizes[1]),
         QString::number(sizes[2]) };
-    // The best of kRuns runs of each script, program by program.
-    const auto best = [&](const QString &language, const QString &script) {
-        std::optional<std::array<double, 3>> times;
-        for (int run = 0; run < kRuns; ++run) {
-            const auto t = runScript(language, folder + script, sizeArguments);
-            if (!t)
-                return t;
-            if (!times)
-                times = t;
-            for (std::size_t i = 0; i < t->size(); ++i)
-                (*times)[i] = std::min((*times)[i], (*t)[i]);
-        }
-        return times;
+    // Rounds of our runs, then the scripts; the best time of each.
+    std::optional<std::array<double, 3>> lua;
+    std::optional<std::array<double, 3>> python;
+    const auto keepBest = [](std::optional<std::array<double, 3>> &best, const std::array<double, 3> &t) {
+        if (!best)
+            best = t;
+        for (std::size_t i = 0; i < t.size(); ++i)
+            (*best)[i] = std::min((*best)[i], t[i]);
     };
-    const auto lua = best(QStringLiteral("lua5.4"), QStringLiteral("/loops.lua"));
-    const auto python = best(QStringLiteral("python3"), QStringLiteral("/loops.py"));
-
-    if (!lua || !python)
-        return 1;
+    for (int round = 0; round < kRounds; ++round) {
+        for (std::size_t i = 0; i < programs.size(); ++i)
+            timings[i].seconds = std::min(timings[i].seconds, runOnce(programs[i].text(sizes[i])).seconds);
+        const auto luaTimes = runScript(QStringLiteral("lua5.4"), folder + QStringLiteral("/loops.lua"), sizeArguments);
+        const auto pythonTimes
+            = runScript(QStringLiteral("python3"), folder + QStringLiteral("/loops.py"), sizeArguments);
+        if (!luaTimes || !pythonTimes)
+            return 1;
+        keepBest(lua, *luaTimes);
+        keepBest(python, *pythonTimes);
+    }
 
     std::printf("\nInterpreter (C flavour, Evaluate, headless busy state)\n");
     std::printf("%-14s %-16s %9s %14s %9s %9s %12s %12s\n", "program", "size", "seconds",

@@ -2302,12 +2302,14 @@ Enter:
     recheck();
     NEXT();
 Poll:
-    poll();
-    recheck();
+    // Only a busy state asked can have run a statement.
+    if (poll())
+        recheck();
     NEXT();
 PollAfterChild:
-    poll();
-    recheck();
+    // Only a busy state asked can have run a statement.
+    if (poll())
+        recheck();
 AfterChild:
     if (stopped())
         JUMP(o->target);
@@ -2334,8 +2336,9 @@ Return: {
     else
         entry.boolValue = value.asDouble() != 0.0;
     returning = true;
-    poll();
-    recheck();
+    // Only a busy state asked can have run a statement.
+    if (poll())
+        recheck();
     NEXT();
 }
 StepInt:
@@ -2357,8 +2360,9 @@ SetReal: {
         else
             stored.doubleValue = value.asDouble();
     }
-    poll();
-    recheck();
+    // Only a busy state asked can have run a statement.
+    if (poll())
+        recheck();
     NEXT();
 }
 End:

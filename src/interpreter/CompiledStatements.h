@@ -166,14 +166,18 @@ private:
     }
     // A run that ended or an error: nothing more runs.
     bool stopped() const { return m.currentCode == Token::Aborted || m.currentCode == Token::EndOfText; }
-    __attribute__((always_inline)) void poll()
+    // The poll that ends a statement; true when a busy state was asked.
+    __attribute__((always_inline)) bool poll()
     {
         if (m.currentCode == Token::Aborted)
-            return;
+            return false;
         // The headless state's poll does nothing.
         BusyState *busy = m.busyStateHook;
-        if (busy && busy != headless && busy->spinCursor())
+        if (!busy || busy == headless)
+            return false;
+        if (busy->spinCursor())
             m.currentCode = Token::Aborted;
+        return true;
     }
     void goTo(qint64 offset);
     // The statement at start read by the token path, with the calls its
