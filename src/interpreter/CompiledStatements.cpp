@@ -777,6 +777,12 @@ inline StackRecord *recordOf(Macro &m, const Node &n)
 
 // The array of an Element node and its 0-based index, with the checks of the
 // token path; false where the token path would report an error.
+// A whole index needs no rounding.
+inline qint64 indexOf(double d)
+{
+    return d >= 0.0 && d < 2147483647.0 && double(qint64(d)) == d ? qint64(d) : roundToInt(d);
+}
+
 bool elementOf(Macro &m, const Unit &u, const Node &n, Variable *&array, qint64 &index);
 
 bool evaluate(Macro &m, const Unit &u, int k, Operand &out);
@@ -979,9 +985,7 @@ bool elementOf(Macro &m, const Unit &u, const Node &n, Variable *&array, qint64 
     if (written.code == VariableType::Int) {
         index = written.i;
     } else if (written.code == VariableType::Double) {
-        // A whole index needs no rounding.
-        const double d = written.d;
-        index = d >= 0.0 && d < 2147483647.0 && double(qint64(d)) == d ? qint64(d) : roundToInt(d);
+        index = indexOf(written.d);
     } else {
         return false;
     }
@@ -1078,12 +1082,6 @@ bool typeUnit(Macro &m, Unit &u, TypedUnit &t, std::vector<Guard> &guards)
     return true;
 }
 
-
-// A whole index needs no rounding.
-inline qint64 indexOf(double d)
-{
-    return d >= 0.0 && d < 2147483647.0 && double(qint64(d)) == d ? qint64(d) : roundToInt(d);
-}
 
 // The typed operation of an arithmetic operator or a comparison, on
 // integers or on reals; -1 for another operator.
@@ -1507,15 +1505,12 @@ bool frameHolds(const Macro &m, const TypedBody &body, qint32 base)
         && globalsHold(m, body);
 }
 
-// A scalar's value, its kind unchanged.
-inline void setValue(Variable::Value &v, const Operand &o)
+// A scalar made of a function's result kind, as a return converts it.
+inline Variable asResult(qint32 kind, const Operand &value)
 {
-    if (o.code == VariableType::Int)
-        v.intValue = o.i;
-    else if (o.code == VariableType::Double)
-        v.doubleValue = o.d;
-    else
-        v.boolValue = o.b;
+    if (kind == VariableType::Int)
+        return makeInt(value.code == VariableType::Int ? value.i : roundToInt(value.asDouble()));
+    return kind == VariableType::Double ? makeDouble(value.asDouble()) : makeBool(value.asDouble() != 0.0);
 }
 
 // A scalar of a known kind as a variable.
@@ -2327,14 +2322,7 @@ Return: {
     Variable::Value &entry = m.localStack[std::size_t(base) + body.names.size()].variable.value;
     Operand value;
     setOperand(value, o->kind, r[o->a]);
-    if (value.code == body.resultKind)
-        setValue(entry, value);
-    else if (body.resultKind == VariableType::Int)
-        entry.intValue = value.code == VariableType::Int ? value.i : roundToInt(value.asDouble());
-    else if (body.resultKind == VariableType::Double)
-        entry.doubleValue = value.asDouble();
-    else
-        entry.boolValue = value.asDouble() != 0.0;
+    entry = asResult(body.resultKind, value).value;
     returning = true;
     // Only a busy state asked can have run a statement.
     if (poll())
@@ -2935,12 +2923,7 @@ void CompiledStatements::runReturn(Statement &s)
         const qint32 kind = entry.type.code;
         if (kind == VariableType::Int || kind == VariableType::Double || kind == VariableType::Bool) {
             // As the token path converts a scalar into the result's kind.
-            if (kind == VariableType::Int)
-                entry = makeInt(value.code == VariableType::Int ? value.i : roundToInt(value.asDouble()));
-            else if (kind == VariableType::Double)
-                entry = makeDouble(value.asDouble());
-            else
-                entry = makeBool(value.asDouble() != 0.0);
+            entry = asResult(kind, value);
             callLog.resize(mark);
             returning = true;
             poll();

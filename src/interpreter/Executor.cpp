@@ -307,7 +307,7 @@ bool Macro::nativeStackExhausted()
 bool Macro::nativeStackHasRoom() const
 {
     const quintptr here = reinterpret_cast<quintptr>(__builtin_frame_address(0));
-    return here < nativeStackBase && nativeStackBase - here + kExpressionRoom <= kNativeStackBudget;
+    return here < nativeStackBase && here >= nativeStackFloor;
 }
 
 // ---- statements ----
