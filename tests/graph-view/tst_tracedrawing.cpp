@@ -1,4 +1,4 @@
-// Drawing one trace into a panel: the index range converted, histograms, error bars,
+// Drawing one trace into a panel: the index range converted, histograms, error bars, symbols,
 // dashes on screen and in SVG, picture comments, clipping for vector output, the quick
 // line, and damaged or odd input.
 
