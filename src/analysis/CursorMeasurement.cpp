@@ -47,12 +47,6 @@ constexpr Statistic kStatistics[] = {
     {&GraphView::measureMaximumLevel, &GraphPreferences::measureMaximumLevel, "maximum", "Maximum"},
 };
 
-// Units as shown after the value of a label: a blank and the units, or nothing.
-QString labelUnits(const QString& units)
-{
-    return units.isEmpty() ? QString() : QLatin1Char(' ') + units;
-}
-
 QString logNumber(double value)
 {
     return QString::number(value, 'g', viewEnvironment().significantFigures()) + QLatin1Char('\t');
@@ -80,7 +74,7 @@ void label(GraphView& view, GroupView* panel, const QString& text, double x, dou
 
 QString labelText(const char* name, double value, const QString& units)
 {
-    return translated(name) + QStringLiteral(" = ") + QString::number(value, 'g', 5) + labelUnits(units);
+    return translated(name) + QStringLiteral(" = ") + QString::number(value, 'g', 5) + units;
 }
 
 } // namespace
@@ -187,12 +181,11 @@ void GraphView::MeasureGroup(GroupView* panel)
     varianceUnits.convertToDisplayed(lo, hi, varianceFactor);
     const double areaFactor = xFactor * yFactor;
 
-    const QString yText = yUnits.convertToString(false);
-    const QString varianceText = varianceUnits.convertToString(false);
-    const QString areaText = yText + QLatin1Char('.') + xUnits.convertToString(false);
+    // The bracketed unit texts of the header, also put after the values of the labels.
     const QString yu = yUnits.convertToString(true);
     const QString vu = varianceUnits.convertToString(true);
-    const QString au = QStringLiteral(" ( ") + areaText + QStringLiteral(" )");
+    const QString au = QStringLiteral(" ( ") + yUnits.convertToString(false) + QLatin1Char('.') +
+                       xUnits.convertToString(false) + QStringLiteral(" )");
     const QString& t = group.title;
 
     QString header;
@@ -219,22 +212,21 @@ void GraphView::MeasureGroup(GroupView* panel)
         QString row;
         const double amplitude = double(MeasureAvAmplitude(trace));
         if (measureAvAmplitude)
-            AmplitudeToGraphAndLog(amplitude, yFactor, yText, panel, row);
+            AmplitudeToGraphAndLog(amplitude, yFactor, yu, panel, row);
         if (measureStdDeviation)
-            StdDeviationToGraphAndLog(double(MeasureStdDeviation(trace)), amplitude, yFactor, yText, panel, row);
+            StdDeviationToGraphAndLog(double(MeasureStdDeviation(trace)), amplitude, yFactor, yu, panel, row);
         if (measureStandardError)
-            StandardErrorToGraphAndLog(double(MeasureStandardError(trace)), amplitude, yFactor, yText, panel, row);
+            StandardErrorToGraphAndLog(double(MeasureStandardError(trace)), amplitude, yFactor, yu, panel, row);
         if (measureVariance)
-            VarianceToGraphAndLog(double(MeasureVariance(trace)), amplitude, varianceFactor, varianceText, panel,
-                                  row);
+            VarianceToGraphAndLog(double(MeasureVariance(trace)), amplitude, varianceFactor, vu, panel, row);
         if (measureArea)
-            AreaToGraphAndLog(double(MeasureArea(trace)), amplitude, areaFactor, areaText, panel, row);
+            AreaToGraphAndLog(double(MeasureArea(trace)), amplitude, areaFactor, au, panel, row);
         if (countPoints)
             NumberOfPointsToGraphAndLog(MeasureNumberOfPoints(trace), panel, row);
         if (measureMinimumLevel)
-            MinimumToGraphAndLog(double(MeasureMinimum(trace)), yFactor, yText, panel, row);
+            MinimumToGraphAndLog(double(MeasureMinimum(trace)), yFactor, yu, panel, row);
         if (measureMaximumLevel)
-            MaximumToGraphAndLog(double(MeasureMaximum(trace)), yFactor, yText, panel, row);
+            MaximumToGraphAndLog(double(MeasureMaximum(trace)), yFactor, yu, panel, row);
         row.chop(1);
         emit writeString(0, 1, row);
     }

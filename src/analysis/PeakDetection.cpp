@@ -277,7 +277,7 @@ private:
     static QFont labelFont()
     {
         QFont arial(QStringLiteral("Arial"));
-        arial.setPixelSize(14);
+        arial.setPointSize(14);
         return arial;
     }
 

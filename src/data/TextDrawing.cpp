@@ -44,6 +44,12 @@ int stringWidth_ExpandedTabs(QPainter* painter, const QString& text)
 
 void drawSymbol(QPainter* painter, int code, int size, const QColor& color, double scale, int x, int y)
 {
+    drawSymbol(painter, QPen(QBrush(Qt::black), 1, Qt::SolidLine), code, size, color, scale, x, y);
+}
+
+void drawSymbol(QPainter* painter, const QPen& outline, int code, int size, const QColor& color, double scale, int x,
+                int y)
+{
     if (!painter || code < 1 || code > 12)
         return;
     const int h = roundedAtLeastOne(double(size) * scale);
@@ -55,7 +61,7 @@ void drawSymbol(QPainter* painter, int code, int size, const QColor& color, doub
 
     const QPen oldPen = painter->pen();
     const QBrush oldBrush = painter->brush();
-    painter->setPen(QPen(QBrush(Qt::black), 1, Qt::SolidLine));
+    painter->setPen(outline);
     const QBrush filled(color, Qt::SolidPattern);
     const QBrush open(Qt::white, Qt::SolidPattern);
 

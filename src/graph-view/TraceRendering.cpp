@@ -325,12 +325,12 @@ void GroupView::drawTrace(Trace* trace)
         QPolygon symbols = points;
         if (out.vectorOutput)
             clipPointArrayForSymbolDrawing(symbols);
-        painter->setPen(QPen(trace->color, std::max(1, scaled(1, s))));
+        const QPen outline(trace->color, std::max(1, scaled(1, s)));
         const int size = std::clamp(trace->symbolSize, 0, kPixelLimit);
         Thinning thinning(trace->skipSymbols, trace->skipByPixels, trace->skipDistance);
         for (const QPoint& p : std::as_const(symbols))
             if (thinning.take(p))
-                drawSymbol(painter, trace->symbolCode, size, trace->color, s, p.x(), p.y());
+                drawSymbol(painter, outline, trace->symbolCode, size, trace->color, s, p.x(), p.y());
     }
 
     painter->restore();

@@ -238,19 +238,23 @@ private slots:
         view.xDisplayMax = 0.003;
         panel->yDisplayMin = -20e-12;
         panel->yDisplayMax = 20e-12;
-        chooseStatistics(view, Amplitude | SD | SEM | Variance);
+        chooseStatistics(view, Amplitude | SD | SEM | Variance | Area);
         view.measureMin = 0.001;
         view.measureMax = 0.002;
         view.transientMarks.clear();
         view.measureBetweenCursors();
 
-        QCOMPARE(view.transientMarks.size(), 4);
-        const QString amplitudeText = sign > 0 ? QStringLiteral("Amplitude = 12.346 pA")
-                                               : QStringLiteral("Amplitude = -12.346 pA");
+        // The units as the column header shows them, brackets included.
+        QCOMPARE(view.transientMarks.size(), 5);
+        const QString amplitudeText = sign > 0 ? QStringLiteral("Amplitude = 12.346 (pA)")
+                                               : QStringLiteral("Amplitude = -12.346 (pA)");
         QCOMPARE(view.transientMarks.at(0).text, amplitudeText);
-        QCOMPARE(view.transientMarks.at(1).text, QStringLiteral("S.D. = 0 pA"));
-        QCOMPARE(view.transientMarks.at(2).text, QStringLiteral("S.E.M. = 0 pA"));
-        QCOMPARE(view.transientMarks.at(3).text, QStringLiteral("Variance = 0 pA^2"));
+        QCOMPARE(view.transientMarks.at(1).text, QStringLiteral("S.D. = 0 (pA)"));
+        QCOMPARE(view.transientMarks.at(2).text, QStringLiteral("S.E.M. = 0 (pA)"));
+        QCOMPARE(view.transientMarks.at(3).text, QStringLiteral("Variance = 0 (pA^2)"));
+        const QString areaText = sign > 0 ? QStringLiteral("Area = 24.691 ( pA.ms )")
+                                          : QStringLiteral("Area = -24.691 ( pA.ms )");
+        QCOMPARE(view.transientMarks.at(4).text, areaText);
         int px = 0;
         int py = 0;
         panel->convertToScreenCoordinate(0.002, a, px, py);
@@ -278,6 +282,8 @@ private slots:
         // The area and count labels stand centred on the middle of the range.
         const TransientMark& count = view.transientMarks.at(2);
         QCOMPARE(count.text, QStringLiteral("Number of Points = 2"));
+        // Without units nothing follows the value.
+        QCOMPARE(view.transientMarks.at(0).text, QStringLiteral("Amplitude = 3.5"));
     }
 };
 

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetrics>
+#include <QImage>
 #include <QLabel>
 #include <QPainter>
 
@@ -522,6 +523,28 @@ private slots:
             QVERIFY2(b.x() >= 0 && b.x() + width <= panel.width(), qPrintable(mark->text));
             QVERIFY2(b.y() >= 14 && b.y() <= panel.height(), qPrintable(mark->text));
         }
+    }
+
+    // Sized in points, the label grows with the resolution of the device it is drawn on.
+    void labelFontIsArialAtFourteenPoints()
+    {
+        const QList<double> x = indices(9);
+        MeasuredGraph graph(x, {{{0, 1, 3, 6, 8, 6, 3, 1, 0}}});
+        GraphView& view = *graph.view;
+        detectAmplitudeAndLocation(view, x, 2);
+        view.transientMarks.clear();
+        view.measurePeaksInTrace(view.frontGroupView->group->traces.at(0), view.frontGroupView, 0);
+
+        const QList<const TransientMark*> texts = labels(view);
+        QCOMPARE(texts.size(), 1);
+        const QFont& font = texts.first()->font;
+        QCOMPARE(font.family(), QStringLiteral("Arial"));
+        QCOMPARE(font.pointSizeF(), 14.0);
+        QImage screen(1, 1, QImage::Format_ARGB32);
+        QImage print(1, 1, QImage::Format_ARGB32);
+        screen.setDotsPerMeterY(qRound(72 / 0.0254));
+        print.setDotsPerMeterY(qRound(288 / 0.0254));
+        QVERIFY(QFontMetrics(font, &print).height() > 3 * QFontMetrics(font, &screen).height());
     }
 
     // ---- The threshold line ----

@@ -1,4 +1,4 @@
-// Drawing one trace into a panel: the index range converted, histograms, error bars,
+// Drawing one trace into a panel: the index range converted, histograms, error bars, symbols,
 // dashes on screen and in SVG, picture comments, clipping for vector output, the quick
 // line, and damaged or odd input.
 
@@ -286,6 +286,89 @@ private slots:
             QVERIFY(!canvas.inked(px, 52));
             QVERIFY(!canvas.inked(px - 1, 59));
         }
+    }
+
+    void symbolsAreDrawnInTheTraceColour_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QPoint>("outline");
+        QTest::addColumn<bool>("filled");
+
+        // Size 6 around the point at (60, 60).
+        const QPoint top(60, 54);
+        QTest::newRow("point") << 1 << QPoint(60, 60) << true;
+        QTest::newRow("dot") << 2 << QPoint(60, 59) << true;
+        QTest::newRow("circle") << 3 << top << true;
+        QTest::newRow("square") << 4 << QPoint(54, 54) << true;
+        QTest::newRow("diamond") << 5 << top << true;
+        QTest::newRow("triangle") << 6 << top << true;
+        QTest::newRow("open circle") << 7 << top << false;
+        QTest::newRow("open square") << 8 << QPoint(66, 66) << false;
+        QTest::newRow("open diamond") << 9 << QPoint(54, 60) << false;
+        QTest::newRow("open triangle") << 10 << QPoint(66, 66) << false;
+        QTest::newRow("plus") << 11 << top << true;
+        QTest::newRow("cross") << 12 << QPoint(54, 66) << true;
+    }
+
+    void symbolsAreDrawnInTheTraceColour()
+    {
+        QFETCH(int, code);
+        QFETCH(QPoint, outline);
+        QFETCH(bool, filled);
+
+        Canvas canvas;
+        Trace& trace = canvas.setTrace(new XColumn(50.0, 1.0, 1), {50});
+        trace.showLine = false;
+        trace.showSymbols = true;
+        trace.symbolCode = code;
+        trace.symbolSize = 6;
+        canvas.draw();
+        QVERIFY(canvas.inked(outline.x(), outline.y()));
+        QCOMPARE(canvas.inked(60, 60), filled);
+        // Outline, point and lines alike: nothing but the trace's colour on the paper.
+        for (int py = 0; py < canvas.image.height(); ++py)
+            for (int px = 0; px < canvas.image.width(); ++px)
+                QVERIFY2(canvas.inked(px, py) || canvas.image.pixelColor(px, py) == QColor(Qt::white),
+                         qPrintable(QStringLiteral("%1, %2").arg(px).arg(py)));
+    }
+
+    void symbolPenWidthFollowsTheOutputScale_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("width");
+
+        QTest::newRow("plus on screen") << 11 << 1.0 << 1;
+        QTest::newRow("plus at 2") << 11 << 2.0 << 2;
+        QTest::newRow("plus at 3") << 11 << 3.0 << 3;
+        QTest::newRow("plus at 0.4: at least one pixel") << 11 << 0.4 << 1;
+        QTest::newRow("open square at 3") << 8 << 3.0 << 3;
+    }
+
+    void symbolPenWidthFollowsTheOutputScale()
+    {
+        QFETCH(int, code);
+        QFETCH(double, scale);
+        QFETCH(int, width);
+
+        Canvas canvas;
+        outputState().outputScale = scale;
+        Trace& trace = canvas.setTrace(new XColumn(50.0, 1.0, 1), {50});
+        trace.color = Qt::black;
+        trace.showLine = false;
+        trace.showSymbols = true;
+        trace.symbolCode = code;
+        trace.symbolSize = 4;
+        canvas.draw();
+        // Across the left stroke halfway up: as many black pixels side by side as the pen is wide.
+        const int row = 60 - std::max(1, int(std::floor(4 * scale + 0.5))) / 2;
+        int first = 0;
+        while (first < canvas.image.width() && canvas.image.pixelColor(first, row) == QColor(Qt::white))
+            ++first;
+        int run = 0;
+        while (first + run < canvas.image.width() && canvas.image.pixelColor(first + run, row) == QColor(Qt::black))
+            ++run;
+        QCOMPARE(run, width);
     }
 
     void shortErrorColumnGivesNoBars()
