@@ -28,6 +28,11 @@ void GraphDocument::setWarningHandler(WarningHandler handler)
     gWarningHandler = handler ? handler : defaultWarning;
 }
 
+GraphDocument::WarningHandler GraphDocument::warningHandler()
+{
+    return gWarningHandler;
+}
+
 void GraphDocument::showWarning(const QString& caption, const QString& text)
 {
     gWarningHandler(caption, text);
@@ -85,7 +90,13 @@ void GraphDocument::AlertDialog(short code)
         break;
     case 2:
         text = tr("This file was created by a more recent version of Vespolar. \nIt may not be read in correctly.");
-        break;
+        if (!filePath.isEmpty()) {
+            text = tr("The file '%1' was created by a more recent version of Vespolar. \nIt may not be read in "
+                      "correctly.")
+                       .arg(QFileInfo(filePath).fileName());
+        }
+        gWarningHandler(caption, text);
+        return;
     case 6:
         caption = tr("Error");
         text = tr("Not enough memory to complete command.");
@@ -100,7 +111,18 @@ void GraphDocument::AlertDialog(short code)
         qDebug("Unknown message ID in AlertDialog : %d", int(code));
         return;
     }
-    gWarningHandler(caption, text);
+    gWarningHandler(caption, namingTheFile(text));
+}
+
+QString GraphDocument::namingTheFile(const QString& message) const
+{
+    if (filePath.isEmpty())
+        return message;
+    const QString name = QFileInfo(filePath).fileName();
+    const QString first = readFailureCause.isEmpty()
+                              ? tr("The file '%1' could not be read.").arg(name)
+                              : tr("The file '%1' could not be read: %2.").arg(name, readFailureCause);
+    return first + QLatin1String("\n\n") + message;
 }
 
 void GraphDocument::appendColumn(Column* column)

@@ -4,7 +4,10 @@
 #include "graph-import/tlc/TecellaImport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtDebug>
+
+#include <utility>
 
 namespace {
 
@@ -58,6 +61,18 @@ static const WriterEntry kWriters[] = {
     {fourCharCode("TLC "), &GraphDocumentImport::writeTecellaFile},
 };
 
+namespace {
+
+// The alerts a reader shows while it reads, held until its result is known.
+QList<std::pair<QString, QString>> gHeldAlerts;
+
+void holdAlert(const QString& caption, const QString& text)
+{
+    gHeldAlerts.append({caption, text});
+}
+
+} // namespace
+
 GraphDocumentImport::GraphDocumentImport(quint32 kind, QObject* parent)
     : GraphDocument(kind, parent)
 {
@@ -71,13 +86,36 @@ int GraphDocumentImport::readData(QFile& file)
         if (e.kind == typeCode)
             entry = &e;
     }
+    importWarnings.clear();
+    readFailureCause.clear();
+    // Said by whichever reader fails on it, the native ones included.
+    if (file.size() == 0)
+        readFailureCause = tr("it is empty");
     // The base reads the native kinds and says 10 for the rest.
     if (!entry || !entry->read)
         return GraphDocument::readData(file);
+    // A reader that fails after its own alert (-1) has that alert name the file.
+    const WarningHandler shown = warningHandler();
+    const QList<std::pair<QString, QString>> outer = std::exchange(gHeldAlerts, {});
+    setWarningHandler(holdAlert);
     const int result = (this->*entry->read)(file);
+    setWarningHandler(shown);
+    const QList<std::pair<QString, QString>> held = std::exchange(gHeldAlerts, outer);
+    if (file.size() == 0)
+        readFailureCause = tr("it is empty");
+    for (const auto& [caption, text] : held)
+        showWarning(caption, result == -1 && !entry->showsOwnAlert ? namingTheFile(text) : text);
     if (result != 0 && !entry->showsOwnAlert)
         AlertDialog(short(result));
     return result;
+}
+
+void GraphDocumentImport::addImportWarning(const QString& what)
+{
+    const QString name = filePath.isEmpty() ? QString() : QFileInfo(filePath).fileName();
+    const QString line = name.isEmpty() ? what : name + QLatin1String(": ") + what;
+    if (!importWarnings.contains(line))
+        importWarnings.append(line);
 }
 
 int GraphDocumentImport::writeData(QFileDevice& file)
@@ -128,22 +166,25 @@ void GraphDocumentImport::AlertDialog(short code)
     WindowManagerApplication* app = wmApp();
     if (app)
         app->dialogShowing = true;
+    const auto show = [this](const QString& caption, const QString& text) {
+        showWarning(caption, namingTheFile(text));
+    };
     switch (code) {
     case kSetup2ReadError:
-        showWarning(tr("Warning"),
-                    tr("Error while reading a Setup2 format file. \nThe file may be damaged or incomplete."));
+        show(tr("Warning"), tr("Error while reading a Setup2 format file. \nThe file may be damaged or incomplete."));
         break;
     case kIgorPackedReadError:
-        showWarning(tr("Warning"),
-                    tr("Error while reading an Igor Packed format file. \nThe file may be damaged or incomplete. "));
+        show(tr("Warning"),
+             tr("Error while reading an Igor Packed format file. \nThe file may be damaged or incomplete. "));
         break;
     case kABFReadError:
-        showWarning(tr("Warning"),
-                    tr("Error while reading an ABF format file. \nThe file may be damaged or incomplete."));
+        show(tr("Warning"), tr("Error while reading an ABF format file. \nThe file may be damaged or incomplete."));
         break;
     case kTecellaReadError:
-        showWarning(tr("Warning"),
-                    tr("Error while reading a Tecella format file. \nThe file may be damaged or incomplete."));
+        show(tr("Warning"), tr("Error while reading a Tecella format file. \nThe file may be damaged or incomplete."));
+        break;
+    case kABFNoStorage:
+        show(tr("Error"), tr("Not enough memory to complete command."));
         break;
     default:
         GraphDocument::AlertDialog(code);
