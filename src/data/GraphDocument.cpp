@@ -1,6 +1,7 @@
 #include "data/GraphDocument.h"
 
 #include "data/Column.h"
+#include "data/CurrentWarningHandler.h"
 #include "data/Group.h"
 #include "data/Trace.h"
 #include "data/XColumn.h"
@@ -28,7 +29,7 @@ void GraphDocument::setWarningHandler(WarningHandler handler)
     gWarningHandler = handler ? handler : defaultWarning;
 }
 
-GraphDocument::WarningHandler GraphDocument::warningHandler()
+GraphDocument::WarningHandler currentWarningHandler()
 {
     return gWarningHandler;
 }
@@ -111,18 +112,7 @@ void GraphDocument::AlertDialog(short code)
         qDebug("Unknown message ID in AlertDialog : %d", int(code));
         return;
     }
-    gWarningHandler(caption, namingTheFile(text));
-}
-
-QString GraphDocument::namingTheFile(const QString& message) const
-{
-    if (filePath.isEmpty())
-        return message;
-    const QString name = QFileInfo(filePath).fileName();
-    const QString first = readFailureCause.isEmpty()
-                              ? tr("The file '%1' could not be read.").arg(name)
-                              : tr("The file '%1' could not be read: %2.").arg(name, readFailureCause);
-    return first + QLatin1String("\n\n") + message;
+    gWarningHandler(caption, text);
 }
 
 void GraphDocument::appendColumn(Column* column)

@@ -28,7 +28,6 @@ public:
     using WarningHandler = void (*)(const QString& caption, const QString& text);
     // Null restores the default, which writes the alert to the warning channel.
     static void setWarningHandler(WarningHandler handler);
-    static WarningHandler warningHandler();
     // Passes an alert to the installed handler.
     static void showWarning(const QString& caption, const QString& text);
 
@@ -44,9 +43,6 @@ public:
     virtual int writeData(QFileDevice& file);
     // Shows the message of a read result code.
     virtual void AlertDialog(short code);
-    // A read failure's message preceded by a line naming the file read and, when known, the
-    // cause (readFailureCause); the message alone when no file was read.
-    QString namingTheFile(const QString& message) const;
     // Event markers found by an importer: sample positions and one note each. Empty here.
     virtual QList<qint32> importedEventPositions() const { return {}; }
     virtual QList<QString> importedEventNotes() const { return {}; }
@@ -124,7 +120,6 @@ public:
     bool xIntervalsEqual = true;          // every spacing within 0.5 % of the first
     double sampleInterval = 1.0;          // spacing of the first X column
     QString filePath;                     // absolute path of the file last read or written
-    QString readFailureCause;             // why the last read failed, when the reader could tell
     unsigned char legacyViewState[kLegacyViewStateSize] = {}; // of a legacy file
     ViewStateBlock* viewState = nullptr;  // the graph view's block after the records; not owned
     bool busy = false;                    // a file is being read or written (events may run)

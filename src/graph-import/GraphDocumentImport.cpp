@@ -1,5 +1,6 @@
 #include "graph-import/GraphDocumentImport.h"
 
+#include "data/CurrentWarningHandler.h"
 #include "framework/WindowManagerApplication.h"
 #include "graph-import/tlc/TecellaImport.h"
 
@@ -88,26 +89,40 @@ int GraphDocumentImport::readData(QFile& file)
     }
     importWarnings.clear();
     readFailureCause.clear();
-    // Said by whichever reader fails on it, the native ones included.
-    if (file.size() == 0)
-        readFailureCause = tr("it is empty");
-    // The base reads the native kinds and says 10 for the rest.
-    if (!entry || !entry->read)
-        return GraphDocument::readData(file);
-    // A reader that fails after its own alert (-1) has that alert name the file.
-    const WarningHandler shown = warningHandler();
+    // The alerts of the read are held until its result is known: those of a failed read
+    // name the file.
+    const WarningHandler shown = currentWarningHandler();
     const QList<std::pair<QString, QString>> outer = std::exchange(gHeldAlerts, {});
     setWarningHandler(holdAlert);
-    const int result = (this->*entry->read)(file);
+    int result = 0;
+    // The base reads the native kinds and says 10 for the rest.
+    if (!entry || !entry->read) {
+        result = GraphDocument::readData(file);
+    } else {
+        result = (this->*entry->read)(file);
+        if (file.size() == 0)
+            readFailureCause = tr("it is empty");
+        if (result != 0 && !entry->showsOwnAlert)
+            AlertDialog(short(result));
+    }
     setWarningHandler(shown);
     const QList<std::pair<QString, QString>> held = std::exchange(gHeldAlerts, outer);
-    if (file.size() == 0)
+    if (result != 0 && file.size() == 0)
         readFailureCause = tr("it is empty");
     for (const auto& [caption, text] : held)
-        showWarning(caption, result == -1 && !entry->showsOwnAlert ? namingTheFile(text) : text);
-    if (result != 0 && !entry->showsOwnAlert)
-        AlertDialog(short(result));
+        showWarning(caption, result != 0 ? namingTheFile(text) : text);
     return result;
+}
+
+QString GraphDocumentImport::namingTheFile(const QString& message) const
+{
+    if (filePath.isEmpty())
+        return message;
+    const QString name = QFileInfo(filePath).fileName();
+    const QString first = readFailureCause.isEmpty()
+                              ? tr("The file '%1' could not be read.").arg(name)
+                              : tr("The file '%1' could not be read: %2.").arg(name, readFailureCause);
+    return first + QLatin1String("\n\n") + message;
 }
 
 void GraphDocumentImport::addImportWarning(const QString& what)
@@ -166,25 +181,25 @@ void GraphDocumentImport::AlertDialog(short code)
     WindowManagerApplication* app = wmApp();
     if (app)
         app->dialogShowing = true;
-    const auto show = [this](const QString& caption, const QString& text) {
-        showWarning(caption, namingTheFile(text));
-    };
     switch (code) {
     case kSetup2ReadError:
-        show(tr("Warning"), tr("Error while reading a Setup2 format file. \nThe file may be damaged or incomplete."));
+        showWarning(tr("Warning"),
+                    tr("Error while reading a Setup2 format file. \nThe file may be damaged or incomplete."));
         break;
     case kIgorPackedReadError:
-        show(tr("Warning"),
-             tr("Error while reading an Igor Packed format file. \nThe file may be damaged or incomplete. "));
+        showWarning(tr("Warning"),
+                    tr("Error while reading an Igor Packed format file. \nThe file may be damaged or incomplete. "));
         break;
     case kABFReadError:
-        show(tr("Warning"), tr("Error while reading an ABF format file. \nThe file may be damaged or incomplete."));
+        showWarning(tr("Warning"),
+                    tr("Error while reading an ABF format file. \nThe file may be damaged or incomplete."));
         break;
     case kTecellaReadError:
-        show(tr("Warning"), tr("Error while reading a Tecella format file. \nThe file may be damaged or incomplete."));
+        showWarning(tr("Warning"),
+                    tr("Error while reading a Tecella format file. \nThe file may be damaged or incomplete."));
         break;
     case kABFNoStorage:
-        show(tr("Error"), tr("Not enough memory to complete command."));
+        showWarning(tr("Error"), tr("Not enough memory to complete command."));
         break;
     default:
         GraphDocument::AlertDialog(code);

@@ -61,7 +61,11 @@ public:
     // Notes the reader gives about data the file announces but does not hold; each line names the file.
     void addImportWarning(const QString& what);
 
+    // A failed read's message preceded by a line naming the file and, when known, the cause.
+    QString namingTheFile(const QString& message) const;
+
     QStringList importWarnings;           // of the last read: what the file lacks, one line each
+    QString readFailureCause;             // why the last read failed, when the reader could tell
     // Bytes one ABF data column may take; tests lower it to stand for exhausted memory.
     static inline qint64 abfColumnStorageLimit = std::numeric_limits<qint64>::max();
     QList<qint32> tagPositions;           // sample position of each event tag of an ABF file
