@@ -91,13 +91,7 @@ void GraphDocument::AlertDialog(short code)
         break;
     case 2:
         text = tr("This file was created by a more recent version of Vespolar. \nIt may not be read in correctly.");
-        if (!filePath.isEmpty()) {
-            text = tr("The file '%1' was created by a more recent version of Vespolar. \nIt may not be read in "
-                      "correctly.")
-                       .arg(QFileInfo(filePath).fileName());
-        }
-        gWarningHandler(caption, text);
-        return;
+        break;
     case 6:
         caption = tr("Error");
         text = tr("Not enough memory to complete command.");
