@@ -521,6 +521,8 @@ int GraphDocumentImport::readABF(QFile &file)
         && readEvents(file, qint64(header.synchArrayBlock) * ABF1_BLOCKSIZE, header.synchArraySize,
                       header.synchTimeUnit, sampleInterval, layout))
         layout.points = longestEvent(layout);
+    else if (mode == 1)
+        layout.episodes = 1; // without its synch array the recording reads as one
 
     for (int i = 0; i < layout.n; ++i) {
         const int p = header.samplingSequence[i];
@@ -668,6 +670,8 @@ int GraphDocumentImport::readABF2(QFile &file)
         && readEvents(file, qint64(header.synchArrayBlock) * ABF2_BLOCKSIZE, header.synchArraySize,
                       header.synchTimeUnit, interval / layout.n, layout))
         layout.points = longestEvent(layout);
+    else if (mode == 1)
+        layout.episodes = 1; // without its synch array the recording reads as one
 
     for (int i = 0; i < layout.n; ++i) {
         const int p = header.samplingSequence[i];

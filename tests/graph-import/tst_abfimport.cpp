@@ -436,6 +436,7 @@ private slots:
         QTest::newRow("ABF2 after sweep 2") << true << 5 << 3 << 200 << 2
                                             << "the file ends after sweep 2 of 3 sweeps of 0.01 s";
         QTest::newRow("ABF1 whole") << false << 5 << 3 << 300 << 3 << QString();
+        QTest::newRow("ABF2 events without a synch array, read as one") << true << 1 << 3 << 300 << 1 << QString();
     }
 
     // What the file lacks is said once, naming the file; the sweeps it holds are kept.
