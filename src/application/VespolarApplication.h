@@ -162,7 +162,7 @@ private:
     void openChosenPaths(const QStringList& paths);
     // The warnings of a failed or refused open.
     void fileWarning(const QString& text);
-    void unreadableFileWarning(const QString& name);
+    void unreadableFileWarning(const QFileInfo& file);
     // False, after the warning, when the file is open in a graph window already or cannot
     // be read (missing, a folder, no read permission).
     bool fileMayBeOpened(const QFileInfo& file, const QString& name);

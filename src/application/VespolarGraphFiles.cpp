@@ -5,6 +5,7 @@
 #include "data/Column.h"
 #include "data/Variable.h"
 #include "data/XColumn.h"
+#include "framework/FileOpenFailure.h"
 #include "framework/FourCharCode.h"
 #include "framework/MainWindow.h"
 #include "framework/VesFileDialog.h"
@@ -15,6 +16,7 @@
 #include "graph-window/GraphWindow.h"
 #include "graph-window/VespolarWindowManager.h"
 #include "interpreter/Macro.h"
+#include "interpreter/TextBuffer.h"
 #include "numerics/RandomNumbers.h"
 
 #include <QDir>
@@ -44,6 +46,16 @@ void announce(GraphWindow* window, const QString& text, const QFileInfo& file)
     QDir::setCurrent(file.absolutePath());
 }
 
+// What a reader kept of a file that holds less than it announces goes to the log, once.
+void logImportWarnings(const QStringList& warnings)
+{
+    if (warnings.isEmpty() || !gTextBuffer)
+        return;
+    for (QString line : warnings)
+        gTextBuffer->addStringToBuffer(0, 1, line);
+    gTextBuffer->flushBufferToEndOfText();
+}
+
 } // namespace
 
 void VespolarApplication::fileWarning(const QString& text)
@@ -51,10 +63,10 @@ void VespolarApplication::fileWarning(const QString& text)
     warning(nullptr, tr("Warning"), text);
 }
 
-void VespolarApplication::unreadableFileWarning(const QString& name)
+void VespolarApplication::unreadableFileWarning(const QFileInfo& file)
 {
-    fileWarning(
-        tr("Could not open the selected file, '%1'.\nEnsure that you have read permission for this file.").arg(name));
+    fileWarning(cannotOpenText(
+        file, tr("Could not open the selected file, '%1'.\nEnsure that you have read permission for this file.")));
 }
 
 bool VespolarApplication::fileMayBeOpened(const QFileInfo& file, const QString& name)
@@ -65,7 +77,7 @@ bool VespolarApplication::fileMayBeOpened(const QFileInfo& file, const QString& 
     }
     // A folder or a missing path has no kind worth asking about.
     if (!file.exists() || file.isDir() || !file.isReadable()) {
-        unreadableFileWarning(name);
+        unreadableFileWarning(file);
         return false;
     }
     return true;
@@ -118,7 +130,11 @@ bool VespolarApplication::openGraphFile(const QString& path)
     if (isGraphType(kind) || isDigitizedType(kind) || otherTextData) {
         QFile file(info.absoluteFilePath());
         if (!file.open(QIODevice::ReadOnly)) {
-            unreadableFileWarning(name);
+            unreadableFileWarning(info);
+            return false;
+        }
+        if (file.size() == 0) {
+            fileWarning(tr("The file '%1' is empty.").arg(info.fileName()));
             return false;
         }
         auto* document = new GraphDocumentAnalyzer(kind);
@@ -127,6 +143,7 @@ bool VespolarApplication::openGraphFile(const QString& path)
             delete document;
             return false;
         }
+        logImportWarnings(document->importWarnings);
 
         GraphWindow* window = createGraphWindow(name);
         window->setDocument(document);

@@ -1,6 +1,7 @@
 #include "data/GraphDocument.h"
 
 #include "data/Column.h"
+#include "data/CurrentWarningHandler.h"
 #include "data/Group.h"
 #include "data/Trace.h"
 #include "data/XColumn.h"
@@ -26,6 +27,11 @@ GraphDocument::WarningHandler gWarningHandler = defaultWarning;
 void GraphDocument::setWarningHandler(WarningHandler handler)
 {
     gWarningHandler = handler ? handler : defaultWarning;
+}
+
+GraphDocument::WarningHandler currentWarningHandler()
+{
+    return gWarningHandler;
 }
 
 void GraphDocument::showWarning(const QString& caption, const QString& text)

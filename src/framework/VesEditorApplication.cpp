@@ -1,5 +1,6 @@
 #include "framework/VesEditorApplication.h"
 
+#include "framework/FileOpenFailure.h"
 #include "framework/Settings.h"
 #include "framework/TextSearch.h"
 #include "framework/VesEditorEdit.h"
@@ -182,8 +183,8 @@ bool VesEditorApplication::openTextFile(const QString& path)
     QFile file(path);
     if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
         warning(nullptr, tr("Warning"),
-                tr("Could not open the selected file, '%1'.\nEnsure that you have 'read' permission for this file.")
-                    .arg(displayName),
+                cannotOpenText(info, tr("Could not open the selected file, '%1'.\nEnsure that you have 'read' "
+                                        "permission for this file.")),
                 QString(), QString(), QString(), 0, -1);
         return false;
     }

@@ -1,5 +1,6 @@
 #include "framework/WindowManagerApplication.h"
 
+#include "framework/FileOpenFailure.h"
 #include "framework/MainWindow.h"
 #include "framework/MessageBox.h"
 #include "framework/Settings.h"
@@ -122,8 +123,8 @@ bool WindowManagerApplication::openTextFile(const QString& path)
     QFile file(path);
     if (info.isDir() || !file.open(QIODevice::ReadOnly)) {
         warning(nullptr, tr("Warning"),
-                tr("Could not open the selected file, '%1'.\nEnsure that you have read permission for this file.")
-                    .arg(shortName),
+                cannotOpenText(info, tr("Could not open the selected file, '%1'.\nEnsure that you have read "
+                                        "permission for this file.")),
                 QString(), QString(), QString(), 0, -1);
         return false;
     }

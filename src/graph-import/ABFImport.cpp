@@ -18,13 +18,15 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 namespace {
 
-constexpr int kNoMemory = 6;
+constexpr int kNoMemory = GraphDocumentImport::kABFNoStorage;
 constexpr qint64 kChunkBytes = 4 << 20; // one channel's samples read at a time
 constexpr qint64 kSplitBytes = 256 << 10; // multiplexed frames read at a time, split from the cache
 
@@ -48,6 +50,30 @@ struct Layout {
     QString units[16];
     float factor[16] = {};      // integer samples: count x factor + shift
     float shift[16] = {};
+    // Event-driven recordings: each event is an episode of its own length, stored one after
+    // the other. Empty for every other mode.
+    struct Event {
+        qint64 sampleOffset = 0; // samples (all channels) before it in the data section
+        qint64 frames = 0;
+        double start = 0.0;      // seconds from the start of the recording
+    };
+    std::vector<Event> events;
+
+    qint64 episodeCount() const { return events.empty() ? episodes : qint64(events.size()); }
+    qint64 episodeFrames(qint64 e) const { return events.empty() ? qint64(points) : events[size_t(e)].frames; }
+    qint64 episodeOffset(qint64 e) const
+    {
+        const qint64 sampleSize = isFloat ? 4 : 2;
+        if (events.empty())
+            return dataStart + e * qint64(points) * n * sampleSize;
+        return dataStart + events[size_t(e)].sampleOffset * sampleSize;
+    }
+};
+
+// How much of what the header announces the file holds.
+struct Coverage {
+    qint64 complete = 0;      // episodes read whole
+    qint64 partialFrames = 0; // frames of the episode the file ends in; 0 when none
 };
 
 using ColumnLists = std::vector<std::vector<std::unique_ptr<Column>>>;
@@ -130,7 +156,8 @@ std::unique_ptr<Variable> sampleArray(bool isFloat, qint64 count, char *&target)
     auto array = std::make_unique<Variable>(
         VariableType(isFloat ? VariableType::FloatArray : VariableType::ScaledShortArray));
     target = nullptr;
-    if (!array->allocateUninitialised(unsigned(count)))
+    if (count * (isFloat ? 4 : 2) > GraphDocumentImport::abfColumnStorageLimit
+        || !array->allocateUninitialised(unsigned(count)))
         return array;
     target = isFloat ? reinterpret_cast<char *>(array->floatData())
                      : reinterpret_cast<char *>(array->scaledArray()->data());
@@ -183,16 +210,16 @@ qint64 readFrames(QFile &file, const Layout &layout, qint64 frames, const std::v
 
 // Reads every episode the file holds, one pass over each multiplexed block, into one column
 // per sequence position, already in the units the column keeps. 0, 7 when there is no sample
-// at all, or 6 without memory.
-int readColumns(QFile &file, const Layout &layout, ColumnLists &columns)
+// at all, or kNoMemory.
+int readColumns(QFile &file, const Layout &layout, ColumnLists &columns, Coverage &coverage)
 {
     columns.clear();
     columns.resize(size_t(layout.n));
+    coverage = Coverage();
     const int n = layout.n;
     const qint64 sampleSize = layout.isFloat ? 4 : 2;
     const qint64 frameBytes = n * sampleSize;
-    const qint64 episodeBytes = qint64(layout.points) * frameBytes;
-    if (episodeBytes <= 0 || layout.dataStart >= layout.dataEnd)
+    if (layout.points == 0 || layout.dataStart >= layout.dataEnd)
         return GraphDocumentImport::kABFReadError;
     // The conversion a column makes to units without prefix, done here while the samples are split.
     SIUnits units[16];
@@ -209,11 +236,12 @@ int readColumns(QFile &file, const Layout &layout, ColumnLists &columns)
             return kNoMemory;
         }
     }
-    for (qint64 e = 0; e < layout.episodes; ++e) {
-        if (e > 0 && (layout.dataEnd - layout.dataStart) / episodeBytes < e)
+    for (qint64 e = 0; e < layout.episodeCount(); ++e) {
+        const qint64 offset = layout.episodeOffset(e);
+        const qint64 wanted = layout.episodeFrames(e);
+        if (offset >= layout.dataEnd || wanted <= 0)
             break;
-        const qint64 offset = layout.dataStart + e * episodeBytes;
-        const qint64 frames = std::min<qint64>(layout.points, (layout.dataEnd - offset) / frameBytes);
+        const qint64 frames = std::min<qint64>(wanted, (layout.dataEnd - offset) / frameBytes);
         if (frames <= 0)
             break;
         PendingArrays pending;
@@ -242,12 +270,142 @@ int readColumns(QFile &file, const Layout &layout, ColumnLists &columns)
             columns[size_t(i)].push_back(
                 std::make_unique<Column>(layout.title[i], units[i], array.release()));
         }
-        if (done < frames)
+        if (done < wanted) {
+            coverage.partialFrames = done;
             break;
+        }
+        ++coverage.complete;
     }
     if (columns.empty() || columns.front().empty())
         return GraphDocumentImport::kABFReadError;
     return 0;
+}
+
+QString seconds(double value)
+{
+    return QString::number(value, 'g', 3);
+}
+
+// What the file lacks of what its header announces, or nothing when it holds it all; interval
+// is the time between points of one channel, in seconds.
+QString missingData(const Layout &layout, const Coverage &coverage, double interval)
+{
+    const qint64 announced = layout.episodeCount();
+    if (coverage.complete >= announced)
+        return QString();
+    const auto tr = [](const char *text) { return QCoreApplication::translate("GraphDocumentImport", text); };
+    const QString held = seconds(double(coverage.partialFrames) * interval);
+    if (!layout.events.empty()) {
+        if (coverage.partialFrames > 0)
+            return tr("the file ends %1 s into event %2 of %3; the rest is missing")
+                .arg(held)
+                .arg(coverage.complete + 1)
+                .arg(announced);
+        return tr("the file ends after %1 of %2 events; the rest is missing").arg(coverage.complete).arg(announced);
+    }
+    const QString length = seconds(double(layout.points) * interval);
+    if (announced == 1)
+        return tr("the file ends after %1 s of %2 s; the rest is missing").arg(held, length);
+    if (coverage.complete == 0)
+        return tr("the file ends after %1 s of %2 sweeps of %3 s; the rest is missing").arg(held).arg(announced).arg(length);
+    if (coverage.partialFrames > 0)
+        return tr("the file ends %1 s into sweep %2 of %3 sweeps of %4 s; the rest is missing")
+            .arg(held)
+            .arg(coverage.complete + 1)
+            .arg(announced)
+            .arg(length);
+    return tr("the file ends after sweep %1 of %2 sweeps of %3 s; the rest is missing")
+        .arg(coverage.complete)
+        .arg(announced)
+        .arg(length);
+}
+
+// The synch array: one pair per episode or event, its start in synch time units (samples of
+// the multiplexed stream when the unit is 0) and its length in samples. Empty when the array
+// does not lie inside the file.
+std::vector<std::pair<qint32, qint32>> readSynchArray(QFile &file, qint64 offset, qint64 count)
+{
+    std::vector<std::pair<qint32, qint32>> entries;
+    const qint64 fileSize = file.size();
+    if (count <= 0 || offset <= 0 || offset > fileSize || count > (fileSize - offset) / 8 || !file.seek(offset))
+        return entries;
+    const QByteArray bytes = file.read(count * 8);
+    if (bytes.size() != count * 8)
+        return entries;
+    for (qint64 k = 0; k < count; ++k)
+        entries.emplace_back(qFromLittleEndian<qint32>(bytes.constData() + 8 * k),
+                             qFromLittleEndian<qint32>(bytes.constData() + 8 * k + 4));
+    return entries;
+}
+
+// A synch time as samples of the multiplexed stream; sampleInterval in µs.
+double synchToSamples(double time, double synchUnit, double sampleInterval)
+{
+    return synchUnit > 0.0 && sampleInterval > 0.0 ? time * synchUnit / sampleInterval : time;
+}
+
+// The events of an event-driven recording, each an episode of its own length; false when the
+// synch array is missing or does not fit the channels.
+bool readEvents(QFile &file, qint64 offset, qint64 count, double synchUnit, double sampleInterval, Layout &layout)
+{
+    layout.events.clear();
+    qint64 samples = 0;
+    for (const auto &[start, length] : readSynchArray(file, offset, count)) {
+        if (length <= 0 || length % layout.n != 0) {
+            layout.events.clear();
+            return false;
+        }
+        const double startSamples = synchToSamples(start, synchUnit, sampleInterval);
+        layout.events.push_back({samples, length / layout.n, startSamples * sampleInterval * 1e-6});
+        samples += length;
+    }
+    return !layout.events.empty();
+}
+
+// ABF 1.x tag times are synch times: turned into the point of one channel at which each was
+// set. In a recording of episodes that is the point within the episode under way; a tag set
+// between two episodes goes to the nearer end of them.
+void placeTags(QFile &file, const ABFFileHeader1 &header, const Layout &layout, QList<qint32> &positions)
+{
+    const double interval = ABFH1_GetFirstSampleInterval(&header);
+    const double unit = header.synchTimeUnit;
+    const auto episodes =
+        header.operationMode == 3
+            ? std::vector<std::pair<qint32, qint32>>()
+            : readSynchArray(file, qint64(header.synchArrayBlock) * ABF1_BLOCKSIZE, header.synchArraySize);
+    for (qint32 &position : positions) {
+        const double time = position;
+        double point = std::floor(synchToSamples(time, unit, interval) / layout.n);
+        for (size_t k = 0; k < episodes.size() && episodes[k].first <= time; ++k) {
+            const double frames = double(episodes[k].second / layout.n);
+            const double into = synchToSamples(time - episodes[k].first, unit, interval) / layout.n;
+            point = std::min(std::floor(into), frames - 1.0);
+            if (into >= frames && k + 1 < episodes.size()
+                && synchToSamples(episodes[k + 1].first - time, unit, interval) / layout.n < into - frames)
+                point = 0.0;
+        }
+        position = qint32(std::clamp(point, 0.0, 2147483647.0));
+    }
+}
+
+// The start of each event, kept in the notes: the columns share one time axis from 0.
+QString eventStarts(const Layout &layout)
+{
+    QStringList lines;
+    for (size_t k = 0; k < layout.events.size(); ++k)
+        lines << QCoreApplication::translate("GraphDocumentImport", "Event %1 starts at %2 s")
+                     .arg(k + 1)
+                     .arg(layout.events[k].start, 0, 'g', 9);
+    return lines.join(QLatin1Char('\n'));
+}
+
+// The time axis of the events: as long as the longest, one point interval apart.
+quint32 longestEvent(const Layout &layout)
+{
+    qint64 longest = 0;
+    for (const Layout::Event &event : layout.events)
+        longest = std::max(longest, event.frames);
+    return quint32(std::min<qint64>(longest, 0xFFFFFFFFLL));
 }
 
 // The longest column read.
@@ -322,22 +480,31 @@ int GraphDocumentImport::readABF(QFile &file)
     ABFFileHeader1 header;
     ABFH1_PrepareFullRecord(&header);
     int error = 0;
-    if (!ABFH1_ParamReader(file, &header, &error))
+    const qint64 fileSize = file.size();
+    if (!ABFH1_ParamReader(file, &header, &error)) {
+        if (error == ABF1_EUNKNOWNFILETYPE || error == ABF1_EINVALIDFILE)
+            readFailureCause = tr("it is not an ABF recording");
+        else if (fileSize > 0)
+            readFailureCause = tr("it ends inside its header, at byte %1").arg(fileSize);
         return kABFReadError;
+    }
 
     Layout layout;
     layout.n = header.adcChannelCount;
-    if (layout.n <= 0 || layout.n > ABF1_ADCCOUNT)
+    if (layout.n <= 0 || layout.n > ABF1_ADCCOUNT) {
+        readFailureCause = tr("its header gives %1 channels").arg(header.adcChannelCount);
         return kABFReadError;
+    }
     const int mode = header.operationMode;
     const qint64 samples = (mode == 3 || mode == 1) ? header.totalSampleCount : header.samplesPerEpisode;
-    if (samples <= 0)
+    if (samples <= 0) {
+        readFailureCause = tr("its header announces no samples");
         return kABFReadError;
+    }
     layout.points = quint32(samples) / unsigned(layout.n);
     layout.episodes = mode == 3 ? header.episodesPerRun : header.actualEpisodes;
     layout.isFloat = header.dataFormat == 1;
     const qint64 sampleSize = layout.isFloat ? 4 : 2;
-    const qint64 fileSize = file.size();
     const qint64 sectionStart = qint64(header.dataSectionBlock) * ABF1_BLOCKSIZE;
     layout.dataStart = sectionStart;
     if (mode == 3)
@@ -345,19 +512,26 @@ int GraphDocumentImport::readABF(QFile &file)
     layout.dataEnd = fileSize;
     if (header.totalSampleCount > 0)
         layout.dataEnd = std::min(fileSize, sectionStart + qint64(header.totalSampleCount) * sampleSize);
-    if (sectionStart < 0 || header.pointsIgnored < 0)
+    if (sectionStart < 0 || header.pointsIgnored < 0) {
+        readFailureCause = tr("its header places the data before the start of the file");
         return kABFReadError;
+    }
+    const double sampleInterval = ABFH1_GetFirstSampleInterval(&header); // µs, all channels
+    if (mode == 1 && header.fileType == ABF1_ABFFILE
+        && readEvents(file, qint64(header.synchArrayBlock) * ABF1_BLOCKSIZE, header.synchArraySize,
+                      header.synchTimeUnit, sampleInterval, layout))
+        layout.points = longestEvent(layout);
+    else if (mode == 1)
+        layout.episodes = 1; // without its synch array the recording reads as one
 
     for (int i = 0; i < layout.n; ++i) {
         const int p = header.samplingSequence[i];
-        if (p < 0 || p >= ABF1_ADCCOUNT)
-            return kABFReadError;
-        const int l = header.channelMap[p];
-        if (l < 0 || l >= ABF1_ADCCOUNT)
-            return kABFReadError;
+        const int l = p >= 0 && p < ABF1_ADCCOUNT ? header.channelMap[p] : -1;
         unsigned offset = 0;
-        if (!ABFH1_GetChannelOffset(&header, p, &offset))
+        if (l < 0 || l >= ABF1_ADCCOUNT || !ABFH1_GetChannelOffset(&header, p, &offset)) {
+            readFailureCause = tr("entry %1 of its sampling sequence names no channel").arg(i + 1);
             return kABFReadError;
+        }
         layout.position[i] = int(offset);
         layout.logical[i] = l;
         layout.title[i] = latin1Field(header.adcChannelName[l], 10).trimmed();
@@ -366,7 +540,10 @@ int GraphDocumentImport::readABF(QFile &file)
     }
 
     ColumnLists columns;
-    const int result = readColumns(file, layout, columns);
+    Coverage coverage;
+    const int result = readColumns(file, layout, columns, coverage);
+    if (result == kABFReadError && layout.dataStart >= fileSize)
+        readFailureCause = tr("it ends at byte %1, before its data at byte %2").arg(fileSize).arg(layout.dataStart);
     if (result != 0)
         return result;
     const int points = longestColumn(columns);
@@ -377,11 +554,18 @@ int GraphDocumentImport::readABF(QFile &file)
     longestColumnLength = points;
     appendChannels(*this, layout, columns);
     comment = latin1Field(header.fileComment, 128);
+    if (!layout.events.empty())
+        notes = eventStarts(layout);
+    const QString missing = missingData(layout, coverage, sampleInterval * layout.n * 1e-6);
+    if (!missing.isEmpty())
+        addImportWarning(missing);
 
     const qint64 tagOffset = qint64(header.tagSectionBlock) * ABF1_BLOCKSIZE;
     if (header.fileType == ABF1_ABFFILE) {
-        if (tagsWanted(header.tagCount, layout.points, tagOffset, ABF2_TAGSIZE, fileSize))
-            readTagRecords(file, tagOffset, header.tagCount, layout.n, tagPositions, tagComments);
+        if (tagsWanted(header.tagCount, layout.points, tagOffset, ABF2_TAGSIZE, fileSize)) {
+            readTagRecords(file, tagOffset, header.tagCount, 1, tagPositions, tagComments);
+            placeTags(file, header, layout, tagPositions);
+        }
     } else if (tagsWanted(header.tagCount, layout.points, tagOffset + 2, 4, fileSize) && file.seek(tagOffset + 2)) {
         const QByteArray bytes = file.read(qint64(header.tagCount) * 4);
         if (bytes.size() == qint64(header.tagCount) * 4) {
@@ -439,21 +623,32 @@ int GraphDocumentImport::readABF2(QFile &file)
     const bool read = reader.Read(0);
     if (!reader.recognised())
         return -1;
-    if (!read || header.fileCompression != 0)
+    if (!read) {
+        readFailureCause = tr("its ABF 2 header is damaged");
         return kABFReadError;
+    }
+    if (header.fileCompression != 0) {
+        readFailureCause = tr("its data are compressed");
+        return kABFReadError;
+    }
     if (header.totalSampleCount > 2147483647LL) {
         reader.GetFileInfo()->sections[ABF2_DataSection].GetNumEntries();
+        readFailureCause = tr("its data section holds more samples than can be read");
         return kABFReadError;
     }
 
     Layout layout;
     layout.n = header.adcChannelCount;
-    if (layout.n <= 0 || layout.n > ABF2_ADCCOUNT)
+    if (layout.n <= 0 || layout.n > ABF2_ADCCOUNT) {
+        readFailureCause = tr("its header gives %1 channels").arg(header.adcChannelCount);
         return kABFReadError;
+    }
     const int mode = header.operationMode;
     const qint64 samples = (mode == 3 || mode == 1) ? header.totalSampleCount : header.samplesPerEpisode;
-    if (samples <= 0)
+    if (samples <= 0) {
+        readFailureCause = tr("its header announces no samples");
         return kABFReadError;
+    }
     const quint32 points = quint32(samples) / unsigned(layout.n);
     layout.points = points;
     layout.episodes = header.actualEpisodes;
@@ -470,14 +665,21 @@ int GraphDocumentImport::readABF2(QFile &file)
     // The count comes from the file: at most what the file can hold.
     const qint64 total = std::clamp<qint64>(header.totalSampleCount, 0, fileSize / sampleSize);
     layout.dataEnd = std::min(fileSize, layout.dataStart + total * sampleSize);
+    const double interval = double(header.sequenceInterval); // µs between points of one channel
+    if (mode == 1
+        && readEvents(file, qint64(header.synchArrayBlock) * ABF2_BLOCKSIZE, header.synchArraySize,
+                      header.synchTimeUnit, interval / layout.n, layout))
+        layout.points = longestEvent(layout);
+    else if (mode == 1)
+        layout.episodes = 1; // without its synch array the recording reads as one
 
     for (int i = 0; i < layout.n; ++i) {
         const int p = header.samplingSequence[i];
-        if (p < 0 || p >= ABF2_ADCCOUNT)
+        const int l = p >= 0 && p < ABF2_ADCCOUNT ? header.channelMap[p] : -1;
+        if (l < 0 || l >= ABF2_ADCCOUNT) {
+            readFailureCause = tr("entry %1 of its sampling sequence names no channel").arg(i + 1);
             return kABFReadError;
-        const int l = header.channelMap[p];
-        if (l < 0 || l >= ABF2_ADCCOUNT)
-            return kABFReadError;
+        }
         int offset = -1;
         for (int j = 0; j < layout.n && offset < 0; ++j)
             if (header.samplingSequence[j] == p)
@@ -491,7 +693,12 @@ int GraphDocumentImport::readABF2(QFile &file)
     }
 
     ColumnLists columns;
-    const int result = readColumns(file, layout, columns);
+    Coverage coverage;
+    const int result = readColumns(file, layout, columns, coverage);
+    if (result == kNoMemory)
+        qDebug("ABF2Error %d", kNoMemory);
+    if (result == kABFReadError && layout.dataStart >= fileSize)
+        readFailureCause = tr("it ends at byte %1, before its data at byte %2").arg(fileSize).arg(layout.dataStart);
     if (result != 0)
         return result;
     const int longest = longestColumn(columns);
@@ -499,6 +706,11 @@ int GraphDocumentImport::readABF2(QFile &file)
     longestColumnLength = longest;
     appendChannels(*this, layout, columns);
     comment = latin1Field(header.fileComment, 128);
+    if (!layout.events.empty())
+        notes = eventStarts(layout);
+    const QString missing = missingData(layout, coverage, interval * 1e-6);
+    if (!missing.isEmpty())
+        addImportWarning(missing);
 
     const qint64 tagOffset = qint64(header.tagSectionBlock) * ABF2_BLOCKSIZE;
     if (tagsWanted(header.tagCount, points, tagOffset, ABF2_TAGSIZE, fileSize))

@@ -1,10 +1,14 @@
 #include "graph-import/GraphDocumentImport.h"
 
+#include "data/CurrentWarningHandler.h"
 #include "framework/WindowManagerApplication.h"
 #include "graph-import/tlc/TecellaImport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtDebug>
+
+#include <utility>
 
 namespace {
 
@@ -58,6 +62,18 @@ static const WriterEntry kWriters[] = {
     {fourCharCode("TLC "), &GraphDocumentImport::writeTecellaFile},
 };
 
+namespace {
+
+// The alerts a reader shows while it reads, held until its result is known.
+QList<std::pair<QString, QString>> gHeldAlerts;
+
+void holdAlert(const QString& caption, const QString& text)
+{
+    gHeldAlerts.append({caption, text});
+}
+
+} // namespace
+
 GraphDocumentImport::GraphDocumentImport(quint32 kind, QObject* parent)
     : GraphDocument(kind, parent)
 {
@@ -71,13 +87,50 @@ int GraphDocumentImport::readData(QFile& file)
         if (e.kind == typeCode)
             entry = &e;
     }
+    importWarnings.clear();
+    readFailureCause.clear();
+    // The alerts of the read are held until its result is known: those of a failed read
+    // name the file.
+    const WarningHandler shown = currentWarningHandler();
+    const QList<std::pair<QString, QString>> outer = std::exchange(gHeldAlerts, {});
+    setWarningHandler(holdAlert);
+    int result = 0;
     // The base reads the native kinds and says 10 for the rest.
-    if (!entry || !entry->read)
-        return GraphDocument::readData(file);
-    const int result = (this->*entry->read)(file);
-    if (result != 0 && !entry->showsOwnAlert)
-        AlertDialog(short(result));
+    if (!entry || !entry->read) {
+        result = GraphDocument::readData(file);
+    } else {
+        result = (this->*entry->read)(file);
+        if (file.size() == 0)
+            readFailureCause = tr("it is empty");
+        if (result != 0 && !entry->showsOwnAlert)
+            AlertDialog(short(result));
+    }
+    setWarningHandler(shown);
+    const QList<std::pair<QString, QString>> held = std::exchange(gHeldAlerts, outer);
+    if (result != 0 && file.size() == 0)
+        readFailureCause = tr("it is empty");
+    for (const auto& [caption, text] : held)
+        showWarning(caption, result != 0 ? namingTheFile(text) : text);
     return result;
+}
+
+QString GraphDocumentImport::namingTheFile(const QString& message) const
+{
+    if (filePath.isEmpty())
+        return message;
+    const QString name = QFileInfo(filePath).fileName();
+    const QString first = readFailureCause.isEmpty()
+                              ? tr("The file '%1' could not be read.").arg(name)
+                              : tr("The file '%1' could not be read: %2.").arg(name, readFailureCause);
+    return first + QLatin1String("\n\n") + message;
+}
+
+void GraphDocumentImport::addImportWarning(const QString& what)
+{
+    const QString name = filePath.isEmpty() ? QString() : QFileInfo(filePath).fileName();
+    const QString line = name.isEmpty() ? what : name + QLatin1String(": ") + what;
+    if (!importWarnings.contains(line))
+        importWarnings.append(line);
 }
 
 int GraphDocumentImport::writeData(QFileDevice& file)
@@ -144,6 +197,9 @@ void GraphDocumentImport::AlertDialog(short code)
     case kTecellaReadError:
         showWarning(tr("Warning"),
                     tr("Error while reading a Tecella format file. \nThe file may be damaged or incomplete."));
+        break;
+    case kABFNoStorage:
+        showWarning(tr("Error"), tr("Not enough memory to complete command."));
         break;
     default:
         GraphDocument::AlertDialog(code);

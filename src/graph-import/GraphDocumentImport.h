@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QString>
 
+#include <limits>
+
 struct ABFFileHeader;
 struct ABFFileHeader1;
 class XColumn;
@@ -26,6 +28,8 @@ public:
     static constexpr int kIgorPackedReadError = 5;
     static constexpr int kABFReadError = 7;
     static constexpr int kTecellaReadError = 8;
+    // The storage of an ABF data column could not be had.
+    static constexpr int kABFNoStorage = 2009;
     // Write result of a kind without a writer: nothing written, reported as a failure.
     static constexpr int kNoWriterForKind = 9;
 
@@ -54,6 +58,16 @@ public:
     int extractDataFromText(const QByteArray& text, const TextImportOptions& options, int scanLines,
                             int runLength);
 
+    // Notes the reader gives about data the file announces but does not hold; each line names the file.
+    void addImportWarning(const QString& what);
+
+    // A failed read's message preceded by a line naming the file and, when known, the cause.
+    QString namingTheFile(const QString& message) const;
+
+    QStringList importWarnings;           // of the last read: what the file lacks, one line each
+    QString readFailureCause;             // why the last read failed, when the reader could tell
+    // Bytes one ABF data column may take; tests lower it to stand for exhausted memory.
+    static inline qint64 abfColumnStorageLimit = std::numeric_limits<qint64>::max();
     QList<qint32> tagPositions;           // sample position of each event tag of an ABF file
     QList<QString> tagComments;           // one comment per tag, parallel to tagPositions
     bool igorSwapBytes = false;           // the Igor file is little-endian
@@ -84,7 +98,7 @@ public:
     int readSetup2(QFile& file);
 
     // ABF recordings (ABFImport.cpp): ABF 2 first, then ABF 1.x and the older pCLAMP files.
-    // 0, kABFReadError, or 6 without memory; a failed read leaves no column.
+    // 0, kABFReadError, or kABFNoStorage; a failed read leaves no column.
     int readABF(QFile& file);
     // -1 when the file is not ABF 2 (nothing changed), else the result of readABF.
     int readABF2(QFile& file);

@@ -11,6 +11,7 @@
 #include "data/XColumn.h"
 #include "framework/FourCharCode.h"
 #include "framework/HelpMenu.h"
+#include "framework/VesEditorEdit.h"
 #include "graph-commands/GraphDocumentAnalyzer.h"
 #include "graph-view/GraphPreferences.h"
 #include "graph-view/GraphView.h"
@@ -24,6 +25,7 @@
 
 #include "GraphFixtures.h"
 #include "GraphWindowList.h"
+#include "support/Abf2Builder.h"
 #include "support/CurrentFolderGuard.h"
 #include "support/FakeFilePanel.h"
 #include "support/LiveDialogAnswerer.h"
@@ -649,6 +651,45 @@ private slots:
         for (GraphWindow* window : graphWindows())
             names << window->name;
         QCOMPARE(names, (QStringList{"second", "first", "third"}));
+    }
+
+    // Each bad path on the command line is named with its cause and opens nothing; the good
+    // files still open, and a short recording says in the log what it lacks.
+    void badCommandLineFilesAreNamedAndTheOthersOpen()
+    {
+        CurrentFolderGuard guard;
+        const QString dir = folder.path();
+        QVERIFY(QDir(dir).mkpath("folder.abf"));
+        const QString empty = writeFile(dir + "/empty.abf", QByteArray());
+        QByteArray noise(4096, '\0');
+        quint32 seed = 12345;
+        for (char& byte : noise)
+            byte = char((seed = seed * 1103515245u + 12345u) >> 24);
+        const QString random = writeFile(dir + "/random.abf", noise);
+        abf2::Builder recording;
+        recording.episodes = 3;
+        const QString cut = writeFile(dir + "/short.abf", recording.build().left(int(recording.dataOffset()) + 250 * 2));
+        const QString good = writeNativeGraph(dir + "/good.vplx", 1);
+
+        QStringList boxes;
+        const auto record = [&boxes](QWidget* box) {
+            boxes << box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))->text();
+        };
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("OK"), record).clickButton(QStringLiteral("OK"), record)
+            .clickButton(QStringLiteral("OK"), record);
+        app()->openGraphDocuments({dir + "/missing.abf", dir + "/folder.abf", empty, random, cut, good});
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QCOMPARE(boxes, (QStringList{"The file 'missing.abf' does not exist.", "'folder.abf' is a folder, not a file.",
+                                     "The file 'empty.abf' is empty."}));
+        QCOMPARE(alerts, QStringList{"Warning|The file 'random.abf' could not be read: it is not an ABF recording.\n\n"
+                                     "Error while reading an ABF format file. \nThe file may be damaged or incomplete."});
+        QStringList files;
+        for (GraphWindow* window : graphWindows())
+            files << QFileInfo(window->fullPath).fileName();
+        QCOMPARE(files, (QStringList{"short.abf", "good.vplx"}));
+        QVERIFY(app()->logWindow->editor->toPlainText().contains(
+            "short.abf: the file ends 0.005 s into sweep 3 of 3 sweeps of 0.01 s; the rest is missing"));
     }
 
     void newGraphWindowTwice()

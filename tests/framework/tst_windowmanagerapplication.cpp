@@ -263,8 +263,10 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<bool>("folder");
-        QTest::newRow("missing file") << "missing.data.txt" << false;
-        QTest::newRow("folder") << "missing.d" << true;
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing file") << "missing.data.txt" << false
+                                      << "The file 'missing.data.txt' does not exist.";
+        QTest::newRow("folder") << "missing.d" << true << "'missing.d' is a folder, not a file.";
     }
 
     void unreadableFileWarnsAndLeavesNoWindow()
@@ -285,8 +287,7 @@ private slots:
         });
         QVERIFY(!app()->openTextFile(path));
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
-        QCOMPARE(text, QStringLiteral("Could not open the selected file, 'missing'.\n"
-                                      "Ensure that you have read permission for this file."));
+        QTEST(text, "message");
         QCOMPARE(gWindowManager->numberOfWindows(), 0);
         flushDeferredDeletes();
         for (QWidget* widget : QApplication::topLevelWidgets())

@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <memory>
+#include <limits>
 #include <tuple>
 
 Q_DECLARE_METATYPE(abf2::Builder)
@@ -34,8 +35,43 @@ void recordAlert(const QString &caption, const QString &text)
     gAlerts << caption + QLatin1Char('|') + text;
 }
 
-const QString kABFAlert = QStringLiteral(
-    "Warning|Error while reading an ABF format file. \nThe file may be damaged or incomplete.");
+// The ABF read error, naming the file and, when the reader could tell, the cause.
+QString abfAlert(const QString &cause = QString())
+{
+    const QString first = cause.isEmpty() ? QStringLiteral("The file 'recording.abf' could not be read.")
+                                          : QStringLiteral("The file 'recording.abf' could not be read: %1.").arg(cause);
+    return "Warning|" + first + "\n\nError while reading an ABF format file. \nThe file may be damaged or incomplete.";
+}
+
+// A synch array appended to a recording of the builder: one entry per episode or event, its
+// start in synch time units and its length in samples of all channels.
+QByteArray withSynchArray(QByteArray bytes, bool v2, qint16 mode, float unit,
+                          const QList<std::pair<qint32, qint32>> &entries)
+{
+    bytes.append(QByteArray((512 - bytes.size() % 512) % 512, '\0'));
+    const quint32 block = quint32(bytes.size() / 512);
+    for (const auto &[start, length] : entries) {
+        char entry[8];
+        qToLittleEndian<qint32>(start, entry);
+        qToLittleEndian<qint32>(length, entry + 4);
+        bytes.append(entry, 8);
+    }
+    if (v2) {
+        const int protocol = qFromLittleEndian<qint32>(bytes.constData() + 76 + 16 * ABF2_ProtocolSection) * 512;
+        qToLittleEndian<qint16>(mode, bytes.data() + protocol);
+        qToLittleEndian<float>(unit, bytes.data() + protocol + 14);
+        char *section = bytes.data() + 76 + 16 * ABF2_SynchArraySection;
+        qToLittleEndian<quint32>(block, section);
+        qToLittleEndian<quint32>(8, section + 4);
+        qToLittleEndian<qint64>(entries.size(), section + 8);
+    } else {
+        qToLittleEndian<qint16>(mode, bytes.data() + 8);
+        qToLittleEndian<qint32>(qint32(block), bytes.data() + 92);
+        qToLittleEndian<qint32>(qint32(entries.size()), bytes.data() + 96);
+        qToLittleEndian<float>(unit, bytes.data() + 130);
+    }
+    return bytes;
+}
 
 // The file written to a temporary folder and read through the dispatch.
 struct Opened {
@@ -194,6 +230,7 @@ private slots:
         QTEST(groupSummary(d), "groups");
         QTEST(d.longestColumnLength, "points");
         QVERIFY(gAlerts.isEmpty());
+        QVERIFY(d.importWarnings.isEmpty());
         QCOMPARE(d.comment.trimmed(), builder.comment);
 
         const int n = int(builder.channels.size());
@@ -294,7 +331,7 @@ private slots:
             QCOMPARE(opened->document->columns[1]->getTitle(), QString());
         } else {
             QCOMPARE(opened->document->columns.size(), 0);
-            QCOMPARE(gAlerts, QStringList{kABFAlert});
+            QCOMPARE(gAlerts, QStringList{abfAlert("its ABF 2 header is damaged")});
         }
     }
 
@@ -379,6 +416,132 @@ private slots:
             QCOMPARE(second->size(), 37u);
             QCOMPARE(second->at(36), userValue(b, c, 1, 36));
         }
+        QCOMPARE(d.importWarnings, QStringList{"recording.abf: the file ends 0.0037 s into sweep 2 of 4 sweeps of "
+                                               "0.01 s; the rest is missing"});
+        QVERIFY(gAlerts.isEmpty());
+    }
+
+    void truncationWarnings_data()
+    {
+        QTest::addColumn<bool>("v2");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("episodes");
+        QTest::addColumn<int>("framesKept");
+        QTest::addColumn<int>("traces");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("ABF2 gap-free") << true << 3 << 1 << 40 << 1 << "the file ends after 0.004 s of 0.01 s";
+        QTest::newRow("ABF1 gap-free") << false << 3 << 1 << 40 << 1 << "the file ends after 0.004 s of 0.01 s";
+        QTest::newRow("ABF1 inside sweep 1") << false << 5 << 3 << 25 << 1
+                                             << "the file ends after 0.0025 s of 3 sweeps of 0.01 s";
+        QTest::newRow("ABF2 after sweep 2") << true << 5 << 3 << 200 << 2
+                                            << "the file ends after sweep 2 of 3 sweeps of 0.01 s";
+        QTest::newRow("ABF1 whole") << false << 5 << 3 << 300 << 3 << QString();
+        QTest::newRow("ABF2 events without a synch array, read as one") << true << 1 << 3 << 300 << 1 << QString();
+    }
+
+    // What the file lacks is said once, naming the file; the sweeps it holds are kept.
+    void truncationWarnings()
+    {
+        QFETCH(bool, v2);
+        QFETCH(int, mode);
+        QFETCH(int, episodes);
+        QFETCH(int, framesKept);
+        QFETCH(int, traces);
+        QFETCH(QString, warning);
+        abf2::Builder b;
+        b.mode = qint16(mode);
+        b.episodes = episodes;
+        const qint64 dataStart = v2 ? b.dataOffset() : 12 * 512;
+        const auto opened = open(fileOf(b, v2).left(dataStart + framesKept * 2));
+        QCOMPARE(opened->result, 0);
+        QCOMPARE(int(opened->document->traces.size()), traces);
+        const QStringList expected =
+            warning.isEmpty() ? QStringList() : QStringList{"recording.abf: " + warning + "; the rest is missing"};
+        QCOMPARE(opened->document->importWarnings, expected);
+    }
+
+    void eventDrivenRecordings_data()
+    {
+        QTest::addColumn<bool>("v2");
+        QTest::addColumn<float>("unit");
+        QTest::addColumn<QString>("notes");
+        // Starts 1000, 3000 and 9000: samples of the multiplexed stream (50 µs) or 10 µs units.
+        QTest::newRow("ABF2, starts in samples") << true << 0.0f
+                                                 << "Event 1 starts at 0.05 s\nEvent 2 starts at 0.15 s\n"
+                                                    "Event 3 starts at 0.45 s";
+        QTest::newRow("ABF1, starts in samples") << false << 0.0f
+                                                 << "Event 1 starts at 0.05 s\nEvent 2 starts at 0.15 s\n"
+                                                    "Event 3 starts at 0.45 s";
+        QTest::newRow("ABF2, starts in 10 µs") << true << 10.0f
+                                              << "Event 1 starts at 0.01 s\nEvent 2 starts at 0.03 s\n"
+                                                 "Event 3 starts at 0.09 s";
+    }
+
+    // Each event is an episode of its own length, read from where the one before ended; the
+    // start times go to the notes.
+    void eventDrivenRecordings()
+    {
+        QFETCH(bool, v2);
+        QFETCH(float, unit);
+        QFETCH(QString, notes);
+        abf2::Builder b;
+        b.points = 50;
+        b.episodes = 2;
+        b.channels = {abffix::channel(0, 0), abffix::channel(1, 1)};
+        const int frames[] = {30, 50, 20};
+        const auto opened = open(
+            withSynchArray(fileOf(b, v2), v2, 1, unit, {{1000, 2 * frames[0]}, {3000, 2 * frames[1]}, {9000, 2 * frames[2]}}));
+        QCOMPARE(opened->result, 0);
+        const GraphDocumentImport &d = *opened->document;
+        QCOMPARE(groupSummary(d), QStringLiteral("0:3 1:3"));
+        QCOMPARE(d.longestColumnLength, 50);
+        QCOMPARE(d.xColumns.first()->dataArray->size(), 50u);
+        QCOMPARE(d.notes, notes);
+        QVERIFY(d.importWarnings.isEmpty());
+        for (int c = 0; c < 2; ++c) {
+            int before = 0;
+            for (int e = 0; e < 3; ++e) {
+                const Variable *y = d.groups.value(c)->traces[e]->yColumn->dataArray;
+                QCOMPARE(int(y->size()), frames[e]);
+                const int last = before + frames[e] - 1;
+                QCOMPARE(y->at(0), userValue(b, c, before / 50, before % 50));
+                QCOMPARE(y->at(unsigned(frames[e] - 1)), userValue(b, c, last / 50, last % 50));
+                before += frames[e];
+            }
+        }
+    }
+
+    void tagsInSynchTimeUnits_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<qint32>("time");
+        QTest::addColumn<qint32>("point");
+        // Two channels at 50 µs a sample, synch time in 12.5 µs units; sweeps of 100 points
+        // start at 0, 0.5 and 1 s.
+        QTest::newRow("gap-free") << 3 << qint32(400) << qint32(50);
+        QTest::newRow("inside sweep 1") << 5 << qint32(400) << qint32(50);
+        QTest::newRow("just after sweep 2") << 5 << qint32(41000) << qint32(99);
+        QTest::newRow("just before sweep 3") << 5 << qint32(79000) << qint32(0);
+    }
+
+    // An ABF 1.x tag marks the point at which it was set.
+    void tagsInSynchTimeUnits()
+    {
+        QFETCH(int, mode);
+        QFETCH(qint32, time);
+        QFETCH(qint32, point);
+        abf2::Builder b;
+        b.mode = qint16(mode);
+        b.episodes = mode == 3 ? 1 : 3;
+        b.channels = {abffix::channel(0, 0), abffix::channel(1, 1)};
+        b.tags = {{time, "set"}};
+        QList<std::pair<qint32, qint32>> sweeps;
+        if (mode != 3)
+            sweeps = {{0, 200}, {40000, 200}, {80000, 200}};
+        const auto opened = open(withSynchArray(abffix::abf1(b), false, qint16(mode), 12.5f, sweeps));
+        QCOMPARE(opened->result, 0);
+        QCOMPARE(opened->document->tagPositions, QList<qint32>{point});
+        QCOMPARE(opened->document->tagComments, QStringList{"set"});
     }
 
     void episodeTwoStartsAfterEpisodeOne()
@@ -449,6 +612,7 @@ private slots:
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("debug");
+        QTest::addColumn<QString>("cause");
 
         abf2::Builder compressed;
         compressed.compressed = true;
@@ -456,42 +620,79 @@ private slots:
         noChannels.channels.clear();
         abf2::Builder adc16;
         adc16.channels = {abffix::channel(16, 0)};
-        QTest::newRow("ABF2: compressed") << compressed.build() << QString();
-        QTest::newRow("ABF2: no channel") << noChannels.build() << QString();
-        QTest::newRow("ABF2: ADC 16") << adc16.build() << "^ASSERT: \"ADCInfo.nADCNum < ABF_ADCCOUNT\" in ";
-        QTest::newRow("ABF1: no channel") << abffix::abf1(noChannels) << QString();
-        QTest::newRow("ABF1: sequence entry 16") << abffix::abf1(adc16) << QString();
+        const QString damaged = QStringLiteral("its ABF 2 header is damaged");
+        const QString noChannel = QStringLiteral("entry 1 of its sampling sequence names no channel");
+        QTest::newRow("ABF2: compressed") << compressed.build() << QString() << "its data are compressed";
+        QTest::newRow("ABF2: no channel") << noChannels.build() << QString() << "its header gives 0 channels";
+        QTest::newRow("ABF2: ADC 16") << adc16.build() << "^ASSERT: \"ADCInfo.nADCNum < ABF_ADCCOUNT\" in "
+                                      << noChannel;
+        QTest::newRow("ABF1: no channel") << abffix::abf1(noChannels) << QString() << "its header gives 0 channels";
+        QTest::newRow("ABF1: sequence entry 16") << abffix::abf1(adc16) << QString() << noChannel;
         abf2::Builder logical16;
         logical16.channels = {abffix::channel(0, 16)};
-        QTest::newRow("ABF1: logical channel 16") << abffix::abf1(logical16) << QString();
-        QTest::newRow("ABF2: logical channel 16") << logical16.build() << QString();
+        QTest::newRow("ABF1: logical channel 16") << abffix::abf1(logical16) << QString() << noChannel;
+        QTest::newRow("ABF2: logical channel 16") << logical16.build() << QString() << noChannel;
         abf2::Builder ok;
-        QTest::newRow("ABF2: data beyond the file") << ok.build().left(int(ok.dataOffset())) << QString();
-        QTest::newRow("ABF1: data beyond the file") << abffix::abf1(ok).left(6144) << QString();
-        QTest::newRow("ABF2: file-info block only") << ok.build().left(512) << QString();
-        QTest::newRow("not ABF at all") << QByteArray(8000, 'x') << QString();
+        const int dataOffset = int(ok.dataOffset());
+        QTest::newRow("ABF2: data beyond the file")
+            << ok.build().left(dataOffset) << QString()
+            << QStringLiteral("it ends at byte %1, before its data at byte %1").arg(dataOffset);
+        QTest::newRow("ABF1: data beyond the file") << abffix::abf1(ok).left(6144) << QString()
+                                                    << "it ends at byte 6144, before its data at byte 6144";
+        QTest::newRow("ABF2: file-info block only") << ok.build().left(512) << QString() << damaged;
+        QTest::newRow("ABF1: cut inside the header") << abffix::abf1(ok).left(1000) << QString()
+                                                     << "it ends inside its header, at byte 1000";
+        QTest::newRow("not ABF at all") << QByteArray(8000, 'x') << QString() << "it is not an ABF recording";
+        QTest::newRow("empty") << QByteArray() << QString() << "it is empty";
         QByteArray strings = ok.build();
         const int block = qFromLittleEndian<qint32>(strings.constData() + 76 + 16 * ABF2_StringsSection);
         qToLittleEndian<quint32>(0x7fffffff, strings.data() + block * 512 + 16);
-        QTest::newRow("ABF2: strings longer than the file") << strings << QString();
+        QTest::newRow("ABF2: strings longer than the file") << strings << QString() << damaged;
         QByteArray huge = ok.build();
         qToLittleEndian<qint64>(3000000000LL, huge.data() + 76 + 16 * ABF2_DataSection + 8);
         QTest::newRow("ABF2: more than 2147483647 samples")
-            << huge << "^File contains 3000 megasamples which exceeds current limit \\(2147\\)\\.$";
+            << huge << "^File contains 3000 megasamples which exceeds current limit \\(2147\\)\\.$"
+            << "its data section holds more samples than can be read";
     }
 
-    // Each gives 7 and its message once, and leaves no column.
+    // Each gives 7 and its message once, naming the file and the cause, and leaves no column.
     void refusals()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, debug);
+        QFETCH(QString, cause);
         if (!debug.isEmpty())
             QTest::ignoreMessage(QtDebugMsg, QRegularExpression(debug));
         const auto opened = open(bytes);
         QCOMPARE(opened->result, 7);
         QCOMPARE(opened->document->columns.size(), 0);
         QCOMPARE(opened->document->traces.size(), 0);
-        QCOMPARE(gAlerts, QStringList{kABFAlert});
+        QCOMPARE(gAlerts, QStringList{abfAlert(cause)});
+    }
+
+    // Column storage that cannot be had gives 2009 and the out-of-memory message, with the
+    // ABF 2 reader's debug line, and leaves no column.
+    void storageFailure_data()
+    {
+        QTest::addColumn<bool>("v2");
+        QTest::newRow("ABF1") << false;
+        QTest::newRow("ABF2") << true;
+    }
+
+    void storageFailure()
+    {
+        QFETCH(bool, v2);
+        const abf2::Builder b = oneChannelTenEpisodes();
+        const QByteArray bytes = fileOf(b, v2);
+        GraphDocumentImport::abfColumnStorageLimit = 99;
+        if (v2)
+            QTest::ignoreMessage(QtDebugMsg, "ABF2Error 2009");
+        const auto opened = open(bytes);
+        GraphDocumentImport::abfColumnStorageLimit = std::numeric_limits<qint64>::max();
+        QCOMPARE(opened->result, 2009);
+        QCOMPARE(opened->document->columns.size(), 0);
+        QCOMPARE(gAlerts, QStringList{"Error|The file 'recording.abf' could not be read.\n\n"
+                                      "Not enough memory to complete command."});
     }
 
     void stimulusProtocolAvailable_data()

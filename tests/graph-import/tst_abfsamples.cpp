@@ -13,6 +13,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QtEndian>
 
@@ -28,7 +29,8 @@ struct Expected {
     qint64 dataStart = 0;
     double step = 0.0;       // s
     qint64 tagCount = 0;
-    bool tagsInSamples = true; // tag times count samples, not synch-time units
+    // Event-driven recordings: each event's first frame in the data and its frame count.
+    QList<std::pair<qint64, qint64>> events;
     int physical[16] = {};
     int position[16] = {};
     int group[16] = {};
@@ -59,7 +61,6 @@ bool fromABF1(QFile &file, Expected &x)
     x.dataStart = qint64(h.dataSectionBlock) * 512 + (mode == 3 ? h.pointsIgnored * (x.isFloat ? 4 : 2) : 0);
     x.step = ABFH1_GetFirstSampleInterval(&h) * x.n * 1e-6;
     x.tagCount = h.tagCount;
-    x.tagsInSamples = h.synchTimeUnit == 0.0f;
     for (int i = 0; i < x.n; ++i) {
         const int p = h.samplingSequence[i];
         const int l = h.channelMap[p];
@@ -94,6 +95,18 @@ bool fromABF2(QFile &file, Expected &x)
     x.dataStart = qint64(h.dataSectionBlock) * 512;
     x.step = double(h.sequenceInterval) * 1e-6;
     x.tagCount = h.tagCount;
+    if (mode == 1) {
+        // The synch array: a start and a length in samples of all channels per event.
+        file.seek(0);
+        const QByteArray bytes = file.readAll();
+        qint64 frame = 0;
+        for (qint64 k = 0; k < h.synchArraySize; ++k) {
+            const qint64 length = qFromLittleEndian<qint32>(bytes.constData() + h.synchArrayBlock * 512 + 8 * k + 4) / x.n;
+            x.events.append({frame, length});
+            frame += length;
+        }
+        x.episodes = int(x.events.size());
+    }
     for (int i = 0; i < x.n; ++i) {
         const int p = h.samplingSequence[i];
         x.physical[i] = p;
@@ -106,11 +119,17 @@ bool fromABF2(QFile &file, Expected &x)
     return true;
 }
 
+// The first frame and the frame count of episode e.
+std::pair<qint64, qint64> episodeOf(const Expected &x, int e)
+{
+    return x.events.isEmpty() ? std::pair<qint64, qint64>(e * x.episodeFrames, x.points) : x.events[e];
+}
+
 // The value of point k of episode e of sequence position i, from the raw bytes.
 double valueAt(const QByteArray &bytes, const Expected &x, int i, int e, qint64 k)
 {
     const int size = x.isFloat ? 4 : 2;
-    const qint64 at = x.dataStart + ((e * x.episodeFrames + k) * x.n + x.position[i]) * size;
+    const qint64 at = x.dataStart + ((episodeOf(x, e).first + k) * x.n + x.position[i]) * size;
     if (x.isFloat)
         return qFromLittleEndian<float>(bytes.constData() + at);
     return qFromLittleEndian<qint16>(bytes.constData() + at) * double(x.factor[i]) + double(x.shift[i]);
@@ -147,7 +166,14 @@ private slots:
         GraphDocumentImport document(fourCharCode("ABF "));
         QCOMPARE(document.readData(file), 0);
         QCOMPARE(int(document.columns.size()), 1 + x.n * x.episodes);
-        QCOMPARE(document.longestColumnLength, int(x.points));
+        qint64 longest = x.points;
+        if (!x.events.isEmpty()) {
+            longest = 0;
+            for (const auto &event : x.events)
+                longest = std::max(longest, event.second);
+        }
+        QCOMPARE(document.longestColumnLength, int(longest));
+        QVERIFY(document.importWarnings.isEmpty());
         QVERIFY(qFuzzyCompare(document.xColumns.first()->deltaX(), x.step));
         for (int i = 0; i < x.n; ++i) {
             const Group *group = document.groups.value(x.group[i]);
@@ -158,17 +184,79 @@ private slots:
                 QCOMPARE(group->traces[e]->yColumn, y);
                 QCOMPARE(y->getTitle(), x.title[i]);
                 QCOMPARE(y->getUnits().convertToString(false), x.units[i]);
-                QCOMPARE(qint64(y->dataArray->size()), x.points);
+                const qint64 points = episodeOf(x, e).second;
+                QCOMPARE(qint64(y->dataArray->size()), points);
                 QCOMPARE(y->dataArray->at(0), valueAt(bytes, x, i, e, 0));
-                QCOMPARE(y->dataArray->at(unsigned(x.points - 1)), valueAt(bytes, x, i, e, x.points - 1));
+                QCOMPARE(y->dataArray->at(unsigned(points - 1)), valueAt(bytes, x, i, e, points - 1));
             }
         }
         if (x.tagCount > 0 && x.tagCount < x.episodeFrames / 10) {
             QCOMPARE(qint64(document.tagPositions.size()), x.tagCount);
-            // Times in synch-time units are kept as the file gives them.
+            // Each tag marks a point of the time axis.
             for (qint32 position : document.tagPositions)
-                QVERIFY(!x.tagsInSamples || (position >= 0 && position < x.points * x.episodes));
+                QVERIFY(position >= 0 && position < document.longestColumnLength);
         }
+    }
+
+    void truncatedCopyKeepsItsWholeSweeps_data()
+    {
+        QTest::addColumn<qint64>("length");
+        QTest::addColumn<int>("sweeps");
+        QTest::addColumn<QString>("warning");
+        // 13 sweeps of 4 s, 2 channels of 16-bit samples from byte 6144.
+        QTest::newRow("first 100000 bytes") << qint64(100000) << 1
+                                            << "the file ends after 2.35 s of 13 sweeps of 4 s";
+        QTest::newRow("two and a half sweeps") << qint64(6144 + 400000) << 3
+                                               << "the file ends 2 s into sweep 3 of 13 sweeps of 4 s";
+    }
+
+    void truncatedCopyKeepsItsWholeSweeps()
+    {
+        QFETCH(qint64, length);
+        QFETCH(int, sweeps);
+        QFETCH(QString, warning);
+        const QString name = QStringLiteral("14o16001_vc_pair_step.abf");
+        QFile whole(QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf/") + name);
+        if (!whole.open(QIODevice::ReadOnly))
+            QSKIP("sample recordings are not present");
+        QTemporaryDir dir;
+        QFile file(dir.filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QCOMPARE(file.write(whole.read(length)), length);
+        file.close();
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        GraphDocumentImport document(fourCharCode("ABF "));
+        QCOMPARE(document.readData(file), 0);
+        QCOMPARE(document.groups.size(), 2);
+        for (const Group *group : std::as_const(document.groups))
+            QCOMPARE(int(group->traces.size()), sweeps);
+        QCOMPARE(document.importWarnings, QStringList{name + ": " + warning + "; the rest is missing"});
+    }
+
+    // Events of their own lengths (checked above) keep their start times in the notes; tags
+    // timed in synch-time units land on the sweep nearest to when they were set.
+    void startsAndTagsOnTheRecordingsTimeAxis_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("notes");
+        QTest::addColumn<QList<qint32>>("tags");
+        QTest::newRow("events") << "2020_06_16_0000.abf"
+                                << "Event 1 starts at 1.4479 s\nEvent 2 starts at 4.4979 s\nEvent 3 starts at 14.7479 s"
+                                << QList<qint32>{};
+        // Both tags fall between sweeps: 22 ms before sweep 88 and 0.78 s after sweep 148.
+        QTest::newRow("tags") << "multichannelAbf1WithTags.abf" << QString() << QList<qint32>{0, 1652};
+    }
+
+    void startsAndTagsOnTheRecordingsTimeAxis()
+    {
+        QFETCH(QString, name);
+        QFile file(QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf/") + name);
+        if (!file.open(QIODevice::ReadOnly))
+            QSKIP("sample recordings are not present");
+        GraphDocumentImport document(fourCharCode("ABF "));
+        QCOMPARE(document.readData(file), 0);
+        QTEST(document.notes, "notes");
+        QTEST(document.tagPositions, "tags");
     }
 };
 

@@ -125,7 +125,8 @@ private slots:
         QFETCH(QByteArray, bytes);
         importPreferences().fBypassTextImportDialog = true; // other text reads the saved options unasked
         QTemporaryDir dir;
-        QFile file(dir.filePath("data"));
+        QFETCH(QStringList, alerts);
+        QFile file(dir.filePath("data.bin"));
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(bytes);
         file.close();
@@ -134,7 +135,10 @@ private slots:
         GraphDocumentImport document(fourCharCodeFromString(QString::fromLatin1(kind)));
         QTEST(document.readData(file), "result");
         QTEST(int(document.columns.size()), "columns");
-        QTEST(gAlerts, "alerts");
+        // A failed read names the file, extension included, before the format's message.
+        for (QString& alert : alerts)
+            alert.insert(alert.indexOf(QLatin1Char('|')) + 1, QStringLiteral("The file 'data.bin' could not be read.\n\n"));
+        QCOMPARE(gAlerts, alerts);
     }
 
     void alertsOfReadResults_data()
@@ -152,6 +156,7 @@ private slots:
                                                      "may be damaged or incomplete."};
         QTest::newRow("memory, from the base table")
             << 6 << QStringList{"Error|Not enough memory to complete command."};
+        QTest::newRow("ABF column storage") << 2009 << QStringList{"Error|Not enough memory to complete command."};
         QTest::newRow("unknown format") << 10 << QStringList{kUnrecognised};
         QTest::newRow("cancelled shows nothing") << -1 << QStringList{};
     }

@@ -115,16 +115,23 @@ private slots:
     void readsAbfRecordings_data()
     {
         QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QStringList>("warnings");
         abf2::Builder b;
         b.episodes = 3;
         b.channels = {abffix::channel(0, 0), abffix::channel(1, 1, "Vm", "mV")};
-        QTest::newRow("ABF 1.x") << abffix::abf1(b);
-        QTest::newRow("ABF 2") << b.build();
+        QTest::newRow("ABF 1.x") << abffix::abf1(b) << QStringList{};
+        QTest::newRow("ABF 2") << b.build() << QStringList{};
+        // Two channels of 16-bit samples, 100 points a sweep: cut 50 points into sweep 3.
+        QTest::newRow("ABF 2 cut inside its last sweep")
+            << b.build().left(int(b.dataOffset()) + 250 * 4)
+            << QStringList{"recording.abf: the file ends 0.005 s into sweep 3 of 3 sweeps of 0.01 s; the rest is "
+                           "missing"};
     }
 
     void readsAbfRecordings()
     {
         QFETCH(QByteArray, bytes);
+        QFETCH(QStringList, warnings);
         QTemporaryDir dir;
         const QString path = dir.filePath("recording.abf");
         QFile file(path);
@@ -140,6 +147,8 @@ private slots:
         QCOMPARE(run.output["traces"].toInt(), 6);
         QCOMPARE(run.output["columns"].toArray().size(), 7);
         QVERIFY(qAbs(run.output["sampleInterval"].toDouble() - 1e-4) < 1e-12);
+        QVERIFY(run.output["warnings"].isArray());
+        QCOMPARE(run.output["warnings"].toVariant().toStringList(), warnings);
     }
 
     void unknownKindFailsWithItsMessage()

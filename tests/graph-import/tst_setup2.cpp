@@ -57,8 +57,8 @@ private slots:
         QFETCH(QByteArray, bytes);
         GraphDocumentImport document(fourCharCode("RBIN"));
         QCOMPARE(importtest::readBytes(document, bytes), 4);
-        QCOMPARE(gAlerts, QStringList{"Warning|Error while reading a Setup2 format file. \nThe file may be "
-                                      "damaged or incomplete."});
+        QCOMPARE(gAlerts, QStringList{"Warning|The file 'data' could not be read.\n\nError while reading a Setup2 "
+                                      "format file. \nThe file may be damaged or incomplete."});
         QVERIFY(document.columns.isEmpty());
     }
 

@@ -1,7 +1,8 @@
 // read-file [--kind CODE] PATH
 // Reads PATH through the import dispatch and prints one JSON object: the file, its kind,
 // the reader's result, the sample interval, the group and trace counts, and each column's
-// title, units, point count and first and last values. Exits 0 when the reader gave 0.
+// title, units, point count and first and last values, and the reader's warnings about data
+// the file lacks. Exits 0 when the reader gave 0.
 // Alerts go to standard error; no dialog is shown.
 
 #include "application/FileKinds.h"
@@ -126,6 +127,10 @@ int main(int argc, char** argv)
     out += QStringLiteral("  \"sampleInterval\": %1,\n").arg(interval);
     out += QStringLiteral("  \"groups\": %1,\n").arg(document.groups.size());
     out += QStringLiteral("  \"traces\": %1,\n").arg(document.traces.size());
+    QStringList warnings;
+    for (const QString& warning : std::as_const(document.importWarnings))
+        warnings << json(warning);
+    out += QStringLiteral("  \"warnings\": [%1],\n").arg(warnings.join(QLatin1String(", ")));
     out += QStringLiteral("  \"columns\": [");
     if (!columns.isEmpty())
         out += QLatin1Char('\n') + columns.join(QLatin1String(",\n")) + QLatin1String("\n  ");

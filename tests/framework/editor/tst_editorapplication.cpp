@@ -180,7 +180,7 @@ private slots:
         QCOMPARE(gWindowManager->numberOfWindows(), 1);
     }
 
-    void unreadableFileWarnsWithTheStrippedName()
+    void missingFileWarnsWithItsWholeName()
     {
         start(false);
         QTemporaryDir dir;
@@ -189,8 +189,7 @@ private slots:
         answerer.clickButton(QStringLiteral("OK"), recordBox(&seen));
         QVERIFY(!app()->openTextFile(dir.filePath(QStringLiteral("gone.txt"))));
         QVERIFY(answerer.waitUntilDone());
-        QCOMPARE(seen, QStringLiteral("Warning|Could not open the selected file, 'gone'.\n"
-                                      "Ensure that you have 'read' permission for this file."));
+        QCOMPARE(seen, QStringLiteral("Warning|The file 'gone.txt' does not exist."));
         QCOMPARE(gWindowManager->numberOfWindows(), 0);
     }
 
