@@ -2,9 +2,11 @@
 #include "application/VespolarApplication.h"
 #include "framework/DialogButtonSwapper.h"
 #include "framework/FourCharCode.h"
+#include "framework/WindowManager.h"
 
 #include "ui_ImportDialog.h"
 
+#include <QApplication>
 #include <QFileInfo>
 
 namespace {
@@ -151,11 +153,20 @@ bool VespolarApplication::getImportFileType()
     const QStringList openFilters = openFilterList;
     const QStringList importFilters = importFilterTexts();
 
-    QDialog dialog(nullptr, Qt::Dialog | Qt::CustomizeWindowHint);
+    // A framed dialog over the window the command came from: without a frame and a parent
+    // the window system places the dialog, and its list, where it likes.
+    QWidget* parent = QApplication::activeWindow();
+    if (!parent && gWindowManager)
+        if (QWidget* front = gWindowManager->getFrontWindow())
+            parent = front->window();
+    QDialog dialog(parent);
     Ui::ImportDialog form;
     form.setupUi(&dialog);
     dialog.setModal(true);
     DialogButtonSwapper().swapButtonsInDialog(&dialog);
+    // The list drops below the box rather than laying the chosen line over it, which pushes
+    // a long list off towards the top of the screen.
+    form.importFormatCombo->setStyleSheet(QStringLiteral("combobox-popup: 0;"));
     form.importFormatCombo->addItems(FileKinds::importDialogItems(openFilters, importFilters));
     form.importFormatCombo->setCurrentIndex(
         FileKinds::importDialogPreselection(openFilters, importFilters, gSelectedFileOpenFilter));

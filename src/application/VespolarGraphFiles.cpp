@@ -175,7 +175,8 @@ bool VespolarApplication::openGraphFile(const QString& path)
                 tr("&Don't Open"), tr("&Open in Text Editor"), QString(), 1, 0);
     if (answer == 1)
         return openTextFile(path);
-    return true;
+    // Declined: no window shows the file, and callers must not take one for it.
+    return false;
 }
 
 bool VespolarApplication::createGraphWindowForImport(const QString& path)

@@ -368,6 +368,10 @@ void GraphWindow::setupGroupPopup()
         if (panel->tagButton)
             panel->tagButton->show();
     }
+    // A refill must still name the panel in front.
+    const GroupView* front = graphView->frontGroupView;
+    if (front && !front->hidden && front->group)
+        updateGroupPopup(front->group->groupNumber);
 }
 
 void GraphWindow::updateGroupPopup(int groupNumber)

@@ -1,15 +1,18 @@
 // Graph windows on disk: file names, Save, Save As, Revert, what a close writes or asks, and
 // the classic export form that the ABF question of Save As poses.
 
+#include "GraphFixtures.h"
 #include "GraphTestApplication.h"
 #include "application/VespolarApplication.h"
 #include "data/Column.h"
 #include "data/GraphDocument.h"
+#include "data/Group.h"
 #include "data/Variable.h"
 #include "data/XColumn.h"
 #include "framework/FourCharCode.h"
 #include "graph-commands/GraphDocumentAnalyzer.h"
 #include "graph-view/GraphView.h"
+#include "graph-view/GroupView.h"
 #include "graph-window/ClassicExportDialog.h"
 #include "graph-window/GraphWindow.h"
 #include "graph-window/VespolarWindowManager.h"
@@ -32,6 +35,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -524,6 +528,36 @@ private slots:
         GraphWindow* reverted = graphWindows().first();
         QCOMPARE(reverted->name, QStringLiteral("reverted"));
         QCOMPARE(reverted->document->comment, QStringLiteral("as saved"));
+    }
+
+    // The Group box names the panel in front once the file is shown, and again after Revert.
+    void groupBoxNamesTheFrontPanel()
+    {
+        const QString file = path("groups.vplx");
+        {
+            const std::unique_ptr<GraphDocumentAnalyzer> document(documentWithGroups({1, 2, 1}));
+            QCOMPARE(document->save(file), 0);
+        }
+        const auto frontText = [](const GraphWindow* window) {
+            const GroupView* front = window->graphView->frontGroupView;
+            return front && front->group ? QStringLiteral("Group #%1").arg(front->group->groupNumber) : QString();
+        };
+
+        GraphWindow* window = openWindow(file);
+        QVERIFY(window);
+        QCOMPARE(window->groupComboBox->count(), 3);
+        QVERIFY(!frontText(window).isEmpty());
+        QCOMPARE(window->groupComboBox->currentText(), frontText(window));
+
+        window->graphView->setFrontGroup(1);
+        QCOMPARE(window->groupComboBox->currentText(), QStringLiteral("Group #2"));
+        window->document->incrementChangeCount();
+        window->revert();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(graphWindows().size(), 1);
+        GraphWindow* reverted = graphWindows().first();
+        QVERIFY(!frontText(reverted).isEmpty());
+        QCOMPARE(reverted->groupComboBox->currentText(), frontText(reverted));
     }
 
     void revertWhilePickingChangesNothing()

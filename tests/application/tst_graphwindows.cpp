@@ -525,7 +525,7 @@ private slots:
         QTest::newRow("ATF") << fixture("small-step.atf") << "" << "" << true << 1 << 0 << "ATF ";
         QTest::newRow("numeric text as Text Edit") << numbers << "1" << "" << true << 0 << 1 << "";
         QTest::newRow("numeric text as Other Text Data") << numbers << "8" << "" << true << 1 << 0 << "vplt";
-        QTest::newRow("undecided, not opened") << odd << "" << "Don't Open" << true << 0 << 0 << "";
+        QTest::newRow("undecided, not opened") << odd << "" << "Don't Open" << false << 0 << 0 << "";
         QTest::newRow("undecided, as text") << odd << "" << "Open in Text Editor" << true << 0 << 1 << "";
         QTest::newRow("missing") << dir + "/missing.atf" << "" << "OK" << false << 0 << 0 << "";
         QTest::newRow("folder") << dir << "" << "OK" << false << 0 << 0 << "";

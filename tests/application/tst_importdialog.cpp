@@ -2,6 +2,7 @@
 #include "application/VespolarApplication.h"
 #include "support/ModalAnswerer.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QDir>
 #include <QtTest>
@@ -134,6 +135,46 @@ private slots:
         QCOMPARE(title, QStringLiteral("Import"));
         QCOMPARE(preselected, 8);
         QCOMPARE(app()->gSelectedFileOpenFilter, remembered);
+    }
+
+    // A framed dialog centred over the window in front, whose list drops under the box.
+    void dialogOpensFramedOverItsWindow()
+    {
+        QWidget front;
+        front.setGeometry(300, 200, 640, 480);
+        front.show();
+        front.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&front));
+
+        QWidget* parent = nullptr;
+        Qt::WindowFlags flags;
+        QRect dialogFrame;
+        QRect comboArea;
+        QRect popupArea;
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("Cancel"), [&](QWidget* modal) {
+            parent = modal->parentWidget();
+            flags = modal->windowFlags();
+            dialogFrame = modal->frameGeometry();
+            auto* combo = modal->findChild<QComboBox*>(QStringLiteral("importFormatCombo"));
+            if (!combo)
+                return;
+            combo->showPopup();
+            comboArea = QRect(combo->mapToGlobal(QPoint(0, 0)), combo->size());
+            popupArea = combo->view()->window()->geometry();
+            combo->hidePopup();
+        });
+        QVERIFY(!app()->getImportFileType());
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+
+        QCOMPARE(parent, &front);
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(!flags.testFlag(Qt::FramelessWindowHint));
+        QVERIFY2(front.frameGeometry().contains(dialogFrame.center()), "the dialog stands over its window");
+        QVERIFY(comboArea.isValid());
+        QCOMPARE(popupArea.left(), comboArea.left());
+        QVERIFY2(popupArea.top() >= comboArea.top() && popupArea.top() <= comboArea.bottom() + 1,
+                 "the list drops from the box");
     }
 };
 

@@ -5,6 +5,7 @@
 #include "application/VespolarApplication.h"
 #include "data/GraphDocument.h"
 #include "framework/Clock.h"
+#include "framework/VesEditorEdit.h"
 #include "graph-window/VespolarMainWindow.h"
 #include "graph-window/VespolarWindowManager.h"
 #include "interpreter/Macro.h"
@@ -14,6 +15,7 @@
 #include "StoreHelpers.h"
 #include "support/ModalAnswerer.h"
 
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
@@ -25,6 +27,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -282,7 +285,27 @@ int runChild(const QString& scenario, char** argv)
         };
     }
 
+    std::unique_ptr<ModalAnswerer> answerer;
+    if (scenario.startsWith(QStringLiteral("quit-log-"))) {
+        app.logWindow->editor->append(QStringLiteral("Mean = 1.5 mV"));
+        answerer = std::make_unique<ModalAnswerer>();
+        const QString button = scenario == QStringLiteral("quit-log-cancel") ? QStringLiteral("Cancel")
+                                                                              : QStringLiteral("Don't Save");
+        answerer->clickButton(button, [](QWidget* modal) {
+            print(QStringLiteral("questionCaption=") + modal->windowTitle());
+            if (auto* label = modal->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+                print(QStringLiteral("question=") + label->text());
+            QStringList buttons;
+            for (QAbstractButton* button : modal->findChildren<QAbstractButton*>())
+                buttons << button->text();
+            buttons.sort();
+            print(QStringLiteral("buttons=") + buttons.join(QLatin1Char(',')));
+        });
+    }
+
     app.quitViaMenu();
+    if (answerer)
+        print(QStringLiteral("answered=%1").arg(answerer->allAnswered() ? 1 : 0));
     print(QStringLiteral("closes=") + closes.join(QLatin1Char(',')));
     print(QStringLiteral("quitting=%1").arg(app.quitting ? 1 : 0));
     print(QStringLiteral("logOpen=%1").arg(app.logWindow && app.logWindow->isVisible() ? 1 : 0));
@@ -445,6 +468,10 @@ private slots:
         QTest::newRow("no graphs: front backwards") << "quit-no-graphs" << false << "T1,T2,log,main" << false;
         QTest::newRow("deleted window and second request") << "quit-deleting" << false << "G3,G1,T,log,main"
                                                             << false;
+        // A log holding results asks about them like any changed text window.
+        QTest::newRow("written log, don't save") << "quit-log-dont-save" << false << "G3,G2,G1,T,log,main"
+                                                 << false;
+        QTest::newRow("written log, cancel") << "quit-log-cancel" << false << "G3,G2,G1,T,log" << true;
     }
 
     void quitClosesInOrder()
@@ -462,6 +489,13 @@ private slots:
         QCOMPARE(seen.value(QStringLiteral("toolbarKeys")), QStringLiteral("1"));
         if (seen.contains(QStringLiteral("graphIsText")))
             QCOMPARE(seen.value(QStringLiteral("graphIsText")), QStringLiteral("0"));
+        if (!scenario.startsWith(QStringLiteral("quit-log-")))
+            return;
+        QCOMPARE(seen.value(QStringLiteral("answered")), QStringLiteral("1"));
+        QCOMPARE(seen.value(QStringLiteral("questionCaption")), QStringLiteral("Vespolar Log"));
+        QCOMPARE(seen.value(QStringLiteral("question")),
+                 QStringLiteral("Do you want to save the changes to the document?"));
+        QCOMPARE(seen.value(QStringLiteral("buttons")), QStringLiteral("&Cancel,&Don't Save,&OK"));
     }
 
     void shutDownUnloadsThenWritesOnce_data()
