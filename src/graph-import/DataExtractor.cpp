@@ -562,12 +562,14 @@ int DataExtractor::extractDataColumnsFromText(const QByteArray& bytes, const Tex
                 QString title = decode(titleBytes[c]);
                 if (options.titlesWithUnits) {
                     column->setTitleAndUnits(title);
-                    written.cutFromTitleString(title);
+                    if (writtenUnits)
+                        written.cutFromTitleString(title);
                 } else {
                     column->setTitle(title);
                 }
             }
-            units.append(written.convertToString(false));
+            if (writtenUnits)
+                units.append(written.convertToString(false));
             longest = std::max(longest, n);
         }
     } catch (const std::bad_alloc&) {
