@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDataStream>
 #include <QRegularExpression>
+#include <QStringList>
 
 #include <cmath>
 
@@ -39,6 +40,40 @@ bool isPrefixLetter(QChar c)
     default:
         return false;
     }
+}
+
+// Units that a prefix letter may stand before. A prefix is split off only when the rest of
+// the text starts with one of these ("mV", "kHz", "pA/pF"); otherwise the whole text is the
+// unit ("mmHg", "Pa").
+bool isKnownUnit(QStringView text)
+{
+    static const QStringList known = {
+        // SI base units and the derived units with names of their own
+        QStringLiteral("m"), QStringLiteral("g"), QStringLiteral("s"), QStringLiteral("A"),
+        QStringLiteral("K"), QStringLiteral("mol"), QStringLiteral("cd"), QStringLiteral("Hz"),
+        QStringLiteral("N"), QStringLiteral("Pa"), QStringLiteral("J"), QStringLiteral("W"),
+        QStringLiteral("C"), QStringLiteral("V"), QStringLiteral("F"), QStringLiteral("S"),
+        QStringLiteral("Wb"), QStringLiteral("T"), QStringLiteral("H"), QStringLiteral("lm"),
+        QStringLiteral("lx"), QStringLiteral("Bq"), QStringLiteral("Gy"), QStringLiteral("Sv"),
+        QStringLiteral("kat"), QStringLiteral("rad"),
+        QString(QChar(0x03A9)), QString(QChar(0x2126)), QStringLiteral("Ohm"), QStringLiteral("ohm"),
+        // units of the lab used with prefixes
+        QStringLiteral("L"), QStringLiteral("l"), QStringLiteral("M"), QStringLiteral("Osm"),
+        QStringLiteral("eV"), QStringLiteral("Da"), QStringLiteral("bar"), QStringLiteral("cal"),
+        QStringLiteral("sec"), QStringLiteral("B"), QStringLiteral("bit")};
+    return known.contains(text);
+}
+
+// True when text (a unit without power or suffix) is a prefix letter before a known unit.
+bool startsWithPrefix(const QString& text)
+{
+    if (text.length() < 2 || !isPrefixLetter(text.at(0)))
+        return false;
+    // The unit is the run of letters after the prefix; a quotient or a product may follow.
+    qsizetype end = 1;
+    while (end < text.length() && text.at(end).isLetter())
+        ++end;
+    return isKnownUnit(QStringView(text).mid(1, end - 1));
 }
 
 // Opening character that pairs with a closing one.
@@ -296,13 +331,9 @@ void SIUnits::extractFromString(const QString& text)
             }
         }
     }
-    if (unit.length() >= 2 && isPrefixLetter(unit.at(0))) {
-        const QString start = unit.left(3);
-        if (start != QLatin1String("min") && start != QLatin1String("Min")
-            && start != QLatin1String("mol") && start != QLatin1String("Mol")) {
-            prefix = short(unit.at(0).unicode());
-            unit.remove(0, 1);
-        }
+    if (startsWithPrefix(unit)) {
+        prefix = short(unit.at(0).unicode());
+        unit.remove(0, 1);
     }
 }
 

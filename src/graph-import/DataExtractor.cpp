@@ -2,6 +2,7 @@
 
 #include "data/Column.h"
 #include "data/GraphDocument.h"
+#include "data/SIUnits.h"
 #include "data/TextHelpers.h"
 #include "data/Variable.h"
 #include "graph-import/TextReadProgress.h"
@@ -201,7 +202,8 @@ void DataExtractor::notEnoughMemory()
 
 int DataExtractor::extractDataColumnsFromText(const QByteArray& bytes, const TextImportOptions& options,
                                               int scanLines, int runLength, QList<Column*>& columns,
-                                              int& length, QString& comment, QString& notes)
+                                              int& length, QString& comment, QString& notes,
+                                              QStringList* writtenUnits)
 {
     const Text text{bytes.constData(), bytes.size()};
 
@@ -411,6 +413,9 @@ int DataExtractor::extractDataColumnsFromText(const QByteArray& bytes, const Tex
     }
     if (records > 0) {
         commentBytes = withoutCarriageReturns(lineAt(text, position, lineEnd));
+        // ATF header records are quoted; the comment is the record without its quotes.
+        if (header == Header::Atf && isQuotedField(commentBytes) && commentBytes.count('"') == 2)
+            commentBytes = commentBytes.mid(1, commentBytes.size() - 2);
         hasComment = true;
     }
     if (records > 1) {
@@ -539,6 +544,7 @@ int DataExtractor::extractDataColumnsFromText(const QByteArray& bytes, const Tex
     };
 
     QList<Column*> made;
+    QStringList units;
     qint64 longest = 0;
     try {
         for (qint64 c = 0; c < columnCount; ++c) {
@@ -551,12 +557,19 @@ int DataExtractor::extractDataColumnsFromText(const QByteArray& bytes, const Tex
             if (!buffer.values.empty())
                 std::memcpy(column->dataArray->doubleData(), buffer.values.data(),
                             buffer.values.size() * sizeof(double));
+            SIUnits written;
             if (c < titleBytes.size() && !titleBytes[c].isEmpty()) {
-                if (options.titlesWithUnits)
-                    column->setTitleAndUnits(decode(titleBytes[c]));
-                else
-                    column->setTitle(decode(titleBytes[c]));
+                QString title = decode(titleBytes[c]);
+                if (options.titlesWithUnits) {
+                    column->setTitleAndUnits(title);
+                    if (writtenUnits)
+                        written.cutFromTitleString(title);
+                } else {
+                    column->setTitle(title);
+                }
             }
+            if (writtenUnits)
+                units.append(written.convertToString(false));
             longest = std::max(longest, n);
         }
     } catch (const std::bad_alloc&) {
@@ -569,6 +582,8 @@ int DataExtractor::extractDataColumnsFromText(const QByteArray& bytes, const Tex
         columns.append(column);
     }
     length = int(std::min<qint64>(longest, INT_MAX));
+    if (writtenUnits)
+        *writtenUnits = units;
     if (hasComment)
         comment = decode(commentBytes);
     if (hasNotes)

@@ -11,6 +11,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 class Column;
 
@@ -22,10 +23,13 @@ public:
     // 0 when columns were appended to `columns`; -1 when the text holds no data (after the
     // not-text warning) or its columns do not fit in memory (after the memory alert).
     // `length`, `comment` and `notes` change only on success; comment and notes only when
-    // the text has lines for them. `options.titlesWithUnits` is used as given.
+    // the text has lines for them. `options.titlesWithUnits` is used as given. writtenUnits,
+    // when given, receives each new column's units as its title wrote them (before the
+    // conversion to base units; empty without units).
     int extractDataColumnsFromText(const QByteArray& text, const TextImportOptions& options,
                                    int scanLines, int runLength, QList<Column*>& columns,
-                                   int& length, QString& comment, QString& notes);
+                                   int& length, QString& comment, QString& notes,
+                                   QStringList* writtenUnits = nullptr);
 
     // One line from position up to the line end (a NUL byte ends it early); position moves
     // past the line end, or becomes -1 when asked at or after the end of the text.

@@ -7,11 +7,14 @@
 #include "graph-import/TextImportOptions.h"
 
 #include "data/Column.h"
+#include "data/Trace.h"
 #include "data/Variable.h"
 #include "data/XColumn.h"
 #include "framework/TextFile.h"
 
 #include <QFile>
+#include <QHash>
+#include <QStringList>
 
 #include <algorithm>
 #include <charconv>
@@ -41,6 +44,107 @@ bool firstLineIsTitleLine(const QByteArray& text)
             otherText = true;
     }
     return !(number && !otherText);
+}
+
+// Units as each Y column's title wrote them, before the conversion to base units.
+using WrittenUnits = QHash<const Column*, QString>;
+
+// The parser's columns and the X column; with written, the units of each Y column's title.
+int extractColumns(GraphDocumentImport& document, const QByteArray& text, const TextImportOptions& options,
+                   int scanLines, int runLength, WrittenUnits* written)
+{
+    TextImportOptions parserOptions = options;
+    parserOptions.titlesWithUnits = options.titlesWithUnits || options.automatic;
+    const qsizetype first = document.columns.size();
+    QStringList units;
+    DataExtractor extractor;
+    const int result = extractor.extractDataColumnsFromText(text, parserOptions, scanLines, runLength,
+                                                            document.columns, document.longestColumnLength,
+                                                            document.comment, document.notes,
+                                                            written ? &units : nullptr);
+    if (result != 0)
+        return result;
+    if (written) {
+        for (qsizetype i = 0; i < units.size() && first + i < document.columns.size(); ++i)
+            written->insert(document.columns[first + i], units[i]);
+    }
+
+    const qsizetype n = document.columns.size();
+    if (n != 1 && options.yVersusX) {
+        const int x = options.xColumnNumber;
+        const int index = x >= 1 && x <= n ? x - 1 : 0;
+        if (written)
+            written->remove(document.columns[index]);
+        document.xColumnFromColumnListIndex(index);
+    } else {
+        auto* x = new XColumn(options.xStep, options.xStep, document.longestColumnLength);
+        document.columns.prepend(x);
+        document.xColumns.prepend(x);
+    }
+    document.indexColumns();
+    return 0;
+}
+
+QString unquoted(const QString& field)
+{
+    const QString text = field.trimmed();
+    if (text.size() >= 2 && text.startsWith(QLatin1Char('"')) && text.endsWith(QLatin1Char('"')))
+        return text.mid(1, text.size() - 2);
+    return text;
+}
+
+// The signal of each Y column named by the ATF header record "Signals=" (one quoted name per
+// column after the X column); empty when the header has no such record.
+QStringList signalsOfColumns(const GraphDocumentImport& document)
+{
+    const QStringList records = (document.comment + QLatin1Char('\n') + document.notes).split(QLatin1Char('\n'));
+    for (const QString& record : records) {
+        const QStringList fields = record.split(QLatin1Char('\t'));
+        if (unquoted(fields.first()) != QLatin1String("Signals="))
+            continue;
+        QStringList names;
+        for (qsizetype i = 1; i < fields.size(); ++i)
+            names.append(unquoted(fields[i]));
+        return names;
+    }
+    return {};
+}
+
+// Files the traces by key, groups numbered in order of first appearance. Every trace goes to
+// group 1 when all keys are alike or the keys do not match the traces one to one.
+void createGroupsByKey(GraphDocumentImport& document, const QStringList& keys)
+{
+    QHash<QString, int> numbers;
+    for (const QString& key : keys) {
+        if (!numbers.contains(key))
+            numbers.insert(key, int(numbers.size()) + 1);
+    }
+    if (keys.size() != document.traces.size() || numbers.size() < 2 || !document.groups.isEmpty()) {
+        document.createDefaultGroups();
+        return;
+    }
+    for (qsizetype t = 0; t < keys.size(); ++t) {
+        document.traces[t]->groupNumber = numbers.value(keys[t]);
+        document.traces[t]->hidden = false;
+    }
+    document.createGroupsFromTraceGroupNumbers();
+}
+
+// Traces and groups of text just read: a group per signal where an ATF header names the
+// signal of each column, else a group per units written in the titles.
+void createTextTracesAndGroups(GraphDocumentImport& document, const WrittenUnits& written)
+{
+    document.createDefaultTraces();
+    QStringList keys = signalsOfColumns(document);
+    if (keys.size() != document.traces.size()) {
+        keys.clear();
+        for (const Trace* trace : std::as_const(document.traces)) {
+            // Units start with a letter; the "(1)" of numbered titles is none.
+            const QString units = written.value(trace->yColumn);
+            keys.append(!units.isEmpty() && units.at(0).isLetter() ? units : QString());
+        }
+    }
+    createGroupsByKey(document, keys);
 }
 
 constexpr char kMissingCell[] = "                     "; // 21 blanks keep the columns aligned
@@ -117,10 +221,10 @@ int GraphDocumentImport::readVespolarTabText(QFile& file)
     TextImportOptions options = ownTextImportOptions();
     if (typeCode != fourCharCode("ATF "))
         options.readTitles = firstLineIsTitleLine(text);
-    if (extractDataFromText(text, options, kFileScanLines, kFileRunLength) != 0)
+    WrittenUnits written;
+    if (extractColumns(*this, text, options, kFileScanLines, kFileRunLength, &written) != 0)
         return -1;
-    createDefaultTraces();
-    createDefaultGroups();
+    createTextTracesAndGroups(*this, written);
     return 0;
 }
 
@@ -140,33 +244,15 @@ int GraphDocumentImport::readTabText(QFile& file)
 int GraphDocumentImport::readOtherTabText(QFile& file)
 {
     const QByteArray text = file.readAll();
-    if (extractDataFromText(text, otherTextImportOptions(), kFileScanLines, kFileRunLength) != 0)
+    WrittenUnits written;
+    if (extractColumns(*this, text, otherTextImportOptions(), kFileScanLines, kFileRunLength, &written) != 0)
         return -1;
-    createDefaultTraces();
-    createDefaultGroups();
+    createTextTracesAndGroups(*this, written);
     return 0;
 }
 
 int GraphDocumentImport::extractDataFromText(const QByteArray& text, const TextImportOptions& options,
                                              int scanLines, int runLength)
 {
-    TextImportOptions parserOptions = options;
-    parserOptions.titlesWithUnits = options.titlesWithUnits || options.automatic;
-    DataExtractor extractor;
-    const int result = extractor.extractDataColumnsFromText(text, parserOptions, scanLines, runLength, columns,
-                                                            longestColumnLength, comment, notes);
-    if (result != 0)
-        return result;
-
-    const qsizetype n = columns.size();
-    if (n != 1 && options.yVersusX) {
-        const int x = options.xColumnNumber;
-        xColumnFromColumnListIndex(x >= 1 && x <= n ? x - 1 : 0);
-    } else {
-        auto* x = new XColumn(options.xStep, options.xStep, longestColumnLength);
-        columns.prepend(x);
-        xColumns.prepend(x);
-    }
-    indexColumns();
-    return 0;
+    return extractColumns(*this, text, options, scanLines, runLength, nullptr);
 }

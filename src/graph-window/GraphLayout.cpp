@@ -1,7 +1,12 @@
 #include "graph-window/GraphLayout.h"
 
+#include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,6 +62,27 @@ QPixmap gridIcon()
     return pixmap;
 }
 
+// Widest the comment field grows to show its whole text.
+constexpr int kCommentFieldMaximum = 420;
+
+// Widens the comment field to its text, within the bound; a text set for the field (not
+// typed into it) shows from its start.
+void fitCommentField(QLineEdit* field)
+{
+    QStyleOptionFrame option;
+    option.initFrom(field);
+    option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
+    const QMargins margins = field->textMargins() + field->contentsMargins();
+    // The line edit keeps a margin of 2 pixels on each side of its text.
+    const int text = field->fontMetrics().horizontalAdvance(field->text()) + 4 + margins.left() + margins.right()
+        + field->fontMetrics().averageCharWidth();
+    const QSize size
+        = field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, field->sizeHint().height()), field);
+    field->setMinimumWidth(std::min(size.width(), kCommentFieldMaximum));
+    if (!field->isModified())
+        field->setCursorPosition(0);
+}
+
 } // namespace
 
 GraphLayout::GraphLayout(QWidget* parent, const QString& name, Qt::WindowFlags flags)
@@ -76,6 +102,7 @@ GraphLayout::GraphLayout(QWidget* parent, const QString& name, Qt::WindowFlags f
     showGraphInformationButton->setIcon(QIcon(image2));
     showSpreadsheetButton->setIcon(QIcon(image3));
     comment->setCursorPosition(comment->text().size());
+    connect(comment, &QLineEdit::textChanged, this, [this] { fitCommentField(comment); });
 
     setMinimumSize(362, 151);
     languageChange();

@@ -243,6 +243,30 @@ private slots:
         QCOMPARE(window->document->changeCount(), 0);
     }
 
+    // An ATF header's quoted comment record shows whole in the field, without its quotes; a
+    // comment too long for the field shows from its start.
+    void commentFieldShowsTheWholeComment()
+    {
+        CurrentFolderGuard guard;
+        QTemporaryDir folder;
+        const QString record = QStringLiteral("AcquisitionMode=Episodic Stimulation");
+        const QString path = writeFile(folder.filePath("comment.atf"),
+                                       "ATF\t1.0\n1\t2\n\"" + record.toLatin1() + "\"\n\"Time (s)\"\t\"I (pA)\"\n0\t1\n");
+        QVERIFY(app()->openGraphFile(path));
+        GraphWindow* window = graphWindows().first();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QLineEdit* field = window->comment;
+        QCOMPARE(field->text(), record);
+        QVERIFY2(field->fontMetrics().horizontalAdvance(record) < field->width(),
+                 qPrintable(QString::number(field->width())));
+
+        const QString longComment = record.repeated(8);
+        field->setText(longComment);
+        QCOMPARE(window->document->comment, longComment);
+        QCOMPARE(field->cursorPosition(), 0);
+        QVERIFY(field->minimumWidth() < field->fontMetrics().horizontalAdvance(longComment));
+    }
+
     void binding_data()
     {
         QTest::addColumn<QList<int>>("traces");

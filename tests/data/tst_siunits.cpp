@@ -93,9 +93,14 @@ void TestSIUnits::extractParsesPrefixPowerAndSuffix_data()
     QTest::newRow("min is minutes") << "min" << 0 << "min" << 1 << "";
     QTest::newRow("Mol") << "Mol" << 0 << "Mol" << 1 << "";
     QTest::newRow("metre alone") << "m" << 0 << "m" << 1 << "";
-    QTest::newRow("Pa reads as peta-a") << "Pa" << int('P') << "a" << 1 << "";
+    QTest::newRow("Pa is pascal") << "Pa" << 0 << "Pa" << 1 << "";
+    QTest::newRow("kPa") << "kPa" << int('k') << "Pa" << 1 << "";
+    QTest::newRow("mmHg is no prefix") << "mmHg" << 0 << "mmHg" << 1 << "";
+    QTest::newRow("mmol") << "mmol" << int('m') << "mol" << 1 << "";
+    QTest::newRow("quotient after a prefix") << "mV/ms" << int('m') << "V/ms" << 1 << "";
+    QTest::newRow("prefix letter before no unit") << "P/s" << 0 << "P/s" << 1 << "";
     QTest::newRow("u is micro") << "uV" << int('u') << "V" << 1 << "";
-    QTest::newRow("blank before caret") << "m s^2" << int('m') << " s^2" << 1 << "";
+    QTest::newRow("blank before caret") << "m s^2" << 0 << "m s^2" << 1 << "";
     QTest::newRow("caret first") << "^2m" << 0 << "^2m" << 1 << "";
     QTest::newRow("caret at end") << "kV^" << int('k') << "V^" << 1 << "";
     QTest::newRow("padded") << "  mV  " << int('m') << "V" << 1 << "";
@@ -148,15 +153,18 @@ void TestSIUnits::convertToStringFormats()
 void TestSIUnits::formatThenParseGivesSameUnits_data()
 {
     QTest::addColumn<QString>("text");
-    for (const char* text : {"ms", "m^2/s", "ms^-1", "kV^2", "V/s", "min", "pA^3 per cell", "uV"})
+    for (const char* text : {"ms", "m^2/s", "ms^-1", "kV^2", "V/s", "min", "pA^3 per cell", "uV", "mmHg", "dB",
+                             "Pa", "P/s", "mV/ms", "kV^"})
         QTest::newRow(text) << QString::fromLatin1(text);
     QTest::newRow("micro") << QString::fromUtf8("\xC2\xB5" "A");
+    QTest::newRow("megohm") << QString::fromUtf8("M\xCE\xA9");
 }
 
 void TestSIUnits::formatThenParseGivesSameUnits()
 {
     QFETCH(QString, text);
     const SIUnits first = parsed(text);
+    QCOMPARE(first.convertToString(false), text);
     const SIUnits second = parsed(first.convertToString(false));
     QCOMPARE(second.prefix, first.prefix);
     QCOMPARE(second.unit, first.unit);

@@ -147,6 +147,13 @@ private slots:
         QTest::newRow("minimal ATF")
             << QByteArray("ATF\t1.0\n1\t2\nthe comment\nA\tB\n1\t2\n3\t4\n5\t6\n") << own() << 0
             << "the comment" << unset << QStringList{"A=1,3,5", "B=2,4,6"} << QStringList{};
+        QTest::newRow("quoted ATF comment loses its quotes")
+            << QByteArray("ATF\t1.0\n2\t2\n\"AcquisitionMode=Episodic Stimulation\"\n\"Comment=\"\nA\tB\n1\t2\n")
+            << own() << 0 << "AcquisitionMode=Episodic Stimulation" << "\"Comment=\""
+            << QStringList{"A=1", "B=2"} << QStringList{};
+        QTest::newRow("ATF comment of several quoted fields stays whole")
+            << QByteArray("ATF\t1.0\n1\t2\n\"Signals=\"\t\"IN 0\"\nA\tB\n1\t2\n") << own() << 0
+            << "\"Signals=\"\t\"IN 0\"" << unset << QStringList{"A=1", "B=2"} << QStringList{};
         QTest::newRow("no final line end") << QByteArray("a\tb\n1\t2\n3\t4") << own() << 0 << unset << unset
                                            << QStringList{"a=1,3", "b=2,4"} << QStringList{};
         QTest::newRow("empty text with the caller's options")

@@ -59,7 +59,26 @@ private slots:
         QCOMPARE(run.output["kind"].toString(), QStringLiteral("ATF "));
         QCOMPARE(run.output["result"].toInt(), 0);
         QCOMPARE(run.output["traces"].toInt(), columnCount - 1);
-        QCOMPARE(run.output["groups"].toInt(), 1);
+        // A group per signal of the header's "Signals=" record, each with that signal's columns.
+        QMap<QByteArray, int> columnsOfSignal;
+        QList<QByteArray> signalOrder;
+        for (int i = 3; i < 2 + records; ++i) {
+            const QList<QByteArray> fields = lines[i].trimmed().split('\t');
+            if (fields.first() != "\"Signals=\"")
+                continue;
+            for (const QByteArray& name : fields.mid(1)) {
+                if (!signalOrder.contains(name))
+                    signalOrder << name;
+                ++columnsOfSignal[name];
+            }
+        }
+        QCOMPARE(run.output["groups"].toInt(), int(signalOrder.size()));
+        const QJsonArray groups = run.output["groupList"].toArray();
+        QCOMPARE(groups.size(), signalOrder.size());
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            QCOMPARE(groups[g].toObject()["group"].toInt(), int(g) + 1);
+            QCOMPARE(groups[g].toObject()["traces"].toInt(), columnsOfSignal[signalOrder[g]]);
+        }
         // The first column's step, in seconds.
         const double step = lines[4 + records].split('\t')[0].toDouble() - firstRow[0].toDouble();
         QVERIFY(qAbs(run.output["sampleInterval"].toDouble() - step) < 1e-9 * step);

@@ -1,6 +1,8 @@
 #include "data/Column.h"
 #include "data/DataPreferences.h"
 #include "data/GraphDocument.h"
+#include "data/Group.h"
+#include "data/Trace.h"
 #include "data/Variable.h"
 #include "data/XColumn.h"
 #include "framework/FourCharCode.h"
@@ -45,6 +47,19 @@ QByteArray bytesOf(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Trace numbers of each group in group order: "1,3|2,4".
+QString groupSummary(const GraphDocument& document)
+{
+    QStringList groups;
+    for (const Group* group : document.groups) {
+        QStringList traces;
+        for (const Trace* trace : group->traces)
+            traces << QString::number(trace->traceNumber);
+        groups << traces.join(QLatin1Char(','));
+    }
+    return groups.join(QLatin1Char('|'));
 }
 
 // Stands in for the text import dialog: edits the options or cancels.
@@ -271,6 +286,106 @@ private slots:
         QCOMPARE(document.typeCode, fourCharCode("vplt"));
     }
 
+    void groupsBySignalOrUnits_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QString>("groups");
+
+        const QByteArray atf = "ATF\t1.0\n2\t5\n\"AcquisitionMode=Episodic Stimulation\"\n";
+        const QByteArray rows = "0\t1\t2\t3\t4\n1\t5\t6\t7\t8\n";
+        QTest::newRow("ATF signals, in order of first appearance")
+            << "ATF " << atf + "\"Signals=\"\t\"IN 1\"\t\"IN 0\"\t\"IN 1\"\t\"IN 0\"\n"
+                   "\"Time (s)\"\t\"Trace #1 (pA)\"\t\"Trace #1 (pA)\"\t\"Trace #2 (pA)\"\t\"Trace #2 (pA)\"\n" + rows
+            << "1,3|2,4";
+        QTest::newRow("ATF with one signal stays one group whatever the units")
+            << "ATF " << atf + "\"Signals=\"\t\"IN 0\"\t\"IN 0\"\t\"IN 0\"\t\"IN 0\"\n"
+                   "Time (s)\tA (pA)\tB (mV)\tC (pA)\tD (mV)\n" + rows
+            << "1,2,3,4";
+        QTest::newRow("ATF signals not one per column: by units")
+            << "ATF " << atf + "\"Signals=\"\t\"IN 0\"\t\"IN 1\"\n"
+                   "Time (s)\tA (pA)\tB (mV)\tC (pA)\tD (mV)\n" + rows
+            << "1,3|2,4";
+        QTest::newRow("ATF without signals: by units as written")
+            << "ATF " << QByteArray("ATF\t1.0\n0\t5\nTime (s)\tA (pA)\tB (nA)\tC (pA)\tD (nA)\n") + rows
+            << "1,3|2,4";
+        QTest::newRow("own tab text by units")
+            << "vplt" << QByteArray("Time (s)\tVm (mV)\tI (pA)\tVm (mV)\n0\t1\t2\t3\n") << "1,3|2";
+        QTest::newRow("other delimited text by units")
+            << "TEXT" << QByteArray("Time (ms),I (pA),Vm (mV)\n0,1,2\n1,3,4\n") << "1|2";
+        QTest::newRow("one unit: one group")
+            << "TEXT" << QByteArray("Time (ms),I (pA),I (pA)\n0,1,2\n1,3,4\n") << "1,2";
+        QTest::newRow("numbered titles carry no units")
+            << "vplt" << QByteArray("Time\tSweep (1)\tSweep (2)\tSweep (3)\n0\t1\t2\t3\n") << "1,2,3";
+        QTest::newRow("no titles") << "TEXT" << QByteArray("0,1,2\n1,3,4\n") << "1,2";
+    }
+
+    void groupsBySignalOrUnits()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, text);
+        importPreferences().fBypassTextImportDialog = true;
+        importPreferences().autoText = true;
+        QTemporaryDir dir;
+        GraphDocumentImport document(fourCharCodeFromString(kind));
+        QCOMPARE(readAs(document, writeText(dir, text)), 0);
+        QTEST(groupSummary(document), "groups");
+        for (const Group* group : std::as_const(document.groups)) {
+            for (const Trace* trace : group->traces) {
+                QCOMPARE(trace->groupNumber, group->groupNumber);
+                QVERIFY(!trace->hidden);
+            }
+        }
+        QVERIFY(gAlerts.isEmpty());
+    }
+
+    void unitsOfTitles_data()
+    {
+        QTest::addColumn<QString>("units");
+        QTest::addColumn<QString>("baseUnits");
+        QTest::addColumn<double>("factor");
+
+        QTest::newRow("mV") << "mV" << "V" << 1e-3;
+        QTest::newRow("pA") << "pA" << "A" << 1e-12;
+        QTest::newRow("kHz") << "kHz" << "Hz" << 1e3;
+        QTest::newRow("mmHg stays") << "mmHg" << "mmHg" << 1.0;
+        QTest::newRow("dB stays") << "dB" << "dB" << 1.0;
+        QTest::newRow("Pa stays") << "Pa" << "Pa" << 1.0;
+        QTest::newRow("kPa") << "kPa" << "Pa" << 1e3;
+        QTest::newRow("ppm stays") << "ppm" << "ppm" << 1.0;
+        QTest::newRow("mM") << "mM" << "M" << 1e-3;
+        QTest::newRow("megohm") << "MOhm" << "Ohm" << 1e6;
+        QTest::newRow("quotient") << "mV/ms" << "V/ms" << 1e-3;
+        QTest::newRow("msec") << "msec" << "s" << 1e-3;
+        QTest::newRow("power") << "um^2" << "m^2" << 1e-12;
+    }
+
+    // The value 8 under "Signal (units)", read in base units; read without conversion and
+    // written again, the title is the same text.
+    void unitsOfTitles()
+    {
+        QFETCH(QString, units);
+        const QByteArray title = QStringLiteral("Signal (%1)").arg(units).toLatin1();
+        QTemporaryDir dir;
+        const QString path = writeText(dir, "Time (s)\t" + title + "\n0\t8\n1\t8\n");
+
+        GraphDocumentImport converted(fourCharCode("vplt"));
+        QCOMPARE(readAs(converted, path), 0);
+        QCOMPARE(converted.columns.size(), 2);
+        QTEST(converted.columns[1]->getUnits().convertToString(false), "baseUnits");
+        QFETCH(double, factor);
+        QVERIFY(qAbs(converted.columns[1]->dataArray->at(0) - 8 * factor) <= 1e-12 * 8 * factor);
+
+        dataPreferences().autoSI = false;
+        GraphDocumentImport asWritten(fourCharCode("vplt"));
+        QCOMPARE(readAs(asWritten, path), 0);
+        QCOMPARE(asWritten.columns[1]->dataArray->at(0), 8.0);
+        const QString out = dir.filePath("out.vplt");
+        QCOMPARE(asWritten.save(out), 0);
+        const QByteArray titleLine = bytesOf(out).split('\n').first();
+        QCOMPARE(titleLine, "Time (s)\t" + title);
+    }
+
     void failedWriteKeepsPreviousFile()
     {
         QTemporaryDir dir;
@@ -322,7 +437,8 @@ private slots:
         GraphDocumentImport document(fourCharCode("ATF "));
         QCOMPARE(readAs(document, path), 0);
         QVERIFY(gAlerts.isEmpty());
-        QCOMPARE(document.comment, QString::fromLatin1(lines[2].trimmed()));
+        // The comment is the header record without its quotes.
+        QCOMPARE(document.comment, QString::fromLatin1(lines[2].trimmed()).remove(QLatin1Char('"')));
         QCOMPARE(document.notes, notes.join('\n'));
         QCOMPARE(document.columns.size(), columnCount);
         QCOMPARE(titles.size(), columnCount);
@@ -346,6 +462,33 @@ private slots:
             QVERIFY2(qAbs(column->dataArray->at(0) - expected) <= 1e-12 * qAbs(expected), name.constData());
         }
         QCOMPARE(document.traces.size(), columnCount - 1);
+
+        // One group per signal that the "Signals=" record names for the Y columns, in order
+        // of first appearance; the signal's columns are its episodes.
+        QStringList signalOfColumn;
+        for (const QString& record : notes) {
+            if (record.startsWith(QLatin1String("\"Signals=\"")))
+                signalOfColumn = record.split(QLatin1Char('\t')).mid(1);
+        }
+        QCOMPARE(signalOfColumn.size(), columnCount - 1);
+        QStringList signalNames;
+        for (const QString& name : signalOfColumn) {
+            if (!signalNames.contains(name))
+                signalNames << name;
+        }
+        QCOMPARE(document.groups.size(), signalNames.size());
+        for (qsizetype g = 0; g < signalNames.size(); ++g) {
+            const Group* group = document.groups.value(int(g) + 1);
+            QVERIFY(group);
+            QList<const Column*> expected;
+            for (qsizetype c = 0; c < signalOfColumn.size(); ++c) {
+                if (signalOfColumn[c] == signalNames[g])
+                    expected << document.columns[c + 1];
+            }
+            QCOMPARE(group->traces.size(), expected.size());
+            for (qsizetype e = 0; e < expected.size(); ++e)
+                QCOMPARE(group->traces[e]->yColumn, expected[e]);
+        }
     }
 };
 

@@ -1,12 +1,13 @@
 // read-file [--kind CODE] PATH
 // Reads PATH through the import dispatch and prints one JSON object: the file, its kind,
-// the reader's result, the sample interval, the group and trace counts, and each column's
-// title, units, point count and first and last values, and the reader's warnings about data
-// the file lacks. Exits 0 when the reader gave 0.
+// the reader's result, the sample interval, the group and trace counts, each group's number,
+// title, units and trace count, each column's title, units, point count and first and last
+// values, and the reader's warnings about data the file lacks. Exits 0 when the reader gave 0.
 // Alerts go to standard error; no dialog is shown.
 
 #include "application/FileKinds.h"
 #include "data/Column.h"
+#include "data/Group.h"
 #include "data/SIUnits.h"
 #include "data/Variable.h"
 #include "framework/FourCharCode.h"
@@ -120,6 +121,14 @@ int main(int argc, char** argv)
                             data ? values(data, tail, n) : QStringLiteral("[]"));
     }
 
+    QStringList groups;
+    for (const Group* group : std::as_const(document.groups)) {
+        groups << QStringLiteral("    {\"group\": %1, \"title\": %2, \"units\": %3, \"traces\": %4}")
+                      .arg(group->groupNumber)
+                      .arg(json(group->title), json(group->units.convertToString(false)))
+                      .arg(group->traces.size());
+    }
+
     QString out = QStringLiteral("{\n");
     out += QStringLiteral("  \"file\": %1,\n").arg(json(path));
     out += QStringLiteral("  \"kind\": %1,\n").arg(json(fourCharCodeToString(kind)));
@@ -127,6 +136,10 @@ int main(int argc, char** argv)
     out += QStringLiteral("  \"sampleInterval\": %1,\n").arg(interval);
     out += QStringLiteral("  \"groups\": %1,\n").arg(document.groups.size());
     out += QStringLiteral("  \"traces\": %1,\n").arg(document.traces.size());
+    out += QStringLiteral("  \"groupList\": [");
+    if (!groups.isEmpty())
+        out += QLatin1Char('\n') + groups.join(QLatin1String(",\n")) + QLatin1String("\n  ");
+    out += QStringLiteral("],\n");
     QStringList warnings;
     for (const QString& warning : std::as_const(document.importWarnings))
         warnings << json(warning);
