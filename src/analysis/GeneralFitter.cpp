@@ -3,6 +3,7 @@
 #include "analysis/GeneralFitter.h"
 
 #include "analysis/GeneralFitDialogs.h"
+#include "calculator/VesCalcApplication.h"
 #include "data/Column.h"
 #include "data/GraphDocument.h"
 #include "data/Group.h"
@@ -18,7 +19,6 @@
 #include "interpreter/BusyState.h"
 #include "interpreter/Macro.h"
 #include "interpreter/RunState.h"
-#include "interpreter/VesCalcApplication.h"
 
 #include <QAbstractButton>
 #include <QComboBox>

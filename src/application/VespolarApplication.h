@@ -1,9 +1,9 @@
 #pragma once
 
+#include "calculator/VesCalcApplication.h"
 #include "graph-view/OutputState.h"
 #include "graph-window/GraphWindowServices.h"
 #include "graph-window/VespolarPreferences.h"
-#include "interpreter/VesCalcApplication.h"
 
 #include <QCursor>
 #include <QHash>

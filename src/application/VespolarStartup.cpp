@@ -4,6 +4,9 @@
 
 #include "analysis/ViewMeasurementHooks.h"
 #include "application/VespolarTextBuffer.h"
+#include "calculator/ProgramManager.h"
+#include "calculator/QuitSignals.h"
+#include "calculator/VesCalcTextWindow.h"
 #include "data/GraphDocument.h"
 #include "data/LegacyFileServicesFromFramework.h"
 #include "framework/Clock.h"
@@ -13,9 +16,6 @@
 #include "graph-window/VespolarMainWindow.h"
 #include "graph-window/VespolarWindowManager.h"
 #include "interpreter/Macro.h"
-#include "interpreter/ProgramManager.h"
-#include "interpreter/QuitSignals.h"
-#include "interpreter/VesCalcTextWindow.h"
 
 #include <QScopeGuard>
 #include <QThread>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interpreter/TextBuffer.h"
+#include "calculator/TextBuffer.h"
 
 // The results log: the text buffer plus the heading line (file name and analysis type) and
 // the column-title line of each block of analysis results. File names and headers already

@@ -1,21 +1,15 @@
 #pragma once
 
-// Progress of reading or writing a large graph file. The default shows a modal progress
-// dialog (after 2000 ms) when the program has a widget application, and nothing otherwise;
-// tests install a recorder.
+// Progress of reading or writing a large graph file. The default is the progress dialog
+// without a Cancel button; tests install a recorder.
+
+#include "framework/ProgressDialog.h"
 
 #include <memory>
 
 class QString;
 
-class GraphFileProgress
-{
-public:
-    virtual ~GraphFileProgress() = default;
-    virtual void setValue(int value) = 0;
-    // True once the user asked to stop; a report without a Cancel button never is.
-    virtual bool wasCanceled() const { return false; }
-};
+using GraphFileProgress = ProgressReport;
 
 // Starts a progress report with its label and total; null reports nothing.
 using GraphFileProgressFactory

@@ -6,6 +6,7 @@
 #include "data/Variable.h"
 #include "data/XColumn.h"
 #include "graph-import/GraphDocumentImport.h"
+#include "graph-import/HeaderFields.h"
 #include "graph-import/ImportColumns.h"
 #include "graph-import/ImportPreferences.h"
 
@@ -33,14 +34,6 @@ template<typename T>
 T bigEndianAt(const QByteArray& bytes, qsizetype at)
 {
     return qFromBigEndian<T>(bytes.constData() + at);
-}
-
-// Latin-1 text up to a zero byte, at most size - 1 characters, white space removed.
-QString fieldText(const QByteArray& bytes, qsizetype at, qsizetype size)
-{
-    QByteArrayView field = QByteArrayView(bytes).sliced(at, size - 1);
-    const qsizetype end = field.indexOf('\0');
-    return QString::fromLatin1(end < 0 ? field : field.first(end)).trimmed();
 }
 
 // Bytes of a column's values and of what follows them, by its type.
@@ -140,14 +133,15 @@ int GraphDocumentImport::readKaleidaGraph(QFile& file)
         if (length > 0 && data->memoryError())
             return 6;
         const qsizetype next = at + qsizetype(valueBytes(table.type, table.length));
-        const QString title = version == 5 ? fieldText(bytes, titlesAt + kTitleFieldSize * i, kTitleFieldSize)
-                                           : fieldText(bytes, next + kBlockTitleAt, kBlockTitleSize);
+        const QString title = version == 5
+            ? headerFieldText(bytes, titlesAt + kTitleFieldSize * i, kTitleFieldSize)
+            : headerFieldText(bytes, next + kBlockTitleAt, kBlockTitleSize);
         for (unsigned k = 0; k < length; ++k) {
             switch (table.type) {
             case 0: data->floatData()[k] = bigEndianAt<float>(bytes, at + 4 * qsizetype(k)); break;
             case 1: {
                 const qsizetype textAt = at + 6 * qsizetype(length) + kTextFieldSize * qsizetype(k);
-                data->floatData()[k] = fieldText(bytes, textAt, kTextFieldSize).toFloat();
+                data->floatData()[k] = headerFieldText(bytes, textAt, kTextFieldSize).toFloat();
                 break;
             }
             case 4: data->floatData()[k] = float(bigEndianAt<qint32>(bytes, at + 4 * qsizetype(k))); break;

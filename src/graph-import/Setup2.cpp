@@ -6,6 +6,7 @@
 #include "data/SIUnits.h"
 #include "data/Variable.h"
 #include "graph-import/GraphDocumentImport.h"
+#include "graph-import/HeaderFields.h"
 #include "graph-import/ImportColumns.h"
 
 #include <QDebug>
@@ -23,21 +24,13 @@ constexpr qsizetype kCommentSize = 10;
 constexpr qsizetype kLaterLabelsAt = 198; // channels 13 to 16
 constexpr qsizetype kLabelSize = 4;
 
-// Latin-1 text up to a zero byte, at most size - 1 characters, white space removed.
-QString headerText(const QByteArray& bytes, qsizetype at, qsizetype size)
-{
-    QByteArrayView field = QByteArrayView(bytes).sliced(at, size - 1);
-    const qsizetype end = field.indexOf('\0');
-    return QString::fromLatin1(end < 0 ? field : field.first(end)).trimmed();
-}
-
 // The label of channel c (from 1); channels past the 16th have none.
 QString channelLabel(const QByteArray& bytes, int c)
 {
     if (c <= 12)
-        return headerText(bytes, kFirstLabelsAt + kLabelSize * (c - 1), kLabelSize);
+        return headerFieldText(bytes, kFirstLabelsAt + kLabelSize * (c - 1), kLabelSize);
     if (c <= 16)
-        return headerText(bytes, kLaterLabelsAt + kLabelSize * (c - 13), kLabelSize);
+        return headerFieldText(bytes, kLaterLabelsAt + kLabelSize * (c - 13), kLabelSize);
     return {};
 }
 
@@ -57,7 +50,7 @@ int GraphDocumentImport::readSetup2(QFile& file)
     if (points < 10 || points > 500000)
         return kSetup2ReadError;
 
-    comment = headerText(bytes, kCommentAt, kCommentSize);
+    comment = headerFieldText(bytes, kCommentAt, kCommentSize);
     const int p = int(points);
     ImportColumns::insertXColumnAtFront(*this, ImportColumns::timeColumn(1.0 / rate, 1.0 / rate, p));
     longestColumnLength = p;

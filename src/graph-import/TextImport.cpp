@@ -1,8 +1,8 @@
 #include "graph-import/TextImport.h"
 
+#include "calculator/VesCalcApplication.h"
 #include "framework/DialogButtonSwapper.h"
 #include "framework/WindowManagerApplication.h"
-#include "interpreter/VesCalcApplication.h"
 
 #include "ui_TextImport.h"
 

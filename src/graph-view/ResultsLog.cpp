@@ -1,6 +1,6 @@
 #include "graph-view/ResultsLog.h"
 
-#include "interpreter/TextBuffer.h"
+#include "calculator/TextBuffer.h"
 
 void connectToResultsLog(QObject* source)
 {

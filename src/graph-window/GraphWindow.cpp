@@ -1,5 +1,7 @@
 #include "graph-window/GraphWindow.h"
 
+#include "calculator/ProgramManager.h"
+#include "calculator/VesCalcMenus.h"
 #include "data/Group.h"
 #include "framework/FourCharCode.h"
 #include "framework/WindowManagerApplication.h"
@@ -15,8 +17,6 @@
 #include "graph-window/VespolarMenus.h"
 #include "graph-window/VespolarPreferences.h"
 #include "graph-window/VespolarWindowManager.h"
-#include "interpreter/ProgramManager.h"
-#include "interpreter/VesCalcMenus.h"
 
 #include <QCloseEvent>
 #include <QFileInfo>

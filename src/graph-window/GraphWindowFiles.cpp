@@ -3,6 +3,7 @@
 
 #include "graph-window/GraphWindow.h"
 
+#include "calculator/VesCalcApplication.h"
 #include "data/CheckedSaveFile.h"
 #include "framework/DialogButtonSwapper.h"
 #include "framework/FourCharCode.h"
@@ -17,7 +18,6 @@
 #include "graph-window/VespolarPreferences.h"
 #include "graph-window/VespolarWindowManager.h"
 #include "interpreter/Macro.h"
-#include "interpreter/VesCalcApplication.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,11 +2,11 @@
 
 #include "graph-window/VespolarMenus.h"
 
+#include "calculator/VesCalcTextWindow.h"
 #include "data/GraphDocument.h"
 #include "graph-commands/GraphDocumentAnalyzer.h"
 #include "graph-window/GraphMenuItems.h"
 #include "graph-window/GraphWindow.h"
-#include "interpreter/VesCalcTextWindow.h"
 
 #include <QCoreApplication>
 #include <QMainWindow>

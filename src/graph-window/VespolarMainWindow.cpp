@@ -1,9 +1,11 @@
 #include "graph-window/VespolarMainWindow.h"
 
+#include "calculator/VesCalcApplication.h"
+#include "calculator/VesCalcTextWindow.h"
 #include "framework/EditMenu.h"
-#include "framework/VesEditorEdit.h"
 #include "framework/TextFormatMenu.h"
 #include "framework/TextSearch.h"
+#include "framework/VesEditorEdit.h"
 #include "framework/WindowManagerApplication.h"
 #include "graph-view/GraphView.h"
 #include "graph-window/GraphWindow.h"
@@ -11,8 +13,6 @@
 #include "graph-window/VespolarMenus.h"
 #include "graph-window/VespolarTextWindow.h"
 #include "graph-window/VespolarWindowManager.h"
-#include "interpreter/VesCalcApplication.h"
-#include "interpreter/VesCalcTextWindow.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interpreter/VesCalcMainWindow.h"
+#include "calculator/VesCalcMainWindow.h"
 
 #include <QPointer>
 

@@ -6,7 +6,7 @@
 // to that parent by slot name, and finds the window it reads its state from by a request
 // signal that the parent answers by writing the target into the menu.
 
-#include "interpreter/VesCalcMenus.h"
+#include "calculator/VesCalcMenus.h"
 
 #include <QMenu>
 #include <QPointer>

@@ -1,5 +1,6 @@
 #include "graph-window/VespolarTextWindow.h"
 
+#include "calculator/VesCalcApplication.h"
 #include "data/Column.h"
 #include "data/Variable.h"
 #include "framework/DialogButtonSwapper.h"
@@ -23,7 +24,6 @@
 #include "graph-window/VespolarPreferences.h"
 #include "graph-window/VespolarWindowManager.h"
 #include "interpreter/Macro.h"
-#include "interpreter/VesCalcApplication.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "interpreter/VesCalcTextWindow.h"
+#include "calculator/VesCalcTextWindow.h"
 
 class SelectedTextMenu;
 

@@ -1,9 +1,9 @@
 // VesCalculator: the calculator layer of Vespolar on its own.
 
+#include "calculator/QuitSignals.h"
+#include "calculator/VesCalcApplication.h"
 #include "framework/Clock.h"
 #include "framework/WindowManager.h"
-#include "interpreter/QuitSignals.h"
-#include "interpreter/VesCalcApplication.h"
 
 
 int main(int argc, char** argv)

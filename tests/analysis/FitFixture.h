@@ -4,8 +4,8 @@
 // format of the log, and reference data sets.
 // A test including this header ends with #include "moc_FitFixture.cpp".
 
+#include "calculator/TextBuffer.h"
 #include "graph-view/ViewEnvironment.h"
-#include "interpreter/TextBuffer.h"
 
 #include <QList>
 #include <QStringList>

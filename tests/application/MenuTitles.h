@@ -2,7 +2,7 @@
 
 // The titles a menu bar shows, for the menu-set tests.
 
-#include "interpreter/ProgramManager.h"
+#include "calculator/ProgramManager.h"
 
 #include <QAction>
 #include <QMainWindow>

@@ -3,6 +3,8 @@
 
 #include "GraphTestApplication.h"
 #include "application/VespolarApplication.h"
+#include "calculator/ProgramManager.h"
+#include "calculator/VesCalcTextWindow.h"
 #include "data/Column.h"
 #include "data/GraphDocument.h"
 #include "data/Group.h"
@@ -20,8 +22,6 @@
 #include "graph-window/GraphWindow.h"
 #include "graph-window/VespolarWindowManager.h"
 #include "interpreter/Macro.h"
-#include "interpreter/ProgramManager.h"
-#include "interpreter/VesCalcTextWindow.h"
 
 #include "GraphFixtures.h"
 #include "GraphWindowList.h"

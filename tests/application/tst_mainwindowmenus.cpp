@@ -2,6 +2,8 @@
 // request protocol, the forwarding of document commands, activation and closing.
 
 #include "application/VespolarApplication.h"
+#include "calculator/ProgramManager.h"
+#include "calculator/VesCalcTextWindow.h"
 #include "data/Column.h"
 #include "data/GraphDocument.h"
 #include "data/Trace.h"
@@ -9,17 +11,15 @@
 #include "data/XColumn.h"
 #include "framework/EditMenu.h"
 #include "framework/TextFormatMenu.h"
+#include "framework/VesEditorEdit.h"
 #include "framework/WindowManager.h"
 #include "graph-commands/GraphDocumentAnalyzer.h"
 #include "graph-view/GraphView.h"
 #include "graph-window/GraphWindow.h"
 #include "graph-window/VespolarMainWindow.h"
 #include "graph-window/VespolarMenus.h"
-#include "graph-window/VespolarWindowManager.h"
-#include "interpreter/ProgramManager.h"
-#include "framework/VesEditorEdit.h"
 #include "graph-window/VespolarTextWindow.h"
-#include "interpreter/VesCalcTextWindow.h"
+#include "graph-window/VespolarWindowManager.h"
 
 #include "GraphFixtures.h"
 #include "MenuTitles.h"

@@ -3,14 +3,14 @@
 // it saw as "key=value" lines.
 
 #include "application/VespolarApplication.h"
+#include "calculator/ProgramManager.h"
+#include "calculator/VesCalcTextWindow.h"
 #include "data/GraphDocument.h"
 #include "framework/Clock.h"
 #include "framework/VesEditorEdit.h"
 #include "graph-window/VespolarMainWindow.h"
 #include "graph-window/VespolarWindowManager.h"
 #include "interpreter/Macro.h"
-#include "interpreter/ProgramManager.h"
-#include "interpreter/VesCalcTextWindow.h"
 
 #include "StoreHelpers.h"
 #include "support/ModalAnswerer.h"

@@ -5,15 +5,15 @@
 //
 //   xvfb-run -a calculator_screenshot <picture.png> [<about.png>]
 
+#include "calculator/AboutVesCalcDialog.h"
+#include "calculator/ProgramManager.h"
+#include "calculator/VesCalcApplication.h"
+#include "calculator/VesCalcMenus.h"
+#include "calculator/VesCalcTextWindow.h"
 #include "framework/TextSearch.h"
 #include "framework/VesEditorEdit.h"
 #include "framework/WindowManager.h"
-#include "interpreter/AboutVesCalcDialog.h"
 #include "interpreter/Macro.h"
-#include "interpreter/ProgramManager.h"
-#include "interpreter/VesCalcApplication.h"
-#include "interpreter/VesCalcMenus.h"
-#include "interpreter/VesCalcTextWindow.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,16 +3,16 @@
 // Starts the calculator layer the way the program does (without splash and
 // plug-ins) and takes it down again, and the shared main() of its GUI tests.
 
+#include "calculator/ProgramManager.h"
+#include "calculator/TextBuffer.h"
+#include "calculator/VesCalcApplication.h"
+#include "calculator/VesCalcMainWindow.h"
+#include "calculator/VesCalcTextWindow.h"
 #include "framework/Settings.h"
 #include "framework/TextSearch.h"
 #include "framework/VesEditorEdit.h"
 #include "framework/WindowManager.h"
 #include "interpreter/Macro.h"
-#include "interpreter/ProgramManager.h"
-#include "interpreter/TextBuffer.h"
-#include "interpreter/VesCalcApplication.h"
-#include "interpreter/VesCalcMainWindow.h"
-#include "interpreter/VesCalcTextWindow.h"
 
 #include "support/EventHelpers.h"
 #include "support/ModalAnswerer.h"

@@ -7,8 +7,8 @@
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
-#include "interpreter/AboutVesCalcDialog.h"
-#include "interpreter/VesCalcMenus.h"
+#include "calculator/AboutVesCalcDialog.h"
+#include "calculator/VesCalcMenus.h"
 
 #include <QLabel>
 #include <QPushButton>

@@ -4,7 +4,7 @@
 
 #include "CalcTestLayer.h"
 
-#include "interpreter/VesCalcMenus.h"
+#include "calculator/VesCalcMenus.h"
 
 #include <QMenu>
 

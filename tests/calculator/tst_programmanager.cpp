@@ -3,9 +3,9 @@
 
 #include "CalcTestLayer.h"
 
+#include "calculator/ProgrammingPreferencesDialog.h"
 #include "framework/FileMenu.h"
 #include "interpreter/MacroTypes.h"
-#include "interpreter/ProgrammingPreferencesDialog.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -3,10 +3,10 @@
 
 #include "GraphProgramFixture.h"
 
+#include "calculator/VesCalcTextWindow.h"
 #include "graph-view/GroupView.h"
 #include "interpreter/BusyState.h"
 #include "interpreter/ErrorSuppression.h"
-#include "interpreter/VesCalcTextWindow.h"
 
 #include <QSet>
 #include <QtTest>

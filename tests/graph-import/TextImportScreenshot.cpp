@@ -3,8 +3,8 @@
 //
 //   xvfb-run -a textimport_screenshot [<folder>]   (default: screenshots/ in the build tree)
 
+#include "calculator/VesCalcApplication.h"
 #include "graph-import/TextImport.h"
-#include "interpreter/VesCalcApplication.h"
 
 #include <QCheckBox>
 #include <QDir>

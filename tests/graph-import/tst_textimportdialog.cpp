@@ -1,6 +1,7 @@
 // The text import dialog: its slots, the load and store mapping, and the dialog posed by
 // the reader of other delimited text.
 
+#include "calculator/VesCalcApplication.h"
 #include "data/Column.h"
 #include "data/DataPreferences.h"
 #include "data/GraphDocument.h"
@@ -10,7 +11,6 @@
 #include "graph-import/GraphDocumentImport.h"
 #include "graph-import/ImportPreferences.h"
 #include "graph-import/TextImport.h"
-#include "interpreter/VesCalcApplication.h"
 
 #include "support/ModalAnswerer.h"
 #include "TextFileFixtures.h"

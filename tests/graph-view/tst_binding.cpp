@@ -2,6 +2,7 @@
 // empty-document warning, the front queries, the hit test, the results log and the
 // output-state accessor.
 
+#include "calculator/TextBuffer.h"
 #include "data/Group.h"
 #include "data/Trace.h"
 #include "graph-view/DrawProgram.h"
@@ -11,7 +12,6 @@
 #include "graph-view/OutputState.h"
 #include "graph-view/ViewEnvironment.h"
 #include "interpreter/Macro.h"
-#include "interpreter/TextBuffer.h"
 
 #include "standin/GraphViewTestMain.h"
 #include "standin/StandInGraphHost.h"

@@ -2,6 +2,7 @@
 // tools on a real editor, the dialogs they pose, and the one Window menu.
 
 #include "application/VespolarApplication.h"
+#include "calculator/ProgramManager.h"
 #include "data/Column.h"
 #include "data/GraphDocument.h"
 #include "data/Variable.h"
@@ -16,7 +17,6 @@
 #include "graph-window/VespolarWindowManager.h"
 #include "graph-window/VespolarWindowMenu.h"
 #include "interpreter/Macro.h"
-#include "interpreter/ProgramManager.h"
 
 #include "application/GraphTestApplication.h"
 #include "application/MenuTitles.h"

@@ -1,8 +1,8 @@
-#include "interpreter/AboutVesCalcDialog.h"
+#include "calculator/AboutVesCalcDialog.h"
 
+#include "calculator/VesCalcApplication.h"
+#include "calculator/VesCalcMenus.h"
 #include "framework/PlatformUtilities.h"
-#include "interpreter/VesCalcApplication.h"
-#include "interpreter/VesCalcMenus.h"
 
 #include "ui_AboutVesCalcDialog.h"
 

@@ -1,6 +1,6 @@
-#include "interpreter/QuitSignals.h"
+#include "calculator/QuitSignals.h"
 
-#include "interpreter/VesCalcApplication.h"
+#include "calculator/VesCalcApplication.h"
 
 #include <QTimer>
 

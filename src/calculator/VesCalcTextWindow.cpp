@@ -1,5 +1,10 @@
-#include "interpreter/VesCalcTextWindow.h"
+#include "calculator/VesCalcTextWindow.h"
 
+#include "calculator/ProgramManager.h"
+#include "calculator/TextBuffer.h"
+#include "calculator/VesCalcApplication.h"
+#include "calculator/VesCalcMainWindow.h"
+#include "calculator/VesCalcMenus.h"
 #include "framework/EditMenu.h"
 #include "framework/FileMenu.h"
 #include "framework/HelpMenu.h"
@@ -10,11 +15,6 @@
 #include "framework/VesEditorEdit.h"
 #include "framework/WindowManager.h"
 #include "interpreter/Macro.h"
-#include "interpreter/ProgramManager.h"
-#include "interpreter/TextBuffer.h"
-#include "interpreter/VesCalcApplication.h"
-#include "interpreter/VesCalcMainWindow.h"
-#include "interpreter/VesCalcMenus.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>

@@ -1,13 +1,13 @@
-#include "interpreter/VesCalcMainWindow.h"
+#include "calculator/VesCalcMainWindow.h"
 
+#include "calculator/ProgramManager.h"
+#include "calculator/VesCalcMenus.h"
+#include "calculator/VesCalcTextWindow.h"
 #include "framework/EditMenu.h"
 #include "framework/TextFormatMenu.h"
 #include "framework/TextSearch.h"
 #include "framework/WindowManager.h"
 #include "framework/WindowManagerApplication.h"
-#include "interpreter/ProgramManager.h"
-#include "interpreter/VesCalcMenus.h"
-#include "interpreter/VesCalcTextWindow.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>

@@ -1,5 +1,9 @@
-#include "interpreter/VesCalcApplication.h"
+#include "calculator/VesCalcApplication.h"
 
+#include "calculator/ProgramManager.h"
+#include "calculator/TextBuffer.h"
+#include "calculator/VesCalcMainWindow.h"
+#include "calculator/VesCalcTextWindow.h"
 #include "framework/FourCharCode.h"
 #include "framework/PlatformUtilities.h"
 #include "framework/Settings.h"
@@ -7,10 +11,6 @@
 #include "interpreter/BusyState.h"
 #include "interpreter/Macro.h"
 #include "interpreter/MacroOutput.h"
-#include "interpreter/ProgramManager.h"
-#include "interpreter/TextBuffer.h"
-#include "interpreter/VesCalcMainWindow.h"
-#include "interpreter/VesCalcTextWindow.h"
 
 #include <QDir>
 #include <QFileInfo>

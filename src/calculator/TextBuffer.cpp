@@ -1,4 +1,4 @@
-#include "interpreter/TextBuffer.h"
+#include "calculator/TextBuffer.h"
 
 #include "framework/TextWindow.h"
 #include "framework/VesEditorEdit.h"

@@ -1,5 +1,9 @@
-#include "interpreter/VesCalcMenus.h"
+#include "calculator/VesCalcMenus.h"
 
+#include "calculator/AboutVesCalcDialog.h"
+#include "calculator/ProgramManager.h"
+#include "calculator/VesCalcApplication.h"
+#include "calculator/VesCalcTextWindow.h"
 #include "framework/EditMenu.h"
 #include "framework/MainWindow.h"
 #include "framework/PlatformUtilities.h"
@@ -9,10 +13,6 @@
 #include "framework/VesEditorEdit.h"
 #include "framework/WindowManager.h"
 #include "framework/WindowManagerApplication.h"
-#include "interpreter/AboutVesCalcDialog.h"
-#include "interpreter/ProgramManager.h"
-#include "interpreter/VesCalcApplication.h"
-#include "interpreter/VesCalcTextWindow.h"
 
 #include <QMainWindow>
 #include <QMenuBar>

@@ -1,13 +1,13 @@
-#include "interpreter/ProgramManager.h"
+#include "calculator/ProgramManager.h"
 
+#include "calculator/ProgrammingPreferencesDialog.h"
+#include "calculator/TextBuffer.h"
+#include "calculator/VesCalcApplication.h"
+#include "calculator/VesCalcTextWindow.h"
 #include "framework/DialogButtonSwapper.h"
 #include "framework/MainWindow.h"
 #include "framework/WindowManager.h"
 #include "interpreter/Macro.h"
-#include "interpreter/ProgrammingPreferencesDialog.h"
-#include "interpreter/TextBuffer.h"
-#include "interpreter/VesCalcApplication.h"
-#include "interpreter/VesCalcTextWindow.h"
 
 #include <QAction>
 #include <QCheckBox>

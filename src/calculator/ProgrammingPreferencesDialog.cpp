@@ -1,4 +1,4 @@
-#include "interpreter/ProgrammingPreferencesDialog.h"
+#include "calculator/ProgrammingPreferencesDialog.h"
 
 #include "ui_ProgrammingPreferencesDialog.h"
 
