@@ -2,6 +2,7 @@
 
 #include "application/VespolarApplication.h"
 
+#include "calculator/TextBuffer.h"
 #include "data/Column.h"
 #include "data/Variable.h"
 #include "data/XColumn.h"
@@ -16,7 +17,6 @@
 #include "graph-window/GraphWindow.h"
 #include "graph-window/VespolarWindowManager.h"
 #include "interpreter/Macro.h"
-#include "interpreter/TextBuffer.h"
 #include "numerics/RandomNumbers.h"
 
 #include <QDir>
