@@ -187,6 +187,20 @@ void GraphDocument::separateTracesIntoGroups()
         trace->groupNumber = number++;
         addTraceToGroup(trace);
     }
+    // A hidden trace kept in no group, or under a number a shown trace now has, would be
+    // filed elsewhere when the graph is read back: hidden groups move after the shown ones.
+    QMap<int, int> hiddenGroups;   // old group number -> new one
+    for (const Trace* trace : std::as_const(traces))
+        if (trace->hidden)
+            hiddenGroups.insert(trace->groupNumber, 0);
+    for (int& renumbered : hiddenGroups)
+        renumbered = number++;
+    for (Trace* trace : std::as_const(traces)) {
+        if (!trace->hidden)
+            continue;
+        trace->groupNumber = hiddenGroups.value(trace->groupNumber);
+        addTraceToGroup(trace);
+    }
 }
 
 void GraphDocument::createDefaultGroups()

@@ -56,7 +56,8 @@ public:
 
     void addTraceToGroup(Trace* trace);
     void createGroupsFromTraceGroupNumbers();
-    // Shown traces get groups 1, 2, 3 ...; hidden ones keep their number and stay unfiled.
+    // Shown traces get groups 1, 2, 3 ...; hidden traces follow, each hidden group kept
+    // together with its episodes under the next numbers.
     void separateTracesIntoGroups();
     // Every trace shown and in group 1.
     void createDefaultGroups();

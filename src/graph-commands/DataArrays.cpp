@@ -12,6 +12,7 @@
 #include "graph-view/GroupView.h"
 #include "interpreter/ValueKinds.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -45,6 +46,15 @@ bool isRangeId(quint16 id)
 {
     return id == GraphId::XRange || id == GraphId::YRange || id == GraphId::ERange
         || id == GraphId::ErrorBarRange;
+}
+
+// The panel of a group a program made. It starts below every panel there is, so that the
+// arrangement at the end of the run puts it after them, new panels by group number.
+void addProgramPanel(GraphView &view, Group *group)
+{
+    if (GroupView *panel = view.createGroupViewFromGroup(group))
+        panel->move(0, std::max(view.height(), 0));
+    view.arrangementPending = true;
 }
 
 } // namespace
@@ -304,7 +314,7 @@ void GraphMacro::checkTraceExists(int &trace)
         auto *made = new Group(created->groupNumber, created);
         d->groups.insert(made->groupNumber, made);
         currentView->tracesPending = true;
-        currentView->createGroupViewFromGroup(made);
+        addProgramPanel(*currentView, made);
     }
 }
 
@@ -323,7 +333,7 @@ void GraphMacro::checkGroupAndEpisodeExist(int &group, int &episode)
         d->traces.append(created);
         auto *made = new Group(group, created);
         d->groups.insert(group, made);
-        currentView->createGroupViewFromGroup(made);
+        addProgramPanel(*currentView, made);
         episode = 1;
         currentView->tracesPending = true;
         return;

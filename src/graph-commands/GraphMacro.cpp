@@ -427,6 +427,11 @@ void GraphMacro::updateGraphView(GraphView *view)
         view->autoScale(view->autoScaleX, view->autoScaleY);
         redraw = true;
     }
+    if (view->arrangementPending) {
+        // New panels start piled over the others: they are arranged as a new graph's are.
+        view->arrangementPending = false;
+        view->tidyGroups(view->autoScaleX, view->autoScaleY);
+    }
     if (view->layoutPending) {
         view->resizeGroups(view->rect().size());
         view->visibilityPending = true;

@@ -236,6 +236,10 @@ void GraphView::autoScale(bool scaleX, bool scaleY)
         autoScaleX = false;
     if (scaleY)
         autoScaleY = false;
+    // The margins and the X-axis strip are measured on the labels of the ranges: a layout
+    // taken before this auto-scale no longer fits them.
+    if (scaleX || scaleY)
+        layoutPending = true;
 }
 
 void GraphView::autoScaleGraphXAxis()

@@ -145,7 +145,7 @@ void GroupView::fastRepaint(bool copyToScreen)
     painter = &pixmapPainter;
     if (gridsDirty) {
         drawXGrid(graphView->xDisplayMin, graphView->xDisplayMax);
-        drawYGrid(yDisplayMin, yDisplayMax);
+        drawYGrid(graphView->xDisplayMin, graphView->xDisplayMax);
         gridsDirty = false;
     }
     fastDrawPlot(graphView->frontEpisode);

@@ -345,7 +345,7 @@ void GraphView::drawForOutput(QPainter& painter)
         panel->painter = &painter;
         panel->drawnToPixmap = false;
         panel->drawXGrid(xDisplayMin, xDisplayMax);
-        panel->drawYGrid(panel->yDisplayMin, panel->yDisplayMax);
+        panel->drawYGrid(xDisplayMin, xDisplayMax);
         panel->drawXAxis();
         panel->drawYAxis();
         panel->drawPlot(1, episodeCount);

@@ -565,6 +565,7 @@ public:
     bool episodesPending = false;
     bool tracesPending = false;
     bool redrawPending = false;
+    bool arrangementPending = false;          // panels a program made wait to be tidied
     int layoutCount = 0;                      // layouts done since binding
 
     int effectiveTitleSize = 12;              // points, after shrinking

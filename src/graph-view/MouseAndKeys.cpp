@@ -373,8 +373,21 @@ void GraphView::mouseReleaseEvent(QMouseEvent* event)
             drawZoomBoxOutline();
         buttonDown = false;
         if (!afterDoubleClick) {
-            mousePoint = clampToPlot(event->position().toPoint(), frontPlot(*this), zoomXOnly, zoomYOnly);
-            frontGroupView->doZoom();
+            const QPoint release = event->position().toPoint();
+            const ZoomTravel travel = zoomTravel(pressPoint, release);
+            bool zooms = !travel.tooSmall;
+            if (travel.click) {
+                mousePoint = pressPoint;
+            } else {
+                zoomXOnly = zoomXOnly || travel.xOnly;
+                zoomYOnly = zoomYOnly || travel.yOnly;
+                mousePoint = clampToPlot(release, frontPlot(*this), zoomXOnly, zoomYOnly);
+                // A drag that the plot's edges hold to a point is no click, and a drag
+                // that neither axis may take zooms nothing.
+                zooms = zooms && (mousePoint - pressPoint).manhattanLength() > 1 && !(zoomXOnly && zoomYOnly);
+            }
+            if (zooms)
+                frontGroupView->doZoom();
         }
     }
     afterDoubleClick = false;

@@ -6,6 +6,7 @@
 namespace {
 
 constexpr int kGrip = 15;
+constexpr int kZoomThreshold = 10;
 
 QPoint inPanel(const PanelHitArea& panel, QPoint point)
 {
@@ -177,5 +178,22 @@ ZoomBoxOutline zoomBoxOutline(QPoint press, QPoint mouse, const QRect& plot, boo
     const int left = out.signedWidth < 0 ? press.x() + out.signedWidth + 1 : press.x();
     const int top = out.signedHeight < 0 ? press.y() + out.signedHeight + 1 : press.y();
     out.rect = QRect(left, top, std::abs(out.signedWidth), std::abs(out.signedHeight));
+    return out;
+}
+
+ZoomTravel zoomTravel(QPoint press, QPoint release)
+{
+    ZoomTravel out;
+    const int dx = std::abs(release.x() - press.x());
+    const int dy = std::abs(release.y() - press.y());
+    const int m = dx + dy;
+    if (m <= 1) {
+        out.click = true;
+    } else if (m < kZoomThreshold) {
+        out.tooSmall = true;
+    } else {
+        out.xOnly = dx >= kZoomThreshold && dy < kZoomThreshold;
+        out.yOnly = dy >= kZoomThreshold && dx < kZoomThreshold;
+    }
     return out;
 }

@@ -96,3 +96,16 @@ struct ZoomBoxOutline {
 };
 
 ZoomBoxOutline zoomBoxOutline(QPoint press, QPoint mouse, const QRect& plot, bool zoomXOnly, bool zoomYOnly);
+
+// A finished zoom drag judged by the mouse's own travel from press to release. The end point
+// is held to the plot only afterwards, which can move it by many pixels: a click above or
+// beside the plot must stay a click. An axis the mouse moved along by less than the zoom
+// threshold is left alone when the other axis reaches it.
+struct ZoomTravel {
+    bool click = false;        // at most 1 pixel
+    bool tooSmall = false;     // 2 to 9 pixels: no zoom
+    bool xOnly = false;
+    bool yOnly = false;
+};
+
+ZoomTravel zoomTravel(QPoint press, QPoint release);

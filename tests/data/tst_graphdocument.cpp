@@ -72,7 +72,7 @@ private slots:
     void xColumnFromIndexKeepsEveryLink();
     void defaultTracesAndGroups();
     void groupsFromTraceNumbers();
-    void separateTracesLeavesHiddenUnfiled();
+    void separateTracesKeepsHiddenGroupsTogether();
     void groupTitleFromYColumn();
     void traceFromGroupAndEpisode();
     void alertsGoThroughTheWarningHandler_data();
@@ -231,22 +231,29 @@ void TestGraphDocument::groupsFromTraceNumbers()
     QCOMPARE(doc.groups[1]->title, QStringLiteral("B"));
 }
 
-void TestGraphDocument::separateTracesLeavesHiddenUnfiled()
+void TestGraphDocument::separateTracesKeepsHiddenGroupsTogether()
 {
     GraphDocument doc(fourCharCode("vplx"));
     fill(doc);
     doc.createDefaultTraces();
-    doc.traces.append(new Trace(3, doc.xColumns.first(), doc.columns[1], nullptr, nullptr));
+    for (int i = 0; i < 3; ++i)
+        doc.traces.append(new Trace(int(doc.traces.size()) + 1, doc.xColumns.first(), doc.columns[1], nullptr, nullptr));
     doc.createDefaultGroups();
-    doc.traces[1]->hidden = true;
-    doc.traces[1]->groupNumber = 7;
+    // Shown, hidden in 7, shown, hidden in 2, hidden in 7: group 2 is a number a shown trace gets.
+    const QList<int> numbers{1, 7, 1, 2, 7};
+    for (int i = 0; i < 5; ++i) {
+        doc.traces[i]->groupNumber = numbers.at(i);
+        doc.traces[i]->hidden = numbers.at(i) != 1;
+    }
     doc.separateTracesIntoGroups();
-    QCOMPARE(doc.groups.keys(), (QList<int>{1, 2}));
+    QCOMPARE(doc.groups.keys(), (QList<int>{1, 2, 3, 4}));
     QCOMPARE(doc.groups[1]->traces, QList<Trace*>{doc.traces[0]});
     QCOMPARE(doc.groups[2]->traces, QList<Trace*>{doc.traces[2]});
-    QCOMPARE(doc.traces[2]->groupNumber, 2);
-    QCOMPARE(doc.traces[1]->groupNumber, 7);
-    QCOMPARE(groupSizes(doc), (QList<int>{1, 1}));
+    QCOMPARE(doc.groups[3]->traces, QList<Trace*>{doc.traces[3]});
+    QCOMPARE(doc.groups[4]->traces, (QList<Trace*>{doc.traces[1], doc.traces[4]}));
+    for (const Group* group : std::as_const(doc.groups))
+        for (const Trace* trace : group->traces)
+            QCOMPARE(trace->groupNumber, group->groupNumber);
 }
 
 void TestGraphDocument::groupTitleFromYColumn()

@@ -251,7 +251,9 @@ void buildRichDocument(GraphDocument &doc)
     doc.traces.append(t2);
     doc.traces.append(new Trace(3, x, f));
     doc.traces.append(new Trace(4, x, sc));
-    doc.separateTracesIntoGroups(); // 1, 2, 3 for the shown ones; the hidden one stays unfiled
+    doc.separateTracesIntoGroups(); // 1, 2, 3 for the shown ones, 4 for the hidden one
+    // Graphs saved by earlier versions hold hidden traces in no group.
+    delete doc.groups.take(4);
     t2->groupNumber = 9;
 
     int n = 0;

@@ -40,6 +40,8 @@ private slots:
     void yDataCreatesTheNextTrace();
     void negativeTraceNumbers();
     void eDataAddsOneEpisode();
+    void panelsMadeByAProgramAreTiled_data();
+    void panelsMadeByAProgramAreTiled();
     void xDataOnAnEmptyDocument();
     void columnBeyondTheLastAppends();
     void rightHandSideReadsAnotherWindow();
@@ -112,6 +114,46 @@ void DataArraysTest::eDataAddsOneEpisode()
     QCOMPARE(valuesOf(group->traces.last()->yColumn->dataArray), (std::vector<double> { 7, 0 }));
     QCOMPARE(window->document->traces.size(), 6);
     QVERIFY(runner.viewOf(window)->episodeCount >= 3);
+}
+
+void DataArraysTest::panelsMadeByAProgramAreTiled_data()
+{
+    QTest::addColumn<QList<int>>("groups");
+    QTest::addColumn<QString>("program");
+    QTest::newRow("graph without groups") << QList<int>{}
+                                          << "for (t = 1; t <= 3; t++) { y[0] = t; YData(W, t) = y; }";
+    QTest::newRow("graph with two groups") << QList<int>{2, 2} << "EData(W, 5, 1) = y;";
+}
+
+void DataArraysTest::panelsMadeByAProgramAreTiled()
+{
+    QFETCH(QList<int>, groups);
+    QFETCH(QString, program);
+    GraphProgramRunner runner;
+    GraphDocumentAnalyzer *document = groups.isEmpty() ? new GraphDocumentAnalyzer(fourCharCode("vplx"))
+                                                       : documentWithGroups(groups);
+    GraphWindow *window = runner.openWindow(document);
+    GraphView *view = runner.viewOf(window);
+    runner.run(QStringLiteral("int t; double y[4]; y[1] = -2;\n")
+               + QString(program).replace(QLatin1String("W"), number(window)));
+    QVERIFY2(runner.errorText().isEmpty(), qPrintable(runner.output));
+    QCoreApplication::processEvents();
+
+    QCOMPARE(view->groupViews.size(), 3);
+    QVERIFY(view->frontGroupView);
+    // Tiled in group order, the new panels after those there were.
+    QList<int> order;
+    for (qsizetype i = 0; i < view->displayOrder.size(); ++i) {
+        const GroupView *panel = view->displayOrder.at(i);
+        order << panel->group->groupNumber;
+        QCOMPARE(panel->relativePosition, double(i) * (1.0 / 3));
+        QCOMPARE(panel->relativeHeight, 1.0 / 3);
+        QVERIFY(!panel->visibleRegion.isEmpty());
+    }
+    std::vector<int> sorted(order.begin(), order.end());
+    std::sort(sorted.begin(), sorted.end());
+    QCOMPARE(std::vector<int>(order.begin(), order.end()), sorted);
+    QVERIFY(!view->arrangementPending);
 }
 
 void DataArraysTest::xDataOnAnEmptyDocument()
@@ -399,7 +441,6 @@ void DataArraysTest::screenshotOfAFilledGraph()
     QVERIFY2(runner.errorText().isEmpty(), qPrintable(runner.output));
     QCOMPARE(window->document->traces.size(), 4);
     QCOMPARE(window->document->groups.value(2)->traces.size(), 2);
-    window->tileGroups();
     QCoreApplication::processEvents();
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QDir().mkpath(folder);

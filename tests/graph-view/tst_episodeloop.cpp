@@ -7,6 +7,7 @@
 #include "framework/Clock.h"
 #include "graph-view/DrawingHooks.h"
 #include "graph-view/DrawingProgress.h"
+#include "graph-view/GraphPreferences.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/GroupView.h"
 #include "graph-view/OutputState.h"
@@ -332,6 +333,51 @@ private slots:
         window.steps.clear();
         panel->fastRepaint(false);
         QVERIFY(!window.steps.contains(QStringLiteral("drawXGrid")));
+    }
+
+    // Grid lines span the X range in every drawing: a quick repaint and a picture for output
+    // show the plot as a full paint does.
+    void gridsMatchAFullPaint_data()
+    {
+        QTest::addColumn<bool>("output");
+        QTest::newRow("quick repaint") << false;
+        QTest::newRow("output") << true;
+    }
+
+    void gridsMatchAFullPaint()
+    {
+        QFETCH(bool, output);
+        Window window({3});
+        GraphView& view = *window.view;
+        GroupView* panel = window.panel(0);
+        view.horizontalMajorGridDisplayed = view.horizontalMinorGridDisplayed = view.verticalMajorGridDisplayed = true;
+        // A Y range unlike the X range: grid lines drawn over the wrong one are cut short.
+        panel->yDisplayMin = 0.2;
+        panel->yDisplayMax = 0.5;
+        panel->yAxisDisplayRangeChanged();
+        view.episodesDisplayed.fill(false);
+        view.resizeRedraw();
+        view.repaint();
+        const QRect inner = panel->plotRect.adjusted(2, 2, -2, -2);
+        const QImage full = panel->pixmap.toImage().copy(inner).convertToFormat(QImage::Format_RGB32);
+
+        QImage other;
+        if (output) {
+            QImage picture(view.size(), QImage::Format_RGB32);
+            picture.fill(graphPreferences().graphPaperColor);
+            {
+                QPainter painter(&picture);
+                view.drawForOutput(painter);
+            }
+            view.endOutput();
+            other = picture.copy(inner.translated(panel->topLeft()));
+        } else {
+            panel->erasePlotPixmap();
+            panel->gridsDirty = true;
+            panel->fastRepaint(false);
+            other = panel->pixmap.toImage().copy(inner).convertToFormat(QImage::Format_RGB32);
+        }
+        QCOMPARE(other, full);
     }
 };
 

@@ -413,6 +413,28 @@ private slots:
         QVERIFY(!view.autoScaleX && view.autoScaleY);
     }
 
+    // A hidden group stays one hidden group, under a number no shown trace takes, and Show All
+    // brings its episodes back together.
+    void separatingKeepsAHiddenGroupWhole()
+    {
+        Window window({2, 2, 1});
+        GraphView& view = *window.view;
+        view.getGroupViewByGroupNumber(1)->hideGroup();
+        view.separateTraces();
+
+        GraphDocument& document = *window.document;
+        QCOMPARE(document.groups.keys(), (QList<int>{1, 2, 3, 4}));
+        GroupView* hidden = view.getGroupViewByGroupNumber(4);
+        QVERIFY(hidden && hidden->hidden);
+        QCOMPARE(hidden->group->traces, (QList<Trace*>{document.traces.at(0), document.traces.at(1)}));
+        for (int number : {1, 2, 3})
+            QVERIFY(!view.getGroupViewByGroupNumber(number)->hidden);
+
+        view.showAllTraces();
+        QVERIFY(!hidden->hidden);
+        QCOMPARE(view.episodeCount, 2);
+    }
+
     void showAllAndRenumbering()
     {
         Window window({2, 2}, false);

@@ -37,6 +37,17 @@ struct Graph {
 
 using Fractions = QList<double>;
 
+// Everything a layout decides: margins, strip, font sizes and every panel's rectangles.
+QList<int> geometry(const GraphView& view)
+{
+    QList<int> out{view.plotLeft, view.plotRightMargin, view.plotWidth, view.xAxisHeight, view.effectiveTitleSize,
+                   view.effectiveLabelSize};
+    for (const GroupView* panel : view.groupViews)
+        for (const QRect& r : {QRect(*panel), QRect(panel->plotRect), QRect(panel->yAxisRect), QRect(panel->xAxisRect)})
+            out << r.x() << r.y() << r.width() << r.height();
+    return out;
+}
+
 } // namespace
 
 class LayoutTest : public QObject
@@ -73,7 +84,6 @@ private slots:
             graph.panel(i)->relativePosition = positions.at(i);
             graph.panel(i)->relativeHeight = heights.at(i);
         }
-        graph.view.resizeGroups(graph.view.size());
         graph.view.resizeGroups(graph.view.size());
         QCOMPARE(graph.view.xAxisHeight, 10);
         for (int i = 0; i < 2; ++i) {
@@ -159,7 +169,6 @@ private slots:
         graph.view.resizeGroups(graph.view.size());
         graph.view.resize(size);
         graph.view.resizeGroups(graph.view.size());
-        graph.view.resizeGroups(graph.view.size());
         QTEST(graph.view.effectiveTitleSize, "title");
         QTEST(graph.view.effectiveLabelSize, "label");
     }
@@ -179,6 +188,35 @@ private slots:
         graph.view.resizeGroups(QSize(-1, -1));
         graph.view.resizeGroups(QSize(0, 400));
         QCOMPARE(graph.view.legendRect.topLeft(), QPoint(200, 200));
+    }
+
+    // The first paint auto-scales the new graph after its panels were arranged: its layout is
+    // taken on the new ranges' labels, and a second layout changes nothing.
+    void firstPaintLaysOutForGood_data()
+    {
+        QTest::addColumn<int>("groups");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("titles");
+        QTest::newRow("one group") << 1 << QSize(640, 480) << false;
+        QTest::newRow("four groups with titles") << 4 << QSize(800, 800) << true;
+        QTest::newRow("eight groups, shrunk labels") << 8 << QSize(640, 480) << false;
+    }
+
+    void firstPaintLaysOutForGood()
+    {
+        QFETCH(int, groups);
+        QFETCH(QSize, size);
+        QFETCH(bool, titles);
+        Graph graph(groups, size);
+        graph.view.groupAxisTitlesDisplayed = titles;
+        graph.view.tileGroups();
+        graph.view.prepareToDrawGraph();
+        const QList<int> first = geometry(graph.view);
+        QVERIFY(graph.panel(0)->yDisplayMax > 1.0);
+
+        graph.view.resizeGroups(graph.view.size());
+
+        QCOMPARE(geometry(graph.view), first);
     }
 
     void badFractionsAndManyGroupsLayOut()

@@ -334,6 +334,9 @@ private slots:
         QTest::addColumn<bool>("xChanges");
         QTest::addColumn<bool>("yChanges");
         QTest::newRow("purely vertical in the plot") << "plot" << QPoint(0, 60) << false << true;
+        QTest::newRow("nearly vertical in the plot") << "plot" << QPoint(-7, 60) << false << true;
+        QTest::newRow("purely horizontal in the plot") << "plot" << QPoint(150, 0) << true << false;
+        QTest::newRow("nearly horizontal in the plot") << "plot" << QPoint(-150, 8) << true << false;
         QTest::newRow("in the X-axis area") << "x axis" << QPoint(120, -80) << true << false;
         QTest::newRow("in the Y-axis area") << "y axis" << QPoint(90, 40) << false << true;
     }
@@ -357,6 +360,37 @@ private slots:
         QCOMPARE(after.at(2) != before.at(2) || after.at(3) != before.at(3), yChanges);
         QVERIFY(after.at(0) < after.at(1));
         QVERIFY(after.at(2) < after.at(3));
+    }
+
+    // The end of a zoom drag is held to the plot; a click outside the plot is still a click.
+    void plainClicksBesideThePlotChangeNoRange_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::newRow("8 below the panel's top, just right of the Y axis") << "top left";
+        QTest::newRow("above the plot's right end") << "top right";
+        QTest::newRow("above the Y-axis labels") << "far left";
+    }
+
+    void plainClicksBesideThePlotChangeNoRange()
+    {
+        QFETCH(QString, where);
+        Graph graph;
+        graph.view->groupAxisTitlesDisplayed = true;
+        graph.view->verticalYTitles = false;
+        graph.view->resizeRedraw();
+        graph.settle();
+        const QRect plot = QRect(graph.panel->plotRect).translated(graph.panel->topLeft());
+        const QRect yAxis = QRect(graph.panel->yAxisRect).translated(graph.panel->topLeft());
+        const QPoint point = where == QLatin1String("top left") ? QPoint(yAxis.right(), graph.panel->top() + 8)
+            : where == QLatin1String("top right")               ? QPoint(plot.right() + 4, graph.panel->top() + 3)
+                                                                : QPoint(yAxis.left() + 4, graph.panel->top() + 3);
+        QVERIFY(plot.top() - point.y() >= 10);
+        const QList<double> before = graph.ranges();
+
+        QTest::mouseClick(graph.view, Qt::LeftButton, Qt::NoModifier, point);
+
+        QCOMPARE(graph.ranges(), before);
+        QVERIFY(graph.view->xZoomStack.isEmpty());
     }
 
     void doubleClickStepsBackAndTripleClickResets()

@@ -244,6 +244,34 @@ private slots:
             QCOMPARE(QSize(outline.signedWidth, outline.signedHeight), signedSize);
         }
     }
+
+    void zoomTravelDecidesClickAndAxes_data()
+    {
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<QString>("kind");
+        // The press is at (150, 100).
+        QTest::newRow("no travel") << QPoint(150, 100) << "click";
+        QTest::newRow("one pixel") << QPoint(150, 101) << "click";
+        QTest::newRow("two pixels") << QPoint(151, 101) << "small";
+        QTest::newRow("nine pixels") << QPoint(145, 104) << "small";
+        QTest::newRow("ten pixels both ways short") << QPoint(156, 104) << "box";
+        QTest::newRow("a wide box") << QPoint(300, 160) << "box";
+        QTest::newRow("purely horizontal") << QPoint(300, 100) << "x";
+        QTest::newRow("nine rows down, leftwards") << QPoint(20, 109) << "x";
+        QTest::newRow("purely vertical") << QPoint(150, 40) << "y";
+        QTest::newRow("nine columns aside") << QPoint(159, 160) << "y";
+    }
+
+    void zoomTravelDecidesClickAndAxes()
+    {
+        QFETCH(QPoint, release);
+        QFETCH(QString, kind);
+        const ZoomTravel travel = zoomTravel(QPoint(150, 100), release);
+        QCOMPARE(travel.click, kind == QLatin1String("click"));
+        QCOMPARE(travel.tooSmall, kind == QLatin1String("small"));
+        QCOMPARE(travel.xOnly, kind == QLatin1String("x"));
+        QCOMPARE(travel.yOnly, kind == QLatin1String("y"));
+    }
 };
 
 QTEST_GUILESS_MAIN(MouseTargetsTest)

@@ -768,9 +768,6 @@ private slots:
         view->xAxisDisplayRangeChanged();
         document.updateXSummary();
         paint(host);
-        // A new view's first layout can differ from its next one: save it settled.
-        view->layoutPending = true;
-        view->repaint();
         QCOMPARE(document.save(first), 0);
 
         OpenedIn<FramedHost> opened(first);
