@@ -34,7 +34,7 @@ QByteArray fuzzOutcome() { return outcome(); }
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     QTemporaryDir &folder = fuzzScratchFolder();
-    outcome().clear();
+    outcome().truncate(0);
     if (!folder.isValid())
         return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));

@@ -46,7 +46,19 @@ public:
     long polls = 0;
 };
 
-VespolarApplication &application() { return fuzzApplication("fuzz_graphprogram"); }
+QByteArray &outcome();
+
+// The application, with the interpreter's output collected for the outcome.
+VespolarApplication &application()
+{
+    static VespolarApplication &app = [] () -> VespolarApplication & {
+        VespolarApplication &made = fuzzApplication("fuzz_graphprogram");
+        QObject::connect(gMacro, &Macro::writeString,
+                         [](short, short, QString &piece) { outcome() += piece.toUtf8() + '\n'; });
+        return made;
+    }();
+    return app;
+}
 
 GraphDocumentAnalyzer *smallDocument()
 {
@@ -133,10 +145,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Macro &macro = *gMacro;
     const qint32 names = macro.nameTable.count;
     const QString text = QString::fromLatin1(reinterpret_cast<const char *>(data), qsizetype(size));
-    outcome().clear();
-    const QMetaObject::Connection written = QObject::connect(
-        &macro, &Macro::writeString,
-        [](short, short, QString &piece) { outcome() += piece.toUtf8() + '\n'; });
+    outcome().truncate(0);
     for (int suppressed = 0; suppressed <= 1; ++suppressed) {
         const QPointer<GraphWindow> window = graphWindow();
         BoundedBusyState busy;
@@ -153,7 +162,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         qDeleteAll(macro.findChildren<DelayedProgramExecutor *>());
         describeDocument(window.data());
     }
-    QObject::disconnect(written);
     macro.nameTable.count = names;
     macro.nameTable.names.resize(std::size_t(names));
     macro.nameTable.checksums.resize(std::size_t(names));

@@ -115,7 +115,7 @@ extern "C" const char *__asan_default_options()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     ScanningMacro &macro = interpreter();
-    outcome().clear();
+    outcome().truncate(0);
     const qint32 names = macro.nameTable.count;
     for (int flavour = Flavour::Pascal; flavour <= Flavour::C; ++flavour) {
         macro.programText = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
