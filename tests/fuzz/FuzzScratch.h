@@ -1,7 +1,7 @@
 #pragma once
 // The folder where fuzz targets write their inputs and saved files: in memory (/dev/shm)
 // where the system has one, since on a disk every write, removal and committed save waits
-// for the disk, which made these targets a hundred times slower than their readers.
+// for the disk.
 
 #include <QDir>
 #include <QString>
