@@ -1,9 +1,9 @@
-# Entry points: `make run`, `make test`, `make bench`, `make fuzz`.
+# Entry points: `make run`, `make test`, `make bench`, `make fuzz`, `make fuzz-long`.
 SHELL := /bin/bash
 JOBS ?= $(shell nproc)
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 
-.PHONY: deps run build test bench fuzz clean
+.PHONY: deps run build test bench fuzz fuzz-long clean
 
 deps:
 	@./scripts/install-deps
@@ -37,6 +37,15 @@ fuzz: deps
 	cmake -S . -B build/fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	    -DVESPOLAR_FUZZ=ON -DVESPOLAR_BUILD_TESTS=OFF
 	cmake --build build/fuzz -j $(JOBS) --target run_fuzzers
+
+# Not for CI: every fuzz target for FUZZ_SECONDS from its kept corpus, leaks checked after
+# every input; inputs that reach new code are merged back into tests/fuzz/corpus/.
+FUZZ_SECONDS ?= 240
+fuzz-long: deps
+	cmake -S . -B build/fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
+	    -DVESPOLAR_FUZZ=ON -DVESPOLAR_BUILD_TESTS=OFF
+	cmake --build build/fuzz -j $(JOBS) --target fuzzers
+	tests/fuzz/run-long build/fuzz $(FUZZ_SECONDS)
 
 clean:
 	rm -rf build

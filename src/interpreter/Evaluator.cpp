@@ -4,7 +4,9 @@
 // Each level reads its first token itself and returns with the first token that
 // does not belong to it as the current token; GetExpression puts that token back.
 // A level that finds the run aborted releases the operands it holds and returns
-// a real 0, so every caller may release whatever it gets.
+// a real 0, so every caller may release whatever it gets. Operands are held by
+// HeldOperand, which releases them on every way out; the operator functions
+// below only report, and leave what they do not hand on to the holders.
 
 #include "interpreter/Macro.h"
 
@@ -19,6 +21,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <utility>
 
 using namespace valueKinds;
 
@@ -28,19 +31,34 @@ constexpr double kIntegerBound = 2147483647.0;
 
 bool withinIntegerBound(double x) { return x >= -kIntegerBound && x <= kIntegerBound; }
 
-Variable dropBoth(Variable &a, Variable &b)
+// Owns an operand's storage until it is handed on with take(); releases it on
+// any other way out, an error or an abort included.
+class HeldOperand
 {
-    a.deleteArray();
-    b.deleteArray();
-    return makeDouble(0.0);
-}
+public:
+    explicit HeldOperand(const Variable &v)
+        : value(v)
+    { }
+    ~HeldOperand() { value.deleteArray(); }
+    HeldOperand(const HeldOperand &) = delete;
+    HeldOperand &operator=(const HeldOperand &) = delete;
 
-bool fail(Macro &m, Msg message, Variable &a, Variable &b)
+    Variable take() { return std::exchange(value, Variable()); }
+
+    Variable value;
+};
+
+bool fail(Macro &m, Msg message)
 {
     m.MacroError(m.message(message), true);
-    a.deleteArray();
-    b.deleteArray();
     return false;
+}
+
+// Replaces a value, releasing what it held.
+void replace(Variable &v, const Variable &with)
+{
+    v.deleteArray();
+    v = with;
 }
 
 bool isShortOrIntArray(const Variable &v)
@@ -101,10 +119,9 @@ bool combineLogical(Macro &m, Variable &left, Variable &right, bool isAnd)
             left.andWith(right);
         else
             left.orWith(right);
-        right.deleteArray();
         return true;
     }
-    return fail(m, Msg::LogicalExpressionExpected, left, right);
+    return fail(m, Msg::LogicalExpressionExpected);
 }
 
 // ---- comparisons ----
@@ -149,7 +166,7 @@ bool compare(Macro &m, quint16 op, Variable &left, Variable &right)
     const qint32 rt = right.type.code;
     if (isOrdering(op)) {
         if (!isScalar(left) || !isScalar(right))
-            return fail(m, Msg::CannotUseArrayHere, left, right);
+            return fail(m, Msg::CannotUseArrayHere);
         const bool r = orderedResult(op, scalarAsDouble(left), scalarAsDouble(right));
         left = makeBool(r);
         return true;
@@ -166,12 +183,9 @@ bool compare(Macro &m, quint16 op, Variable &left, Variable &right)
         equal = numericArraysEqual(left, right);
     } else {
         // Two bool arrays, string arrays or array lists: the left value comes through.
-        right.deleteArray();
         return true;
     }
-    left.deleteArray();
-    right.deleteArray();
-    left = makeBool(op == Token::Equal ? equal : !equal);
+    replace(left, makeBool(op == Token::Equal ? equal : !equal));
     return true;
 }
 
@@ -205,11 +219,10 @@ bool applySum(Macro &m, quint16 op, Variable &left, Variable &right)
     if (op == Token::Plus && left.type.code == VariableType::String
         && right.type.code == VariableType::String) {
         if (left.reference && !left.deepCopy())
-            return fail(m, Msg::NotEnoughMemory, left, right);
+            return fail(m, Msg::NotEnoughMemory);
         if (!left.value.string)
-            return fail(m, Msg::NotEnoughMemory, left, right);
+            return fail(m, Msg::NotEnoughMemory);
         left.value.string->append(stringOf(right));
-        right.deleteArray();
         return true;
     }
 
@@ -220,7 +233,7 @@ bool applySum(Macro &m, quint16 op, Variable &left, Variable &right)
             left.minus(right);
         } else {
             if (left.type.code != VariableType::Int)
-                return fail(m, Msg::IntegerExpressionExpected, left, right);
+                return fail(m, Msg::IntegerExpressionExpected);
             left.bitwiseOr(right);
         }
         return true;
@@ -230,15 +243,12 @@ bool applySum(Macro &m, quint16 op, Variable &left, Variable &right)
     const bool rightArray = right.isNumericArray();
     if (!(leftArray && (rightArray || isScalarNumber(right)))
         && !(rightArray && isScalarNumber(left)))
-        return fail(m, Msg::NumericExpressionExpected, left, right);
+        return fail(m, Msg::NumericExpressionExpected);
 
     if (op == Token::BitOr) {
         // With an array operand "|" does nothing: the array comes through.
-        if (leftArray) {
-            right.deleteArray();
-        } else {
-            left = right;
-        }
+        if (!leftArray)
+            left = std::exchange(right, Variable());
         return true;
     }
     const bool subtract = op == Token::Minus;
@@ -247,7 +257,6 @@ bool applySum(Macro &m, quint16 op, Variable &left, Variable &right)
             left.minus(right);
         else
             left.plus(right);
-        right.deleteArray();
     } else if (leftArray) {
         addScalar(left, right, subtract);
     } else {
@@ -255,7 +264,7 @@ bool applySum(Macro &m, quint16 op, Variable &left, Variable &right)
             subtractFromScalar(right, left);
         else
             addScalar(right, left, false);
-        left = right;
+        left = std::exchange(right, Variable());
     }
     return true;
 }
@@ -272,7 +281,7 @@ bool termOfScalars(Macro &m, quint16 op, Variable &left, Variable &right)
     }
     if (op == Token::Divide) {
         if (scalarAsDouble(right) == 0.0)
-            return fail(m, Msg::DivideByZero, left, right);
+            return fail(m, Msg::DivideByZero);
         if (left.type.code == VariableType::Int && right.type.code == VariableType::Int
             && integerQuotientFails(m, left, right))
             return false;
@@ -281,9 +290,9 @@ bool termOfScalars(Macro &m, quint16 op, Variable &left, Variable &right)
     }
     if (isQuotient(op)) {
         if (std::floor(scalarAsDouble(right) + 0.5) == 0.0)
-            return fail(m, Msg::DivideByZero, left, right);
+            return fail(m, Msg::DivideByZero);
         if (!withinIntegerBound(scalarAsDouble(left)) || !withinIntegerBound(scalarAsDouble(right)))
-            return fail(m, Msg::IntegerOverflow, left, right);
+            return fail(m, Msg::IntegerOverflow);
         if (op == Token::IntegerDivide)
             left.integerDivideBy(right);
         else
@@ -291,7 +300,7 @@ bool termOfScalars(Macro &m, quint16 op, Variable &left, Variable &right)
         return true;
     }
     if (left.type.code != VariableType::Int)
-        return fail(m, Msg::IntegerExpressionExpected, left, right);
+        return fail(m, Msg::IntegerExpressionExpected);
     if (op == Token::ShiftLeft)
         left.bitShiftLeft(right);
     else if (op == Token::ShiftRight)
@@ -316,7 +325,7 @@ bool termOfArrayAndScalar(Macro &m, quint16 op, Variable &left, Variable &right)
         return true;
     case Token::Divide:
         if (dc == 0.0)
-            return fail(m, Msg::DivideByZero, left, right);
+            return fail(m, Msg::DivideByZero);
         if (intDivisor && isShortOrIntArray(left) && integerQuotientFails(m, left, right))
             return false;
         if (intDivisor)
@@ -327,9 +336,9 @@ bool termOfArrayAndScalar(Macro &m, quint16 op, Variable &left, Variable &right)
     case Token::IntegerDivide:
     case Token::Modulo:
         if (std::floor(dc + 0.5) == 0.0)
-            return fail(m, Msg::DivideByZero, left, right);
+            return fail(m, Msg::DivideByZero);
         if (!intDivisor && (!withinIntegerBound(dc) || !withinIntegerBound(left.maxElement())))
-            return fail(m, Msg::IntegerOverflow, left, right);
+            return fail(m, Msg::IntegerOverflow);
         if (integerQuotientFails(m, left, right))
             return false;
         if (op == Token::IntegerDivide)
@@ -358,10 +367,8 @@ bool termOfScalarAndArray(Macro &m, quint16 op, Variable &left, Variable &right)
             right.multiplyBy(dc);
         break;
     case Token::Divide:
-        if (intLeft && isShortOrIntArray(right) && integerQuotientFails(m, left, right)) {
-            right.deleteArray();
+        if (intLeft && isShortOrIntArray(right) && integerQuotientFails(m, left, right))
             return false;
-        }
         if (intLeft)
             right.divideInto(ic);
         else
@@ -370,13 +377,11 @@ bool termOfScalarAndArray(Macro &m, quint16 op, Variable &left, Variable &right)
     case Token::IntegerDivide:
     case Token::Modulo:
         if (right.hasZeroElement(true))
-            return fail(m, Msg::DivideByZero, left, right);
+            return fail(m, Msg::DivideByZero);
         if (!intLeft && (!withinIntegerBound(dc) || !withinIntegerBound(right.maxElement())))
-            return fail(m, Msg::IntegerOverflow, left, right);
-        if (integerQuotientFails(m, left, right)) {
-            right.deleteArray();
+            return fail(m, Msg::IntegerOverflow);
+        if (integerQuotientFails(m, left, right))
             return false;
-        }
         if (op == Token::IntegerDivide)
             right.integerDivideInto(roundToInt(dc));
         else
@@ -386,7 +391,7 @@ bool termOfScalarAndArray(Macro &m, quint16 op, Variable &left, Variable &right)
         // Shifts and "&" with an array operand do nothing: the array comes through.
         break;
     }
-    left = right;
+    left = std::exchange(right, Variable());
     return true;
 }
 
@@ -398,22 +403,18 @@ bool termOfArrays(Macro &m, quint16 op, Variable &left, Variable &right)
         break;
     case Token::Divide:
         if (isShortOrIntArray(left) && isShortOrIntArray(right)
-            && integerQuotientFails(m, left, right)) {
-            right.deleteArray();
+            && integerQuotientFails(m, left, right))
             return false;
-        }
         left.divideBy(right);
         break;
     case Token::IntegerDivide:
     case Token::Modulo:
         if (right.hasZeroElement(true))
-            return fail(m, Msg::DivideByZero, left, right);
+            return fail(m, Msg::DivideByZero);
         if (!withinIntegerBound(left.maxElement()) || !withinIntegerBound(right.maxElement()))
-            return fail(m, Msg::IntegerOverflow, left, right);
-        if (integerQuotientFails(m, left, right)) {
-            right.deleteArray();
+            return fail(m, Msg::IntegerOverflow);
+        if (integerQuotientFails(m, left, right))
             return false;
-        }
         if (op == Token::IntegerDivide)
             left.integerDivideBy(right);
         else
@@ -422,7 +423,6 @@ bool termOfArrays(Macro &m, quint16 op, Variable &left, Variable &right)
     default:
         break;
     }
-    right.deleteArray();
     return true;
 }
 
@@ -438,7 +438,7 @@ bool applyTerm(Macro &m, quint16 op, Variable &left, Variable &right)
         return termOfScalarAndArray(m, op, left, right);
     if (leftArray && rightArray)
         return termOfArrays(m, op, left, right);
-    return fail(m, Msg::NumericExpressionExpected, left, right);
+    return fail(m, Msg::NumericExpressionExpected);
 }
 
 bool isTermOperator(quint16 op)
@@ -567,18 +567,18 @@ Variable operandsFrom(Macro &m, int minLevel)
 {
     if (minLevel >= kPowerLevel)
         return m.GetPower();
-    Variable left = m.GetPower();
+    HeldOperand left(m.GetPower());
     for (;;) {
         const int level = binaryLevel(m.currentCode);
         if (level < minLevel)
-            return left;
+            return left.take();
         const quint16 op = m.currentCode;
-        Variable right = operandsFrom(m, level + 1);
+        HeldOperand right(operandsFrom(m, level + 1));
         if (m.currentCode == Token::Aborted)
-            return dropBoth(left, right);
-        if (scalarArithmetic(op, left, right) || scalarOrdering(op, left, right))
+            return makeDouble(0.0);
+        if (scalarArithmetic(op, left.value, right.value) || scalarOrdering(op, left.value, right.value))
             continue;
-        if (!applyBinary(m, level, op, left, right))
+        if (!applyBinary(m, level, op, left.value, right.value))
             return makeDouble(0.0);
     }
 }
@@ -1115,23 +1115,22 @@ Variable Macro::GetTerm() { return operandsFrom(*this, 4); }
 
 Variable Macro::GetPower()
 {
-    Variable left = GetFactor();
+    HeldOperand left(GetFactor());
     if (currentCode != Token::Power)
-        return left;
-    if (!isScalarNumber(left) && !left.isNumericArray()) {
+        return left.take();
+    if (!isScalarNumber(left.value) && !left.value.isNumericArray()) {
         MacroError(message(Msg::NumericExpressionExpected), true);
-        left.deleteArray();
         return makeDouble(0.0);
     }
-    Variable exponent = GetFactor();
+    HeldOperand exponent(GetFactor());
     if (currentCode == Token::Aborted)
-        return dropBoth(left, exponent);
-    if (!isScalarNumber(exponent)) {
-        fail(*this, Msg::NumericExpressionExpected, left, exponent);
+        return makeDouble(0.0);
+    if (!isScalarNumber(exponent.value)) {
+        fail(*this, Msg::NumericExpressionExpected);
         return makeDouble(0.0);
     }
-    left.power(scalarAsDouble(exponent));
-    return left;
+    left.value.power(scalarAsDouble(exponent.value));
+    return left.take();
 }
 
 Variable Macro::GetFactor()

@@ -1,9 +1,10 @@
 // libFuzzer target: the kind of a file decided from its name, sidecar and content.
 #include "application/FileKinds.h"
+#include "FuzzOutcome.h"
+#include "FuzzScratch.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <cstddef>
 #include <cstdint>
@@ -17,11 +18,23 @@ void writeFile(const QString& path, const QByteArray& bytes)
         file.write(bytes);
 }
 
+// The kinds the last input was given, in the order asked.
+QByteArray &outcome()
+{
+    static QByteArray text;
+    return text;
+}
+
+void record(quint32 kind) { outcome() += QByteArray::number(kind, 16) + ' '; }
+
 } // namespace
+
+QByteArray fuzzOutcome() { return outcome(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static QTemporaryDir folder;
+    QTemporaryDir &folder = fuzzScratchFolder();
+    outcome().truncate(0);
     if (!folder.isValid())
         return 0;
     const QByteArray bytes(reinterpret_cast<const char*>(data), qsizetype(size));
@@ -31,10 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         writeFile(path, bytes);
         QFile::remove(sidecar);
         for (const auto remembered : {FileKinds::RememberedFilter::Other, FileKinds::RememberedFilter::TextEdit})
-            (void)FileKinds::fileKind(QFileInfo(path), remembered);
+            record(FileKinds::fileKind(QFileInfo(path), remembered));
         // The same bytes as the file's sidecar.
         writeFile(sidecar, bytes);
-        (void)FileKinds::fileKind(QFileInfo(path));
+        record(FileKinds::fileKind(QFileInfo(path)));
         QFile::remove(sidecar);
     }
     return 0;

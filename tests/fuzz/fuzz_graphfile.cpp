@@ -4,11 +4,13 @@
 // single column (reading one adds a series X column), and units whose text does not parse
 // back to themselves (unit "P" with suffix "/s" is written "P/s", which reads as prefix P).
 #include "data/GraphDocument.h"
+#include "FuzzOutcome.h"
+#include "FuzzScratch.h"
 
 #include <QByteArray>
 #include <QFile>
 #include <QString>
-#include <QTemporaryDir>
+#include <QCryptographicHash>
 
 #include <cstddef>
 #include <cstdint>
@@ -39,11 +41,21 @@ bool openAndSave(const QString &path, const QString &savedPath, qsizetype &colum
     return doc.save(savedPath) == 0;
 }
 
+// The last input's end: where it stopped, or a digest of the file it saved second.
+QByteArray &outcome()
+{
+    static QByteArray text;
+    return text;
+}
+
 } // namespace
+
+QByteArray fuzzOutcome() { return outcome(); }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir dir;
+    QTemporaryDir &dir = fuzzScratchFolder();
+    outcome() = "not read";
     static const bool quiet = [] {
         GraphDocument::setWarningHandler(ignoreAlert);
         qInstallMessageHandler(ignoreMessage);
@@ -69,5 +81,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!openAndSave(first, second, columns) || !openAndSave(second, third, columns)
         || readAll(second) != readAll(third))
         std::abort(); // a file we wrote must open and save to the same bytes
+    outcome() = QCryptographicHash::hash(readAll(second), QCryptographicHash::Sha1).toHex();
     return 0;
 }

@@ -1,8 +1,10 @@
 // libFuzzer target: program text run as C through the graph interpreter on one graph window,
 // under a busy state that stops the run after a bounded number of statements; once with
-// errors reported and once with them suppressed.
+// errors reported and once with them suppressed. The window is made once; every run starts
+// from a fresh small document in it.
 #include "application/VespolarApplication.h"
 #include "FuzzApplication.h"
+#include "FuzzOutcome.h"
 #include "data/Column.h"
 #include "data/Trace.h"
 #include "data/Variable.h"
@@ -11,6 +13,7 @@
 #include "framework/WindowManager.h"
 #include "graph-commands/GraphDocumentAnalyzer.h"
 #include "graph-commands/GraphMacro.h"
+#include "graph-view/GraphView.h"
 #include "graph-window/GraphWindow.h"
 #include "interpreter/BusyState.h"
 #include "interpreter/DelayedExecution.h"
@@ -18,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPointer>
 
 #include <cstddef>
 #include <cstdint>
@@ -42,7 +46,19 @@ public:
     long polls = 0;
 };
 
-VespolarApplication &application() { return fuzzApplication("fuzz_graphprogram"); }
+QByteArray &outcome();
+
+// The application, with the interpreter's output collected for the outcome.
+VespolarApplication &application()
+{
+    static VespolarApplication &app = [] () -> VespolarApplication & {
+        VespolarApplication &made = fuzzApplication("fuzz_graphprogram");
+        QObject::connect(gMacro, &Macro::writeString,
+                         [](short, short, QString &piece) { outcome() += piece.toUtf8() + '\n'; });
+        return made;
+    }();
+    return app;
+}
 
 GraphDocumentAnalyzer *smallDocument()
 {
@@ -61,9 +77,60 @@ GraphDocumentAnalyzer *smallDocument()
     return document;
 }
 
+// Gives the window a fresh small document, dropping the panels of the one before.
+void resetDocument(GraphWindow *window)
+{
+    window->graphView->deleteGroupsAndTags();
+    window->setDocument(smallDocument());
+    window->initializeGraphWindow(QFileInfo(QStringLiteral("/nonexistent/fuzz.vplx")));
+}
+
+GraphWindow *graphWindow()
+{
+    static QPointer<GraphWindow> window;
+    if (!window) {
+        window = application().createGraphWindow(QStringLiteral("fuzz"));
+        window->setDocument(smallDocument());
+        window->initializeGraphWindow(QFileInfo(QStringLiteral("/nonexistent/fuzz.vplx")));
+    } else {
+        resetDocument(window);
+    }
+    return window;
+}
+
+// What the runs of the last input wrote and left in the document.
+QByteArray &outcome()
+{
+    static QByteArray text;
+    return text;
+}
+
+void describeDocument(const GraphWindow *window)
+{
+    QByteArray &out = outcome();
+    const GraphDocument *document = window ? window->graphView->document : nullptr;
+    if (!document) {
+        out += "no document\n";
+        return;
+    }
+    for (const Trace *trace : document->traces)
+        out += "trace " + QByteArray::number(trace->traceNumber) + " group " + QByteArray::number(trace->groupNumber)
+            + "\n";
+    for (const Column *column : document->columns) {
+        out += "column " + QByteArray::number(column->index) + ":";
+        const Variable *values = column->dataArray;
+        const unsigned n = values ? values->size() : 0;
+        for (unsigned i = 0; i < n && i < 32; ++i)
+            out += " " + QByteArray::number(values->at(i));
+        out += "\n";
+    }
+}
+
 constexpr std::size_t kLongestRunText = 4096;
 
 } // namespace
+
+QByteArray fuzzOutcome() { return outcome(); }
 
 extern "C" const char *__asan_default_options()
 {
@@ -74,14 +141,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size > kLongestRunText)
         return 0;
-    VespolarApplication &app = application();
+    application();
     Macro &macro = *gMacro;
     const qint32 names = macro.nameTable.count;
     const QString text = QString::fromLatin1(reinterpret_cast<const char *>(data), qsizetype(size));
+    outcome().truncate(0);
     for (int suppressed = 0; suppressed <= 1; ++suppressed) {
-        GraphWindow *window = app.createGraphWindow(QStringLiteral("fuzz"));
-        window->setDocument(smallDocument());
-        window->initializeGraphWindow(QFileInfo(QStringLiteral("/nonexistent/fuzz.vplx")));
+        const QPointer<GraphWindow> window = graphWindow();
         BoundedBusyState busy;
         macro.setBusyState(&busy);
         macro.defaultFlavour = Flavour::C;
@@ -94,7 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         macro.setBusyState(nullptr);
         macro.UnloadPlugIns();
         qDeleteAll(macro.findChildren<DelayedProgramExecutor *>());
-        delete window;
+        describeDocument(window.data());
     }
     macro.nameTable.count = names;
     macro.nameTable.names.resize(std::size_t(names));

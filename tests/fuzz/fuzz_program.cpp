@@ -5,6 +5,7 @@
 #include "interpreter/BusyState.h"
 #include "interpreter/DelayedExecution.h"
 #include "interpreter/Macro.h"
+#include "FuzzOutcome.h"
 
 #include <QByteArray>
 #include <QString>
@@ -36,10 +37,27 @@ public:
     }
 };
 
+// What the interpreters wrote for the last input.
+QByteArray &outcome()
+{
+    static QByteArray text;
+    return text;
+}
+
+void collectOutput(Macro &macro)
+{
+    QObject::connect(&macro, &Macro::writeString,
+                     [](short, short, QString &piece) { outcome() += piece.toUtf8() + '\n'; });
+}
+
 ScanningMacro &interpreter()
 {
     // Never destroyed, so that no settings are written.
-    static ScanningMacro *macro = new ScanningMacro;
+    static ScanningMacro *macro = [] {
+        auto *made = new ScanningMacro;
+        collectOutput(*made);
+        return made;
+    }();
     return *macro;
 }
 
@@ -72,7 +90,11 @@ public:
 
 Macro &runningInterpreter()
 {
-    static Macro *macro = new Macro;
+    static Macro *macro = [] {
+        auto *made = new Macro;
+        collectOutput(*made);
+        return made;
+    }();
     return *macro;
 }
 
@@ -81,6 +103,8 @@ Macro &runningInterpreter()
 constexpr std::size_t kLongestRunText = 4096;
 
 } // namespace
+
+QByteArray fuzzOutcome() { return outcome(); }
 
 // Variables are bounded by the busy state; single allocations by the sanitizer.
 extern "C" const char *__asan_default_options()
@@ -91,6 +115,7 @@ extern "C" const char *__asan_default_options()
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     ScanningMacro &macro = interpreter();
+    outcome().truncate(0);
     const qint32 names = macro.nameTable.count;
     for (int flavour = Flavour::Pascal; flavour <= Flavour::C; ++flavour) {
         macro.programText = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));

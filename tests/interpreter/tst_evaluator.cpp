@@ -358,6 +358,20 @@ private slots:
             << "int i = 0;\nint j = 0;\ni = -2147483648;\nj = -1;\ni mod j" << "Integer overflow";
         QTest::newRow("double array by a zero element")
             << "double a[2];\ndouble b[2];\nb[0] = 1;\nc = a / b;\n\"no error\"" << "no error";
+        // A computed operand is the evaluator's own copy: the sanitizer build reports it
+        // as a leak unless the failed quotient releases it.
+        const QString computed = "int a[2];\nint b[2];\nint j = -1;\nint k = 0;\n";
+        QTest::newRow("computed int array by -1")
+            << computed + "a[0] = -2147483648;\n(a + k) / j" << "Integer overflow";
+        QTest::newRow("computed int array mod -1")
+            << computed + "a[0] = -2147483648;\n(a + k) mod j" << "Integer overflow";
+        QTest::newRow("computed int array by a zero element")
+            << computed + "b[0] = 1;\n(a + k) / b" << "Divide by zero";
+        QTest::newRow("computed int array mod an element -1")
+            << computed + "a[0] = -2147483648;\nb[0] = -1;\nb[1] = 1;\n(a + k) mod b" << "Integer overflow";
+        QTest::newRow("scalar over an array, then mod -1")
+            << "double d[2];\nint j = -1;\nd[0] = -1 / 2147483648;\nd[1] = 1;\n(1 / d) mod j"
+            << "Integer overflow";
     }
     void integerQuotientsReportFaults()
     {
