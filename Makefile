@@ -38,5 +38,12 @@ fuzz: deps
 	    -DVESPOLAR_FUZZ=ON -DVESPOLAR_BUILD_TESTS=OFF
 	cmake --build build/fuzz -j $(JOBS) --target run_fuzzers
 
+# Every picture for looking at the program, into build/screenshots/ (under xvfb-run).
+.PHONY: screenshots
+screenshots: deps
+	cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVESPOLAR_SANITIZE=ON -DVESPOLAR_BUILD_TESTS=ON
+	cmake --build build/test -j $(JOBS)
+	./scripts/screenshots
+
 clean:
 	rm -rf build
