@@ -47,5 +47,12 @@ fuzz-long: deps
 	cmake --build build/fuzz -j $(JOBS) --target fuzzers
 	tests/fuzz/run-long build/fuzz $(FUZZ_SECONDS)
 
+# Every picture for looking at the program, into build/screenshots/ (under xvfb-run).
+.PHONY: screenshots
+screenshots: deps
+	cmake -S . -B build/test $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DVESPOLAR_SANITIZE=ON -DVESPOLAR_BUILD_TESTS=ON
+	cmake --build build/test -j $(JOBS)
+	./scripts/screenshots
+
 clean:
 	rm -rf build

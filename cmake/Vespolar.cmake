@@ -25,7 +25,7 @@ endfunction()
 # HOME, XDG_CONFIG_HOME and XDG_DATA_HOME and the offscreen platform.
 function(vespolar_add_test name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${ARG_SOURCES})
+    add_executable(${name} ${ARG_SOURCES} "${PROJECT_SOURCE_DIR}/tests/support/WatchdogExit.cpp")
     target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
     target_compile_definitions(${name} PRIVATE
         VESPOLAR_TESTDATA_DIR="${PROJECT_SOURCE_DIR}/../shared/testdata"

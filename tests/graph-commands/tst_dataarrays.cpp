@@ -1,10 +1,12 @@
 // Data-array and axis expressions: programs reading and writing graph windows as arrays.
 
 #include "GraphProgramFixture.h"
+#include "support/ReadmeExamples.h"
 
 #include "graph-commands/AxisRecord.h"
 #include "graph-view/GroupView.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -58,6 +60,7 @@ private slots:
     void axisDecoderRefusesMalformedRecords();
     void malformedAxisRecordChangesNothing();
     void screenshotOfAFilledGraph();
+    void readmeExampleRuns();
 };
 
 void DataArraysTest::readSharesAndCopiesOnAssignment()
@@ -447,6 +450,40 @@ void DataArraysTest::screenshotOfAFilledGraph()
     QVERIFY(window->grab().save(folder + QStringLiteral("/filled-graph.png")));
 }
 
+// The README's graph example as a user copies it, on two graph windows; its
+// window numbers 1 and 2 become the numbers the fixture's windows have.
+void DataArraysTest::readmeExampleRuns()
+{
+    QString example;
+    for (const QString &block : readme::codeBlocks()) {
+        if (block.contains(QLatin1String("YData(")))
+            example = block;
+    }
+    QVERIFY2(!example.isEmpty(), "the README has no graph example");
+
+    GraphProgramRunner runner;
+    GraphWindow *second = runner.openWindow(documentWithGroups({ 1 }, 21), QStringLiteral("second"));
+    GraphWindow *first = runner.openWindow(documentWithGroups({ 2, 2 }, 21), QStringLiteral("first"));
+    const QStringList numbers = { QStringLiteral("0"), number(first), number(second) };
+    static const QRegularExpression call(QStringLiteral("\\b([A-Z]\\w*)\\(([012])\\b"));
+    QString text;
+    qsizetype from = 0;
+    for (const QRegularExpressionMatch &m : call.globalMatch(example)) {
+        text += example.mid(from, m.capturedStart(2) - from) + numbers.at(m.captured(2).toInt());
+        from = m.capturedEnd(2);
+    }
+    text += example.mid(from);
+
+    runner.run(text);
+    QVERIFY2(runner.errorText().isEmpty(), qPrintable(text + runner.output));
+    const std::vector<double> third = columnValues(first->document, 3);
+    std::vector<double> changed = third;
+    changed.front() = 0.0;
+    QCOMPARE(third.front(), 300.0); // the trace read is not changed with the copy
+    QCOMPARE(columnValues(first->document, 4), changed);
+    QCOMPARE(first->document->groups.value(2)->traces.size(), 3);
+}
+
 int main(int argc, char **argv)
 {
     GraphCommandsApplication application(QStringLiteral("Vespolar"), argc, argv);
@@ -457,3 +494,4 @@ int main(int argc, char **argv)
 }
 
 #include "tst_dataarrays.moc"
+

@@ -178,10 +178,11 @@ void TestDelayed::textFiringDuringARunRunsInsideIt()
     r.macro->setBusyState(&busy);
     const QString output = r.run(
         QStringLiteral("void p() { double local; local = 3; ExecuteAfterDelay(\"printf(\\\"fired "
-                       "\\\", local); local = 4\", 0); "
+                       "\\\", local); local = 4; exit; local = 5\", 0); "
                        "printf(\"p goes on \", local); }\n"
                        "p();\n"
                        "printf(\"after p\");\n"));
+    // An exit in the fired text ends that text only.
     QCOMPARE(output, QStringLiteral("fired 3 \np goes on 4 \nafter p\n"));
     QCOMPARE(busy.starts, 1);
     QCOMPARE(r.macro->runNesting, 0);
