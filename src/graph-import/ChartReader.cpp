@@ -127,6 +127,9 @@ ChartChannelBlock loadBlock(ChartData& data, int channel, int b, const QByteArra
     if (packedSize == 0)
         return block;
     const ChartBlockInfo& info = data.blocks.at(b);
+    if (packedSize > 0 && qint64(offset) + packedSize > data.dataFork.size()
+        && (data.firstBlockPastEnd < 0 || b < data.firstBlockPastEnd))
+        data.firstBlockPastEnd = b;
     if (packedSize < 0 || qint64(offset) + packedSize > data.dataFork.size() || !info.countFits) {
         qDebug("Chart channel %d block %d does not fit the file; left out", channel, b);
         return block;
@@ -369,7 +372,11 @@ int readChartForks(GraphDocument& document, ChartData& data, const QByteArray& d
     for (const auto& [x, y] : std::as_const(pairs))
         document.traces.append(new Trace(int(document.traces.size()) + 1, x, y));
     document.createDefaultGroups();
+    const int firstBlockPastEnd = data.firstBlockPastEnd;
+    const int blockCount = int(data.blocks.size());
     ClearChartData(data);
+    data.firstBlockPastEnd = firstBlockPastEnd;
+    data.blockCount = blockCount;
     return 0;
 }
 

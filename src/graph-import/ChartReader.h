@@ -70,6 +70,10 @@ struct ChartData
     std::optional<QByteArray> calibrationTable;   // 'UntA' 1, when the file has one
     QList<ChartBlockInfo> blocks;                 // the block table
     std::array<ChartChannel, kChannels> channels; // per channel
+    // The first block whose data lie past the end of the data fork, -1 when every block
+    // fits, and the number of blocks: kept after the import for the caller's warning.
+    int firstBlockPastEnd = -1;
+    int blockCount = 0;
 };
 
 namespace Chart {

@@ -163,7 +163,12 @@ bool GraphDocumentImport::canWrite(quint32 kind)
 
 int GraphDocumentImport::readChartFile(QFile& file)
 {
-    return Chart::readChart(*this, file, chartData);
+    const int result = Chart::readChart(*this, file, chartData);
+    if (result == 0 && chartData.firstBlockPastEnd >= 0)
+        addImportWarning(tr("the file ends inside block %1 of %2; the rest is missing")
+                             .arg(chartData.firstBlockPastEnd + 1)
+                             .arg(chartData.blockCount));
+    return result;
 }
 
 int GraphDocumentImport::readTecellaFile(QFile& file)

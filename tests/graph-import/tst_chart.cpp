@@ -378,6 +378,7 @@ void TestChart::damagedPartsAreReadWithinBounds_data()
     QTest::addColumn<QStringList>("titles");
     QTest::addColumn<int>("rows");
     QTest::addColumn<double>("firstValue"); // of the first channel
+    QTest::addColumn<int>("firstBlockPastEnd");
 
     auto changed = [](const char (&type)[5], qint16 id, const QByteArray& bytes) {
         Recording r = twoChannelsTwoBlocks();
@@ -391,18 +392,18 @@ void TestChart::damagedPartsAreReadWithinBounds_data()
     const double calibrated = 1e-3;
     QTest::newRow("'UntA' cut inside its record")
         << changed("UntA", 1, calibrationTable({calibrationRecord(true, 1.0, 2.0, "mV")}).first(20))
-        << both << 200 << 1.0;
-    QTest::newRow("'UntA' without the record") << changed("UntA", 1, QByteArray(4, '\0')) << both << 200 << 0.0;
+        << both << 200 << 1.0 << -1;
+    QTest::newRow("'UntA' without the record") << changed("UntA", 1, QByteArray(4, '\0')) << both << 200 << 0.0 << -1;
     QTest::newRow("'Alcc' with a partial entry")
-        << changed("Alcc", 1, blockTable({{100, 6}, {100, 7}}) + QByteArray(25, '\0')) << both << 200 << calibrated;
+        << changed("Alcc", 1, blockTable({{100, 6}, {100, 7}}) + QByteArray(25, '\0')) << both << 200 << calibrated << -1;
     QTest::newRow("'Alcc' with one entry")
-        << changed("Alcc", 1, blockTable({{100, 6}})) << both << 100 << calibrated;
+        << changed("Alcc", 1, blockTable({{100, 6}})) << both << 100 << calibrated << -1;
     QTest::newRow("title length past its text")
         << changed("STR ", 1099, QByteArray("\xF0Pre", 4)) << QStringList{QStringLiteral("Pre"), QStringLiteral("Im")}
-        << 200 << calibrated;
+        << 200 << calibrated << -1;
     QTest::newRow("title of no bytes")
         << changed("STR ", 1100, QByteArray()) << QStringList{QStringLiteral("Pressure"), QStringLiteral("A-D channel #  1")}
-        << 200 << calibrated;
+        << 200 << calibrated << -1;
 
     // A block that does not fit is left out of its channel, which then has times of its own.
     Recording r = twoChannelsTwoBlocks();
@@ -410,18 +411,18 @@ void TestChart::damagedPartsAreReadWithinBounds_data()
     map0.append({qint64(r.dataFork().size()), 200, 1, 8 + 16});
     map0.append({32 + 400, 200, 1, 8 + 16});
     r.resources[4].data = blockMap(map0);
-    QTest::newRow("block beyond the data fork") << r.dataFork() << both << 100 << (100 * 0.2 + 1.0) * 1e-3;
+    QTest::newRow("block beyond the data fork") << r.dataFork() << both << 100 << (100 * 0.2 + 1.0) * 1e-3 << 0;
     r.resources[4].data = blockMap({{32, 200, 1, 8 + 16}, {32 + 400, 200, 1, 6}});
-    QTest::newRow("unknown packing") << r.dataFork() << both << 100 << calibrated;
+    QTest::newRow("unknown packing") << r.dataFork() << both << 100 << calibrated << -1;
     r.resources[4].data = blockMap({{32, -2, 1, 8 + 16}, {32 + 400, 200, 1, 8 + 16}});
-    QTest::newRow("negative packed size") << r.dataFork() << both << 100 << (100 * 0.2 + 1.0) * 1e-3;
+    QTest::newRow("negative packed size") << r.dataFork() << both << 100 << (100 * 0.2 + 1.0) * 1e-3 << -1;
     r.resources[4].data = blockMap({{32, 200, 1, 8 + 16}, {32 + 400, 200, 1, 8 + 16 * 40}});
     // Units follow the channel's last block with data.
-    QTest::newRow("'UntA' record beyond the table") << r.dataFork() << both << 200 << 1.0;
+    QTest::newRow("'UntA' record beyond the table") << r.dataFork() << both << 200 << 1.0 << -1;
     r.resources[4].data = blockMap({{32, 200, 1, 8 + 16}}).append(QByteArray(5, '\0'));
-    QTest::newRow("block map shorter than the table") << r.dataFork() << both << 100 << calibrated;
+    QTest::newRow("block map shorter than the table") << r.dataFork() << both << 100 << calibrated << -1;
     QTest::newRow("block count above 16000")
-        << changed("Alcc", 1, blockTable({{16001, 6}, {100, 7}})) << both << 100 << (100 * 0.2 + 1.0) * 1e-3;
+        << changed("Alcc", 1, blockTable({{16001, 6}, {100, 7}})) << both << 100 << (100 * 0.2 + 1.0) * 1e-3 << -1;
 }
 
 void TestChart::damagedPartsAreReadWithinBounds()
@@ -430,9 +431,12 @@ void TestChart::damagedPartsAreReadWithinBounds()
     QFETCH(QStringList, titles);
     QFETCH(int, rows);
     QFETCH(double, firstValue);
+    QFETCH(int, firstBlockPastEnd);
     GraphDocument document(fourCharCode("CRec"));
     ChartData data;
     QCOMPARE(Chart::readChartForks(document, data, dataFork, {}), 0);
+    QCOMPARE(data.firstBlockPastEnd, firstBlockPastEnd);
+    QVERIFY(data.blockCount >= 1);
     QStringList read;
     for (const Column* column : std::as_const(document.columns)) {
         if (!column->isAnXAxisColumn())
