@@ -7,6 +7,8 @@
 #include "data/ScaledShortArray.h"
 #include "data/SeriesArray.h"
 #include "framework/TextFile.h"
+#include "interpreter/CompiledStatements.h"
+#include "interpreter/ExpressionCache.h"
 #include "interpreter/PlugInParameterBlock.h"
 #include "interpreter/ProgramLoading.h"
 
@@ -279,6 +281,9 @@ void Macro::UnloadPlugIns()
     runningProgram = nullptr;
     foundProgram = nullptr;
     programs.clear();
+    // Compiled forms and remembered expressions belong to the texts just forgotten.
+    compiledStatements.reset();
+    expressionCache.reset();
     ++bindingGeneration;
     ++statementEpoch;
 }

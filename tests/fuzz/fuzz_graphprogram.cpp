@@ -1,7 +1,7 @@
 // libFuzzer target: program text run as C through the graph interpreter on one graph window,
 // under a busy state that stops the run after a bounded number of statements; once with
-// errors reported and once with them suppressed. The window is made once; every run starts
-// from a fresh small document in it.
+// errors reported and once with them suppressed. The window is made once; every run ends by
+// giving it a fresh small document, so the next run starts from one.
 #include "application/VespolarApplication.h"
 #include "FuzzApplication.h"
 #include "FuzzOutcome.h"
@@ -77,14 +77,17 @@ GraphDocumentAnalyzer *smallDocument()
     return document;
 }
 
-// Gives the window a fresh small document, dropping the panels of the one before.
+// Gives the window a fresh small document, dropping the panels of the one before. Their tag
+// buttons go by deleteLater and no event loop runs here, so they are deleted at once.
 void resetDocument(GraphWindow *window)
 {
     window->graphView->deleteGroupsAndTags();
     window->setDocument(smallDocument());
     window->initializeGraphWindow(QFileInfo(QStringLiteral("/nonexistent/fuzz.vplx")));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// The window, made once; each run finds a fresh small document in it.
 GraphWindow *graphWindow()
 {
     static QPointer<GraphWindow> window;
@@ -92,8 +95,6 @@ GraphWindow *graphWindow()
         window = application().createGraphWindow(QStringLiteral("fuzz"));
         window->setDocument(smallDocument());
         window->initializeGraphWindow(QFileInfo(QStringLiteral("/nonexistent/fuzz.vplx")));
-    } else {
-        resetDocument(window);
     }
     return window;
 }
@@ -161,6 +162,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         macro.UnloadPlugIns();
         qDeleteAll(macro.findChildren<DelayedProgramExecutor *>());
         describeDocument(window.data());
+        // Release what the run made before the input ends, so that the fuzzer sees an input
+        // whose allocations balance and runs no leak check after it.
+        if (window)
+            resetDocument(window);
     }
     macro.nameTable.count = names;
     macro.nameTable.names.resize(std::size_t(names));
