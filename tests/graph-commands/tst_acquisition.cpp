@@ -8,8 +8,12 @@
 #include "data/ScaledShortArray.h"
 #include "framework/MainWindow.h"
 #include "framework/WindowManager.h"
+#include "support/CurrentFolderGuard.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
@@ -172,6 +176,8 @@ private slots:
 
     void escapeDuringTheWait_data();
     void escapeDuringTheWait();
+
+    void endToEndOnTheSimulatedDevice();
 
 private:
     GraphMacro &macro() { return GraphProgramRunner::macro(); }
@@ -664,6 +670,75 @@ void AcquisitionTest::escapeDuringTheWait()
     QCOMPARE(runner.global("t"), -2.0);
     QCOMPARE(runner.global("after"), ignore ? 1.0 : 0.0);
     clock.start();
+}
+
+// ---- end to end ----
+
+namespace {
+
+// The trace's Y values at the points.
+std::vector<double> traceValues(const Trace *trace, std::initializer_list<unsigned> points)
+{
+    std::vector<double> values;
+    const Variable *y = trace && trace->yColumn ? trace->yColumn->dataArray : nullptr;
+    for (unsigned i : points)
+        values.push_back(y ? y->at(i) : qQNaN());
+    return values;
+}
+
+} // namespace
+
+// The fixture protocol as a new user runs it: three sweeps of a 10 mV step into a graph window,
+// saved into the current folder and opened again.
+void AcquisitionTest::endToEndOnTheSimulatedDevice()
+{
+    QFile file(QStringLiteral(VESPOLAR_SOURCE_DIR "/tests/graph-commands/programs/step-protocol.vptx"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QString program = QString::fromLatin1(file.readAll());
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    CurrentFolderGuard guard;
+    QDir::setCurrent(folder.path());
+
+    GraphProgramRunner runner;
+    GraphWindow *window = runner.openWindow(new GraphDocumentAnalyzer(fourCharCode("vplx")), QStringLiteral("steps"));
+    window->resize(760, 530);
+    runner.run(program);
+    QVERIFY2(runner.errorText().isEmpty(), qPrintable(runner.output));
+    QCOMPARE(window->document->traces.size(), 6);
+    QVERIFY(window->saveAs(false));
+    const QString path = window->fullPath;
+    QVERIFY(QFileInfo(path).absolutePath() == QFileInfo(folder.path()).canonicalFilePath());
+    runner.closeWindows();
+
+    auto *app = static_cast<VespolarApplication *>(QCoreApplication::instance());
+    QVERIFY(app->openGraphFile(path));
+    auto *opened = qobject_cast<GraphWindow *>(gWindowManager->getFrontWindow());
+    QVERIFY(opened);
+    runner.windows << opened;
+    QCOMPARE(opened->document->traces.size(), 6);
+    const Group *currents = opened->document->groups.value(2);
+    const Group *commands = opened->document->groups.value(3);
+    QVERIFY(currents && commands);
+    QCOMPARE(currents->traces.size(), 3);
+    QCOMPARE(commands->traces.size(), 3);
+    for (int sweep = 0; sweep < 3; ++sweep) {
+        // The command in mV: 0 before and after the step, 10 during it.
+        const std::vector<double> command = traceValues(commands->traces.at(sweep), { 50, 200, 350 });
+        QVERIFY2(std::abs(command[0]) < 0.5 && std::abs(command[1] - 10.0) < 0.5 && std::abs(command[2]) < 0.5,
+                 qPrintable(QString::number(command[1])));
+        // The current in pA: the capacitive surge at the step's start, far above the noise.
+        const std::vector<double> current = traceValues(currents->traces.at(sweep), { 50, 100, 101 });
+        QVERIFY(std::abs(current[0]) < 40.0);
+        QVERIFY(std::max(current[1], current[2]) > 200.0);
+    }
+
+    opened->resize(760, 530);
+    runner.macro().updateGraphView(GraphProgramRunner::viewOf(opened));
+    QCoreApplication::processEvents();
+    const QString pictures = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(pictures);
+    QVERIFY(opened->grab().save(pictures + QStringLiteral("/acquired-steps.png")));
 }
 
 int main(int argc, char **argv)
