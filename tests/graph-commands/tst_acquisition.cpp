@@ -161,6 +161,7 @@ private slots:
     void convertDataScalesOnlyTheFirstChunk();
     void continuousRunTillTheEnd();
     void immediateReadsAndWrites();
+    void triggeredSweepAliasesAndProtocolBindings();
     void validation_data();
     void validation();
     void staleBindingIsRefused();
@@ -403,6 +404,36 @@ void AcquisitionTest::immediateReadsAndWrites()
     QCOMPARE(runner.global("v"), 0.0);
     QCOMPARE(runner.global("tv"), 0.0);
     QCOMPARE(runner.globalArray("bits"), std::vector<double>(16, 0.0));
+}
+
+void AcquisitionTest::triggeredSweepAliasesAndProtocolBindings()
+{
+    GraphProgramRunner runner;
+    runner.run(protocol(QStringLiteral("short trig[200];"),
+                        QStringLiteral("SearchForDevices(found, names); InitializeDevice(0);\n") + kSetUp
+                            + QStringLiteral("t = -2; acquireTriggeredTrace(100, t, 10, 1, 100, 1, trig);")));
+    QVERIFY2(runner.errorText().isEmpty(), qPrintable(runner.output));
+    QVERIFY(runner.global("t") > 0.0);
+    // The simulated event starts at the trigger point with exactly 0.
+    QCOMPARE(runner.globalVariable("trig")->at(20), 0.0);
+
+    QString globals;
+    QStringList names;
+    for (int k = 0; k < 66; ++k) {
+        globals += QStringLiteral("double p%1; ").arg(k);
+        names << QStringLiteral("p%1").arg(k);
+    }
+    runner.run(globals + QStringLiteral("\nInitializeProtocolGlobals(") + names.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    QVERIFY2(runner.errorText().isEmpty(), qPrintable(runner.output));
+    const auto bound = macro().protocolGlobals;
+    QCOMPARE(macro().symbolName(macro().globalStack[std::size_t(bound[0].index)].nameId), QByteArray("p0"));
+    QCOMPARE(macro().symbolName(macro().globalStack[std::size_t(bound[65].index)].nameId), QByteArray("p65"));
+
+    // One global short: the bindings stay as they were.
+    names.removeLast();
+    runner.run(QStringLiteral("InitializeProtocolGlobals(") + names.join(QStringLiteral(", ")) + QLatin1Char(')'));
+    QCOMPARE(runner.errorText(), QStringLiteral("\", \" expected"));
+    QCOMPARE(macro().protocolGlobals[65].index, bound[65].index);
 }
 
 // Each program stops with its message and leaves the arrays it names as they were.
