@@ -312,6 +312,10 @@ void GraphMacro::DoConvertStimulus()
         MacroError(message(Msg::NotEnoughMemory), true);
         return;
     }
+    // The output may be one of the waveforms, whose storage the resize has moved.
+    if (!boundListSamples(DACWaveforms, dacOn, dacCount, n, dacArrays)
+        || !boundListSamples(DigitalOutWaveforms, lineOn, kLines, n, lineArrays))
+        return;
     device->convertStimulus(dacOn, lineOn, n, dacArrays, lineArrays,
                             samplesOf(*levels), samplesOf(output));
 }

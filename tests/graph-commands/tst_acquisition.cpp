@@ -468,6 +468,10 @@ void AcquisitionTest::validation_data()
         << QString(kGlobals).replace(QStringLiteral("bool dacSel[4]"), QStringLiteral("double dacSel"))
             + sevens + QStringLiteral("convertStimulus(10, d);")
         << QStringLiteral("Acquisition global 1 is missing or of the wrong kind") << QByteArray("d") << seven;
+    // The waveform itself as the output: it grows under the stimulus built from it.
+    QTest::newRow("waveform as its own output")
+        << protocol(QString(), kSetUp + QStringLiteral("convertStimulus(100, dacWave[0]); d = dacWave[0]; print(d[100]);"))
+        << QString() << QByteArray("d") << std::vector<double> { 0, 0, 0 };
     QTest::newRow("15 digital levels")
         << QStringLiteral("short dac[4]; short lines[15]; lines[0] = 7; lines[1] = 7; lines[2] = 7;\n"
                           "setOutputLevels(0, dac, lines);")
@@ -507,6 +511,10 @@ void AcquisitionTest::validation()
     removeGlobals();
     runner.run(program + QStringLiteral("\nprint(42);"));
     QCOMPARE(runner.errorText(), report);
+    if (report.isEmpty()) {
+        QVERIFY2(runner.output.contains(QLatin1String("42")), qPrintable(runner.output));
+        return;
+    }
     QVERIFY(!runner.output.contains(QLatin1String("42")));
     QCOMPARE(runner.globalArray(array), unchanged);
 }
