@@ -175,6 +175,7 @@ private slots:
     void configurationBeforeInitialisation();
     void progressPanelDuringTheSearch();
 
+    void keyStopsTheWaitForAContinuousStart();
     void escapeDuringTheWait_data();
     void escapeDuringTheWait();
 
@@ -680,6 +681,21 @@ void AcquisitionTest::progressPanelDuringTheSearch()
 }
 
 // ---- keys ----
+
+// A key recorded before a start time a second ahead: nothing starts and the time reads -2.
+void AcquisitionTest::keyStopsTheWaitForAContinuousStart()
+{
+    TestKeys keys;
+    keys.key = 'a';
+    macro().currentDigitizer().setKeySource(&keys);
+    GraphProgramRunner runner;
+    const double start = Clock::current().secondsSinceBoot() + 1.0;
+    runner.run(QStringLiteral("double t; short s[0]; t = %1; acquireContinuous(0, 100, t, s);").arg(start, 0, 'f', 6));
+    QVERIFY2(runner.errorText().isEmpty(), qPrintable(runner.output));
+    QCOMPARE(runner.global("t"), -2.0);
+    QVERIFY(keys.reads > 0);
+    macro().deleteDigitizer();
+}
 
 void AcquisitionTest::escapeDuringTheWait_data()
 {
