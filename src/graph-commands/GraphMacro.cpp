@@ -20,6 +20,9 @@ GraphMacro::GraphMacro()
     // The base constructor filled its own names and messages; the graph ones follow.
     GraphMacro::InitializeFunctionSymbolTable();
     GraphMacro::InitializeErrorMessages();
+    shortArrayExpected = tr("\"short\" array variable expected");
+    intArrayExpected = tr("\"int\" array variable expected");
+    acquisitionGlobalMissing = tr("Acquisition global %1 is missing or of the wrong kind");
 }
 
 GraphMacro::~GraphMacro()
@@ -122,6 +125,63 @@ void GraphMacro::ExecuteCommand()
     case GraphId::NumberOfTags:
         graphCommandStandIn();
         break;
+    case GraphId::SearchForDigitizers:
+        DoSearchForDigitizers();
+        break;
+    case GraphId::InitializeDigitizer:
+        DoInitializeDigitizer();
+        break;
+    case GraphId::DigitizerConfiguration:
+        DoDigitizerConfiguration();
+        break;
+    case GraphId::InitializeAcquisitionGlobals:
+        DoInitializeAcquisitionGlobals();
+        break;
+    case GraphId::InitializeProtocolGlobals:
+        DoInitializeProtocolGlobals();
+        break;
+    case GraphId::ConvertStimulus:
+        DoConvertStimulus();
+        break;
+    case GraphId::SetSampleRateAndChannels:
+        DoSetSampleRateAndChannels();
+        break;
+    case GraphId::SetADCGain:
+        DoSetADCGain();
+        break;
+    case GraphId::ConvertData:
+        DoConvertData();
+        break;
+    case GraphId::ReadADCInput:
+        DoReadADCInput();
+        break;
+    case GraphId::ReadTelegraphChannel:
+        DoReadTelegraphChannel();
+        break;
+    case GraphId::ReadTTLInputs:
+        DoReadTTLInputs();
+        break;
+    case GraphId::WriteDACOutput:
+        DoWriteDACOutput();
+        break;
+    case GraphId::SetOutputLevels:
+        DoSetOutputLevels();
+        break;
+    case GraphId::AcquireSingleTrace:
+        DoAcquireSingleTrace();
+        break;
+    case GraphId::AcquireTriggeredTrace:
+        DoAcquireTriggeredTrace();
+        break;
+    case GraphId::AcquireContinuous:
+        DoAcquireContinuous();
+        break;
+    case GraphId::UpdateContinuous:
+        DoUpdateContinuous();
+        break;
+    case GraphId::StopContinuous:
+        DoStopContinuous();
+        break;
     default:
         // Every other graph command: its handler is not built yet.
         graphCommandStandIn();
@@ -145,6 +205,10 @@ Variable GraphMacro::ExecuteFunction()
         *v.value.string = clickedToolbarName;
         return v;
     }
+    case GraphId::SequenceLength:
+        return DoSequenceLength();
+    case GraphId::DigitizerHasADCPreamplifier:
+        return DoDigitizerHasADCPreamplifier();
     default:
         return graphFunctionStandIn();
     }
@@ -445,11 +509,5 @@ void GraphMacro::updateGraphView(GraphView *view)
 }
 
 // ---- acquisition ----
-
-void GraphMacro::deleteDigitizer()
-{
-    delete digitizer;
-    digitizer = nullptr;
-}
 
 void GraphMacro::deleteMultiClampManager() { }

@@ -5,6 +5,8 @@
 // graph command finds its window, document, view, trace and group, and the update of the
 // graph windows after a run.
 
+#include "digitizer/Digitizer.h"
+#include "graph-commands/DigitizerKindStep.h"
 #include "interpreter/Macro.h"
 
 #include <QColor>
@@ -14,8 +16,9 @@
 #include <QStringList>
 
 #include <array>
+#include <initializer_list>
+#include <memory>
 
-class Digitizer;
 class GraphDocumentAnalyzer;
 class GraphView;
 class GroupView;
@@ -68,6 +71,27 @@ enum : quint16 {
     NumberOfEvents = 373,
     NumberOfTags = 378,
     ClickedButtonToolbarName = 493,
+    SearchForDigitizers = 498,
+    InitializeDigitizer = 499,
+    DigitizerConfiguration = 500,
+    InitializeAcquisitionGlobals = 501,
+    InitializeProtocolGlobals = 502,
+    ConvertStimulus = 503,
+    SequenceLength = 504,
+    DigitizerHasADCPreamplifier = 505,
+    SetSampleRateAndChannels = 506,
+    SetADCGain = 507,
+    ConvertData = 508,
+    ReadADCInput = 509,
+    ReadTelegraphChannel = 510,
+    ReadTTLInputs = 511,
+    WriteDACOutput = 512,
+    SetOutputLevels = 513,
+    AcquireSingleTrace = 514,
+    AcquireTriggeredTrace = 515,
+    AcquireContinuous = 516,
+    UpdateContinuous = 517,
+    StopContinuous = 518,
 };
 }
 
@@ -146,8 +170,45 @@ public:
     void checkReturnedTraceNumber(int trace);
 
     // ---- acquisition ----
+    static constexpr int kDeviceTableSize = 20; // devices a search lists
+    static constexpr int kAcquisitionBindings = 11;
+    static constexpr int kProtocolBindings = 66;
+
+    // Destroys the current digitizer and clears every reference to it.
     void deleteDigitizer();
     void deleteMultiClampManager();
+    // The current digitizer; the simulated device, initialised, when there is none yet.
+    Digitizer &currentDigitizer();
+    // Registers the search step of its kind (88, 1320 or 6251), replacing the one before;
+    // false, with the step dropped, for another kind.
+    bool setDigitizerKindStep(std::unique_ptr<DigitizerKindStep> step);
+    // The kind steps of the search: each appends what its kind finds to the device table.
+    void searchForHEKADigitizers(int &count);
+    void searchForDigidata1320Digitizers(int &count);
+    void searchForNIDigitizers(int &count);
+
+    // The acquisition commands.
+    void DoSearchForDigitizers();
+    void DoInitializeDigitizer();
+    void DoDigitizerConfiguration();
+    void DoInitializeAcquisitionGlobals();
+    void DoInitializeProtocolGlobals();
+    void DoConvertStimulus();
+    Variable DoSequenceLength();
+    Variable DoDigitizerHasADCPreamplifier();
+    void DoSetSampleRateAndChannels();
+    void DoSetADCGain();
+    void DoConvertData();
+    void DoReadADCInput();
+    void DoReadTelegraphChannel();
+    void DoReadTTLInputs();
+    void DoWriteDACOutput();
+    void DoSetOutputLevels();
+    void DoAcquireSingleTrace();
+    void DoAcquireTriggeredTrace();
+    void DoAcquireContinuous();
+    void DoUpdateContinuous();
+    void DoStopContinuous();
 
     // ---- state, in this order ----
     GraphDocumentAnalyzer *currentDocument = nullptr; // document of the last window argument
@@ -171,7 +232,21 @@ public:
     int penFontStyle = 1;
     bool errorsSuppressed = false; // errors are counted, not reported
     std::array<double, 4> rangeQueryValues { 0.0, 0.0, 0.05, 0.1 };
-    Digitizer *digitizer = nullptr; // owned
+    std::shared_ptr<Digitizer> digitizer; // the current digitizer; none until one is needed
+    // The device object of each kind, in search order: HEKA, Digidata, National Instruments.
+    std::array<std::shared_ptr<Digitizer>, DigitizerKindStep::kSlots> kindDevices;
+    std::array<DigitizerDescription, kDeviceTableSize> deviceTable {}; // records of the last search
+    int deviceCount = 0; // records the last search filled
+    // A binding: the global-stack index of a program variable and that variable's name.
+    struct GlobalBinding
+    {
+        qint32 index = -1;
+        qint32 nameId = -1;
+    };
+    std::array<GlobalBinding, kAcquisitionBindings> acquisitionGlobals {};
+    std::array<GlobalBinding, kProtocolBindings> protocolGlobals {};
+    // The search step of each kind, in search order; none registered by default.
+    std::array<std::unique_ptr<DigitizerKindStep>, DigitizerKindStep::kSlots> kindSteps;
 
 protected:
     // The stand-ins of the families whose handlers are built elsewhere.
@@ -192,7 +267,34 @@ private:
     // Looks the bound window up again; false after it went away.
     bool rebind(QWidget *window);
 
+    // ---- acquisition helpers ----
+    // The current digitizer shared, so that it outlives the command that uses it.
+    std::shared_ptr<Digitizer> sharedDigitizer();
+    // Makes a new simulated device current and initialises it.
+    void useSimulatedDigitizer(int deviceIndex);
+    // Reads "(" count globals ")" into bindings; nothing changes after an error.
+    void readGlobalBindings(GlobalBinding *bindings, int count);
+    // The variable of acquisition binding position (1 to 11) when it still names the bound
+    // global, has one of the kinds and at least length elements; null after reporting.
+    Variable *acquisitionGlobal(int position, std::initializer_list<qint32> kinds, qint64 length = 0);
+    // Element i of the array list of binding position, of one of the kinds; null after reporting.
+    Variable *acquisitionGlobalElement(Variable &list, int position, unsigned i,
+                                       std::initializer_list<qint32> kinds);
+    // For each selected entry below count: element i of the array list of binding position, a
+    // 16-bit array of at least length values, whose samples go to arrays[i] (and the element
+    // to elements[i] when given). False after reporting.
+    bool boundListSamples(int position, const bool *selected, int count, qint64 length, short **arrays,
+                          Variable **elements = nullptr);
+    // Reports, and false, unless the array holds at least n elements.
+    bool checkLength(const Variable &array, qint64 n);
+    // Reports, and false, unless the argument just read is a 16-bit array.
+    bool checkShortArray(const Variable &array);
+    bool checkPositive(int n);
+
     std::array<QString, std::size_t(GraphMsg::Count)> graphMessages;
+    QString shortArrayExpected; // the messages of the acquisition commands
+    QString intArrayExpected;
+    QString acquisitionGlobalMissing;
     SuppressedErrors *suppressedRecord = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // libFuzzer target: program text run as C through the graph interpreter on one graph window,
 // under a busy state that stops the run after a bounded number of statements; once with
-// errors reported and once with them suppressed. The window is made once; every run ends by
+// errors reported and once with them suppressed. A clock that leaps a second at every reading
+// and a key recorded after a while end the acquisition commands' waits. The window is made once; every run ends by
 // giving it a fresh small document, so the next run starts from one.
 #include "application/VespolarApplication.h"
 #include "FuzzApplication.h"
@@ -9,6 +10,7 @@
 #include "data/Trace.h"
 #include "data/Variable.h"
 #include "data/XColumn.h"
+#include "framework/Clock.h"
 #include "framework/FourCharCode.h"
 #include "framework/WindowManager.h"
 #include "graph-commands/GraphDocumentAnalyzer.h"
@@ -43,7 +45,23 @@ public:
             bytes += gMacro->globalStack[std::size_t(i)].variable.sizeInBytes();
         return bytes > kBytes;
     }
+    // Escape, once a wait has looked for a key often enough.
+    int lastKey() const override { return ++keyReads > kKeyReads ? 27 : 0; }
+    static constexpr long kKeyReads = 1000;
     long polls = 0;
+    mutable long keyReads = 0;
+};
+
+// Leaps a second at every reading, from the same start for every input.
+class LeapingClock : public Clock
+{
+public:
+    double secondsSinceBoot() const override
+    {
+        seconds += 1.0;
+        return seconds;
+    }
+    mutable double seconds = 1000.0;
 };
 
 QByteArray &outcome();
@@ -147,6 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const qint32 names = macro.nameTable.count;
     const QString text = QString::fromLatin1(reinterpret_cast<const char *>(data), qsizetype(size));
     outcome().truncate(0);
+    LeapingClock clock;
+    Clock *previousClock = Clock::install(&clock);
     for (int suppressed = 0; suppressed <= 1; ++suppressed) {
         const QPointer<GraphWindow> window = graphWindow();
         BoundedBusyState busy;
@@ -167,6 +187,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         if (window)
             resetDocument(window);
     }
+    Clock::install(previousClock);
+    if (auto *graph = dynamic_cast<GraphMacro *>(&macro))
+        graph->deleteDigitizer();
     macro.nameTable.count = names;
     macro.nameTable.names.resize(std::size_t(names));
     macro.nameTable.checksums.resize(std::size_t(names));
