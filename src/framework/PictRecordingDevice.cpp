@@ -253,7 +253,6 @@ public:
         transform = QTransform();
         pen = QPen();
         brush = QBrush();
-        font = QFont();
         clipEnabled = false;
         clip = pictureRect(frame);
         textPixels = 0;
@@ -339,7 +338,6 @@ private:
     QTransform transform;        // the painter's transform to device coordinates
     QPen pen;                    // the painter's pen
     QBrush brush;                // the painter's brush
-    QFont font;                  // the painter's font
     bool clipEnabled = false;    // the painter clips
     PicRect clipRect;            // the painter's clip while enabled, in picture coordinates
     PicRect clip;                // the clip the drawing should have
@@ -367,8 +365,6 @@ void PictPaintEngine::updateState(const QPaintEngineState& state)
         pen = state.pen();
     if (flags & DirtyBrush)
         brush = state.brush();
-    if (flags & DirtyFont)
-        font = state.font();
     const bool wasClipping = clipEnabled;
     if (flags & DirtyClipEnabled)
         clipEnabled = state.isClipEnabled();
@@ -934,7 +930,9 @@ void PictPaintEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
     const QString text = textItem.text();
     if (text.isEmpty())
         return;
-    const QFont itemFont = textItem.font();
+    // The painter draws the underline of its own text as a line, so the face leaves it out.
+    QFont itemFont = textItem.font();
+    itemFont.setUnderline(false);
     if (!plainTransform()) {
         // Turned text has no opcode: its outlines, filled in the pen's colour.
         QPainterPath path;

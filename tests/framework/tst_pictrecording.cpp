@@ -422,6 +422,27 @@ void TestPictRecording::boundaryCases_data()
                QCOMPARE(picture.ops[5].data, rgbData(qRgb(255, 255, 255)));
            });
 
+    QTest::newRow("text faces, the painter underlining its own text")
+        << Drawing([](QPainter& p, PictRecorder& recorder) {
+               QFont times(QStringLiteral("Times"), 10);
+               times.setItalic(true);
+               times.setUnderline(true);
+               p.setFont(times);
+               p.drawText(10, 20, QStringLiteral("a"));
+               recorder.moveTo(10, 40);
+               recorder.drawString("b");
+           })
+        << Check([](const pict::Picture& picture) {
+               QCOMPARE(opsOf(picture, 0x0003).size(), 1);
+               QCOMPARE(pict::s16(opsOf(picture, 0x0003)[0].data, 0), 20);
+               QList<int> faces;
+               for (const pict::Op& op : opsOf(picture, 0x0004))
+                   faces.append(quint8(op.data[0]));
+               QCOMPARE(faces, QList<int>({2, 6}));
+               QCOMPARE(opsOf(picture, 0x0028).size(), 2);
+               QVERIFY(!pict::segments(picture).isEmpty() || !opsOf(picture, 0x0031).isEmpty());
+           });
+
     QTest::newRow("rotated text is outlines, not text")
         << Drawing([](QPainter& p, PictRecorder&) {
                p.translate(100, 300);
