@@ -87,6 +87,8 @@ struct PicRect
 // Coordinates past the 16-bit range would wrap to the other side of the picture.
 qint16 clamped(double c)
 {
+    if (std::isnan(c))
+        return 0;
     return qint16(std::floor(std::clamp(c, -32768.0, 32767.0) + 0.5));
 }
 
@@ -240,7 +242,7 @@ public:
     PictPaintEngine(QRect frame, double dpi, const QPaintDevice* device)
         : QPaintEngine(AllFeatures)
         , frame(frame)
-        , dpi(std::isfinite(dpi) && dpi > 0 ? dpi : 72.0)
+        , dpi(std::isfinite(dpi) && dpi > 0 ? std::min(dpi, 32767.0) : 72.0)
         , device(device)
         , clip(pictureRect(frame))
         , writtenClip(clip)
@@ -940,7 +942,7 @@ void PictPaintEngine::drawTextItem(const QPointF& p, const QTextItem& textItem)
         fillPath(transform.map(path), pen.color());
         return;
     }
-    const int size = int(std::lround(fontPixelSize(itemFont) * transform.m22()));
+    const int size = int(std::lround(std::clamp(fontPixelSize(itemFont) * transform.m22(), 1.0, 32767.0)));
     writeText(transform.map(p), encodeMacRoman(text), itemFont, size, pen.color());
 }
 
@@ -980,8 +982,7 @@ QByteArray PictPaintEngine::picture() const
     header.put16(opHeader);
     header.put16(0xFFFE); // version -2: an extended picture
     header.put16(0);
-    const qint64 resolution
-        = std::min<qint64>(std::llround(dpi * 65536.0), std::numeric_limits<qint32>::max());
+    const qint64 resolution = std::llround(dpi * 65536.0);
     header.put32(resolution);
     header.put32(resolution);
     header.putRect(whole);

@@ -179,6 +179,15 @@ void TestPictRecording::goldenHeaderAndFileBytes()
                                           .toHex(' '));
     QCOMPARE(pict::u16(bytes, 0), int(bytes.size() % 65536));
     QCOMPARE(device.fileBytes(), QByteArray(512, '\0') + bytes);
+
+    // A resolution that is no resolution records at 72 dpi.
+    for (double dpi : {0.0, -300.0, qQNaN(), qInf()}) {
+        PictRecordingDevice odd(QRect(0, 0, 600, 400), dpi);
+        const QByteArray picture = odd.picture();
+        QVERIFY(pict::read(picture).error.isEmpty());
+        QCOMPARE(picture.mid(2, 8), QByteArray::fromHex("0000 0000 0190 0258"));
+        QCOMPARE(picture.mid(20, 8), QByteArray::fromHex("00480000 00480000"));
+    }
 }
 
 void TestPictRecording::painterFindsTheDevice()
@@ -475,6 +484,7 @@ void TestPictRecording::boundaryCases_data()
                p.drawPolygon(QPolygonF({QPointF(0, 0), QPointF(qQNaN(), 1), QPointF(3, 3)}));
                p.drawImage(QPoint(0, 0), QImage());
                p.drawImage(QRectF(0, 0, 0, 0), patternImage(4, 4));
+               p.setClipRect(QRectF(qQNaN(), 0, 5, 5));
            })
         << Check([](const pict::Picture& picture) { QCOMPARE(codesOf(picture), QList<quint16>{0x0001}); });
 
