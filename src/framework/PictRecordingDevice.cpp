@@ -323,7 +323,7 @@ private:
     double writeText(QPointF at, const QByteArray& macRoman, const QFont& font, int size,
                      const QColor& colour);
 
-    // Outlines and fills in device coordinates.
+    // Outlines and fills of points the painter's transform, or the one given, maps to the device.
     void strokeRun(const QPointF* points, int count, bool close);
     void writeRun(const QPointF* points, int count, bool close, const QTransform& t);
     void framePolygon(const QPointF* points, int count);

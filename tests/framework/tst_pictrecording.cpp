@@ -34,11 +34,6 @@ QList<pict::Op> opsOf(const pict::Picture& picture, quint16 code)
     return found;
 }
 
-bool isLineCode(quint16 code)
-{
-    return code >= 0x0020 && code <= 0x0023;
-}
-
 // Records a drawing and reads the picture back; a picture the reader refuses fails the test.
 pict::Picture record(const Drawing& draw, QRect frame = QRect(0, 0, 600, 400), double dpi = 72)
 {
