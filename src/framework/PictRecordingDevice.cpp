@@ -319,7 +319,7 @@ private:
     void writeRect(quint16 op, const PicRect& r);
     void writePolygon(quint16 op, const std::vector<PicPoint>& points);
     void writeBand(const std::vector<QPointF>& polygon, bool columns, double low, double high);
-    void writeImageStrip(const QImage& strip, const PicRect& destination);
+    void writeImageStrip(const QImage& image, QRect strip, const PicRect& destination);
     double writeText(QPointF at, const QByteArray& macRoman, const QFont& font, int size,
                      const QColor& colour);
 
@@ -796,13 +796,14 @@ void PictPaintEngine::drawImage(const QRectF& r, const QImage& image, const QRec
     const PicRect destination = toPicture(target);
     if (destination.isEmpty())
         return;
-    const QImage source = image.copy(sourceRect).convertToFormat(QImage::Format_RGB32);
+    // A page snapshot can be hundreds of megabytes: the pixels are copied only to convert them.
+    const QImage source = image.convertToFormat(QImage::Format_RGB32);
     syncClipAndBackground();
     // Copied pixels are tinted by any foreground other than black or background other than white.
     setColour(Qt::black);
     setBackground(Qt::white);
-    const int w = source.width();
-    const int h = source.height();
+    const int w = sourceRect.width();
+    const int h = sourceRect.height();
     const double dw = destination.right - destination.left;
     const double dh = destination.bottom - destination.top;
     for (int y = 0; y < h; y += kMaxStripHeight) {
@@ -813,17 +814,20 @@ void PictPaintEngine::drawImage(const QRectF& r, const QImage& image, const QRec
                                destination.top + int(std::lround(dh * y / h)),
                                destination.left + int(std::lround(dw * (x + tw) / w)),
                                destination.top + int(std::lround(dh * (y + th) / h))};
-            QImage strip = source.copy(x, y, tw, th);
+            const QRect strip(sourceRect.left() + x, sourceRect.top() + y, tw, th);
             // A row of one pixel is too short to pack; two copies of it fill the same place.
-            if (tw == 1)
-                strip = strip.scaled(2, th);
-            writeImageStrip(strip, part);
+            if (tw == 1) {
+                const QImage doubled = source.copy(strip).scaled(2, th);
+                writeImageStrip(doubled, doubled.rect(), part);
+            } else {
+                writeImageStrip(source, strip, part);
+            }
             x += tw;
         }
     }
 }
 
-void PictPaintEngine::writeImageStrip(const QImage& strip, const PicRect& destination)
+void PictPaintEngine::writeImageStrip(const QImage& image, QRect strip, const PicRect& destination)
 {
     const int w = strip.width();
     const int h = strip.height();
@@ -851,7 +855,8 @@ void PictPaintEngine::writeImageStrip(const QImage& strip, const PicRect& destin
     std::vector<unsigned char> components(size_t(3) * w);
     std::vector<char> row;
     for (int y = 0; y < h; ++y) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(strip.constScanLine(y));
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(strip.top() + y))
+            + strip.left();
         for (int x = 0; x < w; ++x) {
             components[x] = uchar(qRed(line[x]));
             components[w + x] = uchar(qGreen(line[x]));

@@ -390,16 +390,18 @@ void TestPictRecording::boundaryCases_data()
                QCOMPARE(strips[1].image, source.copy(4095, 0, 905, 3));
            });
 
-    QTest::newRow("image widths readers read two ways are split")
-        << Drawing([](QPainter& p, PictRecorder&) { p.drawImage(QPoint(10, 20), patternImage(70, 4)); })
+    QTest::newRow("part of an image, at widths readers read two ways, is split")
+        << Drawing([](QPainter& p, PictRecorder&) {
+               p.drawImage(QRect(10, 20, 70, 4), patternImage(100, 10), QRect(20, 3, 70, 4));
+           })
         << Check([](const pict::Picture& picture) {
                const QList<pict::Op> strips = opsOf(picture, 0x009A);
                QCOMPARE(strips.size(), 2);
                QCOMPARE(strips[0].destination, QRect(10, 20, 40, 4));
                QCOMPARE(strips[1].destination, QRect(50, 20, 30, 4));
-               const QImage source = patternImage(70, 4);
-               QCOMPARE(strips[0].image, source.copy(0, 0, 40, 4));
-               QCOMPARE(strips[1].image, source.copy(40, 0, 30, 4));
+               const QImage source = patternImage(100, 10);
+               QCOMPARE(strips[0].image, source.copy(20, 3, 40, 4));
+               QCOMPARE(strips[1].image, source.copy(60, 3, 30, 4));
            });
 
     QTest::newRow("one-pixel-wide image is packed twice as wide")
