@@ -1,5 +1,7 @@
 #include "framework/MacRoman.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 
 namespace {
@@ -36,4 +38,42 @@ QString decodeMacRoman(QByteArrayView bytes)
         out[i] = QChar(byte < 0x80 ? char16_t(byte) : kHighHalf[byte - 0x80]);
     }
     return text;
+}
+
+namespace {
+
+// Unicode to byte for the high half, made by decoding each byte once so the two directions
+// always agree.
+const QHash<char16_t, char>& highHalfBytes()
+{
+    static const QHash<char16_t, char> bytes = [] {
+        QHash<char16_t, char> table;
+        for (int byte = 0x80; byte <= 0xFF; ++byte) {
+            const char c = char(byte);
+            table.insert(decodeMacRoman(QByteArrayView(&c, 1)).at(0).unicode(), c);
+        }
+        return table;
+    }();
+    return bytes;
+}
+
+} // namespace
+
+QByteArray encodeMacRoman(QStringView text)
+{
+    const QHash<char16_t, char>& high = highHalfBytes();
+    QByteArray bytes;
+    bytes.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.unicode() < 0x80) {
+            bytes.append(char(c.unicode()));
+            continue;
+        }
+        // A character outside the 16-bit range is one '?', not two.
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        bytes.append(high.value(c.unicode(), '?'));
+    }
+    return bytes;
 }
