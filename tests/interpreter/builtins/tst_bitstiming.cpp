@@ -9,6 +9,8 @@
 #include <QDateTime>
 #include <QtTest>
 
+#include <limits>
+
 namespace {
 
 // A clock that moves only when told to.
@@ -120,6 +122,7 @@ private slots:
         QTest::newRow("2 s in steps of 0.25 s") << "Pause(2);" << 0L << 8L;
         QTest::newRow("0 s") << "Pause(0);" << 0L << 0L;
         QTest::newRow("negative") << "Pause(-3);" << 0L << 0L;
+        QTest::newRow("NaN") << "Pause(nan);" << 0L << 0L;
         QTest::newRow("abort asked") << "Pause(10);" << 1L << 1L;
         QTest::newRow("until a time past") << "PauseUntil(1000);" << 0L << 0L;
         QTest::newRow("until 1 s from now") << "PauseUntil(%1 + 1);" << 0L << 8L;
@@ -137,7 +140,8 @@ private slots:
         ClockMovingBusyState busy(clock, 0.25, abortFrom);
         r.macro.setBusyState(&busy);
         // Every statement polls once as well.
-        r.run(QStringLiteral("x = 1;\n"));
+        r.run(QStringLiteral("nan = 0;\n"));
+        r.global("nan")->value.doubleValue = std::numeric_limits<double>::quiet_NaN();
         const long perStatement = busy.polls;
         busy.polls = 0;
         clock.seconds = 0.0;
