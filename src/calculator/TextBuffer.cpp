@@ -58,17 +58,11 @@ void TextBuffer::addStringToBuffer(short linesBefore, short linesAfter, QString&
     const qsizetype before = qMax<qsizetype>(linesBefore, 0);
     const qsizetype after = qMax<qsizetype>(linesAfter, 0);
     const qsizetype needed = pendingText.size() + text.size() + before + after;
-    if (pendingText.capacity() < needed) {
-        // Whole steps, but at least double the room, so that a long output
-        // is copied only a few times as it grows.
-        const qsizetype steps = (needed + kCapacityStep - 1) / kCapacityStep;
-        pendingText.reserve(qMax(steps * kCapacityStep, 2 * pendingText.capacity()));
-    }
-    if (before > 0)
-        pendingText.append(QString(before, QLatin1Char('\n')));
+    while (pendingText.capacity() < needed)
+        pendingText.reserve(pendingText.capacity() + kCapacityStep);
+    pendingText.append(QString(before, QLatin1Char('\n')));
     pendingText.append(text);
-    if (after > 0)
-        pendingText.append(QString(after, QLatin1Char('\n')));
+    pendingText.append(QString(after, QLatin1Char('\n')));
 }
 
 void TextBuffer::flushBufferToEndOfText()
