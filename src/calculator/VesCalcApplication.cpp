@@ -49,6 +49,7 @@ public:
 
     bool spinCursor() override { return app.spinCursor(); }
     int significantFigures() const override { return app.significantFigures; }
+    void setSignificantFigures(int figures) override { app.significantFigures = qint16(figures); }
     void beep() override { app.beep(); }
     void startSpinCursor() override { app.startSpinCursor(); }
     void stopSpinCursor() override { app.stopSpinCursor(); }

@@ -4,7 +4,9 @@ BusyState::~BusyState() = default;
 
 bool BusyState::spinCursor() { return false; }
 
-int BusyState::significantFigures() const { return 6; }
+int BusyState::significantFigures() const { return figures; }
+
+void BusyState::setSignificantFigures(int value) { figures = value; }
 
 void BusyState::beep() { }
 

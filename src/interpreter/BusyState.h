@@ -2,7 +2,7 @@
 // Busy state as the interpreter sees it: the abort poll after every statement,
 // the precision of numbers written as text, and the beep.
 
-// The headless default never aborts, writes 6 significant figures, makes no
+// The headless default never aborts, writes 6 significant figures until set, makes no
 // sound and records no input. The calculator application supplies its own through Macro::setBusyState.
 class BusyState
 {
@@ -11,8 +11,10 @@ public:
 
     // Polled after every statement; true asks the run to stop now.
     virtual bool spinCursor();
-    // Significant figures of every number written as text.
+    // Significant figures of every number written as text; the headless
+    // default keeps its own setting.
     virtual int significantFigures() const;
+    virtual void setSignificantFigures(int figures);
     // The system beep.
     virtual void beep();
     // Bracket the outermost run: the busy cursor and the abort-key filter.
@@ -35,4 +37,7 @@ public:
 
     // The shared headless instance.
     static BusyState &headless();
+
+private:
+    int figures = 6; // the headless setting
 };

@@ -127,15 +127,6 @@ int Macro::TokenClass()
 
 void Macro::updateAllWindows() { }
 
-// The minimiser's callback arrives with the "Minimize" built-in.
-double Macro::functionToMinimize(double *parameters, int *error)
-{
-    Q_UNUSED(parameters);
-    if (error)
-        *error = -1;
-    return 0.0;
-}
-
 void makeReferenceVariable(Variable &v, const StackLocation &target)
 {
     v.type = VariableType::Reference;

@@ -425,6 +425,9 @@ public:
     void DoIgnoreEscapeKey();
     void DoCanSpinCursor();
     void DoMinimize();
+    // The minimiser's parameter vector from the variables being varied, and back.
+    void CopyFunctionParametersToSimplexParameters(double *values);
+    void CopySimplexParametersToFunctionParameters(double *values);
     void DoGetBit();
     void DoSetBit();
     void DoGetByte();
@@ -638,6 +641,8 @@ public:
     qint32 minimizerParameterCount = 0; // entries in use
     const char *minimizerScanPosition = nullptr; // call being minimised: scan position
     const char *minimizerPreviousPosition = nullptr; // and previous position
+    // Elements of each varied variable in the parameter vector, fixed when "Minimize" starts.
+    std::array<qint32, kMinimizerSlots> minimizerParameterLengths {};
     QProgressDialog *plugInProgressDialog = nullptr; // shown while plug-ins load
     // Files of the binary-file built-ins by reference number, owned.
     QHash<qint32, QFile *> openBinaryFiles;

@@ -378,6 +378,19 @@ private slots:
         app->loadSignificantFigures();
         QCOMPARE(int(app->significantFigures), 9);
     }
+
+    // A program's setting is the application's, kept in 1 to 20.
+    void programSetsTheApplicationsSignificantFigures()
+    {
+        VesCalcApplication* app = calclayer::app();
+        const qint16 before = app->significantFigures;
+        gMacro->Evaluate(QStringLiteral("SetSignificantFigures(50);\n"));
+        QCOMPARE(int(app->significantFigures), 20);
+        gMacro->Evaluate(QStringLiteral("SetSigFigs(3);\n"));
+        QCOMPARE(int(app->significantFigures), 3);
+        QCOMPARE(gMacro->busy().significantFigures(), 3);
+        app->significantFigures = before;
+    }
 };
 
 VESPOLAR_CALC_TEST_MAIN(BusyStateTest)

@@ -207,6 +207,19 @@ private slots:
             << "double a[5]; s = 0;\nfor (i = 0; i < 9; i++) { s = s + 1; a[i - 4 * (i > 4)] = a[8 - i] + s; }\ns\n";
         QTest::newRow("kind error inside a procedure")
             << "void p() { bool b; b = true; for (i = 0; i < 2; i++) b = 2.5; }\np();\n";
+        QTest::newRow("string built-ins and a resize read by element")
+            << "double a[2]; t = \"\"; s = 0;\n"
+               "for (i = 0; i < 6; i++) { t = Concat(t, NumToString(i * 1.5)); SetArraySize(a, i + 2); a[i + 1] = Length(t) + Find(\"3\", t);\n"
+               "  for (j = 0; j < i + 2; j++) s = s + a[j] * j; }\n"
+               "s\na[6]\nt\nCopy(t, 2, 3)\n";
+        QTest::newRow("an array made a different kind inside the loop")
+            << "double a[3]; s = 0;\n"
+               "for (i = 0; i < 4; i++) { for (j = 0; j < 3; j++) { a[j] = a[j] + 1.5; s = s + a[j]; } if (i == 1) NewShortArray(a, 3); if (i == 2) NewBoolArray(a, 2); }\n"
+               "s\na[1]\n";
+        QTest::newRow("bits and fills in a loop")
+            << "int a[4]; v = 0;\n"
+               "for (i = 1; i <= 8; i++) { SetBit(v, i * 3, 1); FillArray(a, v, i); GetByte(v, 2, b); for (j = 0; j < 4; j++) a[0] = a[0] + b + a[j]; }\n"
+               "v\na[0]\nb\n";
     }
 
     void loopsMatchTheTokenPath()
@@ -336,6 +349,14 @@ private slots:
             << "double f(double n) { s = 0; for (j = 0; j < 10; j++) { if (j > n) break; if (j == 1) continue; s = s + j; } return s; }\n"
                "double g(double n) { if (n > 1) exit; return n; }\n"
                "for (i = 0; i < 4; i++) r = f(i) + g(i);\nr\ni\n"
+            << -1 << "";
+        QTest::newRow("NewDoubleArray turns a global real into an array")
+            << "g = 1;\ndouble f(double n) { NewDoubleArray(g, n + 2); g[n] = n * 2; return g[n] + arraysize(g); }\n"
+               "for (i = 0; i < 3; i++) r = f(i);\nr\ng[2]\n"
+            << -1 << "";
+        QTest::newRow("Minimize of a function whose body runs typed")
+            << "double f(double x) { double t; t = x - 3; for (j = 0; j < 2; j++) t = t * 1; return t * t + 1; }\n"
+               "for (i = 0; i < 2; i++) { x = 1 + i; Minimize 1e-10 f(x); r = round(x * 1000); }\nr\n"
             << -1 << "";
         QTest::newRow("procedure called from a loop")
             << "void p(double x) { q = q + x; }\nq = 0;\nfor (i = 0; i < 5; i++) p(i);\nq\n" << -1 << "";

@@ -2,22 +2,9 @@
 // "FlushOutput", and the string function "Concat".
 
 #include "interpreter/Macro.h"
+#include "interpreter/builtins/BuiltInSupport.h"
 
-#include <algorithm>
-#include <limits>
-
-namespace {
-
-// Writes text with the pending line breaks before it, which are then paid.
-void writeOutput(Macro &m, QString &text, short linesAfter)
-{
-    const short before
-        = short(std::clamp<qint32>(m.pendingLineBreaks, 0, std::numeric_limits<short>::max()));
-    emit m.writeString(before, linesAfter, text);
-    m.pendingLineBreaks = 0;
-}
-
-} // namespace
+using builtIns::writeOutput;
 
 void Macro::DoPrint()
 {

@@ -35,36 +35,15 @@ Macro::SuppressedErrors *Macro::suppressErrors(SuppressedErrors *record)
 }
 
 // ---- commands ----
-void Macro::DoWriteArray() { notAvailableYet(); }
 void Macro::DoPoseDialog() { notAvailableYet(); }
 void Macro::DoPoseModelessDialog() { notAvailableYet(); }
 void Macro::DoAlert() { notAvailableYet(); }
 void Macro::DoChoiceDialog() { notAvailableYet(); }
 void Macro::DoVariableDialog() { notAvailableYet(); }
 void Macro::DoRadioDialog() { notAvailableYet(); }
-void Macro::DoPause() { notAvailableYet(); }
-void Macro::DoPauseUntil() { notAvailableYet(); }
-void Macro::DoNewString() { notAvailableYet(); }
-void Macro::DoReplace() { notAvailableYet(); }
-void Macro::DoDelete() { notAvailableYet(); }
-void Macro::DoInsert() { notAvailableYet(); }
-void Macro::DoLowerCase() { notAvailableYet(); }
-void Macro::DoGetSignificantFigures() { notAvailableYet(); }
-void Macro::DoSetSignificantFigures() { notAvailableYet(); }
-void Macro::DoMinimize() { notAvailableYet(); }
-void Macro::DoGetBit() { notAvailableYet(); }
-void Macro::DoSetBit() { notAvailableYet(); }
-void Macro::DoGetByte() { notAvailableYet(); }
-void Macro::DoSetByte() { notAvailableYet(); }
-void Macro::DoGetWord() { notAvailableYet(); }
-void Macro::DoSetWord() { notAvailableYet(); }
 void Macro::DoArrayStats() { notAvailableYet(); }
 void Macro::DoMergeArrays() { notAvailableYet(); }
-void Macro::DoSetArraySize() { notAvailableYet(); }
 void Macro::DoConcatArrays() { notAvailableYet(); }
-void Macro::DoSetArray() { notAvailableYet(); }
-void Macro::DoSetBoolArray() { notAvailableYet(); }
-void Macro::DoFillArray() { notAvailableYet(); }
 void Macro::DoDecimateArray() { notAvailableYet(); }
 void Macro::DoBinArray() { notAvailableYet(); }
 void Macro::DoDeltaArray() { notAvailableYet(); }
@@ -163,12 +142,6 @@ void Macro::DoVariableRadioDialog(bool withCancel)
     notAvailableYet();
 }
 
-void Macro::DoNewArray(quint16 id)
-{
-    Q_UNUSED(id);
-    notAvailableYet();
-}
-
 void Macro::DoReadText(bool read)
 {
     Q_UNUSED(read);
@@ -176,27 +149,11 @@ void Macro::DoReadText(bool read)
 }
 
 // ---- functions ----
-Variable Macro::DoRandomBinomial() { return notAvailableYetValue(); }
-Variable Macro::DoLength() { return notAvailableYetValue(); }
-Variable Macro::DoFind() { return notAvailableYetValue(); }
-Variable Macro::DoCopy() { return notAvailableYetValue(); }
-Variable Macro::DoStringToNum() { return notAvailableYetValue(); }
-Variable Macro::DoNumToString() { return notAvailableYetValue(); }
-Variable Macro::DoPToCString() { return notAvailableYetValue(); }
-Variable Macro::DoCToPString() { return notAvailableYetValue(); }
-Variable Macro::DoTranslate() { return notAvailableYetValue(); }
-Variable Macro::DoMultiLineStringToStringArray() { return notAvailableYetValue(); }
-Variable Macro::DoGetDate() { return notAvailableYetValue(); }
-Variable Macro::DoGetTime() { return notAvailableYetValue(); }
 Variable Macro::DoSumArray() { return notAvailableYetValue(); }
 Variable Macro::DoArrayFunction() { return notAvailableYetValue(); }
 Variable Macro::CalcCorrelationCoefficient() { return notAvailableYetValue(); }
 Variable Macro::DoCopyArray() { return notAvailableYetValue(); }
 Variable Macro::DoCombineArrays() { return notAvailableYetValue(); }
-Variable Macro::DoVariableType() { return notAvailableYetValue(); }
-Variable Macro::DoExpressionType() { return notAvailableYetValue(); }
-Variable Macro::DoScaledShortScale() { return notAvailableYetValue(); }
-Variable Macro::DoScaledShortOffset() { return notAvailableYetValue(); }
 Variable Macro::DoEndOfFile() { return notAvailableYetValue(); }
 Variable Macro::DoTextLength() { return notAvailableYetValue(); }
 Variable Macro::DoNewText() { return notAvailableYetValue(); }
@@ -209,7 +166,6 @@ Variable Macro::DoLaunchFile() { return notAvailableYetValue(); }
 Variable Macro::DoNWindows() { return notAvailableYetValue(); }
 Variable Macro::DoWindowTitle() { return notAvailableYetValue(); }
 Variable Macro::DoIndexChangeFolder() { return notAvailableYetValue(); }
-Variable Macro::DoWindowsOS() { return notAvailableYetValue(); }
 Variable Macro::DoBigEndian() { return notAvailableYetValue(); }
 Variable Macro::DoIndexOpenBinary() { return notAvailableYetValue(); }
 Variable Macro::DoBinaryTitle() { return notAvailableYetValue(); }
