@@ -122,6 +122,24 @@ void GraphMacro::ExecuteCommand()
     case GraphId::NumberOfTags:
         graphCommandStandIn();
         break;
+    case GraphId::ClearToolbar:
+        DoClearToolbar();
+        break;
+    case GraphId::SetToolbarName:
+        DoSetToolbarName();
+        break;
+    case GraphId::UpdateActiveToolbar:
+        DoUpdateActiveToolbar();
+        break;
+    case GraphId::AddToToolbar:
+        DoAddToToolbar();
+        break;
+    case GraphId::AddStopButtonToToolbar:
+        DoAddStopButtonToToolbar();
+        break;
+    case GraphId::RemoveFromToolbar:
+        DoRemoveFromToolbar();
+        break;
     default:
         // Every other graph command: its handler is not built yet.
         graphCommandStandIn();
