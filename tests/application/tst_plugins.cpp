@@ -28,6 +28,7 @@
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -519,6 +520,23 @@ private slots:
         second->updateToolbar();
     }
 
+    void reloadWhileAClickDrawsRunsNothing()
+    {
+        const QPointer<GraphMacroToolbar> built = toolbar(0);
+        const QPointer<QToolButton> run = built->buttons().at(0);
+        QCOMPARE(run->objectName(), QStringLiteral("Run"));
+        // The reload comes in while the click lets the window draw, before the program runs.
+        QTimer::singleShot(0, gProgramManager, &ProgramManager::LoadPlugIns);
+        run->click();
+        QCOMPARE(global("runs"), 0.0);
+        QVERIFY(built && run);
+        QVERIFY(toolbar(0) != built);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!built && !run);
+        toolbar(0)->buttons().at(0)->click();
+        QCOMPARE(global("runs"), 1.0);
+    }
+
     void buttonProgramsRebuildTheirToolbar_data()
     {
         QTest::addColumn<QString>("command");
@@ -536,6 +554,8 @@ private slots:
         QPointer<QToolButton> rebuild = built->buttons().last();
         QVERIFY(rebuild);
         rebuild->click();
+        // Out of the toolbar, deleted only once its own click is over.
+        QVERIFY(rebuild && rebuild->isHidden());
         QVERIFY(!built->buttons().contains(rebuild));
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!rebuild);
