@@ -61,7 +61,8 @@ void GraphMacroToolbarWindow::changeEvent(QEvent *event)
 
 void GraphMacroToolbarWindow::windowActivationChange(bool oldActive)
 {
-    if (!oldActive)
+    // Inside the main window it shares the main window's activations, which are not its own.
+    if (!oldActive && isWindow())
         emit becameActive();
 }
 
