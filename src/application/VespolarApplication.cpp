@@ -3,6 +3,7 @@
 #include "application/PreferenceTable.h"
 #include "framework/Settings.h"
 #include "framework/WindowManager.h"
+#include "graph-commands/GraphMacro.h"
 #include "interpreter/Macro.h"
 
 #include <algorithm>
@@ -46,6 +47,7 @@ VespolarApplication::VespolarApplication(const QString& identifier, int& argc, c
     installGraphWindowServices(this);
     installGraphEnvironment();
     installProtocolWindows(true);
+    importFilterSource = [] { return gGraphMacro ? gGraphMacro->importFilterTitles : QStringList(); };
 }
 
 VespolarApplication::~VespolarApplication()

@@ -8,6 +8,7 @@
 #include <QCursor>
 #include <QHash>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QStringList>
 
@@ -44,6 +45,10 @@ public:
 
     // The graph interpreter: gMacro and gGraphMacro.
     Macro* newInterpreter() override;
+    // The interpreter, whose stop buttons reach the busy state's filter.
+    void createInterpreter() override;
+    // The graph Program menu's manager, gProgramManager.
+    void createProgramManager() override;
 
     // File kinds: graph documents, recorded data, and the kind of a file on disk.
     bool fileExists(QString& name) override;
@@ -91,9 +96,13 @@ public:
     virtual void createUtilityToolbars();
     // Loads the plug-in programs, builds the program toolbars and keeps every window on screen.
     virtual void loadGraphPlugins();
-    // The program toolbar window comes with the plug-in toolbars; nothing to build yet.
+    // Replaces the program toolbar window with one of "/fNumberOfToolbars" toolbars over the
+    // loaded toolbar programs; shown when some toolbar has a program.
     virtual void createGraphMacroToolbars();
+    // Runs the shutdown programs and forgets the plug-in filters and the digitizer.
     virtual void unloadGraphPlugIns();
+    // Fills the two program registries from the loaded import and export programs.
+    void registerPlugInFilters();
     // SIGINT and SIGTERM quit as the menu does.
     virtual void installSignalHandlers();
     virtual void checkForUpdate();
@@ -103,8 +112,10 @@ public:
     // ---- busy state ----
     void startSpinCursor() override;
     void stopSpinCursor() override;
-    // The stop button of a program toolbar, in global coordinates; empty while there is none.
+    // The stop button of a program toolbar, where it is now in global coordinates; empty
+    // while there is none.
     virtual QRect stopButtonRect() const;
+    QPointer<QWidget> stopButton;  // handed over by the toolbar that made it
     // Where the program toolbar window goes on the largest screen.
     QPoint macroToolbarPosition() const;
 

@@ -97,11 +97,6 @@ void VespolarApplication::stopSpinCursor()
     busyFilter = false;
 }
 
-QRect VespolarApplication::stopButtonRect() const
-{
-    return {};
-}
-
 QPoint VespolarApplication::macroToolbarPosition() const
 {
     const QRect screen = gWindowManager ? gWindowManager->maxScreen() : QRect();

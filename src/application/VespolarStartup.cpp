@@ -146,26 +146,18 @@ void VespolarApplication::createUtilityToolbars()
 
 void VespolarApplication::loadGraphPlugins()
 {
+    // The reload ends in the program toolbars.
     if (gProgramManager)
         gProgramManager->LoadPlugIns();
-    createGraphMacroToolbars();
     if (gWindowManager)
         gWindowManager->forceAllWindowsOnscreen();
 }
-
-void VespolarApplication::createGraphMacroToolbars() {}
 
 Macro* VespolarApplication::newInterpreter()
 {
     auto* interpreter = new GraphMacro;
     gGraphMacro = interpreter;
     return interpreter;
-}
-
-void VespolarApplication::unloadGraphPlugIns()
-{
-    if (gMacro)
-        gMacro->UnloadPlugIns();
 }
 
 void VespolarApplication::installSignalHandlers()

@@ -49,18 +49,22 @@ void ProgramManager::runFromAction(QAction* action)
         runProgramWithID(id.toInt());
 }
 
-void ProgramManager::createProgramMenu()
+void ProgramManager::startProgramMenu()
 {
-    if (programMenu)
-        return;
     programMenu = newProgramsMenu(tr("&Program"));
-
     QAction* evaluate = programMenu->addAction(tr("Load or Evaluate"));
     evaluate->setShortcut(QKeySequence(Qt::Key_Enter));
     connect(evaluate, &QAction::triggered, this, &ProgramManager::menuEvaluateSelection);
     programMenu->addSeparator();
     connect(programMenu->addAction(tr("Programming Preferences...")), &QAction::triggered, this,
             &ProgramManager::programmingPreferences);
+}
+
+void ProgramManager::createProgramMenu()
+{
+    if (programMenu)
+        return;
+    startProgramMenu();
     QMenu* list = programMenu->addMenu(tr("&List"));
     connect(list->addAction(tr("Plug-In Programs and Functions")), &QAction::triggered, this,
             &ProgramManager::listPrograms);

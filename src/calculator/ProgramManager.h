@@ -63,8 +63,16 @@ public slots:
     virtual void runProgramWithID(int id);
     void testStuff();
 
-private:
+protected:
+    // A menu whose program items run through its own triggered signal, submenus included.
     QMenu* newProgramsMenu(const QString& name);
+    // Makes the Program menu with its first items: "Load or Evaluate" on the keypad Enter key,
+    // a separator and "Programming Preferences...".
+    void startProgramMenu();
+    // A new load reports each shortcut clash again.
+    void forgetShortcutClashes() { reportedClashes.clear(); }
+
+private:
     void runFromAction(QAction* action);
     // The shortcuts of the fixed menu items: the Program menu's own and those
     // of the main window's other menus.

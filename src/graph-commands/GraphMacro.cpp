@@ -182,6 +182,24 @@ void GraphMacro::ExecuteCommand()
     case GraphId::StopContinuous:
         DoStopContinuous();
         break;
+    case GraphId::ClearToolbar:
+        DoClearToolbar();
+        break;
+    case GraphId::SetToolbarName:
+        DoSetToolbarName();
+        break;
+    case GraphId::UpdateActiveToolbar:
+        DoUpdateActiveToolbar();
+        break;
+    case GraphId::AddToToolbar:
+        DoAddToToolbar();
+        break;
+    case GraphId::AddStopButtonToToolbar:
+        DoAddStopButtonToToolbar();
+        break;
+    case GraphId::RemoveFromToolbar:
+        DoRemoveFromToolbar();
+        break;
     default:
         // Every other graph command: its handler is not built yet.
         graphCommandStandIn();

@@ -70,7 +70,13 @@ enum : quint16 {
     XColumn = 315,
     NumberOfEvents = 373,
     NumberOfTags = 378,
+    ClearToolbar = 491,
+    SetToolbarName = 492,
     ClickedButtonToolbarName = 493,
+    UpdateActiveToolbar = 494,
+    AddToToolbar = 495,
+    AddStopButtonToToolbar = 496,
+    RemoveFromToolbar = 497,
     SearchForDigitizers = 498,
     InitializeDigitizer = 499,
     DigitizerConfiguration = 500,
@@ -124,6 +130,8 @@ public:
     void ExecuteCommand() override;
     void DoStatement() override;
     SuppressedErrors *suppressErrors(SuppressedErrors *record) override;
+    // The base records the program; a program whose title has a plug-in prefix takes its role.
+    void AddFunction(QString headerWord) override;
 
     // ---- added virtuals ----
     // The export family: the four-character format code and whether the displayed range only.
@@ -169,6 +177,26 @@ public:
     void checkGroupAndEpisodeExist(int &group, int &episode);
     void checkReturnedTraceNumber(int trace);
 
+    // ---- plug-in programs and program toolbars ----
+    // Runs the shutdown programs, forgets the filter titles and deletes the digitizer.
+    void UnloadGraphPlugIns();
+    // The first tokenized program whose title, less a trailing "/", is title; null when none.
+    Program *findProgramByTitle(const QString &title) const;
+    // The tokenized program of that name id; null when none.
+    Program *findProgramById(int nameId) const;
+    // Forgets the program toolbars and deletes them and their window once their events are done.
+    void deleteProgramToolbars();
+    // Hands the application a new stop button, or none; withdraws a button only while it is
+    // the one handed out.
+    void handStopButton(QWidget *button);
+    void withdrawStopButton(QWidget *button);
+    void DoClearToolbar();
+    void DoSetToolbarName();
+    void DoUpdateActiveToolbar();
+    void DoAddToToolbar();
+    void DoAddStopButtonToToolbar();
+    void DoRemoveFromToolbar();
+
     // ---- acquisition ----
     static constexpr int kDeviceTableSize = 20; // devices a search lists
     static constexpr int kAcquisitionBindings = 11;
@@ -213,10 +241,10 @@ public:
     // ---- state, in this order ----
     GraphDocumentAnalyzer *currentDocument = nullptr; // document of the last window argument
     GraphView *currentView = nullptr; // view of that window
-    GraphMacroToolbarWindow *toolbarWindow = nullptr; // made by the application
-    QList<GraphMacroToolbar *> programToolbars; // filled by the application; widgets own them
-    GraphMacroToolbar *currentToolbar = nullptr;
-    GraphMacroToolbar *activeToolbar = nullptr;
+    QPointer<GraphMacroToolbarWindow> toolbarWindow; // made by the application
+    QList<QPointer<GraphMacroToolbar>> programToolbars; // filled by the application; their window owns them
+    QPointer<GraphMacroToolbar> currentToolbar; // the toolbar the toolbar commands build
+    QPointer<GraphMacroToolbar> activeToolbar; // the toolbar whose button started the run
     int nextButtonPosition = 0;
     QString clickedToolbarName; // object name of the toolbar clicked last
     QStringList exportFilterTitles;
@@ -247,6 +275,10 @@ public:
     std::array<GlobalBinding, kProtocolBindings> protocolGlobals {};
     // The search step of each kind, in search order; none registered by default.
     std::array<std::unique_ptr<DigitizerKindStep>, DigitizerKindStep::kSlots> kindSteps;
+
+signals:
+    // The stop button that a press during a run counts on; null when there is none.
+    void stopButtonChanged(QWidget *button);
 
 protected:
     // The stand-ins of the families whose handlers are built elsewhere.
@@ -296,6 +328,7 @@ private:
     QString intArrayExpected;
     QString acquisitionGlobalMissing;
     SuppressedErrors *suppressedRecord = nullptr;
+    QPointer<QWidget> handedStopButton; // the stop button the application holds
 };
 
 // The graph interpreter; the same object as gMacro in the graph program.

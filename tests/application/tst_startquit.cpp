@@ -395,7 +395,7 @@ private slots:
                               "createInterpreter", "createProgramManager", "createTextBuffer",
                               "createConnections", "createSplashScreen", "updateSplashScreen",
                               "createMainWindow", "createLogWindow", "updateSplashScreen", "loadGraphPlugins",
-                              "createGraphMacroToolbars", "updateSplashScreen", "createUtilityToolbars",
+                              "unloadGraphPlugIns", "createGraphMacroToolbars", "updateSplashScreen", "createUtilityToolbars",
                               "deleteSplashScreen", "activateLogWindow", "installAppleEventHandler",
                               "installSignalHandlers", "checkForUpdate"}));
     }
