@@ -114,7 +114,8 @@ private slots:
         };
         QVERIFY(near(c.at(n + shift), sign, 1e-12));
         for (int i = 0; i <= 2 * n; ++i)
-            QVERIFY2(near(c.at(i), expected(i - n), 1e-12), qPrintable(QStringLiteral("lag %1: %2").arg(i - n).arg(c.at(i))));
+            QVERIFY2(near(c.at(i), expected(i - n), 1e-12),
+                     qPrintable(QStringLiteral("lag %1: %2").arg(i - n).arg(c.at(i))));
     }
 
     void constantTraceGivesZeros()
