@@ -59,66 +59,6 @@ QByteArray capturedStdout(Work work)
     return capture.readAll();
 }
 
-// Bits written as '0' and '1' (spaces ignored), most significant first; the last
-// byte is filled with zeros.
-QByteArray bits(const char* text)
-{
-    QByteArray out;
-    int used = 8;
-    for (const char* c = text; *c; ++c) {
-        if (*c == ' ')
-            continue;
-        if (used == 8) {
-            out.append('\0');
-            used = 0;
-        }
-        if (*c == '1')
-            out.back() = char(quint8(out.back()) | (0x80 >> used));
-        ++used;
-    }
-    return out;
-}
-
-template <typename T>
-QByteArray little(T value)
-{
-    QByteArray raw(qsizetype(sizeof(T)), '\0');
-    qToLittleEndian<T>(value, raw.data());
-    return raw;
-}
-
-// A finalised file of two channels, labelled "I" (scale 0.5) and "Vm" (scale 2), sampled
-// every 0.1 ms, with a 2-byte free block, laid out field by field; frames[f][c] is channel
-// c's coded data in frame f.
-QByteArray handBuiltFile(quint8 version, quint64 total, quint32 samplesPerFrame,
-                         const QList<QList<QByteArray>>& frames)
-{
-    QByteArray b = "TLCave";
-    b += char(version);
-    b += little<quint16>(2);
-    b += char(0); // the next field is the interval
-    b += little<double>(1e-4);
-    b += char(16); // bits per sample
-    b += little<quint64>(total);
-    b += little<quint32>(samplesPerFrame);
-    b += little<quint64>(0); // index offset, set below
-    b += little<quint32>(2);
-    b += "fb";
-    b += little<double>(0.5) + char(1) + "I";
-    b += little<double>(2.0) + char(2) + "Vm";
-    QList<quint64> positions;
-    for (const QList<QByteArray>& frame : frames) {
-        positions << quint64(b.size());
-        const quint32 end0 = 8 + quint32(frame[0].size());
-        b += little<quint32>(end0) + little<quint32>(end0 + quint32(frame[1].size())) + frame[0] + frame[1];
-    }
-    patch<quint64>(b, 31, quint64(b.size()));
-    b += little<quint32>(quint32(positions.size()));
-    for (quint64 position : positions)
-        b += little<quint64>(position);
-    return b;
-}
-
 } // namespace
 
 class TestTlcReader : public QObject {
@@ -153,37 +93,12 @@ void TestTlcReader::handBuiltFileIsRead_data()
     QTest::addColumn<std::vector<short>>("channel0");
     QTest::addColumn<std::vector<short>>("channel1");
 
-    // Version 0: the first sample in 16 bits; then sub-frames of method 0, width - 1 (4 bits),
-    // a length code (2 bits: the count takes 4, 8, 12 or 16 bits), the count and the differences.
-    const QList<QList<QByteArray>> v0 {
-        {
-            // 100, 103, 101: differences +3 and -2 in 3 bits.
-            bits("0000000001100100 0000 0010 00 0010 011 110"),
-            // -2, -2, 5: a difference 0 in 1 bit, its count in 8 bits; then +7 in 4 bits.
-            bits("1111111111111110 0000 0000 01 00000001 0 0000 0011 00 0001 0111"),
-        },
-        {
-            // -300, -310: a difference -10 in 5 bits.
-            bits("1111111011010100 0000 0100 00 0001 10110"),
-            // 7, 7.
-            bits("0000000000000111 0000 0000 00 0001 0"),
-        },
-    };
-    QTest::newRow("version 0, frames of 3 and 2") << handBuiltFile(0, 5, 3, v0) << 3u << QList<quint32> {3, 2}
+    QTest::newRow("version 0, frames of 3 and 2") << tlctest::handBuiltVersion0() << 3u << QList<quint32> {3, 2}
                                                   << std::vector<short> {100, 103, 101, -300, -310}
                                                   << std::vector<short> {-2, -2, 5, 7, 7};
 
-    // Version 1: a table of big-endian sub-frame sizes; each sub-frame holds its first
-    // sample (16 bits, big-endian), runs - 1, per run (blocks - 1, width), then blocks of
-    // 8 differences in exactly width bytes.
-    const QByteArray rising = QByteArray::fromHex("03e8" "01" "0005" "0001")
-                              // 1 to 8 in 5 bits, then -1 in 1 bit.
-                              + bits("00001 00010 00011 00100 00101 00110 00111 01000") + bits("1");
-    const QByteArray flat = QByteArray::fromHex("fffb" "00" "0100"); // two blocks of width 0
-    // Each channel's one sub-frame: 13 and 5 bytes.
-    const QList<QList<QByteArray>> v1 {{QByteArray::fromHex("000d") + rising, QByteArray::fromHex("0005") + flat}};
     QTest::newRow("version 1, one frame of 10")
-        << handBuiltFile(1, 10, 10, v1) << 10u << QList<quint32> {10}
+        << tlctest::handBuiltVersion1() << 10u << QList<quint32> {10}
         << std::vector<short> {1000, 1001, 1003, 1006, 1010, 1015, 1021, 1028, 1036, 1035}
         << std::vector<short>(10, -5);
 }
@@ -204,7 +119,7 @@ void TestTlcReader::handBuiltFileIsRead()
     QCOMPARE(h.totalSamples, quint64(channel0.size()));
     QCOMPARE(h.samplesPerFrame, samplesPerFrame);
     QCOMPARE(h.freeBlock, QByteArray("fb"));
-    QCOMPARE(h.scales, (std::vector<double> {0.5, 2.0}));
+    QCOMPARE(h.scales, (std::vector<double> {1e-12, 1e-3}));
     QCOMPARE(h.labels, (std::vector<std::string> {"I", "Vm"}));
     QCOMPARE(frameCounts(reader), frames);
     QCOMPARE(readAll(reader, 0, 0, unsigned(channel0.size())), channel0);
