@@ -1,13 +1,13 @@
 // Timing of the interpreter on three C-flavour programs run through Evaluate:
 // arithmetic in a for loop, array element updates, and the naive recursive
 // Fibonacci function. The desktop rows run with the busy state the desktop
-// program installs (the calculator application's, its busy-cursor timer
-// read as a run polls it, no window shown); the headless rows with none,
-// where a statement's poll does nothing. The statements are counted in a run
-// of their own, untimed, by a busy state that counts its polls. Every time, ours and
+// program installs (the calculator application's, its busy-cursor timer read
+// as a run polls it, no window shown); the headless rows with none, where a
+// statement's poll does nothing. The statements are counted in a run of their
+// own, untimed, by a busy state that counts its polls. Every time, ours and
 // the other languages', is the best of three rounds, each round running all
 // of them in turn, as a shared machine's speed varies from one second to the
-// next. Each is sized to take about a second; the
+// next. Each is sized to take about a second with the desktop busy state; the
 // same computations with the same sizes run in Lua 5.4 and Python 3
 // (loops.lua and loops.py beside this file), which `make bench` installs.
 
@@ -26,7 +26,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <optional>
 
 #include <sched.h>
