@@ -8,6 +8,8 @@
 #include "data/XColumn.h"
 #include "framework/FourCharCode.h"
 #include "graph-commands/GraphDocumentAnalyzer.h"
+#include "graph-window/GraphWindow.h"
+#include "graph-window/VespolarWindowManager.h"
 
 #include <QString>
 
@@ -26,6 +28,13 @@ inline void setUpGraphApplication(VespolarApplication& app)
     app.setQuitOnLastWindowClosed(false);
     app.setGlobalValues();
     app.createWindowManager();
+}
+
+// The graph window opened last, or null.
+inline GraphWindow* lastGraphWindow()
+{
+    const QList<QPointer<QWidget>> windows = gVespolarWindowManager->graphWindows();
+    return windows.isEmpty() ? nullptr : qobject_cast<GraphWindow*>(windows.last().data());
 }
 
 inline bool writeNativeGraph(const QString& path, unsigned points)

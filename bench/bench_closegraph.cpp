@@ -1,6 +1,7 @@
 // Timing of closing an unchanged native graph of four 2.5·10^6-point columns whose episodes
-// were browsed: the close brings the file's view state up to date, which copies the records.
-// Its baseline is QFile::copy of the same file. Each figure is the best of five runs.
+// were browsed: the close brings the file's view state up to date, which copies the records,
+// and the window's deferred deletion then frees it and its document. Its baseline is
+// QFile::copy of the same file. Each figure is the best of five runs.
 
 #include "BenchGraphFiles.h"
 #include "BenchTiming.h"
@@ -18,12 +19,6 @@ namespace {
 
 constexpr int runs = 5;
 constexpr unsigned points = 2500000;
-
-GraphWindow* lastGraphWindow()
-{
-    const QList<QPointer<QWidget>> windows = gVespolarWindowManager->graphWindows();
-    return windows.isEmpty() ? nullptr : qobject_cast<GraphWindow*>(windows.last().data());
-}
 
 } // namespace
 
@@ -49,13 +44,17 @@ int main(int argc, char** argv)
         runs,
         [&] {
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            window = app.openGraphFile(path) ? lastGraphWindow() : nullptr;
+            window = app.openGraphFile(path) ? bench::lastGraphWindow() : nullptr;
             if (window) {
                 window->graphView->nextEpisode();
                 window->graphView->nextEpisode();
             }
         },
-        [&] { failures += !window || !window->close(); });
+        [&] {
+            failures += !window || !window->close();
+            // The window's deletion, which the close defers, belongs to the close.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (failures != 0) {
         std::printf("a copy, open or close failed\n");
@@ -63,6 +62,8 @@ int main(int argc, char** argv)
     }
     const double ratio = closing / copying;
     std::printf("copy %.3f s, close %.3f s\n", copying, closing);
+    std::printf("  timed: the close (the view state brought up to date) and the window's deferred deletion;"
+                " QFile::copy of the file to a new name\n");
     bench::report("close an unchanged browsed 4 x 2.5e6-point graph vs file copy", ratio, "< 1.5x", ratio < 1.5);
     return 0;
 }

@@ -2,7 +2,8 @@
 //
 // Exponential fit: three exponentials by the simplex on squared errors; the time per
 // criterion evaluation (the whole fit over the number of evaluations) beside a plain loop
-// over std::vector computing the same sum with the same parameters. Target: 1.5 times.
+// over std::vector computing the same sum with the same parameters in the same form (each
+// time constant's reciprocal taken once). Target: 1.5 times.
 // Straight line: the fit of the same trace beside a plain single-pass least-squares loop.
 // Target: 3 times.
 
@@ -83,7 +84,9 @@ int main(int argc, char** argv)
             evaluations = fitter.evaluations;
         });
     const std::vector<double> a(trace->expAmplitudes.begin(), trace->expAmplitudes.end());
-    const std::vector<double> tau(trace->expTimeConstants.begin(), trace->expTimeConstants.end());
+    std::vector<double> rate;
+    for (const double tau : trace->expTimeConstants)
+        rate.push_back(1.0 / tau);
     const double x0 = x.front();
     constexpr int kLoops = 50;
     const double loopSeconds = bench::bestSeconds(
@@ -94,7 +97,7 @@ int main(int argc, char** argv)
                 for (size_t i = 0; i < x.size(); ++i) {
                     double m = 0.0;
                     for (size_t k = 0; k < a.size(); ++k)
-                        m += a[k] * std::exp(-(x[i] - x0) / tau[k]);
+                        m += a[k] * std::exp(-(x[i] - x0) * rate[k]);
                     const double d = y[i] - m;
                     sum += d * d;
                 }
@@ -105,6 +108,8 @@ int main(int argc, char** argv)
     const double perLoop = loopSeconds / kLoops;
     std::printf("exponential fit: %ld evaluations, %.3f ms each; plain loop %.3f ms\n", evaluations,
                 perEvaluation * 1e3, perLoop * 1e3);
+    std::printf("  timed: the whole fit (its set-up, every criterion evaluation, its results) over its"
+                " evaluations; one pass of the plain sum of squares over the points\n");
     bench::report("exponential criterion evaluation / plain loop", perEvaluation / perLoop, "<= 1.5",
                   perEvaluation / perLoop <= 1.5);
 
@@ -130,6 +135,7 @@ int main(int argc, char** argv)
             sink = sink + (sxy - sx * sy / n) / (sxx - sx * sx / n);
         });
     std::printf("straight line: %.3f ms; plain pass %.3f ms\n", lineSeconds * 1e3, plainSeconds * 1e3);
+    std::printf("  timed: the whole straight-line fit of the trace; one plain pass of the four sums and the slope\n");
     bench::report("straight-line fit / plain least-squares pass", lineSeconds / plainSeconds, "<= 3",
                   lineSeconds / plainSeconds <= 3.0);
     return 0;

@@ -1,29 +1,31 @@
-// Timing of the interpreter on three C-flavour programs run through Evaluate
-// with the headless busy state (the poll after every statement still
-// happens): arithmetic in a for loop, array element updates, and the naive
-// recursive Fibonacci function. The statements are counted in a run of their
+// Timing of the interpreter on three C-flavour programs run through Evaluate:
+// arithmetic in a for loop, array element updates, and the naive recursive
+// Fibonacci function. The desktop rows run with the busy state the desktop
+// program installs (the calculator application's, its busy-cursor timer read
+// as a run polls it, no window shown); the headless rows with none, where a
+// statement's poll does nothing. The statements are counted in a run of their
 // own, untimed, by a busy state that counts its polls. Every time, ours and
 // the other languages', is the best of three rounds, each round running all
 // of them in turn, as a shared machine's speed varies from one second to the
-// next. Each is sized to take about a second; the
+// next. Each is sized to take about a second with the desktop busy state; the
 // same computations with the same sizes run in Lua 5.4 and Python 3
 // (loops.lua and loops.py beside this file), which `make bench` installs.
 
+#include "calculator/VesCalcApplication.h"
 #include "interpreter/BusyState.h"
 #include "interpreter/Macro.h"
 
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QProcess>
+#include <QSettings>
 #include <QStandardPaths>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
-#include <limits>
 #include <optional>
 
 #include <sched.h>
@@ -75,15 +77,18 @@ struct Timing
     long long statements = 0;
 };
 
-// One run through the headless busy state; counting, through one that counts
-// the statements.
+// The busy state of the timed runs: the desktop program's, or null for the
+// headless one.
+BusyState *timedBusyState = nullptr;
+
+// One run through the timed runs' busy state; counting, through one that
+// counts the statements.
 Timing runOnce(const QString &text, bool counting = false)
 {
     Macro macro;
     const qint16 savedFlavour = macro.defaultFlavour;
     CountingBusyState busy;
-    if (counting)
-        macro.setBusyState(&busy);
+    macro.setBusyState(counting ? &busy : timedBusyState);
     macro.defaultFlavour = Flavour::C;
     const auto start = std::chrono::steady_clock::now();
     macro.Evaluate(text);
@@ -152,7 +157,15 @@ constexpr int kRounds = 3; // each time is the best of these
 
 int main(int argc, char **argv)
 {
-    QCoreApplication application(argc, argv);
+    // The desktop program's application object, without a screen, its
+    // settings kept in a folder of its own.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir settingsFolder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+    VesCalcApplication application(QStringLiteral("Vespolar"), argc, argv);
+    application.createInterpreter();
+    BusyState *desktop = &gMacro->busy();
     // Ours and the scripts (which inherit it) on one processor: the
     // processors of a shared machine do not all run at one speed.
     if (const int cpu = sched_getcpu(); cpu >= 0) {
@@ -167,28 +180,34 @@ int main(int argc, char **argv)
         { "fibonacci", "n", fibonacciProgram, 18 },
     } };
 
-    // `bench_interpreter <program 0-2> <size>` runs one program once, for a profiler.
-    if (argc == 3) {
+    // `bench_interpreter <program 0-2> <size> [headless]` runs one program
+    // once, for a profiler.
+    if (argc == 3 || argc == 4) {
         const int which = std::clamp(std::atoi(argv[1]), 0, 2);
         const QString text = programs[std::size_t(which)].text(std::atoll(argv[2]));
+        timedBusyState = argc == 4 ? nullptr : desktop;
         Timing t = runOnce(text);
         t.statements = runOnce(text, true).statements;
-        std::printf("%s: %.3f s, %lld statements\n", programs[std::size_t(which)].name, t.seconds, t.statements);
+        std::printf("%s (%s): %.3f s, %lld statements\n", programs[std::size_t(which)].name,
+            timedBusyState ? "desktop" : "headless", t.seconds, t.statements);
         return 0;
     }
 
+    // Sized with the desktop busy state, whose rows carry the target.
+    timedBusyState = desktop;
     std::array<long long, 3> sizes {};
-    std::array<Timing, 3> timings {};
+    std::array<long long, 3> statements {};
     for (std::size_t i = 0; i < programs.size(); ++i) {
         sizes[i] = sizeForOneSecond(programs[i], i == 2);
-        timings[i].seconds = std::numeric_limits<double>::infinity();
-        timings[i].statements = runOnce(programs[i].text(sizes[i]), true).statements;
+        statements[i] = runOnce(programs[i].text(sizes[i]), true).statements;
     }
 
-    const QString folder = QFileInfo(QStringLiteral(__FILE__)).absolutePath();
+    const QString folder = QStringLiteral(VESPOLAR_BENCH_DIR);
     const QStringList sizeArguments { QString::number(sizes[0]), QString::number(sizes[1]),
         QString::number(sizes[2]) };
-    // Rounds of our runs, then the scripts; the best time of each.
+    // Rounds of our runs, desktop then headless, then the scripts; the best
+    // time of each.
+    std::optional<std::array<double, 3>> ours[2];
     std::optional<std::array<double, 3>> lua;
     std::optional<std::array<double, 3>> python;
     const auto keepBest = [](std::optional<std::array<double, 3>> &best, const std::array<double, 3> &t) {
@@ -198,8 +217,13 @@ int main(int argc, char **argv)
             (*best)[i] = std::min((*best)[i], t[i]);
     };
     for (int round = 0; round < kRounds; ++round) {
-        for (std::size_t i = 0; i < programs.size(); ++i)
-            timings[i].seconds = std::min(timings[i].seconds, runOnce(programs[i].text(sizes[i])).seconds);
+        for (int state = 0; state < 2; ++state) {
+            timedBusyState = state == 0 ? desktop : nullptr;
+            std::array<double, 3> t {};
+            for (std::size_t i = 0; i < programs.size(); ++i)
+                t[i] = runOnce(programs[i].text(sizes[i])).seconds;
+            keepBest(ours[state], t);
+        }
         const auto luaTimes = runScript(QStringLiteral("lua5.4"), folder + QStringLiteral("/loops.lua"), sizeArguments);
         const auto pythonTimes
             = runScript(QStringLiteral("python3"), folder + QStringLiteral("/loops.py"), sizeArguments);
@@ -209,22 +233,37 @@ int main(int argc, char **argv)
         keepBest(python, *pythonTimes);
     }
 
-    std::printf("\nInterpreter (C flavour, Evaluate, headless busy state)\n");
-    std::printf("%-14s %-16s %9s %14s %9s %9s %12s %12s\n", "program", "size", "seconds",
+    std::printf("\nInterpreter (C flavour, Evaluate; each time is a whole Evaluate: tokenizing and running)\n");
+    std::printf("desktop: the calculator application's busy state, its timer read as runs poll it\n");
+    std::printf("headless: no busy state, a statement's poll does nothing\n");
+    std::printf("%-14s %-9s %-13s %9s %14s %9s %9s %10s %12s\n", "program", "busy", "size", "seconds",
         "statements/s", "lua s", "python s", "time/lua", "time/python");
 
-    bool allMet = true;
+    bool within3 = true;
+    bool within15 = true;
+    bool belowPython = true;
     for (std::size_t i = 0; i < programs.size(); ++i) {
-        const Timing &t = timings[i];
-        const QString size
-            = QStringLiteral("%1=%2").arg(QLatin1String(programs[i].sizeName)).arg(sizes[i]);
-        const double luaRatio = t.seconds / std::max((*lua)[i], 1e-9);
-        const double pythonRatio = t.seconds / std::max((*python)[i], 1e-9);
-        allMet = allMet && luaRatio <= 3.0;
-        std::printf("%-14s %-16s %9.3f %14.0f %9.3f %9.3f %11.2fx %11.2fx\n", programs[i].name,
-            qPrintable(size), t.seconds, double(t.statements) / std::max(t.seconds, 1e-9),
-            (*lua)[i], (*python)[i], luaRatio, pythonRatio);
+        for (int state = 0; state < 2; ++state) {
+            const double seconds = (*ours[state])[i];
+            const QString size
+                = QStringLiteral("%1=%2").arg(QLatin1String(programs[i].sizeName)).arg(sizes[i]);
+            const double luaRatio = seconds / std::max((*lua)[i], 1e-9);
+            const double pythonRatio = seconds / std::max((*python)[i], 1e-9);
+            if (state == 0) {
+                within3 = within3 && luaRatio <= 3.0;
+                within15 = within15 && luaRatio <= 1.5;
+                belowPython = belowPython && pythonRatio <= 1.0;
+            }
+            std::printf("%-14s %-9s %-13s %9.3f %14.0f %9.3f %9.3f %9.2fx %11.2fx\n", programs[i].name,
+                state == 0 ? "desktop" : "headless", qPrintable(size), seconds,
+                double(statements[i]) / std::max(seconds, 1e-9), (*lua)[i], (*python)[i], luaRatio,
+                pythonRatio);
+        }
     }
-    std::printf("target: at most 3x Lua's time on each program: %s\n", allMet ? "met" : "MISSED");
+    std::printf("target (desktop rows): at most 3x Lua's time on each program: %s\n", within3 ? "met" : "MISSED");
+    std::printf("next step (desktop rows): at most 1.5x Lua's time on each program: %s\n",
+        within15 ? "met" : "MISSED");
+    std::printf("next step (desktop rows): no slower than Python on each program: %s\n",
+        belowPython ? "met" : "MISSED");
     return 0;
 }

@@ -1,7 +1,9 @@
 // Timing of opening big recordings as graph windows: a native file of four 2.5·10^6-point
 // columns and an ATF file of 1000 episodes, through the application's open up to the shown
-// window (before its first paint), against the document reader alone on the same file.
-// Each figure is the best of five runs.
+// window's first paint (its auto-scaling and drawing), against the document reader alone on
+// the same file. Neither side frees what it made inside its timing: the reader's document and
+// the window go in the next run's untimed preparation. The two sides take turns; each figure
+// is the best of five runs.
 
 #include "BenchGraphFiles.h"
 #include "BenchTiming.h"
@@ -11,6 +13,7 @@
 #include "data/XColumn.h"
 #include "framework/FourCharCode.h"
 #include "graph-commands/GraphDocumentAnalyzer.h"
+#include "graph-view/GraphView.h"
 #include "graph-window/GraphWindow.h"
 #include "graph-window/VespolarWindowManager.h"
 
@@ -18,7 +21,9 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 
 namespace {
 
@@ -65,15 +70,38 @@ bool measure(VespolarApplication& app, const QString& path, const char* what)
     QFileInfo info(path);
     const quint32 kind = app.getFileType(info);
     int failures = 0;
-    const double reader = bench::bestSeconds(runs, [] {}, [&] {
-        GraphDocumentAnalyzer doc(kind);
+    std::unique_ptr<GraphDocumentAnalyzer> doc;
+    const auto readerRun = [&] {
+        doc = std::make_unique<GraphDocumentAnalyzer>(kind);
         QFile file(path);
-        failures += !file.open(QIODevice::ReadOnly) || doc.readData(file) != 0;
-    });
-    const double window = bench::bestSeconds(runs, closeGraphWindows, [&] { failures += !app.openGraphFile(path); });
+        failures += !file.open(QIODevice::ReadOnly) || doc->readData(file) != 0;
+    };
+    const auto windowRun = [&] {
+        GraphWindow* opened = app.openGraphFile(path) ? bench::lastGraphWindow() : nullptr;
+        if (!opened) {
+            ++failures;
+            return;
+        }
+        GraphView* view = opened->graphView;
+        // The shown window's first paint, as the event loop would run it next.
+        QCoreApplication::processEvents();
+        // A paint that ran leaves no scaling pending.
+        failures += view->autoScaleX || view->autoScaleY;
+    };
+    // The two sides take turns, so that neither meets a heap or a cache the
+    // other has warmed.
+    double reader = 1e300;
+    double window = 1e300;
+    for (int run = 0; run < runs; ++run) {
+        reader = std::min(reader, bench::bestSeconds(1, [&] { doc.reset(); }, readerRun));
+        doc.reset();
+        window = std::min(window, bench::bestSeconds(1, closeGraphWindows, windowRun));
+    }
     closeGraphWindows();
     const double ratio = window / reader;
     std::printf("%s: reader %.3f s, window %.3f s\n", what, reader, window);
+    std::printf("  timed: the reader makes a document and reads the file into it; the window path opens the"
+                " file as a shown window and paints it once (auto-scaling, drawing); neither frees\n");
     bench::report(what, ratio, "< 1.3x", ratio < 1.3);
     return failures == 0;
 }
@@ -96,7 +124,7 @@ int main(int argc, char** argv)
     bool ok = measure(app, native, "open native 4 x 2.5e6 points as a window vs reader");
     ok = measure(app, atf, "open ATF of 1000 episodes as a window vs reader") && ok;
     if (!ok) {
-        std::printf("an open failed\n");
+        std::printf("an open or its first paint failed\n");
         return 1;
     }
     return 0;

@@ -1,7 +1,8 @@
 // Timing of the Tecella TLC import: finalised files of 2 channels x 2·10^7 samples, one in
 // each frame coding, made with the encoders in the build tree, read through readTecella.
 // The baseline converts the same number of 16-bit samples to doubles times the channel
-// scale in a plain loop. Each figure is the best of three runs.
+// scale in a plain loop into new zero-filled arrays it then frees. Each figure is the best of
+// three runs.
 
 #include "BenchTiming.h"
 #include "data/GraphDocument.h"
@@ -50,6 +51,7 @@ int main(int argc, char **argv)
 
     const double baseline = bench::bestSeconds(runs, [] {}, [&] {
         for (const std::vector<short> &channel : channels) {
+            // Zero-filled, as the reader's new columns are before it reads into them.
             std::vector<double> values(channel.size());
             for (std::size_t i = 0; i < channel.size(); ++i)
                 values[i] = channel[i] * scale;
@@ -86,6 +88,9 @@ int main(int argc, char **argv)
         std::printf("TLC version %d, %lld bytes: import %.3f s (%.3g samples/s), baseline %.3f s (%.3g samples/s)\n",
                     version, static_cast<long long>(QFile(path).size()), import, samples / import, baseline,
                     samples / baseline);
+        std::printf("  timed: the import opens and reads the file, decodes its frames into a new document's"
+                    " zero-filled columns and frees the document; the baseline makes each channel's"
+                    " zero-filled doubles, converts the samples into them and frees them\n");
         const double ratio = import / baseline;
         const QByteArray what = "readTecella v" + QByteArray::number(version) + ", 2 x 2e7 samples, vs plain conversion";
         bench::report(what.constData(), ratio, "<= 8x", ratio <= 8.0);

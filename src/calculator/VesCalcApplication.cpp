@@ -27,6 +27,7 @@
 namespace {
 
 const QString kSignificantFiguresKey = QStringLiteral("/fSignificantFigures");
+constexpr qint64 kSpinInterval = 100;  // milliseconds from one busy-cursor update to the next
 constexpr int kMinSignificantFigures = 1;
 constexpr int kMaxSignificantFigures = 20;
 constexpr quint32 kTextType = fourCharCode("TEXT");
@@ -45,9 +46,35 @@ public:
     explicit Hooks(VesCalcApplication& application)
         : app(application)
     {
+        stopAsked = &app.userAbort;
     }
 
-    bool spinCursor() override { return app.spinCursor(); }
+    // Statements that take microseconds let the next polls pass, up to
+    // kLongestPollInterval of them, while that many took under a millisecond;
+    // slower ones read the timer every time. A stop key is seen within the
+    // cursor's 100 ms and one interval's statements; a stop already asked at once.
+    bool spinCursor() override
+    {
+        if (app.userAbort)
+            return true;
+        const qint64 now = app.spinTimer.elapsed();
+        pollInterval = now - lastPollTime < 1 ? std::min(2 * pollInterval, kLongestPollInterval) : 1;
+        pollsToSkip = pollInterval - 1;
+        lastPollTime = now;
+        if (now < kSpinInterval)
+            return false;
+        const bool stop = app.spinCursor();
+        lastPollTime = app.spinTimer.elapsed();
+        return stop;
+    }
+
+    // A run starts: every poll reads the timer until statements prove fast.
+    void restartPolls()
+    {
+        pollInterval = 1;
+        pollsToSkip = 0;
+        lastPollTime = 0;
+    }
     int significantFigures() const override { return app.significantFigures; }
     void setSignificantFigures(int figures) override { app.significantFigures = qint16(figures); }
     void beep() override { app.beep(); }
@@ -84,7 +111,10 @@ public:
     }
 
 private:
+    static constexpr int kLongestPollInterval = 64;
     VesCalcApplication& app;  // the application that owns these hooks
+    int pollInterval = 1;     // polls from one spinCursor to the next
+    qint64 lastPollTime = 0;  // the busy-cursor timer at the last spinCursor
 };
 
 VesCalcApplication* calcApp()
@@ -510,6 +540,7 @@ void VesCalcApplication::beep()
 void VesCalcApplication::startSpinCursor()
 {
     spinTimer.start();
+    hooks->restartPolls();
     firstSpin = true;
     userAbort = false;
     lastKey = 0;
@@ -526,7 +557,7 @@ bool VesCalcApplication::spinCursor()
 {
     if (userAbort)
         return true;
-    if (spinTimer.elapsed() < 100)
+    if (spinTimer.elapsed() < kSpinInterval)
         return userAbort;
     spinTimer.start();
     if (canSpinCursor) {
@@ -570,6 +601,7 @@ void VesCalcApplication::pauseSpinCursor()
 void VesCalcApplication::resumeSpinCursor()
 {
     spinTimer.start();
+    hooks->restartPolls();
 }
 
 bool VesCalcApplication::eventFilter(QObject* watched, QEvent* event)

@@ -256,7 +256,7 @@ void GraphMacro::DoStatement()
         DoDataArrayAssignment();
     else
         DoAxisAssignment();
-    if (currentCode != Token::Aborted && busy().spinCursor())
+    if (currentCode != Token::Aborted && busy().poll())
         currentCode = Token::Aborted;
 }
 

@@ -9,8 +9,19 @@ class BusyState
 public:
     virtual ~BusyState();
 
-    // Polled after every statement; true asks the run to stop now.
+    // Polled after statements (see poll); true asks the run to stop now.
     virtual bool spinCursor();
+    // The poll that ends a statement: spinCursor, unless skipPoll lets it pass.
+    bool poll() { return !skipPoll() && spinCursor(); }
+    // True, counting one off, while the busy state lets polls pass without
+    // spinCursor and no stop has been asked.
+    bool skipPoll()
+    {
+        if (pollsToSkip <= 0 || (stopAsked && *stopAsked))
+            return false;
+        --pollsToSkip;
+        return true;
+    }
     // Significant figures of every number written as text; the headless
     // default keeps its own setting.
     virtual int significantFigures() const;
@@ -37,6 +48,12 @@ public:
 
     // The shared headless instance.
     static BusyState &headless();
+
+protected:
+    // Polls that may pass without spinCursor; a busy state sets it in spinCursor.
+    int pollsToSkip = 0;
+    // The busy state's own record of a stop asked, read at every poll; null: none.
+    const bool *stopAsked = nullptr;
 
 private:
     int figures = 6; // the headless setting

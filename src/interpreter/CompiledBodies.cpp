@@ -700,7 +700,7 @@ Return: {
     Variable::Value &entry = m.localStack[std::size_t(base) + body.names.size()].variable.value;
     Operand value;
     setOperand(value, o->kind, r[o->a]);
-    entry = asResult(body.resultKind, value).value;
+    entry = resultValue(body.resultKind, value);
     returning = true;
     // Only a busy state asked can have run a statement.
     if (poll())

@@ -6,6 +6,7 @@
 #include "interpreter/CompiledStatementTree.h"
 
 #include <algorithm>
+#include <iterator>
 
 namespace compiled {
 
@@ -30,6 +31,18 @@ inline void dropScalarsTo(Macro &m, qint32 count)
     }
 }
 
+// As to = scalar, field by field: a scalar made aside and copied whole is
+// read back in wider pieces than its fields were written, which stalls.
+__attribute__((always_inline)) inline void storeScalar(Variable &to, const Variable &scalar)
+{
+    static_assert(sizeof(Variable) == 48, "every field of Variable is copied here");
+    to.type = scalar.type;
+    to.value = scalar.value;
+    to.reference = scalar.reference;
+    to.dimensionCount = scalar.dimensionCount;
+    std::copy(std::begin(scalar.dimensionSizes), std::end(scalar.dimensionSizes), to.dimensionSizes);
+}
+
 } // namespace compiled
 
 template<typename Arguments>
@@ -49,15 +62,15 @@ __attribute__((always_inline)) inline bool CompiledStatements::pushFrame(
         StackRecord *records = m.localStack.data() + base;
         if (count == 1) { // the common case, without the loop
             records[0].nameId = plan.nameIds.front();
-            records[0].variable = arguments(0);
+            compiled::storeScalar(records[0].variable, arguments(0));
         } else {
             for (int i = 0; i < count; ++i) {
                 records[i].nameId = plan.nameIds[std::size_t(i)];
-                records[i].variable = arguments(i);
+                compiled::storeScalar(records[i].variable, arguments(i));
             }
         }
         records[count].nameId = kResultNameId;
-        records[count].variable = empty;
+        compiled::storeScalar(records[count].variable, empty);
         m.localCount = base + count + 1;
     } else {
         for (int i = 0; i <= count; ++i) {

@@ -12,6 +12,7 @@
 #include "interpreter/ScalarOperators.h"
 #include "interpreter/ValueKinds.h"
 
+#include <bit>
 #include <memory>
 #include <vector>
 
@@ -321,6 +322,21 @@ inline Variable asResult(qint32 kind, const Operand &value)
     if (kind == VariableType::Int)
         return makeInt(value.code == VariableType::Int ? value.i : roundToInt(value.asDouble()));
     return kind == VariableType::Double ? makeDouble(value.asDouble()) : makeBool(value.asDouble() != 0.0);
+}
+
+// asResult(kind, value).value, made as whole bits: one field written into a
+// zeroed value and read back whole stalls.
+inline Variable::Value resultValue(qint32 kind, const Operand &value)
+{
+    static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "a field of a value is its low bytes");
+    Variable::Value v;
+    if (kind == VariableType::Int)
+        v.bits = quint32(value.code == VariableType::Int ? value.i : roundToInt(value.asDouble()));
+    else if (kind == VariableType::Double)
+        v.bits = std::bit_cast<quint64>(value.asDouble());
+    else
+        v.bits = value.asDouble() != 0.0 ? 1 : 0;
+    return v;
 }
 
 } // namespace compiled

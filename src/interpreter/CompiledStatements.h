@@ -171,9 +171,9 @@ private:
     {
         if (m.currentCode == Token::Aborted)
             return false;
-        // The headless state's poll does nothing.
+        // The headless state's poll does nothing, nor one the busy state lets pass.
         BusyState *busy = m.busyStateHook;
-        if (!busy || busy == headless)
+        if (!busy || busy == headless || busy->skipPoll())
             return false;
         if (busy->spinCursor())
             m.currentCode = Token::Aborted;

@@ -34,7 +34,7 @@ void goTo(Macro &m, const char *position)
 
 void poll(Macro &m)
 {
-    if (m.currentCode != Token::Aborted && m.busy().spinCursor())
+    if (m.currentCode != Token::Aborted && m.busy().poll())
         m.currentCode = Token::Aborted;
 }
 

@@ -1,5 +1,6 @@
-// Cross-correlation: normalisation at lag 0, the padding of shorter traces, the pairs and
-// titles of the dialog's choice, the colour, constant traces and cancelling.
+// Cross-correlation: normalisation at lag 0, the padding of shorter traces, the whole
+// correlation of shifted spikes, the pairs and titles of the dialog's choice, the colour,
+// constant traces and cancelling.
 
 #include "NewGraphFixture.h"
 
@@ -70,6 +71,51 @@ private slots:
         const double expected = 1.0 + (n - shorter.size()) * mean * mean / squares;
         QVERIFY(near(valuesOf(result->columns.at(2)).at(n), expected, 1e-12));
         QCOMPARE(valuesOf(result->columns.at(1)).size(), 2 * n + 1);
+    }
+
+    // Single spikes, of heights A at point p and B at point p + s of N points:
+    // a'(k) b'(k + L) summed over k is AB ([L = s] - I(L) / N), where I(L) is 1
+    // while p + s - L lies inside the trace (outside it b' is the extension,
+    // -mb); SSa SSb = (AB (N - 1) / N)^2. So c(s) = sign(AB), c(L) =
+    // -sign(AB) / (N - 1) at other lags that reach the spike, and 0 beyond.
+    void spikesCorrelateInClosedForm_data()
+    {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("shift");
+        QTest::addColumn<double>("heightA");
+        QTest::addColumn<double>("heightB");
+        QTest::newRow("second later") << 5 << 4 << 2.0 << 3.0;
+        QTest::newRow("second earlier") << 12 << -7 << 2.0 << 0.5;
+        QTest::newRow("opposite signs") << 3 << 9 << 1.5 << -4.0;
+    }
+
+    void spikesCorrelateInClosedForm()
+    {
+        QFETCH(int, at);
+        QFETCH(int, shift);
+        QFETCH(double, heightA);
+        QFETCH(double, heightB);
+        const int n = 20;
+        QList<double> a(n, 0.0);
+        QList<double> b(n, 0.0);
+        a[at] = heightA;
+        b[at + shift] = heightB;
+        MeasuredGraph graph(series(0, 1, n), {{a}, {b}});
+        auto result = lagDocument(graph);
+        graph.view->crossCorrelateTraces(graph.document->traces.at(0), graph.document->traces.at(1), result.get());
+        const QList<double> c = valuesOf(result->columns.at(1));
+        QCOMPARE(c.size(), 2 * n + 1);
+        const double sign = heightA * heightB > 0 ? 1.0 : -1.0;
+        const auto expected = [&](int lag) {
+            if (lag == shift)
+                return sign;
+            const int k = at + shift - lag;
+            return k >= 0 && k < n ? -sign / (n - 1) : 0.0;
+        };
+        QVERIFY(near(c.at(n + shift), sign, 1e-12));
+        for (int i = 0; i <= 2 * n; ++i)
+            QVERIFY2(near(c.at(i), expected(i - n), 1e-12),
+                     qPrintable(QStringLiteral("lag %1: %2").arg(i - n).arg(c.at(i))));
     }
 
     void constantTraceGivesZeros()

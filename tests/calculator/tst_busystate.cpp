@@ -4,6 +4,7 @@
 
 #include "framework/Clock.h"
 #include "interpreter/BusyState.h"
+#include "interpreter/CompiledStatements.h"
 #include "interpreter/MacroOutput.h"
 
 #include <QLineEdit>
@@ -17,8 +18,10 @@ class FakeClock : public Clock
 public:
     mutable qint64 now = 1000;  // milliseconds
     qint64 step = 0;            // added at every reading
+    mutable int readings = 0;
     qint64 monotonicMilliseconds() const override
     {
+        ++readings;
         now += step;
         return now;
     }
@@ -184,6 +187,66 @@ private slots:
         QCOMPARE(fired, 1);
         app->stopSpinCursor();
         QCoreApplication::processEvents();
+    }
+
+    // Polls of statements that take no time read the clock now and then; a
+    // stop asked is seen at the next poll all the same, and once polls take
+    // a millisecond each reads it again.
+    void pollsOfFastStatementsReadTheClockNowAndThen()
+    {
+        VesCalcApplication* app = calclayer::app();
+        BusyState& busy = gMacro->busy();
+        startRun(1);
+        clock.readings = 0;
+        for (int i = 0; i < 1000; ++i)
+            QVERIFY(!busy.poll());
+        QVERIFY2(clock.readings <= 1000 / 32, qPrintable(QString::number(clock.readings)));
+        QVERIFY(busy.skipPoll());
+
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(field, &press);
+        QVERIFY(busy.poll());
+        app->stopSpinCursor();
+
+        startRun(1);
+        for (int i = 0; i < 1000; ++i)
+            busy.poll();
+        clock.step = 1;
+        busy.poll();  // reads the clock at the end of an interval at the latest
+        for (int i = 0; i < 300; ++i)
+            busy.poll();
+        clock.readings = 0;
+        for (int i = 0; i < 10; ++i)
+            busy.poll();
+        QVERIFY(clock.readings >= 10);
+        app->stopSpinCursor();
+    }
+
+    // A stop key pressed while a program runs ends it, whether its loop runs
+    // compiled or from its tokens.
+    void stopKeyEndsARunningLoop_data()
+    {
+        QTest::addColumn<bool>("compiled");
+        QTest::newRow("compiled") << true;
+        QTest::newRow("tokens") << false;
+    }
+
+    void stopKeyEndsARunningLoop()
+    {
+        QFETCH(bool, compiled);
+        // Real time: the queued key reaches the filter at the first busy-cursor update.
+        Clock::install(nullptr);
+        const bool wasCompiled = CompiledStatements::enabled;
+        CompiledStatements::enabled = compiled;
+        QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        const QString before = calclayer::logWindow()->editor->toPlainText();
+        gMacro->Evaluate(QStringLiteral("s = 0;\nwhile (1) s = s + 1;\nprint(\"not stopped\");\n"));
+        CompiledStatements::enabled = wasCompiled;
+        Clock::install(&clock);
+
+        QCOMPARE(gMacro->currentCode, quint16(Token::Aborted));
+        QCOMPARE(calclayer::logWindow()->editor->toPlainText(), before);
+        QCOMPARE(calclayer::app()->lastKey, 27);
     }
 
     void overrideCursorStackIsRestored_data()

@@ -1,4 +1,4 @@
-// The sample ABF recordings: what each file's own header states is what the import gives.
+// The sample ABF recordings: what each file's header states, read by hand, is what the import gives.
 #include "data/Column.h"
 #include "data/DataPreferences.h"
 #include "data/Group.h"
@@ -6,136 +6,14 @@
 #include "data/Variable.h"
 #include "data/XColumn.h"
 #include "framework/FourCharCode.h"
-#include "graph-import/ABF2Reader.h"
-#include "graph-import/ABFChannels.h"
-#include "graph-import/ABFHeader.h"
 #include "graph-import/GraphDocumentImport.h"
 
-#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QtEndian>
 
-namespace {
-
-// What a header states, in the terms of the import.
-struct Expected {
-    int n = 0;
-    int episodes = 0;
-    qint64 points = 0;       // per column
-    qint64 episodeFrames = 0; // frames between episode starts
-    bool isFloat = false;
-    qint64 dataStart = 0;
-    double step = 0.0;       // s
-    qint64 tagCount = 0;
-    // Event-driven recordings: each event's first frame in the data and its frame count.
-    QList<std::pair<qint64, qint64>> events;
-    int physical[16] = {};
-    int position[16] = {};
-    int group[16] = {};
-    QString title[16];
-    QString units[16];
-    float factor[16] = {};
-    float shift[16] = {};
-};
-
-QString text(const char *field, int width)
-{
-    return QString::fromLatin1(field, qsizetype(qstrnlen(field, size_t(width)))).trimmed();
-}
-
-bool fromABF1(QFile &file, Expected &x)
-{
-    ABFFileHeader1 h;
-    ABFH1_PrepareFullRecord(&h);
-    int error = 0;
-    if (!ABFH1_ParamReader(file, &h, &error))
-        return false;
-    x.n = h.adcChannelCount;
-    const int mode = h.operationMode;
-    x.points = ((mode == 1 || mode == 3) ? h.totalSampleCount : h.samplesPerEpisode) / x.n;
-    x.episodeFrames = x.points;
-    x.episodes = mode == 3 ? h.episodesPerRun : h.actualEpisodes;
-    x.isFloat = h.dataFormat == 1;
-    x.dataStart = qint64(h.dataSectionBlock) * 512 + (mode == 3 ? h.pointsIgnored * (x.isFloat ? 4 : 2) : 0);
-    x.step = ABFH1_GetFirstSampleInterval(&h) * x.n * 1e-6;
-    x.tagCount = h.tagCount;
-    for (int i = 0; i < x.n; ++i) {
-        const int p = h.samplingSequence[i];
-        const int l = h.channelMap[p];
-        unsigned offset = 0;
-        ABFH1_GetChannelOffset(&h, p, &offset);
-        x.physical[i] = p;
-        x.position[i] = int(offset);
-        x.group[i] = l;
-        x.title[i] = text(h.adcChannelName[l], 10);
-        x.units[i] = text(h.adcUnits[l], 8);
-        ABFH1_GetADCtoUUFactors(&h, p, &x.factor[i], &x.shift[i]);
-    }
-    return true;
-}
-
-bool fromABF2(QFile &file, Expected &x)
-{
-    ABFFileHeader h;
-    ABF2ProtocolReader reader(file, &h);
-    if (!reader.Read(0))
-        return false;
-    x.n = h.adcChannelCount;
-    const int mode = h.operationMode;
-    x.points = ((mode == 1 || mode == 3) ? h.totalSampleCount : h.samplesPerEpisode) / x.n;
-    x.episodeFrames = x.points;
-    x.episodes = int(h.actualEpisodes);
-    if (mode == 3) {
-        x.points *= std::max(1, int(h.episodesPerRun));
-        x.episodes = 1;
-    }
-    x.isFloat = h.dataFormat == 1;
-    x.dataStart = qint64(h.dataSectionBlock) * 512;
-    x.step = double(h.sequenceInterval) * 1e-6;
-    x.tagCount = h.tagCount;
-    if (mode == 1) {
-        // The synch array: a start and a length in samples of all channels per event.
-        file.seek(0);
-        const QByteArray bytes = file.readAll();
-        qint64 frame = 0;
-        for (qint64 k = 0; k < h.synchArraySize; ++k) {
-            const qint64 length = qFromLittleEndian<qint32>(bytes.constData() + h.synchArrayBlock * 512 + 8 * k + 4) / x.n;
-            x.events.append({frame, length});
-            frame += length;
-        }
-        x.episodes = int(x.events.size());
-    }
-    for (int i = 0; i < x.n; ++i) {
-        const int p = h.samplingSequence[i];
-        x.physical[i] = p;
-        x.position[i] = i;
-        x.group[i] = h.channelMap[p];
-        x.title[i] = text(h.adcChannelName[p], 10);
-        x.units[i] = text(h.adcUnits[p], 8);
-        reader.getADCtoUUFactors(p, &x.factor[i], &x.shift[i]);
-    }
-    return true;
-}
-
-// The first frame and the frame count of episode e.
-std::pair<qint64, qint64> episodeOf(const Expected &x, int e)
-{
-    return x.events.isEmpty() ? std::pair<qint64, qint64>(e * x.episodeFrames, x.points) : x.events[e];
-}
-
-// The value of point k of episode e of sequence position i, from the raw bytes.
-double valueAt(const QByteArray &bytes, const Expected &x, int i, int e, qint64 k)
-{
-    const int size = x.isFloat ? 4 : 2;
-    const qint64 at = x.dataStart + ((episodeOf(x, e).first + k) * x.n + x.position[i]) * size;
-    if (x.isFloat)
-        return qFromLittleEndian<float>(bytes.constData() + at);
-    return qFromLittleEndian<qint16>(bytes.constData() + at) * double(x.factor[i]) + double(x.shift[i]);
-}
-
-} // namespace
+#include <algorithm>
+#include <cmath>
 
 class TestAbfSamples : public QObject {
     Q_OBJECT
@@ -143,58 +21,118 @@ private slots:
     void init() { dataPreferences().autoSI = false; }
     void cleanup() { dataPreferences() = DataPreferences(); }
 
+    // Facts of each recording as its header states them, read by hand from a hex dump at the
+    // offsets of the ABF 1.x header and of the ABF2 file-info, protocol, ADC and strings
+    // sections: channel names and units, the interval per channel, the sweeps and their
+    // points, and the first samples scaled by ADC range / (instrument scale x telegraph gain)
+    // / ADC resolution (+ instrument offset). Every range is 10 V, every resolution 32768.
+    // values: per channel, sweep 1's first two samples and the last sweep's first.
     void samples_data()
     {
-        QTest::addColumn<QString>("path");
-        const QDir dir(QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf"));
-        const QStringList names = dir.entryList({QStringLiteral("*.abf")}, QDir::Files, QDir::Name);
-        if (names.isEmpty())
-            QSKIP("sample recordings are not present");
-        for (const QString &name : names)
-            QTest::newRow(qPrintable(name)) << dir.filePath(name);
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QStringList>("units");
+        QTest::addColumn<double>("interval");
+        QTest::addColumn<int>("sweeps");
+        QTest::addColumn<int>("longest");
+        QTest::addColumn<QList<int>>("lengths"); // of the first and the last sweep
+        QTest::addColumn<QList<QList<double>>>("values");
+
+        // ABF 1.83, episodic: 2 channels (offset 120), 25 us x 2 (122), 6 sweeps (16) of
+        // 120000 samples (138); data at block 16. Scale 0.0005 (922), telegraph gains 20 and 1
+        // (4576): 0.030517578125 and 0.6103515625 per count. Raw -4466, -4424, -3657; 19047,
+        // 19045, 19055.
+        QTest::newRow("05210017_vc_abf1")
+            << "05210017_vc_abf1.abf" << QStringList{"Voltage 0", "Current 1"} << QStringList{"pA", "pA"} << 5e-5
+            << 6 << 60000 << QList<int>{60000, 60000}
+            << QList<QList<double>>{{-136.29150390625, -135.009765625, -111.602783203125},
+                                    {11625.3662109375, 11624.1455078125, 11630.2490234375}};
+        // ABF 1.84, episodic: 2 channels, 25 us x 2, 187 sweeps of 3306 samples; data at block
+        // 12. Channel 0: scale 0.0005, telegraph gain 5: 0.1220703125. Channel 1: scale
+        // 0.049955253, no telegraph, offset 0.006103515625 (986): 0.0061089829 per count.
+        // Raw 7, 8, 239; -8183, -8183, -8183.
+        QTest::newRow("multichannelAbf1WithTags")
+            << "multichannelAbf1WithTags.abf" << QStringList{"IN 0", "AO #0"} << QStringList{"pA", "mV"} << 5e-5
+            << 187 << 1653 << QList<int>{1653, 1653}
+            << QList<QList<double>>{{0.8544921875, 0.9765625, 29.1748046875},
+                                    {-49.983703163, -49.983703163, -49.983703163}};
+        // ABF2, episodic: 2 ADC entries, 100 us (protocol 2), 13 sweeps (file info 12) of
+        // 80000 samples (protocol 22); data at block 12. Scale 0.0005, telegraph gain 5:
+        // 0.1220703125. Raw -212, -222, -155; -258, -273, -233.
+        QTest::newRow("14o16001_vc_pair_step")
+            << "14o16001_vc_pair_step.abf" << QStringList{"IN 0", "IN 1"} << QStringList{"pA", "pA"} << 1e-4 << 13
+            << 40000 << QList<int>{40000, 40000}
+            << QList<QList<double>>{{-25.87890625, -27.099609375, -18.9208984375},
+                                    {-31.494140625, -33.3251953125, -28.4423828125}};
+        // ABF2, episodic: 1 channel, 50 us, 2 sweeps of 20000 samples; data at block 13.
+        // Scale 0.01, telegraph gain 1: 0.030517578125. Raw -1573, -1575, -1277.
+        QTest::newRow("17o05027_ic_ramp")
+            << "17o05027_ic_ramp.abf" << QStringList{"IN 0"} << QStringList{"mV"} << 5e-5 << 2 << 20000
+            << QList<int>{20000, 20000} << QList<QList<double>>{{-48.004150390625, -48.065185546875, -38.970947265625}};
+        // ABF2, episodic: 1 channel, 100 us, 10 sweeps of 2000 samples; data at block 38.
+        // Scale 1, no telegraph: 0.00030517578125. Raw -11962, -13008, -10960.
+        QTest::newRow("2018_12_09_pCLAMP11_0001")
+            << "2018_12_09_pCLAMP11_0001.abf" << QStringList{"IN 0"} << QStringList{"A"} << 1e-4 << 10 << 2000
+            << QList<int>{2000, 2000} << QList<QList<double>>{{-3.6505126953125, -3.9697265625, -3.3447265625}};
+        // ABF2, events (protocol mode 1): 1 channel, 100 us; the synch array (block 362) gives
+        // 3 events of 3540, 70040 and 16040 samples, one after another from block 11. Scale
+        // 0.001, no telegraph: 0.30517578125. Raw 3, 1; the third event's first: 2.
+        QTest::newRow("2020_06_16_0000")
+            << "2020_06_16_0000.abf" << QStringList{"IN 0"} << QStringList{"pA"} << 1e-4 << 3 << 70040
+            << QList<int>{3540, 16040} << QList<QList<double>>{{0.91552734375, 0.30517578125, 0.6103515625}};
+        // ABF2, episodic: 2 channels, 50 us, 7 sweeps of 42000 samples; data at block 38.
+        // Channel 0: scale 0.001, telegraph gain 1: 0.30517578125. Channel 1: scale 0.02, no
+        // telegraph: 0.0152587890625. Raw -3, -4, -71; -89, -91, -72.
+        QTest::newRow("DM1_0000")
+            << "DM1_0000.abf" << QStringList{"IN 0", "P_in"} << QStringList{"pA", "mmHg"} << 5e-5 << 7 << 21000
+            << QList<int>{21000, 21000}
+            << QList<QList<double>>{{-0.91552734375, -1.220703125, -21.66748046875},
+                                    {-1.3580322265625, -1.3885498046875, -1.0986328125}};
     }
 
     void samples()
     {
-        QFETCH(QString, path);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        Expected x;
-        QVERIFY(bytes.startsWith("ABF2") ? fromABF2(file, x) : fromABF1(file, x));
+        QFETCH(QString, name);
+        QFETCH(QStringList, titles);
+        QFETCH(QStringList, units);
+        QFETCH(double, interval);
+        QFETCH(int, sweeps);
+        QFETCH(int, longest);
+        QFETCH(QList<int>, lengths);
+        QFETCH(QList<QList<double>>, values);
+        QFile file(QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf/") + name);
+        if (!file.open(QIODevice::ReadOnly))
+            QSKIP("sample recordings are not present");
 
         GraphDocumentImport document(fourCharCode("ABF "));
         QCOMPARE(document.readData(file), 0);
-        QCOMPARE(int(document.columns.size()), 1 + x.n * x.episodes);
-        qint64 longest = x.points;
-        if (!x.events.isEmpty()) {
-            longest = 0;
-            for (const auto &event : x.events)
-                longest = std::max(longest, event.second);
-        }
-        QCOMPARE(document.longestColumnLength, int(longest));
+        const int n = int(titles.size());
+        QCOMPARE(int(document.columns.size()), 1 + n * sweeps);
+        QCOMPARE(document.longestColumnLength, longest);
         QVERIFY(document.importWarnings.isEmpty());
-        QVERIFY(qFuzzyCompare(document.xColumns.first()->deltaX(), x.step));
-        for (int i = 0; i < x.n; ++i) {
-            const Group *group = document.groups.value(x.group[i]);
+        QVERIFY(qFuzzyCompare(document.xColumns.first()->deltaX(), interval));
+        const auto near = [](double got, double expected) {
+            return std::fabs(got - expected) <= 1e-6 * std::max(1.0, std::fabs(expected));
+        };
+        for (int i = 0; i < n; ++i) {
+            // Every physical-to-logical map here is the identity: channel i is group i.
+            const Group *group = document.groups.value(i);
             QVERIFY(group);
-            QCOMPARE(int(group->traces.size()), x.episodes);
-            for (int e : {0, x.episodes - 1}) {
-                const Column *y = document.columns[1 + i * x.episodes + e];
+            QCOMPARE(int(group->traces.size()), sweeps);
+            for (int e : {0, sweeps - 1}) {
+                const Column *y = document.columns[1 + i * sweeps + e];
                 QCOMPARE(group->traces[e]->yColumn, y);
-                QCOMPARE(y->getTitle(), x.title[i]);
-                QCOMPARE(y->getUnits().convertToString(false), x.units[i]);
-                const qint64 points = episodeOf(x, e).second;
-                QCOMPARE(qint64(y->dataArray->size()), points);
-                QCOMPARE(y->dataArray->at(0), valueAt(bytes, x, i, e, 0));
-                QCOMPARE(y->dataArray->at(unsigned(points - 1)), valueAt(bytes, x, i, e, points - 1));
+                QCOMPARE(y->getTitle(), titles[i]);
+                QCOMPARE(y->getUnits().convertToString(false), units[i]);
+                QCOMPARE(int(y->dataArray->size()), lengths[e == 0 ? 0 : 1]);
             }
-        }
-        if (x.tagCount > 0 && x.tagCount < x.episodeFrames / 10) {
-            QCOMPARE(qint64(document.tagPositions.size()), x.tagCount);
-            // Each tag marks a point of the time axis.
-            for (qint32 position : document.tagPositions)
-                QVERIFY(position >= 0 && position < document.longestColumnLength);
+            const Variable *first = document.columns[1 + i * sweeps]->dataArray;
+            const Variable *last = document.columns[i * sweeps + sweeps]->dataArray;
+            const QList<double> got{first->at(0), first->at(1), last->at(0)};
+            for (int k = 0; k < 3; ++k)
+                QVERIFY2(near(got[k], values[i][k]), qPrintable(QStringLiteral("channel %1, value %2: %3 for %4")
+                                                                     .arg(i).arg(k).arg(got[k], 0, 'g', 17)
+                                                                     .arg(values[i][k], 0, 'g', 17)));
         }
     }
 

@@ -30,6 +30,7 @@ private slots:
 
     void handlesStepPastOpenOnes(); // first: it needs the handle table fresh
     void unknownHandleLeavesOutputs();
+    void handBuiltFileImports();
     void rateGivesTimeColumn();
     void channelsBecomeColumnsAndTraces();
     void channelTitles_data();
@@ -76,6 +77,31 @@ void TestTecellaImport::unknownHandleLeavesOutputs()
     QCOMPARE(tlcr_read_d(0, 0, 0, 1, &value), -1);
     QCOMPARE(value, 5.0);
     QCOMPARE(tlcr_close(999), 0);
+}
+
+// Labels of up to two letters get their unit from the scale: above 1e-6 volts, else amperes.
+void TestTecellaImport::handBuiltFileImports()
+{
+    GraphDocument document(fourCharCode("TLC "));
+    QCOMPARE(import(document, tlctest::write(m_dir, QStringLiteral("hand.tlc"), tlctest::handBuiltVersion0())), 0);
+    XColumn* time = document.xColumns.value(0);
+    QVERIFY(time);
+    QCOMPARE(time->dataArray->at(0), 1e-4);
+    QCOMPARE(time->deltaX(), 1e-4);
+    QCOMPARE(document.longestColumnLength, 5);
+    QCOMPARE(document.columns.size(), 3);
+    const QList<QString> titles {QStringLiteral("I"), QStringLiteral("Vm")};
+    const QList<QString> units {QStringLiteral("A"), QStringLiteral("V")};
+    const QList<double> scales {1e-12, 1e-3};
+    const QList<QList<short>> counts {{100, 103, 101, -300, -310}, {-2, -2, 5, 7, 7}};
+    for (int c = 0; c < 2; ++c) {
+        const Column* column = document.columns.at(1 + c);
+        QCOMPARE(column->getTitle(), titles[c]);
+        QCOMPARE(column->getUnits().unit, units[c]);
+        QCOMPARE(int(column->dataArray->size()), 5);
+        for (int i = 0; i < 5; ++i)
+            QCOMPARE(column->dataArray->at(unsigned(i)), counts[c][i] * scales[c]);
+    }
 }
 
 void TestTecellaImport::rateGivesTimeColumn()

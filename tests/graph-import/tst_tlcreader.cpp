@@ -1,3 +1,4 @@
+// The TLC reader: files built field by field from the layout, and files made by the encoders.
 #include "TlcTestFiles.h"
 
 #include "graph-import/tlc/TlcReader.h"
@@ -65,6 +66,8 @@ class TestTlcReader : public QObject {
 private slots:
     void initTestCase() { QVERIFY(m_dir.isValid()); }
 
+    void handBuiltFileIsRead_data();
+    void handBuiltFileIsRead();
     void framesHoldTheirSamples_data();
     void framesHoldTheirSamples();
     void partialReadDecodesOnlyItsFrames();
@@ -81,6 +84,50 @@ private:
 
     QTemporaryDir m_dir;
 };
+
+void TestTlcReader::handBuiltFileIsRead_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<quint32>("samplesPerFrame");
+    QTest::addColumn<QList<quint32>>("frames");
+    QTest::addColumn<std::vector<short>>("channel0");
+    QTest::addColumn<std::vector<short>>("channel1");
+
+    QTest::newRow("version 0, frames of 3 and 2") << tlctest::handBuiltVersion0() << 3u << QList<quint32> {3, 2}
+                                                  << std::vector<short> {100, 103, 101, -300, -310}
+                                                  << std::vector<short> {-2, -2, 5, 7, 7};
+
+    QTest::newRow("version 1, one frame of 10")
+        << tlctest::handBuiltVersion1() << 10u << QList<quint32> {10}
+        << std::vector<short> {1000, 1001, 1003, 1006, 1010, 1015, 1021, 1028, 1036, 1035}
+        << std::vector<short>(10, -5);
+}
+
+void TestTlcReader::handBuiltFileIsRead()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(quint32, samplesPerFrame);
+    QFETCH(QList<quint32>, frames);
+    QFETCH(std::vector<short>, channel0);
+    QFETCH(std::vector<short>, channel1);
+    tlc_reader reader(QFile::encodeName(file(QStringLiteral("hand.tlc"), bytes)));
+    const tlc_file_header& h = reader.header();
+    QCOMPARE(h.channelCount, quint16(2));
+    QCOMPARE(h.rateFlag, quint8(0));
+    QCOMPARE(h.intervalOrRate, 1e-4);
+    QCOMPARE(h.bitsPerSample, quint8(16));
+    QCOMPARE(h.totalSamples, quint64(channel0.size()));
+    QCOMPARE(h.samplesPerFrame, samplesPerFrame);
+    QCOMPARE(h.freeBlock, QByteArray("fb"));
+    QCOMPARE(h.scales, (std::vector<double> {1e-12, 1e-3}));
+    QCOMPARE(h.labels, (std::vector<std::string> {"I", "Vm"}));
+    QCOMPARE(frameCounts(reader), frames);
+    QCOMPARE(readAll(reader, 0, 0, unsigned(channel0.size())), channel0);
+    QCOMPARE(readAll(reader, 1, 0, unsigned(channel1.size())), channel1);
+    // A run that starts inside the first frame and ends in the last.
+    QCOMPARE(readAll(reader, 1, 1, unsigned(channel1.size() - 2)),
+             std::vector<short>(channel1.begin() + 1, channel1.end() - 1));
+}
 
 void TestTlcReader::framesHoldTheirSamples_data()
 {

@@ -476,9 +476,12 @@ private slots:
         compareRuns({ program }, poll, script);
     }
 
-    // Recursion without end stops with the same report on both paths; how
-    // deep each path got before it stopped may differ, so only the text is
-    // compared.
+    // Recursion without end stops with the same report on both paths, but
+    // for one known difference: the "<<" ">>" marker stands where the native
+    // stack ran out. Compiled calls use less of it per level and hand the last
+    // levels to the token reader, which then runs out at another token of the
+    // statement. So each report must mark one token, and the reports must be
+    // the same with the marker taken out.
     void endlessRecursionStops_data()
     {
         QTest::addColumn<QString>("program");
@@ -495,14 +498,13 @@ private slots:
         const Outcome got = runProgram(compiledMacro, { program }, true);
         QVERIFY(!expected.output.isEmpty());
         QCOMPARE(got.code, expected.code);
+        for (const QString &output : { expected.output, got.output }) {
+            QCOMPARE(output.count(QLatin1String("<<")), 1);
+            QCOMPARE(output.count(QLatin1String(">>")), 1);
+            QVERIFY(output.indexOf(QLatin1String("<<")) < output.indexOf(QLatin1String(">>")));
+        }
         const auto unmarked = [](QString text) { return text.remove(QLatin1String("<<")).remove(QLatin1String(">>")); };
         QCOMPARE(unmarked(got.output), unmarked(expected.output));
-        // The "<<" marker stands where the native stack ran out. Compiled
-        // calls use less of it per level and hand the last levels to the token
-        // reader, which then runs out at another token of the statement.
-        if (got.output != expected.output)
-            QEXPECT_FAIL("", "stack overflow: the marker stands at another token than on the token path", Continue);
-        QCOMPARE(got.output, expected.output);
     }
 
     // A procedure defined again between two runs, as a program loaded from
