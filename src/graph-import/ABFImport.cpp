@@ -193,7 +193,27 @@ void splitConverted(const char *from, int n, const int *position, qint64 count, 
     float *to[16];
     for (int i = 0; i < n; ++i)
         to[i] = reinterpret_cast<float *>(targets[i]);
-    for (qint64 k = 0; k < count; ++k, frames += n) {
+    qint64 k = 0;
+#if defined(__SSE2__)
+    // Two channels in order, four frames at a time: the conversion to double, the product
+    // and the rounding back to float are those of the loop below, lane by lane.
+    if (n == 2 && position[0] == 0 && position[1] == 1) {
+        const auto convert = [](__m128 v, double f) {
+            if (f == 1.0)
+                return v;
+            const __m128d by = _mm_set1_pd(f);
+            const __m128 low = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(v), by));
+            const __m128 high = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), by));
+            return _mm_movelh_ps(low, high);
+        };
+        for (; k + 4 <= count; k += 4, frames += 8) {
+            const __m128 a = _mm_loadu_ps(frames), b = _mm_loadu_ps(frames + 4);
+            _mm_storeu_ps(to[0] + k, convert(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), factor[0]));
+            _mm_storeu_ps(to[1] + k, convert(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)), factor[1]));
+        }
+    }
+#endif
+    for (; k < count; ++k, frames += n) {
         for (int i = 0; i < n; ++i) {
             if (factor[i] == 1.0)
                 to[i][k] = frames[position[i]];

@@ -5,6 +5,7 @@
 #include "data/Group.h"
 #include "data/Trace.h"
 #include "data/ScaledShortArray.h"
+#include "data/SIUnits.h"
 #include "data/SeriesArray.h"
 #include "data/Variable.h"
 #include "framework/FourCharCode.h"
@@ -82,7 +83,7 @@ void compareReadPaths(const QString &path)
 }
 
 // The samples of a recording whose channels have groups of their own, as the builder wrote
-// them: raw 16-bit samples, or floats kept as they are.
+// them: raw 16-bit samples, or floats converted to units without prefix as a column does.
 void compareWithWritten(const QString &path, const abf2::Builder &b)
 {
     QFile file(path);
@@ -91,13 +92,20 @@ void compareWithWritten(const QString &path, const abf2::Builder &b)
     QCOMPARE(document.readData(file), 0);
     const int episodes = b.mode == 3 ? 1 : b.episodes;
     for (int c = 0; c < b.channels.size(); ++c) {
+        SIUnits units;
+        units.extractFromString(b.channels[c].units);
+        const double factor = units.convertToAbsolute();
+        const auto expectedFloat = [&](double written) {
+            const float stored = float(written);
+            return factor == 1.0 ? stored : float(double(stored) * factor);
+        };
         QVERIFY(document.groups.value(c));
         QCOMPARE(document.groups.value(c)->traces.size(), episodes);
         for (int e = 0; e < episodes; ++e) {
             const Variable *v = document.groups.value(c)->traces.at(e)->yColumn->dataArray;
             QCOMPARE(v->size(), unsigned(b.points));
             for (int i = 0; i < b.points; ++i) {
-                const bool same = b.isFloat ? v->floatData()[i] == float(b.sampleAt(c, e, i))
+                const bool same = b.isFloat ? v->floatData()[i] == expectedFloat(b.sampleAt(c, e, i))
                                             : v->scaledArray()->data()[i] == qint16(b.sampleAt(c, e, i));
                 if (!same)
                     QFAIL(qPrintable(QStringLiteral("channel %1, episode %2, sample %3").arg(c).arg(e).arg(i)));
@@ -144,7 +152,7 @@ private slots:
     {
         QTest::addColumn<abf2::Builder>("builder");
         QTest::addColumn<bool>("version2");
-        QTest::addColumn<bool>("asWritten"); // each channel has a group, and no conversion
+        QTest::addColumn<bool>("asWritten"); // each channel has a group of its own
 
         abf2::Builder gapFree = channels(4, false);
         gapFree.mode = 3;
@@ -155,7 +163,7 @@ private slots:
         abf2::Builder episodic = channels(2, true);
         episodic.points = 40'001;
         episodic.episodes = 30;
-        QTest::newRow("episodic 2 x float in pA") << episodic << true << false;
+        QTest::newRow("episodic 2 x float in pA") << episodic << true << true;
         abf2::Builder plainFloats = episodic;
         plainFloats.channels[0].units = plainFloats.channels[1].units = QStringLiteral("A");
         QTest::newRow("episodic 2 x float without a prefix") << plainFloats << true << true;
