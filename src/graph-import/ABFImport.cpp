@@ -298,6 +298,36 @@ qint64 readFrames(QFile &file, const Layout &layout, qint64 frames, const std::v
     return done;
 }
 
+// Threads for reading the samples: the machine's cores unless set.
+int readThreads()
+{
+    const int set = GraphDocumentImport::abfReadThreads;
+    return set > 0 ? set : std::max(1, QThread::idealThreadCount());
+}
+
+// Calls work(i) for every i < count, shared out among at most `threads` threads, this one
+// among them.
+template <typename F>
+void shareOut(size_t count, int threads, F work)
+{
+    std::atomic<size_t> next{0};
+    const auto run = [&] {
+        for (size_t i = next++; i < count; i = next++)
+            work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (qint64 t = 1; t < std::min<qint64>(threads, qint64(count)); ++t) {
+        try {
+            helpers.emplace_back(run);
+        } catch (const std::system_error &) {
+            break; // fewer threads
+        }
+    }
+    run();
+    for (std::thread &helper : helpers)
+        helper.join();
+}
+
 // One episode the file holds: where it lies, its arrays and how much of it was read.
 struct PlannedEpisode {
     qint64 offset = 0;
@@ -335,35 +365,19 @@ bool readMapped(QFile &file, const Layout &layout, EpisodePlan &plan, const doub
             blocks.push_back({episode.get(), first, std::min(blockFrames, episode->frames - first)});
 
     const bool converted = anyConverted(layout, factor);
-    std::atomic<size_t> next{0};
     std::atomic<bool> failed{false};
-    const auto work = [&] {
-        for (size_t b = next++; b < blocks.size() && !failed; b = next++) {
-            const Block &block = blocks[b];
-            const MappedRegion region(descriptor, block.episode->offset + block.first * frameBytes,
-                                      block.count * frameBytes);
-            const bool read = region.data() && readGuarded([&] {
-                splitBlock(region.data(), layout, block.count, block.episode->targets, block.first, factor,
-                           converted);
-            });
-            if (!read)
-                failed = true;
-        }
-    };
-    const int wanted = GraphDocumentImport::abfReadThreads > 0 ? GraphDocumentImport::abfReadThreads
-                                                                 : QThread::idealThreadCount();
-    const int threads = int(std::clamp<qint64>(wanted, 1, qint64(blocks.size())));
-    std::vector<std::thread> helpers;
-    for (int t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error &) {
-            break; // fewer threads
-        }
-    }
-    work();
-    for (std::thread &helper : helpers)
-        helper.join();
+    shareOut(blocks.size(), readThreads(), [&](size_t b) {
+        if (failed)
+            return;
+        const Block &block = blocks[b];
+        const MappedRegion region(descriptor, block.episode->offset + block.first * frameBytes,
+                                  block.count * frameBytes);
+        const bool read = region.data() && readGuarded([&] {
+            splitBlock(region.data(), layout, block.count, block.episode->targets, block.first, factor, converted);
+        });
+        if (!read)
+            failed = true;
+    });
     if (failed)
         return false;
     for (const auto &episode : plan)
@@ -412,15 +426,20 @@ int readColumns(QFile &file, const Layout &layout, ColumnLists &columns, Coverag
         episode->offset = offset;
         episode->wanted = wanted;
         episode->frames = frames;
-        for (int i = 0; i < n; ++i) {
-            char *target = nullptr;
-            episode->pending.arrays.push_back(sampleArray(layout.isFloat, frames, target));
-            if (!target)
-                return kNoMemory;
-            episode->targets.push_back(target);
-        }
+        episode->pending.arrays.resize(size_t(n));
+        episode->targets.resize(size_t(n));
         plan.push_back(std::move(episode));
     }
+    // New memory is cleared by the system page by page: the arrays are made on several threads.
+    shareOut(plan.size() * size_t(n), readThreads(), [&](size_t a) {
+        PlannedEpisode &episode = *plan[a / size_t(n)];
+        const size_t i = a % size_t(n);
+        episode.pending.arrays[i] = sampleArray(layout.isFloat, episode.frames, episode.targets[i]);
+    });
+    for (const auto &episode : plan)
+        for (char *target : episode->targets)
+            if (!target)
+                return kNoMemory;
     if (!readMapped(file, layout, plan, factor)) {
         for (size_t e = 0; e < plan.size(); ++e) {
             PlannedEpisode &episode = *plan[e];
