@@ -19,9 +19,8 @@ namespace tracePoints {
 namespace {
 
 // Sample readers, one per numeric array kind, so that the loops below read the element
-// store directly.
-// Readers of stored samples also give the value of a stored sample (value), and the stored
-// sample nearest a value (storedFor, only a guess).
+// store directly. Those of stored samples also give the value of a stored sample (value)
+// and the stored sample nearest a value (storedFor, only a guess).
 template<typename T>
 struct PlainReader {
     using Stored = T;
