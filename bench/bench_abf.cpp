@@ -175,6 +175,8 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    std::printf("timed: the import opens the file and reads it into a new document, then frees it; the cat\n"
+                "baseline reads the whole file into one reused 128 KiB buffer in this process\n");
     bool allMet = true;
     const QDir samples(QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf"));
     const QStringList names = samples.entryList({QStringLiteral("*.abf")}, QDir::Files, QDir::Name);

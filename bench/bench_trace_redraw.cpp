@@ -262,6 +262,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
+    std::printf("timed: a redraw is the panel's episode loop, reduction and line drawing into its pixmap; its\n"
+                "baseline one min/max pass over the stored samples. Live drawing: per block, drawRange or\n"
+                "scrollAndDrawRange into the four panels and onto the screen, against one polyline of the\n"
+                "block's points into each panel's pixmap and a copy of that pixmap\n");
     QRandomGenerator random(20261216);
     XColumn x(0.0, 1.0, samples);
     auto* doubles = new Variable(VariableType(VariableType::DoubleArray), unsigned(samples));
