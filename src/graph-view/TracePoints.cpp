@@ -38,7 +38,7 @@ struct ScaledReader {
     double offset;
     double operator()(qint64 i) const { return data[i] * scale + offset; }
     double value(qint16 s) const { return s * scale + offset; }
-    double storedFor(double v) const { return (v - offset) / scale; }
+    double storedFor(double v) const { return (v - offset) * (1.0 / scale); }
     // With a finite scale and offset the value never falls as the sample rises, or never
     // rises (a negative scale).
     bool monotonic() const { return std::isfinite(scale) && std::isfinite(offset); }
@@ -148,7 +148,8 @@ concept StoredReader = requires { typename R::Stored; };
 // them, found from the samples' extremes and, when both extremes move, from the first sample
 // in the row of each.
 template<typename YR>
-void extendRun(const YR& ys, qint64 k, qint64 lo, int x, const AxisMapping& my, PointReducer& reducer)
+void extendRun(const YR& ys, qint64 k, qint64 lo, int x, const AxisMapping& my, double perPixel,
+               PointReducer& reducer)
 {
     using T = typename YR::Stored;
     const T* data = ys.data + k;
@@ -170,8 +171,8 @@ void extendRun(const YR& ys, qint64 k, qint64 lo, int x, const AxisMapping& my, 
         const qint64 oHigh = orderOf(e.high);
         const auto guess = [&](int row, bool highSide) {
             const double c = double(row - my.origin) * my.direction;
-            const double a = ys.storedFor(my.low + (c - 0.5) / my.factor);
-            const double b = ys.storedFor(my.low + (c + 0.5) / my.factor);
+            const double a = ys.storedFor(my.low + (c - 0.5) * perPixel);
+            const double b = ys.storedFor(my.low + (c + 0.5) * perPixel);
             const double g = highSide ? std::min(a, b) : std::max(a, b);
             if (!(g > double(e.low)))
                 return oLow;
@@ -268,6 +269,7 @@ void reduceSeries(SeriesReader xs, YR ys, int first, int last, const PixelMappin
     bool stored = false;
     if constexpr (StoredReader<YR>)
         stored = !m.y.logarithmic && ys.monotonic();
+    const double perPixel = 1.0 / m.y.factor; // for guesses only
     qint64 i = first;
     for (const ColumnRun& run : columnRuns(xs, first, last, m.x)) {
         const int x = run.x;
@@ -282,7 +284,7 @@ void reduceSeries(SeriesReader xs, YR ys, int first, int last, const PixelMappin
         }
         if constexpr (StoredReader<YR>) {
             if (stored && k <= lo) {
-                extendRun(ys, k, lo, x, m.y, reducer);
+                extendRun(ys, k, lo, x, m.y, perPixel, reducer);
                 k = lo + 1;
             }
         }
