@@ -298,11 +298,13 @@ qint64 readFrames(QFile &file, const Layout &layout, qint64 frames, const std::v
     return done;
 }
 
-// Threads for reading the samples: the machine's cores unless set.
-int readThreads()
+// Threads for reading bytes of samples: the machine's cores unless set, and none besides
+// this one for less than two map blocks.
+int readThreads(qint64 bytes)
 {
     const int set = GraphDocumentImport::abfReadThreads;
-    return set > 0 ? set : std::max(1, QThread::idealThreadCount());
+    const qint64 cores = set > 0 ? set : std::max(1, QThread::idealThreadCount());
+    return int(std::clamp<qint64>(bytes / kMapBytes, 1, cores));
 }
 
 // Calls work(i) for every i < count, shared out among at most `threads` threads, this one
@@ -366,7 +368,8 @@ bool readMapped(QFile &file, const Layout &layout, EpisodePlan &plan, const doub
 
     const bool converted = anyConverted(layout, factor);
     std::atomic<bool> failed{false};
-    shareOut(blocks.size(), readThreads(), [&](size_t b) {
+    const qint64 bytes = last.offset + last.frames * frameBytes - plan.front()->offset;
+    shareOut(blocks.size(), readThreads(bytes), [&](size_t b) {
         if (failed)
             return;
         const Block &block = blocks[b];
@@ -431,7 +434,8 @@ int readColumns(QFile &file, const Layout &layout, ColumnLists &columns, Coverag
         plan.push_back(std::move(episode));
     }
     // New memory is cleared by the system page by page: the arrays are made on several threads.
-    shareOut(plan.size() * size_t(n), readThreads(), [&](size_t a) {
+    const qint64 bytes = plan.empty() ? 0 : plan.back()->offset + plan.back()->frames * frameBytes - plan.front()->offset;
+    shareOut(plan.size() * size_t(n), readThreads(bytes), [&](size_t a) {
         PlannedEpisode &episode = *plan[a / size_t(n)];
         const size_t i = a % size_t(n);
         episode.pending.arrays[i] = sampleArray(layout.isFloat, episode.frames, episode.targets[i]);
