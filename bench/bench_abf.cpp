@@ -1,6 +1,11 @@
-// ABF import throughput against `cat file > /dev/null` of the same file, measured in the same
-// run: the sample recordings and two large ABF 2 files written by the test builder. The
-// large files' imports also run in a child process that reports its peak resident memory.
+// ABF import throughput against cat's work on the same file, measured in the same run and in
+// this process: the file read from the page cache into one reused buffer of 128 KiB, the
+// block cat reads in (no process is started inside any timing). Timed on the import side:
+// opening the file and reading it into a new document, which is then freed. Two large ABF 2
+// files written by the test builder; the sample recordings only where one is at least
+// 32 MB, since smaller ones read too fast to time. The import runs on every core and on one
+// thread. The large files' imports also run in a child process that reports its peak
+// resident memory.
 #include "BenchTiming.h"
 
 #include "framework/FourCharCode.h"
@@ -15,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QThread>
 
 #include <algorithm>
 #include <cstdio>
@@ -22,18 +28,29 @@
 #include <memory>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 void quiet(const QString &, const QString &) {}
 
 int gFailures = 0; // imports or files that failed
 
+constexpr qint64 kMinimumSampleBytes = 32 << 20;
+
+// What cat does: the whole file read through one reused 128 KiB buffer.
 bool runCat(const QString &path)
 {
-    QProcess cat;
-    cat.setStandardOutputFile(QProcess::nullDevice());
-    cat.start(QStringLiteral("cat"), {path});
-    return cat.waitForFinished(-1) && cat.exitCode() == 0;
+    static std::vector<char> buffer(128 << 10);
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    ssize_t got = 0;
+    while ((got = ::read(fd, buffer.data(), buffer.size())) > 0) {
+    }
+    ::close(fd);
+    return got == 0;
 }
 
 bool runImport(const QString &path)
@@ -87,25 +104,29 @@ qint64 childPeak(const QString &path)
 
 // Compares import and cat on one file; true when the target was met. A large file is also
 // compared with writing fresh memory of its size.
-bool compare(const QString &label, const QString &path, double minimumRun, double target, bool checkTarget,
-             bool large)
+bool compare(const QString &label, const QString &path, double target, bool large)
 {
     const double megabytes = QFileInfo(path).size() / 1e6;
     runCat(path);
     std::vector<double> cat;
     std::vector<double> import;
+    std::vector<double> single;
     std::vector<double> fill;
     bool ok = true;
     bool filled = true;
     for (int run = 0; run < 3; ++run) {
-        cat.push_back(megabytes / perRun([&] { return runCat(path); }, minimumRun, ok));
-        import.push_back(megabytes / perRun([&] { return runImport(path); }, minimumRun, ok));
+        cat.push_back(megabytes / perRun([&] { return runCat(path); }, 0.0, ok));
+        import.push_back(megabytes / perRun([&] { return runImport(path); }, 0.0, ok));
+        GraphDocumentImport::abfReadThreads = 1;
+        single.push_back(megabytes / perRun([&] { return runImport(path); }, 0.0, ok));
+        GraphDocumentImport::abfReadThreads = 0;
         if (large)
             fill.push_back(megabytes / perRun([&] { return fillFreshMemory(qint64(megabytes * 1e6)); }, 0.0, filled));
     }
     const double ratio = median(import) / median(cat);
-    std::printf("%s: %.1f MB, import %.0f MB/s, cat %.0f MB/s\n", qPrintable(label), megabytes, median(import),
-                median(cat));
+    std::printf("%s: %.1f MB, import %.0f MB/s on %d cores (%.0f MB/s, %.2fx cat, on one thread), cat %.0f MB/s\n",
+                qPrintable(label), megabytes, median(import), QThread::idealThreadCount(), median(single),
+                median(single) / median(cat), median(cat));
     if (!fill.empty()) {
         // The bound that the machine sets: no import is faster than writing its columns' memory.
         std::printf("  fresh memory of the same size written at %.0f MB/s\n", median(fill));
@@ -113,8 +134,11 @@ bool compare(const QString &label, const QString &path, double minimumRun, doubl
         bench::report(qPrintable(bound), median(fill) / median(cat), "reported", filled);
     }
     const QString what = QStringLiteral("ABF import / cat, %1").arg(label);
-    const bool met = ok && (!checkTarget || ratio >= target);
-    bench::report(qPrintable(what), ratio, checkTarget ? ">= 0.5" : "reported", met);
+    const bool met = ok && ratio >= target;
+    const QByteArray targetText = ">= " + QByteArray::number(target);
+    bench::report(qPrintable(what), ratio, targetText.constData(), met);
+    if (median(cat) < 10000.0)
+        std::printf("  cat reads under 10 GB/s here: the target is set for a faster machine\n");
     if (!ok) {
         std::printf("  the import failed\n");
         ++gFailures;
@@ -151,13 +175,19 @@ int main(int argc, char **argv)
         return 0;
     }
 
+    std::printf("timed: the import opens the file and reads it into a new document, then frees it; the cat\n"
+                "baseline reads the whole file into one reused 128 KiB buffer in this process\n");
     bool allMet = true;
     const QDir samples(QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf"));
     const QStringList names = samples.entryList({QStringLiteral("*.abf")}, QDir::Files, QDir::Name);
     if (names.isEmpty())
         std::printf("ABF sample recordings are not present; skipped\n");
-    for (const QString &name : names)
-        allMet = compare(name, samples.filePath(name), 0.2, 0.5, true, false) && allMet;
+    for (const QString &name : names) {
+        if (QFileInfo(samples.filePath(name)).size() >= kMinimumSampleBytes)
+            allMet = compare(name, samples.filePath(name), 0.5, false) && allMet;
+        else
+            std::printf("%s: under 32 MB, no row\n", qPrintable(name));
+    }
 
     const QString folder = QCoreApplication::applicationDirPath();
     // About 500 MB: gap-free, 4 channels of 16-bit samples.
@@ -183,17 +213,17 @@ int main(int argc, char **argv)
     const struct {
         const char *label;
         const abf2::Builder *builder;
-        bool checked;
-    } synthetic[] = {{"gap-free 4 x int16", &gapFree, true}, {"episodic 2 x float", &episodic, false}};
+        double target;
+    } synthetic[] = {{"gap-free 4 x int16", &gapFree, 0.5}, {"episodic 2 x float", &episodic, 0.25}};
     for (const auto &s : synthetic) {
-        const QString path = QDir(folder).filePath(QStringLiteral("bench_abf_%1.abf").arg(s.checked ? 1 : 2));
+        const QString path = QDir(folder).filePath(QStringLiteral("bench_abf_%1.abf").arg(s.builder == &gapFree ? 1 : 2));
         if (!s.builder->writeTo(path)) {
             std::printf("could not write %s\n", qPrintable(path));
             QFile::remove(path);
             ++gFailures;
             continue;
         }
-        allMet = compare(QString::fromLatin1(s.label), path, 0.0, 0.5, s.checked, true) && allMet;
+        allMet = compare(QString::fromLatin1(s.label), path, s.target, true) && allMet;
         allMet = peak(QString::fromLatin1(s.label), path) && allMet;
         QFile::remove(path);
     }

@@ -1,12 +1,24 @@
-// Redrawing one episode of 10^7 samples (regular X, noise with sparse one-sample spikes)
-// into a panel whose plot is 1000 pixels wide: the panel's episode loop with the per-column
-// reduction and the line drawing, against one plain pass over the same Y samples that
-// finds their minimum and maximum. Then the same with Y as scaled 16-bit samples.
-// Each figure is the best of five runs on the steady clock.
+// Trace drawing against the least work that draws the same thing.
+// - Redraw: one episode of 10^7 samples (regular X, noise with sparse one-sample spikes)
+//   into a panel whose plot is 1000 pixels wide. Timed: the panel's episode loop with the
+//   per-column reduction and the line drawing into its pixmap (the pixmap is cleared
+//   untimed). Baseline: one plain pass over the same stored Y samples that finds their
+//   minimum and maximum. Once with Y as doubles, once as scaled 16-bit samples.
+// - Overlaid episodes: 16 episodes of 10^6 scaled 16-bit samples sharing one X column,
+//   redrawn as above, against a min/max pass over each of the 16.
+// - Live drawing: a four-panel graph whose traces (10^6 scaled 16-bit samples each) grow by
+//   blocks of 1000 samples. Timed per block: drawRange of the block, or scrollAndDrawRange by
+//   the block's width, each drawing into the panels' pixmaps and putting them on the
+//   (offscreen) screen; the growth of the arrays is untimed. Baseline per block: one
+//   polyline of the block's points, mapped beforehand, into each panel's pixmap and a copy
+//   of that pixmap. A run is many blocks; the figure is their total.
+// Each figure is the best of several runs on the steady clock.
 
 #include "data/Column.h"
+#include "data/GraphDocument.h"
 #include "data/Group.h"
 #include "data/ScaledShortArray.h"
+#include "data/SeriesArray.h"
 #include "data/Trace.h"
 #include "data/Variable.h"
 #include "data/XColumn.h"
@@ -15,13 +27,17 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPixmap>
 #include <QRandomGenerator>
 
 #include "BenchTiming.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <limits>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -38,30 +54,41 @@ double sampleValue(QRandomGenerator& random)
     return v;
 }
 
-template<typename T>
-double minMaxPass(const T* data, int n, double& sink)
+// A scaled 16-bit array of n samples of sampleValue, 0.01 a step.
+Variable* scaledSamples(QRandomGenerator& random, int n)
 {
-    return bench::bestSeconds(runs, [] {}, [&] {
-        T lo = std::numeric_limits<T>::max();
-        T hi = std::numeric_limits<T>::lowest();
-        for (int i = 0; i < n; ++i) {
-            const T v = data[i];
-            lo = v < lo ? v : lo;
-            hi = v > hi ? v : hi;
-        }
-        sink += double(lo) + double(hi);
-    });
+    auto* scaled = new Variable(VariableType(VariableType::ScaledShortArray), unsigned(n));
+    ScaledShortArray* shorts = scaled->scaledArray();
+    if (!shorts || !shorts->data())
+        return scaled;
+    shorts->scale = 0.01;
+    for (int i = 0; i < n; ++i)
+        shorts->data()[i] = qint16(sampleValue(random) * 100);
+    return scaled;
 }
 
-// One panel of a view showing one trace, drawn into its pixmap.
+template<typename T>
+void minMax(const T* data, int n, double& sink)
+{
+    T lo = std::numeric_limits<T>::max();
+    T hi = std::numeric_limits<T>::lowest();
+    for (int i = 0; i < n; ++i) {
+        const T v = data[i];
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+    sink += double(lo) + double(hi);
+}
+
+// One panel of a view showing its traces as episodes, drawn into its pixmap.
 struct Panel {
     GraphView view;
     Group group;
     GroupView panel{&view};
 
-    explicit Panel(Trace* trace)
+    Panel(const QList<Trace*>& traces, int n)
     {
-        group.traces.append(trace);
+        group.traces = traces;
         panel.setGroup(&group);
         panel.resize(plotWidth + 80, 300);
         panel.plotRect = GraphRect(QRect(60, 10, plotWidth, 270));
@@ -69,11 +96,11 @@ struct Panel {
         panel.checkPixmapSize();
         panel.yDisplayMin = -25.0;
         panel.yDisplayMax = 25.0;
-        view.episodeCount = 1;
-        view.episodesDisplayed = {true};
-        view.episodesMasked = {false};
+        view.episodeCount = int(traces.size());
+        view.episodesDisplayed = QList<bool>(traces.size(), true);
+        view.episodesMasked = QList<bool>(traces.size(), false);
         view.xDisplayMin = 0.0;
-        view.xDisplayMax = samples - 1.0;
+        view.xDisplayMax = n - 1.0;
     }
 
     double redraw()
@@ -82,12 +109,149 @@ struct Panel {
             view.prepareToDrawGroups(true);
             QPainter painter(&panel.pixmap);
             panel.painter = &painter;
-            panel.drawPlot(1, 1);
+            panel.drawPlot(1, view.episodeCount);
             painter.end();
             panel.painter = nullptr;
         });
     }
     int pointsDrawn() const { return int(panel.traceScratch.points.size()); }
+};
+
+// A shown four-panel graph whose traces grow by blocks at the right end.
+struct LiveGraph {
+    static constexpr int start = 1'000'000; // samples before the first block
+    static constexpr int block = 1000;
+    static constexpr int blocks = 50;       // per run
+    static constexpr int shown = 10 * block; // the X range shown: the last ten blocks
+
+    GraphDocument document{fourCharCode("vplx")};
+    GraphView view;
+    XColumn* x = nullptr;
+    QList<Variable*> arrays;
+    int length = start;
+
+    LiveGraph()
+    {
+        QRandomGenerator random(20261217);
+        x = new XColumn(0.0, 1.0, start);
+        document.appendXColumn(x);
+        for (int g = 1; g <= 4; ++g) {
+            Variable* values = scaledSamples(random, start + blocks * block);
+            arrays.append(values);
+            auto* y = new Column(values);
+            document.appendColumn(y);
+            auto* trace = new Trace(g, x, y);
+            trace->groupNumber = g;
+            trace->symbolCode = 0;
+            trace->lineThickness = 1.0;
+            document.traces.append(trace);
+        }
+        document.createGroupsFromTraceGroupNumbers();
+        view.initializeGraphView(nullptr, &document);
+        view.createGroupViewsFromGroupList();
+        view.resize(1200, 900);
+        view.show();
+        QCoreApplication::processEvents();
+        view.tileGroups();
+        view.repaint();
+        QCoreApplication::processEvents();
+        view.autoScaleX = view.autoScaleY = false;
+        for (GroupView* panel : std::as_const(view.groupViews)) {
+            panel->yDisplayMin = -1.5;
+            panel->yDisplayMax = 1.5;
+            panel->yAxisDisplayRangeChanged();
+        }
+    }
+
+    bool usable() const
+    {
+        return std::all_of(arrays.begin(), arrays.end(), [](Variable* v) { return v->scaledArray()->data(); });
+    }
+
+    // Back to the start, the range shown ending at the last sample, drawn once.
+    void reset(double shownFrom, double shownTo)
+    {
+        grow(start - length);
+        view.xDisplayMin = shownFrom;
+        view.xDisplayMax = shownTo;
+        view.xAxisDisplayRangeChanged();
+        view.fullRedraw();
+        view.repaint();
+    }
+
+    void grow(int n)
+    {
+        length += n;
+        x->dataArray->resize(unsigned(length));
+        x->dataWasModified();
+    }
+
+    // Total seconds of the blocks of one run; each block is grown untimed, then drawn.
+    template<typename Draw>
+    double blocksOf(Draw draw)
+    {
+        std::chrono::steady_clock::duration total{};
+        for (int b = 0; b < blocks; ++b) {
+            const double from = length - 1;
+            grow(block);
+            const auto t0 = std::chrono::steady_clock::now();
+            draw(from, length - 1.0);
+            total += std::chrono::steady_clock::now() - t0;
+        }
+        return std::chrono::duration<double>(total).count();
+    }
+
+    // The blocks drawn over a range shown wide enough for all of them.
+    double drawRange()
+    {
+        return bench::bestSeconds(runs, [this] { reset(start - shown, start + blocks * block); }, [this] {
+            blocksOf([this](double from, double to) { view.drawRange(from, to); });
+        });
+    }
+
+    // The plots moved left by each block's width, the block drawn at the right end.
+    double scrollAndDrawRange()
+    {
+        return bench::bestSeconds(runs, [this] { reset(start - shown, start); }, [this] {
+            blocksOf([this](double from, double to) { view.scrollAndDrawRange(-block, from, to); });
+        });
+    }
+
+    // Each block's points mapped to each panel untimed; timed, per block and panel, one
+    // polyline into the panel's pixmap and a copy of that pixmap to a screen-sized one.
+    double baseline()
+    {
+        reset(start - shown, start + blocks * block);
+        std::vector<std::vector<QPolygon>> lines{size_t(blocks)};
+        for (int b = 0; b < blocks; ++b) {
+            for (qsizetype k = 0; k < view.groupViews.size(); ++k) {
+                GroupView* panel = view.groupViews.at(k);
+                const ScaledShortArray* a = arrays.at(k)->scaledArray();
+                QPolygon line;
+                for (int i = start + b * block - 1; i < start + (b + 1) * block; ++i) {
+                    int px = 0;
+                    int py = 0;
+                    panel->convertToScreenCoordinate(double(i), a->at(quint32(i)), px, py);
+                    line.append(QPoint(px, py));
+                }
+                lines[size_t(b)].push_back(line);
+            }
+        }
+        QPixmap screen(view.size());
+        return bench::bestSeconds(runs, [] {}, [&] {
+            for (int b = 0; b < blocks; ++b) {
+                for (qsizetype k = 0; k < view.groupViews.size(); ++k) {
+                    GroupView* panel = view.groupViews.at(k);
+                    QPainter painter(&panel->pixmap);
+                    painter.setPen(QPen(Qt::red, 1.0));
+                    painter.drawPolyline(lines[size_t(b)][size_t(k)]);
+                    painter.end();
+                    QPainter copier(&screen);
+                    copier.drawPixmap(QPoint(panel->left(), panel->top()), panel->pixmap);
+                }
+            }
+        });
+    }
 };
 
 } // namespace
@@ -98,20 +262,24 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
+    std::printf("timed: a redraw is the panel's episode loop, reduction and line drawing into its pixmap; its\n"
+                "baseline one min/max pass over the stored samples. Live drawing: per block, drawRange or\n"
+                "scrollAndDrawRange into the four panels and onto the screen, against one polyline of the\n"
+                "block's points into each panel's pixmap and a copy of that pixmap\n");
     QRandomGenerator random(20261216);
     XColumn x(0.0, 1.0, samples);
     auto* doubles = new Variable(VariableType(VariableType::DoubleArray), unsigned(samples));
-    auto* scaled = new Variable(VariableType(VariableType::ScaledShortArray), unsigned(samples));
-    ScaledShortArray* shorts = scaled->scaledArray();
-    if (!doubles->doubleData() || !shorts || !shorts->data()) {
+    if (!doubles->doubleData()) {
         std::printf("not enough memory for %d samples\n", samples);
         return 1;
     }
-    shorts->scale = 0.01;
-    for (int i = 0; i < samples; ++i) {
-        const double v = sampleValue(random);
-        doubles->doubleData()[i] = v;
-        shorts->data()[i] = qint16(v * 100);
+    for (int i = 0; i < samples; ++i)
+        doubles->doubleData()[i] = sampleValue(random);
+    Variable* scaled = scaledSamples(random, samples);
+    const qint16* shorts = scaled->scaledArray()->data();
+    if (!shorts) {
+        std::printf("not enough memory for %d samples\n", samples);
+        return 1;
     }
     Column yDoubles(doubles);
     Column yShorts(scaled);
@@ -125,23 +293,76 @@ int main(int argc, char** argv)
     double sink = 0.0;
     const int limit = 3 * plotWidth + 2;
     bool met = true;
+    const auto check = [&met](const char* what, double ratio, bool ok) {
+        met = met && ok;
+        bench::report(what, ratio, "<= 3x", ok);
+    };
 
-    Panel first(&doubleTrace);
-    const double plainDoubles = minMaxPass(doubles->doubleData(), samples, sink);
+    Panel first({&doubleTrace}, samples);
+    const double plainDoubles =
+        bench::bestSeconds(runs, [] {}, [&] { minMax(doubles->doubleData(), samples, sink); });
     const double redrawDoubles = first.redraw();
-    const double ratio = redrawDoubles / plainDoubles;
-    met = ratio <= 3.0 && first.pointsDrawn() <= limit;
-    bench::report("redraw of 10^7 double samples, 1000 px, vs min/max pass", ratio, "<= 3x", met);
+    check("redraw of 10^7 double samples, 1000 px, vs min/max pass", redrawDoubles / plainDoubles,
+          redrawDoubles <= 3.0 * plainDoubles && first.pointsDrawn() <= limit);
     std::printf("  min/max pass %.4f s, redraw %.4f s, %d points drawn (at most %d)\n", plainDoubles,
                 redrawDoubles, first.pointsDrawn(), limit);
 
-    Panel second(&shortTrace);
-    const double plainShorts = minMaxPass(shorts->data(), samples, sink);
+    Panel second({&shortTrace}, samples);
+    const double plainShorts = bench::bestSeconds(runs, [] {}, [&] { minMax(shorts, samples, sink); });
     const double redrawShorts = second.redraw();
-    std::printf("%-58s %6.2fx   (for information)\n", "redraw of 10^7 scaled 16-bit samples vs min/max pass",
-                redrawShorts / plainShorts);
-    std::printf("  min/max pass %.4f s, redraw %.4f s, %d points drawn\n", plainShorts, redrawShorts,
-                second.pointsDrawn());
+    check("redraw of 10^7 scaled 16-bit samples vs min/max pass", redrawShorts / plainShorts,
+          redrawShorts <= 3.0 * plainShorts && second.pointsDrawn() <= limit);
+    std::printf("  min/max pass %.4f s, redraw %.4f s, %d points drawn; %.2fx the double redraw\n", plainShorts,
+                redrawShorts, second.pointsDrawn(), redrawShorts / redrawDoubles);
+
+    {
+        constexpr int episodes = 16;
+        constexpr int episodeSamples = 1'000'000;
+        XColumn sharedX(0.0, 1.0, episodeSamples);
+        std::vector<std::unique_ptr<Column>> columns;
+        std::vector<std::unique_ptr<Trace>> traces;
+        QList<Trace*> drawn;
+        for (int e = 0; e < episodes; ++e) {
+            columns.push_back(std::make_unique<Column>(scaledSamples(random, episodeSamples)));
+            traces.push_back(std::make_unique<Trace>(1, &sharedX, columns.back().get()));
+            traces.back()->lineThickness = 1.0;
+            traces.back()->symbolCode = 0;
+            drawn.append(traces.back().get());
+        }
+        Panel overlaid(drawn, episodeSamples);
+        const double plain = bench::bestSeconds(runs, [] {}, [&] {
+            for (const auto& column : columns)
+                minMax(column->dataArray->scaledArray()->data(), episodeSamples, sink);
+        });
+        const double redraw = overlaid.redraw();
+        // The reduction alone, without the line drawing: what the redraw spends outside the painter.
+        QPolygon points;
+        QList<int> up;
+        QList<int> down;
+        int zero = 0;
+        const double reduce = bench::bestSeconds(runs, [] {}, [&] {
+            for (Trace* trace : std::as_const(drawn))
+                overlaid.panel.convertTraceToPointArray(trace, points, up, down, zero);
+        });
+        check("redraw of 16 overlaid episodes of 10^6 scaled 16-bit", redraw / plain, redraw <= 3.0 * plain);
+        std::printf("  16 min/max passes %.4f s, redraw %.4f s, of which the reduction to points %.4f s\n", plain,
+                    redraw, reduce);
+    }
+
+    LiveGraph live;
+    if (!live.usable()) {
+        std::printf("not enough memory for the live graph\n");
+        return 1;
+    }
+    const double base = live.baseline();
+    const double range = live.drawRange();
+    const double scroll = live.scrollAndDrawRange();
+    check("drawRange of a growing trace, per block, vs polyline and copy", range / base, range <= 3.0 * base);
+    check("scrollAndDrawRange of a growing trace, per block, vs the same", scroll / base, scroll <= 3.0 * base);
+    std::printf("  per block of %d samples in 4 panels: drawRange %.1f us, scrollAndDrawRange %.1f us, "
+                "polyline and copy %.1f us\n",
+                LiveGraph::block, range / LiveGraph::blocks * 1e6, scroll / LiveGraph::blocks * 1e6,
+                base / LiveGraph::blocks * 1e6);
 
     std::printf("%s%s\n", met ? "all targets met" : "some targets missed", sink == 0.12345 ? " " : "");
     return 0;

@@ -11,24 +11,35 @@
 #include "graph-import/ABF2Reader.h"
 #include "graph-import/ABFChannels.h"
 #include "graph-import/ABFHeader.h"
+#include "graph-import/MappedRegion.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <QtDebug>
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <cstring>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <type_traits>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
 constexpr int kNoMemory = GraphDocumentImport::kABFNoStorage;
 constexpr qint64 kChunkBytes = 4 << 20; // one channel's samples read at a time
 constexpr qint64 kSplitBytes = 256 << 10; // multiplexed frames read at a time, split from the cache
+constexpr qint64 kMapBytes = 4 << 20;     // multiplexed frames mapped and split at a time, per thread
 
 // A fixed-width text field up to its first zero byte.
 QString latin1Field(const char *field, int width)
@@ -89,6 +100,52 @@ struct PendingArrays {
     }
 };
 
+// Frames 0 ... count - 1 of N channels in sequence order into their targets, as the plain
+// loop does, several frames at a time in registers where the layout is a common one.
+template <typename T, int N>
+void splitInOrder(const T *frames, qint64 count, T *const *to)
+{
+    qint64 k = 0;
+#if defined(__SSE2__)
+    if constexpr (std::is_same_v<T, qint16> && N == 4) {
+        for (; k + 8 <= count; k += 8) {
+            const auto *in = reinterpret_cast<const __m128i *>(frames + k * 4);
+            const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1);
+            const __m128i c = _mm_loadu_si128(in + 2), d = _mm_loadu_si128(in + 3);
+            // Frames 0, 2 | 1, 3 | 4, 6 | 5, 7 by channel, then four frames of a channel together.
+            const __m128i t0 = _mm_unpacklo_epi16(a, b), t1 = _mm_unpackhi_epi16(a, b);
+            const __m128i t2 = _mm_unpacklo_epi16(c, d), t3 = _mm_unpackhi_epi16(c, d);
+            const __m128i u0 = _mm_unpacklo_epi16(t0, t1), u1 = _mm_unpackhi_epi16(t0, t1);
+            const __m128i u2 = _mm_unpacklo_epi16(t2, t3), u3 = _mm_unpackhi_epi16(t2, t3);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to[0] + k), _mm_unpacklo_epi64(u0, u2));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to[1] + k), _mm_unpackhi_epi64(u0, u2));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to[2] + k), _mm_unpacklo_epi64(u1, u3));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to[3] + k), _mm_unpackhi_epi64(u1, u3));
+        }
+    } else if constexpr (std::is_same_v<T, qint16> && N == 2) {
+        for (; k + 8 <= count; k += 8) {
+            const auto *in = reinterpret_cast<const __m128i *>(frames + k * 2);
+            const __m128i a = _mm_loadu_si128(in), b = _mm_loadu_si128(in + 1);
+            // Each 32-bit lane is one frame: the low half is channel 0, sign-extended back.
+            const __m128i first = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(a, 16), 16),
+                                                  _mm_srai_epi32(_mm_slli_epi32(b, 16), 16));
+            const __m128i second = _mm_packs_epi32(_mm_srai_epi32(a, 16), _mm_srai_epi32(b, 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to[0] + k), first);
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(to[1] + k), second);
+        }
+    } else if constexpr (std::is_same_v<T, float> && N == 2) {
+        for (; k + 4 <= count; k += 4) {
+            const __m128 a = _mm_loadu_ps(frames + k * 2), b = _mm_loadu_ps(frames + k * 2 + 4);
+            _mm_storeu_ps(to[0] + k, _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+            _mm_storeu_ps(to[1] + k, _mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+        }
+    }
+#endif
+    for (; k < count; ++k)
+        for (int i = 0; i < N; ++i)
+            to[i][k] = frames[k * N + i];
+}
+
 // Splits count frames of n samples into the targets in one pass over the frames: target i
 // takes the sample at position[i] of every frame. A channel count fixed at compile time lets
 // the common layouts run as straight stores.
@@ -100,12 +157,8 @@ void splitFrames(const T *frames, int n, const int *position, qint64 count, T *c
         bool inOrder = true;
         for (int i = 0; i < width; ++i)
             inOrder = inOrder && position[i] == i;
-        if (inOrder) {
-            for (qint64 k = 0; k < count; ++k)
-                for (int i = 0; i < N; ++i)
-                    to[i][k] = frames[k * N + i];
-            return;
-        }
+        if (inOrder)
+            return splitInOrder<T, (N > 0 ? N : 1)>(frames, count, to);
     }
     for (qint64 k = 0; k < count; ++k)
         for (int i = 0; i < width; ++i)
@@ -140,7 +193,27 @@ void splitConverted(const char *from, int n, const int *position, qint64 count, 
     float *to[16];
     for (int i = 0; i < n; ++i)
         to[i] = reinterpret_cast<float *>(targets[i]);
-    for (qint64 k = 0; k < count; ++k, frames += n) {
+    qint64 k = 0;
+#if defined(__SSE2__)
+    // Two channels in order, four frames at a time: the conversion to double, the product
+    // and the rounding back to float are those of the loop below, lane by lane.
+    if (n == 2 && position[0] == 0 && position[1] == 1) {
+        const auto convert = [](__m128 v, double f) {
+            if (f == 1.0)
+                return v;
+            const __m128d by = _mm_set1_pd(f);
+            const __m128 low = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(v), by));
+            const __m128 high = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), by));
+            return _mm_movelh_ps(low, high);
+        };
+        for (; k + 4 <= count; k += 4, frames += 8) {
+            const __m128 a = _mm_loadu_ps(frames), b = _mm_loadu_ps(frames + 4);
+            _mm_storeu_ps(to[0] + k, convert(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), factor[0]));
+            _mm_storeu_ps(to[1] + k, convert(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)), factor[1]));
+        }
+    }
+#endif
+    for (; k < count; ++k, frames += n) {
         for (int i = 0; i < n; ++i) {
             if (factor[i] == 1.0)
                 to[i][k] = frames[position[i]];
@@ -162,6 +235,32 @@ std::unique_ptr<Variable> sampleArray(bool isFloat, qint64 count, char *&target)
     target = isFloat ? reinterpret_cast<char *>(array->floatData())
                      : reinterpret_cast<char *>(array->scaledArray()->data());
     return array;
+}
+
+// Whether the float samples of some channel are converted on the way.
+bool anyConverted(const Layout &layout, const double *factor)
+{
+    return layout.isFloat && std::any_of(factor, factor + layout.n, [](double f) { return f != 1.0; });
+}
+
+// Splits count frames at from into the targets from frame `at` on.
+void splitBlock(const char *from, const Layout &layout, qint64 count, const std::vector<char *> &targets, qint64 at,
+                const double *factor, bool converted)
+{
+    const int n = layout.n;
+    const qint64 sampleSize = layout.isFloat ? 4 : 2;
+    char *to[16];
+    for (int i = 0; i < n; ++i)
+        to[i] = targets[size_t(i)] + at * sampleSize;
+    // The host is little-endian, like the file.
+    if (n == 1 && !converted)
+        std::memcpy(to[0], from, size_t(count * sampleSize));
+    else if (!layout.isFloat)
+        split<qint16>(from, n, layout.position, count, to);
+    else if (converted)
+        splitConverted(from, n, layout.position, count, factor, to);
+    else
+        split<float>(from, n, layout.position, count, to);
 }
 
 // Reads frames of the multiplexed block at the file's position into the targets, one pass:
@@ -186,26 +285,107 @@ qint64 readFrames(QFile &file, const Layout &layout, qint64 frames, const std::v
         return done;
     }
     const qint64 chunkFrames = std::max<qint64>(1, qint64(buffer.size()) / frameBytes);
-    const bool converted = layout.isFloat && std::any_of(factor, factor + n, [](double f) { return f != 1.0; });
-    char *to[16];
+    const bool converted = anyConverted(layout, factor);
     qint64 done = 0;
     while (done < frames) {
         const qint64 want = std::min(chunkFrames, frames - done);
         const qint64 got = std::max<qint64>(0, file.read(buffer.data(), want * frameBytes)) / frameBytes;
-        // Split the frames; the host is little-endian, like the file.
-        for (int i = 0; i < n; ++i)
-            to[i] = targets[size_t(i)] + done * sampleSize;
-        if (!layout.isFloat)
-            split<qint16>(buffer.data(), n, layout.position, got, to);
-        else if (converted)
-            splitConverted(buffer.data(), n, layout.position, got, factor, to);
-        else
-            split<float>(buffer.data(), n, layout.position, got, to);
+        splitBlock(buffer.data(), layout, got, targets, done, factor, converted);
         done += got;
         if (got < want)
             break;
     }
     return done;
+}
+
+// Threads for reading bytes of samples: the machine's cores unless set, and none besides
+// this one for less than two map blocks.
+int readThreads(qint64 bytes)
+{
+    const int set = GraphDocumentImport::abfReadThreads;
+    const qint64 cores = set > 0 ? set : std::max(1, QThread::idealThreadCount());
+    return int(std::clamp<qint64>(bytes / kMapBytes, 1, cores));
+}
+
+// Calls work(i) for every i < count, shared out among at most `threads` threads, this one
+// among them.
+template <typename F>
+void shareOut(size_t count, int threads, F work)
+{
+    std::atomic<size_t> next{0};
+    const auto run = [&] {
+        for (size_t i = next++; i < count; i = next++)
+            work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (qint64 t = 1; t < std::min<qint64>(threads, qint64(count)); ++t) {
+        try {
+            helpers.emplace_back(run);
+        } catch (const std::system_error &) {
+            break; // fewer threads
+        }
+    }
+    run();
+    for (std::thread &helper : helpers)
+        helper.join();
+}
+
+// One episode the file holds: where it lies, its arrays and how much of it was read.
+struct PlannedEpisode {
+    qint64 offset = 0;
+    qint64 wanted = 0; // frames the header announces
+    qint64 frames = 0; // frames the file holds
+    qint64 done = 0;   // frames read
+    PendingArrays pending;
+    std::vector<char *> targets;
+};
+using EpisodePlan = std::vector<std::unique_ptr<PlannedEpisode>>;
+
+// Reads the planned episodes through memory maps of the file, in blocks shared out among
+// threads. False when the file cannot be mapped or no longer holds them all: the buffered
+// read then reads them again, with its own account of what is missing.
+bool readMapped(QFile &file, const Layout &layout, EpisodePlan &plan, const double *factor)
+{
+    if (!GraphDocumentImport::abfMemoryMap || plan.empty())
+        return false;
+    const int descriptor = file.handle();
+    const qint64 frameBytes = layout.n * (layout.isFloat ? 4 : 2);
+    const PlannedEpisode &last = *plan.back();
+    // A file cut short since its size was read is read without the map.
+    if (descriptor < 0 || file.size() < last.offset + last.frames * frameBytes)
+        return false;
+
+    struct Block {
+        PlannedEpisode *episode;
+        qint64 first; // frame of the episode
+        qint64 count;
+    };
+    std::vector<Block> blocks;
+    const qint64 blockFrames = std::max<qint64>(1, kMapBytes / frameBytes);
+    for (const auto &episode : plan)
+        for (qint64 first = 0; first < episode->frames; first += blockFrames)
+            blocks.push_back({episode.get(), first, std::min(blockFrames, episode->frames - first)});
+
+    const bool converted = anyConverted(layout, factor);
+    std::atomic<bool> failed{false};
+    const qint64 bytes = last.offset + last.frames * frameBytes - plan.front()->offset;
+    shareOut(blocks.size(), readThreads(bytes), [&](size_t b) {
+        if (failed)
+            return;
+        const Block &block = blocks[b];
+        const MappedRegion region(descriptor, block.episode->offset + block.first * frameBytes,
+                                  block.count * frameBytes);
+        const bool read = region.data() && readGuarded([&] {
+            splitBlock(region.data(), layout, block.count, block.episode->targets, block.first, factor, converted);
+        });
+        if (!read)
+            failed = true;
+    });
+    if (failed)
+        return false;
+    for (const auto &episode : plan)
+        episode->done = episode->frames;
+    return true;
 }
 
 // Reads every episode the file holds, one pass over each multiplexed block, into one column
@@ -236,6 +416,7 @@ int readColumns(QFile &file, const Layout &layout, ColumnLists &columns, Coverag
             return kNoMemory;
         }
     }
+    EpisodePlan plan;
     for (qint64 e = 0; e < layout.episodeCount(); ++e) {
         const qint64 offset = layout.episodeOffset(e);
         const qint64 wanted = layout.episodeFrames(e);
@@ -244,33 +425,53 @@ int readColumns(QFile &file, const Layout &layout, ColumnLists &columns, Coverag
         const qint64 frames = std::min<qint64>(wanted, (layout.dataEnd - offset) / frameBytes);
         if (frames <= 0)
             break;
-        PendingArrays pending;
-        auto &arrays = pending.arrays;
-        std::vector<char *> targets;
-        for (int i = 0; i < n; ++i) {
-            char *target = nullptr;
-            arrays.push_back(sampleArray(layout.isFloat, frames, target));
+        auto episode = std::make_unique<PlannedEpisode>();
+        episode->offset = offset;
+        episode->wanted = wanted;
+        episode->frames = frames;
+        episode->pending.arrays.resize(size_t(n));
+        episode->targets.resize(size_t(n));
+        plan.push_back(std::move(episode));
+    }
+    // New memory is cleared by the system page by page: the arrays are made on several threads.
+    const qint64 bytes = plan.empty() ? 0 : plan.back()->offset + plan.back()->frames * frameBytes - plan.front()->offset;
+    shareOut(plan.size() * size_t(n), readThreads(bytes), [&](size_t a) {
+        PlannedEpisode &episode = *plan[a / size_t(n)];
+        const size_t i = a % size_t(n);
+        episode.pending.arrays[i] = sampleArray(layout.isFloat, episode.frames, episode.targets[i]);
+    });
+    for (const auto &episode : plan)
+        for (char *target : episode->targets)
             if (!target)
                 return kNoMemory;
-            targets.push_back(target);
+    if (!readMapped(file, layout, plan, factor)) {
+        for (size_t e = 0; e < plan.size(); ++e) {
+            PlannedEpisode &episode = *plan[e];
+            if (!file.seek(episode.offset))
+                return GraphDocumentImport::kABFReadError;
+            episode.done = readFrames(file, layout, episode.frames, episode.targets, factor, buffer);
+            if (episode.done < episode.frames) {
+                plan.resize(e + 1);
+                break;
+            }
         }
-        if (!file.seek(offset))
-            return GraphDocumentImport::kABFReadError;
-        const qint64 done = readFrames(file, layout, frames, targets, factor, buffer);
+    }
+    for (const auto &planned : plan) {
+        PlannedEpisode &episode = *planned;
+        const qint64 done = episode.done;
         for (int i = 0; i < n; ++i) {
-            auto &array = arrays[size_t(i)];
+            auto &array = episode.pending.arrays[size_t(i)];
             if (done == 0)
                 continue;
-            if (done < frames)
+            if (done < episode.frames)
                 array->resize(unsigned(done));
             if (!layout.isFloat) {
                 array->scaledArray()->scale = double(layout.factor[i]) * factor[i];
                 array->scaledArray()->offset = double(layout.shift[i]) * factor[i];
             }
-            columns[size_t(i)].push_back(
-                std::make_unique<Column>(layout.title[i], units[i], array.release()));
+            columns[size_t(i)].push_back(std::make_unique<Column>(layout.title[i], units[i], array.release()));
         }
-        if (done < wanted) {
+        if (done < episode.wanted) {
             coverage.partialFrames = done;
             break;
         }

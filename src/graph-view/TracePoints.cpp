@@ -4,27 +4,44 @@
 #include "data/ScaledShortArray.h"
 #include "data/SeriesArray.h"
 #include "data/Variable.h"
+#include "graph-view/SampleScan.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
+#include <limits>
+#include <type_traits>
+#include <vector>
 
 namespace tracePoints {
 
 namespace {
 
 // Sample readers, one per numeric array kind, so that the loops below read the element
-// store directly.
+// store directly. Those of stored samples also give the value of a stored sample (value)
+// and the stored sample nearest a value (storedFor, only a guess).
 template<typename T>
 struct PlainReader {
+    using Stored = T;
     const T* data;
     double operator()(qint64 i) const { return double(data[i]); }
+    double value(T s) const { return double(s); }
+    double storedFor(double v) const { return v; }
+    bool monotonic() const { return true; }
 };
 
 struct ScaledReader {
+    using Stored = qint16;
     const qint16* data;
     double scale;
     double offset;
     double operator()(qint64 i) const { return data[i] * scale + offset; }
+    double value(qint16 s) const { return s * scale + offset; }
+    double storedFor(double v) const { return (v - offset) * (1.0 / scale); }
+    // With a finite scale and offset the value never falls as the sample rises, or never
+    // rises (a negative scale).
+    bool monotonic() const { return std::isfinite(scale) && std::isfinite(offset); }
 };
 
 struct SeriesReader {
@@ -70,15 +87,155 @@ void reduceEach(XR xs, YR ys, int first, int last, const PixelMapping& m, PointR
     }
 }
 
-// A series on a linear X axis: the columns never go back, so each column's run of samples
-// is found by search and only the rows are computed per sample.
-template<typename YR>
-void reduceSeries(SeriesReader xs, YR ys, int first, int last, const PixelMapping& m, PointReducer& reducer)
+// Stored samples as integers in the same order; for floating point by sign and magnitude,
+// so that the integers between two samples are the values that can be stored between them.
+template<typename T>
+qint64 orderOf(T s)
 {
-    const auto column = [&](qint64 i) { return m.x.pixel(xs(i)); };
-    const double perSample = std::abs(xs.increment * m.x.factor);
-    const qint64 estimate = perSample > 0.0 ? qint64(std::min(1.0 / perSample, 1e9)) : qint64(last - first) + 1;
+    if constexpr (std::is_integral_v<T>) {
+        return s;
+    } else if constexpr (std::is_same_v<T, float>) {
+        const qint32 b = std::bit_cast<qint32>(s);
+        return b >= 0 ? b : -qint64(b & 0x7FFFFFFF) - 1;
+    } else {
+        const qint64 b = std::bit_cast<qint64>(s);
+        return b >= 0 ? b : -(b & std::numeric_limits<qint64>::max()) - 1;
+    }
+}
 
+template<typename T>
+T storedOf(qint64 o)
+{
+    if constexpr (std::is_integral_v<T>) {
+        return T(o);
+    } else if constexpr (std::is_same_v<T, float>) {
+        return std::bit_cast<float>(o >= 0 ? quint32(o) : quint32(-(o + 1)) | 0x80000000u);
+    } else {
+        return std::bit_cast<double>(o >= 0 ? quint64(o) : quint64(-(o + 1)) | (quint64(1) << 63));
+    }
+}
+
+// The smallest o in lo ... hi with isIn(o), for isIn false at lo, true at hi and never
+// false again once true: from the guess by doubling steps, then halving the gap.
+template<typename F>
+qint64 firstIn(qint64 lo, qint64 hi, qint64 guess, F isIn)
+{
+    const auto gap = [&] { return quint64(hi) - quint64(lo); };
+    if (guess > lo && guess < hi) {
+        const bool in = isIn(guess);
+        (in ? hi : lo) = guess;
+        for (quint64 step = 1; step < gap(); step *= 2) {
+            const qint64 probe = in ? qint64(quint64(hi) - step) : qint64(quint64(lo) + step);
+            if (isIn(probe) != in) {
+                (in ? lo : hi) = probe;
+                break;
+            }
+            (in ? hi : lo) = probe;
+        }
+    }
+    while (gap() > 1) {
+        const qint64 mid = qint64(quint64(lo) + gap() / 2);
+        (isIn(mid) ? hi : lo) = mid;
+    }
+    return hi;
+}
+
+template<typename R>
+concept StoredReader = requires { typename R::Stored; };
+
+// The rest k ... lo of a column's run on a linear Y axis, read from the stored samples: the
+// run's extreme rows and which of them moved last come out as adding each sample would give
+// them, found from the samples' extremes and, when both extremes move, from the first sample
+// in the row of each.
+template<typename YR>
+void extendRun(const YR& ys, qint64 k, qint64 lo, int x, const AxisMapping& my, double perPixel,
+               PointReducer& reducer)
+{
+    using T = typename YR::Stored;
+    const T* data = ys.data + k;
+    const qint64 n = lo - k + 1;
+    const auto e = sampleScan::extremes(data, n);
+    if (e.valid == 0)
+        return;
+    const auto rowOf = [&](T s) { return my.pixel(ys.value(s)); };
+    const int rowLow = rowOf(e.low);
+    const int rowHigh = rowOf(e.high);
+    const int top = std::min(rowLow, rowHigh);
+    const int bottom = std::max(rowLow, rowHigh);
+    const bool topMoves = top < reducer.m_top;
+    const bool bottomMoves = bottom > reducer.m_bottom;
+    if (topMoves && bottomMoves) {
+        // The rows differ, so the samples in rowHigh are those from some stored value up, and
+        // those in rowLow those up to another, below it.
+        const qint64 oLow = orderOf(e.low);
+        const qint64 oHigh = orderOf(e.high);
+        const auto guess = [&](int row, bool highSide) {
+            const double c = double(row - my.origin) * my.direction;
+            const double a = ys.storedFor(my.low + (c - 0.5) * perPixel);
+            const double b = ys.storedFor(my.low + (c + 0.5) * perPixel);
+            const double g = highSide ? std::min(a, b) : std::max(a, b);
+            if (!(g > double(e.low)))
+                return oLow;
+            if (!(g < double(e.high)))
+                return oHigh;
+            if constexpr (std::is_integral_v<T>)
+                return qint64(std::floor(g));
+            else
+                return orderOf(T(g));
+        };
+        const qint64 fromHigh = firstIn(oLow, oHigh, guess(rowHigh, true),
+                                        [&](qint64 o) { return rowOf(storedOf<T>(o)) == rowHigh; });
+        const qint64 upToLow = -firstIn(-oHigh, -oLow, -guess(rowLow, false),
+                                        [&](qint64 o) { return rowOf(storedOf<T>(-o)) == rowLow; });
+        const T above = storedOf<T>(fromHigh);
+        const qint64 at = sampleScan::firstBeyond(data, n, storedOf<T>(upToLow), above);
+        const bool highFirst = at < n && data[at] >= above;
+        // The end reached second is the one that moved last.
+        reducer.m_bottomLast = highFirst == (rowLow == bottom);
+    } else if (topMoves) {
+        reducer.m_bottomLast = false;
+    } else if (bottomMoves) {
+        reducer.m_bottomLast = true;
+    }
+    reducer.m_top = std::min(reducer.m_top, top);
+    reducer.m_bottom = std::max(reducer.m_bottom, bottom);
+    reducer.m_count += int(e.valid);
+    qint64 lastValid = n - 1;
+    if constexpr (!std::is_integral_v<T>) {
+        while (data[lastValid] != data[lastValid])
+            --lastValid;
+    }
+    reducer.m_last = QPoint(x, rowOf(data[lastValid]));
+}
+
+// One pixel column's run of samples: its last sample and its column.
+struct ColumnRun {
+    qint64 last;
+    int x;
+};
+
+// The column runs of samples first ... last of a series on a linear X axis. The columns never
+// go back, so each run is found by search. Overlaid episodes share their X: the runs of the
+// last call are kept and given again for the same series, samples and mapping.
+const std::vector<ColumnRun>& columnRuns(SeriesReader xs, int first, int last, const AxisMapping& mx)
+{
+    struct Key {
+        double seriesFirst, increment, low, factor;
+        int first, last, origin, direction;
+    };
+    // Compared bit by bit (it has no padding): a NaN in the series only misses the cache.
+    static_assert(sizeof(Key) == 4 * sizeof(double) + 4 * sizeof(int));
+    const Key key{xs.first, xs.increment, mx.low, mx.factor, first, last, mx.origin, mx.direction};
+    thread_local Key kept;
+    thread_local std::vector<ColumnRun> runs;
+    if (!runs.empty() && std::memcmp(&kept, &key, sizeof key) == 0)
+        return runs;
+    runs.clear();
+    kept = key;
+
+    const auto column = [&](qint64 i) { return mx.pixel(xs(i)); };
+    const double perSample = std::abs(xs.increment * mx.factor);
+    const qint64 estimate = perSample > 0.0 ? qint64(std::min(1.0 / perSample, 1e9)) : qint64(last - first) + 1;
     qint64 i = first;
     while (i <= last) {
         const int x = column(i);
@@ -99,7 +256,24 @@ void reduceSeries(SeriesReader xs, YR ys, int first, int last, const PixelMappin
             else
                 hi = mid;
         }
+        runs.push_back({lo, x});
+        i = lo + 1;
+    }
+    return runs;
+}
 
+// A series on a linear X axis: only the rows are computed per sample.
+template<typename YR>
+void reduceSeries(SeriesReader xs, YR ys, int first, int last, const PixelMapping& m, PointReducer& reducer)
+{
+    bool stored = false;
+    if constexpr (StoredReader<YR>)
+        stored = !m.y.logarithmic && ys.monotonic();
+    const double perPixel = 1.0 / m.y.factor; // for guesses only
+    qint64 i = first;
+    for (const ColumnRun& run : columnRuns(xs, first, last, m.x)) {
+        const int x = run.x;
+        const qint64 lo = run.last;
         qint64 k = i;
         for (int added = 0; k <= lo && added < 2; ++k) {
             const double y = ys(k);
@@ -107,6 +281,12 @@ void reduceSeries(SeriesReader xs, YR ys, int first, int last, const PixelMappin
                 continue;
             reducer.add(x, m.y.pixel(y));
             ++added;
+        }
+        if constexpr (StoredReader<YR>) {
+            if (stored && k <= lo) {
+                extendRun(ys, k, lo, x, m.y, perPixel, reducer);
+                k = lo + 1;
+            }
         }
         if (k <= lo) {
             // Past a run's second point only the extremes change.

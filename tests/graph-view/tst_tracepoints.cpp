@@ -237,6 +237,119 @@ private slots:
         QVERIFY2(out.size() <= 3 * qsizetype(expected.size()) + 2, qPrintable(QString::number(out.size())));
     }
 
+    // The reduction of a regular X reads the extremes from the stored samples; the points
+    // must be those that adding every sample's pixel point one by one gives, point for point.
+    void storedSamplesReduceAsEverySampleAdded_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<double>("scale");
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<int>("width");
+        QTest::addColumn<double>("yMin");
+        QTest::addColumn<double>("yMax");
+        QTest::addColumn<double>("noise");
+
+        const int scaled = VariableType::ScaledShortArray;
+        // Noise of a few rows: many samples share each run's extreme rows.
+        QTest::newRow("scaled 16-bit, few rows") << scaled << 0.01 << 40000 << 300 << -3.0 << 3.0 << 0.05;
+        QTest::newRow("scaled 16-bit, many rows") << scaled << 0.01 << 40000 << 300 << -3.0 << 3.0 << 2.5;
+        QTest::newRow("scaled 16-bit, negative scale") << scaled << -0.01 << 40000 << 300 << -3.0 << 3.0 << 1.0;
+        QTest::newRow("scaled 16-bit, Y axis upside down") << scaled << 0.01 << 30000 << 257 << 3.0 << -3.0 << 1.0;
+        QTest::newRow("scaled 16-bit, beyond the plot") << scaled << 0.01 << 30000 << 200 << 250.0 << 251.0 << 300.0;
+        QTest::newRow("scaled 16-bit, narrower than the plot") << scaled << 0.01 << 150 << 500 << -3.0 << 3.0 << 1.0;
+        QTest::newRow("16-bit") << int(VariableType::ShortArray) << 1.0 << 30000 << 311 << -300.0 << 300.0 << 120.0;
+        QTest::newRow("32-bit") << int(VariableType::IntArray) << 1.0 << 30000 << 311 << -300.0 << 300.0 << 120.0;
+        QTest::newRow("float") << int(VariableType::FloatArray) << 1.0 << 40000 << 300 << -3.0 << 3.0 << 1.0;
+        QTest::newRow("float, few rows") << int(VariableType::FloatArray) << 1.0 << 40000 << 300 << -3.0 << 3.0 << 0.03;
+        QTest::newRow("double") << int(VariableType::DoubleArray) << 1.0 << 40000 << 300 << -3.0 << 3.0 << 1.0;
+        QTest::newRow("double, Y axis upside down") << int(VariableType::DoubleArray) << 1.0 << 40000 << 123 << 3.0
+                                                    << -3.0 << 1.0;
+    }
+
+    void storedSamplesReduceAsEverySampleAdded()
+    {
+        QFETCH(int, type);
+        QFETCH(double, scale);
+        QFETCH(int, samples);
+        QFETCH(int, width);
+        QFETCH(double, yMin);
+        QFETCH(double, yMax);
+        QFETCH(double, noise);
+
+        const bool floating = type == VariableType::FloatArray || type == VariableType::DoubleArray;
+        QRandomGenerator random(quint32(samples + width + type));
+        Array x(VariableType::SeriesArray, samples);
+        x.value.seriesArray()->first = -0.37;
+        x.value.seriesArray()->increment = 0.01;
+        Array y(type, samples);
+        if (ScaledShortArray* a = y.value.scaledArray()) {
+            a->scale = scale;
+            a->offset = 0.25;
+        }
+        PixelMapping m;
+        QVERIFY(makeMapping(plotOf(width, 80, 0.0, 0.01 * samples * 0.9, yMin, yMax), false, false, m));
+
+        const double centre = (yMin + yMax) / 2;
+        const auto store = [&](int i, double v) {
+            switch (type) {
+            case VariableType::ScaledShortArray:
+                y.value.scaledArray()->set(unsigned(i), v);
+                break;
+            case VariableType::ShortArray:
+                y.value.shortData()[i] = qint16(std::lround(v));
+                break;
+            case VariableType::IntArray:
+                y.value.intData()[i] = qint32(std::lround(v));
+                break;
+            case VariableType::FloatArray:
+                y.value.floatData()[i] = float(v);
+                break;
+            default:
+                y.value.doubleData()[i] = v;
+            }
+        };
+        int previousColumn = m.x.pixel(x.value.at(0));
+        for (int i = 0; i < samples; ++i) {
+            double v = centre + (random.generateDouble() * 2 - 1) * noise;
+            // One-sample spikes on the first and last samples of some columns, and inside others.
+            const int column = m.x.pixel(x.value.at(unsigned(i)));
+            const bool edge = column != previousColumn || (i + 1 < samples && m.x.pixel(x.value.at(unsigned(i + 1))) != column);
+            previousColumn = column;
+            if ((edge && random.bounded(4) == 0) || random.bounded(500) == 0)
+                v += (random.bounded(2) ? 1 : -1) * noise * 20;
+            store(i, v);
+        }
+        if (floating) {
+            // NaN samples, whole NaN stretches, infinities and both zeros.
+            for (int i = 7; i < samples; i += 97)
+                store(i, notANumber);
+            for (int i = samples / 2; i < samples / 2 + 400; ++i)
+                store(i, notANumber);
+            store(samples / 3, HUGE_VAL);
+            store(samples / 3 + 211, -HUGE_VAL);
+            store(samples / 4, 0.0);
+            store(samples / 4 + 1, -0.0);
+        }
+
+        QPolygon expected;
+        PointReducer reducer(expected);
+        const int first = 2;
+        const int last = samples - 3;
+        for (int i = first; i <= last; ++i) {
+            const double v = y.value.at(unsigned(i));
+            if (!std::isnan(v))
+                reducer.add(m.x.pixel(x.value.at(unsigned(i))), m.y.pixel(v));
+        }
+        reducer.finish();
+
+        QPolygon out;
+        reducePoints(x.value, y.value, first, last, m, out);
+        QCOMPARE(out, expected);
+        // Again with the same X, as the next of overlaid episodes draws.
+        reducePoints(x.value, y.value, first, last, m, out);
+        QCOMPARE(out, expected);
+    }
+
     void longRecordingKeepsItsSpike()
     {
         const int n = 10000;

@@ -1,0 +1,205 @@
+#include "graph-view/SampleScan.h"
+
+#include <algorithm>
+#include <bit>
+#include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace sampleScan {
+
+namespace {
+
+// The scalar forms: the vector ones below must give the same answers.
+template<typename T>
+Extremes<T> extremesScalar(const T* data, qint64 n)
+{
+    Extremes<T> e{std::numeric_limits<T>::max(), std::numeric_limits<T>::lowest(), 0};
+    if constexpr (std::numeric_limits<T>::has_infinity) {
+        e.low = std::numeric_limits<T>::infinity();
+        e.high = -e.low;
+    }
+    for (qint64 i = 0; i < n; ++i) {
+        const T v = data[i];
+        e.low = v < e.low ? v : e.low;
+        e.high = v > e.high ? v : e.high;
+        e.valid += v == v ? 1 : 0;
+    }
+    return e;
+}
+
+template<typename T>
+qint64 firstBeyondScalar(const T* data, qint64 n, T below, T above)
+{
+    for (qint64 i = 0; i < n; ++i)
+        if (data[i] <= below || data[i] >= above)
+            return i;
+    return n;
+}
+
+} // namespace
+
+Extremes<qint16> extremes(const qint16* data, qint64 n)
+{
+#if defined(__SSE2__)
+    if (n >= 32) {
+        __m128i lo0 = _mm_set1_epi16(std::numeric_limits<qint16>::max());
+        __m128i hi0 = _mm_set1_epi16(std::numeric_limits<qint16>::min());
+        __m128i lo1 = lo0, hi1 = hi0;
+        qint64 i = 0;
+        for (; i + 16 <= n; i += 16) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 8));
+            lo0 = _mm_min_epi16(lo0, a);
+            hi0 = _mm_max_epi16(hi0, a);
+            lo1 = _mm_min_epi16(lo1, b);
+            hi1 = _mm_max_epi16(hi1, b);
+        }
+        alignas(16) qint16 lows[8];
+        alignas(16) qint16 highs[8];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lows), _mm_min_epi16(lo0, lo1));
+        _mm_store_si128(reinterpret_cast<__m128i*>(highs), _mm_max_epi16(hi0, hi1));
+        Extremes<qint16> e = extremesScalar(data + i, n - i);
+        e.low = std::min(e.low, *std::min_element(lows, lows + 8));
+        e.high = std::max(e.high, *std::max_element(highs, highs + 8));
+        e.valid = n;
+        return e;
+    }
+#endif
+    return extremesScalar(data, n);
+}
+
+Extremes<qint32> extremes(const qint32* data, qint64 n)
+{
+    return extremesScalar(data, n);
+}
+
+Extremes<float> extremes(const float* data, qint64 n)
+{
+#if defined(__SSE2__)
+    if (n >= 16) {
+        // min(v, m) keeps m when v is NaN, as the scalar form does.
+        __m128 lo = _mm_set1_ps(std::numeric_limits<float>::infinity());
+        __m128 hi = _mm_set1_ps(-std::numeric_limits<float>::infinity());
+        __m128i nans = _mm_setzero_si128();
+        qint64 i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m128 v = _mm_loadu_ps(data + i);
+            lo = _mm_min_ps(v, lo);
+            hi = _mm_max_ps(v, hi);
+            nans = _mm_sub_epi32(nans, _mm_castps_si128(_mm_cmpunord_ps(v, v)));
+        }
+        alignas(16) float lows[4];
+        alignas(16) float highs[4];
+        alignas(16) qint32 counts[4];
+        _mm_store_ps(lows, lo);
+        _mm_store_ps(highs, hi);
+        _mm_store_si128(reinterpret_cast<__m128i*>(counts), nans);
+        Extremes<float> e = extremesScalar(data + i, n - i);
+        for (int k = 0; k < 4; ++k) {
+            e.low = std::min(e.low, lows[k]);
+            e.high = std::max(e.high, highs[k]);
+        }
+        e.valid += i - (qint64(counts[0]) + counts[1] + counts[2] + counts[3]);
+        return e;
+    }
+#endif
+    return extremesScalar(data, n);
+}
+
+Extremes<double> extremes(const double* data, qint64 n)
+{
+#if defined(__SSE2__)
+    if (n >= 16) {
+        __m128d lo0 = _mm_set1_pd(std::numeric_limits<double>::infinity());
+        __m128d hi0 = _mm_set1_pd(-std::numeric_limits<double>::infinity());
+        __m128d lo1 = lo0, hi1 = hi0;
+        __m128i nans = _mm_setzero_si128();
+        qint64 i = 0;
+        for (; i + 4 <= n; i += 4) {
+            const __m128d a = _mm_loadu_pd(data + i);
+            const __m128d b = _mm_loadu_pd(data + i + 2);
+            lo0 = _mm_min_pd(a, lo0);
+            hi0 = _mm_max_pd(a, hi0);
+            lo1 = _mm_min_pd(b, lo1);
+            hi1 = _mm_max_pd(b, hi1);
+            nans = _mm_sub_epi64(nans, _mm_castpd_si128(_mm_cmpunord_pd(a, a)));
+            nans = _mm_sub_epi64(nans, _mm_castpd_si128(_mm_cmpunord_pd(b, b)));
+        }
+        alignas(16) double lows[4];
+        alignas(16) double highs[4];
+        alignas(16) qint64 counts[2];
+        _mm_store_pd(lows, lo0);
+        _mm_store_pd(lows + 2, lo1);
+        _mm_store_pd(highs, hi0);
+        _mm_store_pd(highs + 2, hi1);
+        _mm_store_si128(reinterpret_cast<__m128i*>(counts), nans);
+        Extremes<double> e = extremesScalar(data + i, n - i);
+        for (int k = 0; k < 4; ++k) {
+            e.low = std::min(e.low, lows[k]);
+            e.high = std::max(e.high, highs[k]);
+        }
+        e.valid += i - (counts[0] + counts[1]);
+        return e;
+    }
+#endif
+    return extremesScalar(data, n);
+}
+
+qint64 firstBeyond(const qint16* data, qint64 n, qint16 below, qint16 above)
+{
+    qint64 i = 0;
+#if defined(__SSE2__)
+    // Inside is below < v < above; the first lane outside ends the search.
+    const __m128i b = _mm_set1_epi16(below);
+    const __m128i a = _mm_set1_epi16(above);
+    for (; i + 8 <= n; i += 8) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
+        const int inside = _mm_movemask_epi8(_mm_and_si128(_mm_cmpgt_epi16(v, b), _mm_cmplt_epi16(v, a)));
+        if (inside != 0xFFFF)
+            return i + std::countr_one(unsigned(inside)) / 2;
+    }
+#endif
+    return i + firstBeyondScalar(data + i, n - i, below, above);
+}
+
+qint64 firstBeyond(const qint32* data, qint64 n, qint32 below, qint32 above)
+{
+    return firstBeyondScalar(data, n, below, above);
+}
+
+qint64 firstBeyond(const float* data, qint64 n, float below, float above)
+{
+    qint64 i = 0;
+#if defined(__SSE2__)
+    const __m128 b = _mm_set1_ps(below);
+    const __m128 a = _mm_set1_ps(above);
+    for (; i + 4 <= n; i += 4) {
+        const __m128 v = _mm_loadu_ps(data + i);
+        const int hit = _mm_movemask_ps(_mm_or_ps(_mm_cmple_ps(v, b), _mm_cmpge_ps(v, a)));
+        if (hit)
+            return i + std::countr_zero(unsigned(hit));
+    }
+#endif
+    return i + firstBeyondScalar(data + i, n - i, below, above);
+}
+
+qint64 firstBeyond(const double* data, qint64 n, double below, double above)
+{
+    qint64 i = 0;
+#if defined(__SSE2__)
+    const __m128d b = _mm_set1_pd(below);
+    const __m128d a = _mm_set1_pd(above);
+    for (; i + 2 <= n; i += 2) {
+        const __m128d v = _mm_loadu_pd(data + i);
+        const int hit = _mm_movemask_pd(_mm_or_pd(_mm_cmple_pd(v, b), _mm_cmpge_pd(v, a)));
+        if (hit)
+            return i + std::countr_zero(unsigned(hit));
+    }
+#endif
+    return i + firstBeyondScalar(data + i, n - i, below, above);
+}
+
+} // namespace sampleScan
