@@ -10,11 +10,21 @@
 
 namespace {
 
+// Compared by their bytes: a peer's NaN equals itself here.
+bool sameTelegraph(const MCTelegraphData &a, const MCTelegraphData &b)
+{
+    MCTelegraphMessage ma;
+    MCTelegraphMessage mb;
+    ma.telegraph = a;
+    mb.telegraph = b;
+    return Telegraph::encode(ma) == Telegraph::encode(mb);
+}
+
 int changes(const MultiClampManager &before, const MultiClampManager &after)
 {
     int n = before.signalIDs != after.signalIDs || before.channelCount != after.channelCount ? 1 : 0;
     for (std::size_t i = 0; i < MultiClampManager::kChannels; ++i) {
-        if (!(before.telegraphs[i] == after.telegraphs[i]) || before.telegraphChanged[i] != after.telegraphChanged[i])
+        if (!sameTelegraph(before.telegraphs[i], after.telegraphs[i]) || before.telegraphChanged[i] != after.telegraphChanged[i])
             ++n;
     }
     return n;
