@@ -38,10 +38,14 @@ QString checkFolder(const QString &folder)
 {
     const QByteArray path = QFile::encodeName(folder);
     if (::mkdir(path.constData(), 0700) != 0 && errno != EEXIST)
-        return QStringLiteral("cannot create %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
-    struct stat info {};
+        return QStringLiteral("cannot create %1: %2")
+            .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    struct stat info
+    {
+    };
     if (::lstat(path.constData(), &info) != 0)
-        return QStringLiteral("cannot read %1: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return QStringLiteral("cannot read %1: %2")
+            .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
     if (!S_ISDIR(info.st_mode))
         return QStringLiteral("%1 is not a folder").arg(folder);
     if (info.st_uid != ::geteuid())
@@ -63,8 +67,7 @@ QString LocalTelegraphTransport::defaultFolder()
 
 LocalTelegraphTransport::LocalTelegraphTransport()
     : LocalTelegraphTransport(defaultFolder())
-{
-}
+{ }
 
 LocalTelegraphTransport::LocalTelegraphTransport(const QString &folder)
     : folder(folder)
@@ -88,14 +91,16 @@ LocalTelegraphTransport::LocalTelegraphTransport(const QString &folder)
     // A socket of this name is left from an earlier process of the same id.
     ::unlink(addr.sun_path);
     if (::bind(fd, reinterpret_cast<const sockaddr *>(&addr), sizeof addr) != 0) {
-        refuse(QStringLiteral("cannot bind %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno))));
+        refuse(QStringLiteral("cannot bind %1: %2")
+                   .arg(path, QString::fromLocal8Bit(std::strerror(errno))));
         ::close(fd);
         return;
     }
     socket = fd;
     ownPath = path;
     notifier = std::make_unique<QSocketNotifier>(socket, QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [this] { readPending(); });
+    QObject::connect(
+        notifier.get(), &QSocketNotifier::activated, notifier.get(), [this] { readPending(); });
 }
 
 LocalTelegraphTransport::~LocalTelegraphTransport()
@@ -112,12 +117,15 @@ QList<QString> LocalTelegraphTransport::findCommanders()
     QList<QString> found;
     if (socket < 0)
         return found;
-    const QStringList names = QDir(folder).entryList(QDir::System | QDir::Files | QDir::Hidden, QDir::Name);
+    const QStringList names
+        = QDir(folder).entryList(QDir::System | QDir::Files | QDir::Hidden, QDir::Name);
     for (const QString &name : names) {
         if (!name.startsWith(QLatin1String("MCTC")) && !name.startsWith(QLatin1String("AXMB")))
             continue;
         const QString path = folder + QLatin1Char('/') + name;
-        struct stat info {};
+        struct stat info
+        {
+        };
         if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISSOCK(info.st_mode)
             || info.st_uid != ::geteuid())
             continue;
@@ -135,8 +143,8 @@ int LocalTelegraphTransport::send(const QString &address, const Telegraph::Bytes
     sockaddr_un addr {};
     if (!socketAddress(address, addr))
         return ENAMETOOLONG;
-    const ssize_t sent = ::sendto(socket, message.data(), message.size(), MSG_DONTWAIT | MSG_NOSIGNAL,
-                                  reinterpret_cast<const sockaddr *>(&addr), sizeof addr);
+    const ssize_t sent = ::sendto(socket, message.data(), message.size(),
+        MSG_DONTWAIT | MSG_NOSIGNAL, reinterpret_cast<const sockaddr *>(&addr), sizeof addr);
     return sent < 0 ? errno : 0;
 }
 

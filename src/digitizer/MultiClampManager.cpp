@@ -91,8 +91,8 @@ MultiClampSignalID MultiClampManager::unpackMultiClampSignalIDs(qint32 signalID)
     return id;
 }
 
-bool MultiClampManager::getMultiClampChannelID(int channelIndex, int &serialOrFlag, int &port, int &device,
-                                               int &channel) const
+bool MultiClampManager::getMultiClampChannelID(
+    int channelIndex, int &serialOrFlag, int &port, int &device, int &channel) const
 {
     if (!isKnownChannel(channelIndex))
         return false;
@@ -209,14 +209,14 @@ void MultiClampManager::handleMessage(const MCTelegraphMessage &message)
 
 MultiClampManagerLinux::MultiClampManagerLinux()
     : MultiClampManagerLinux(std::make_unique<LocalTelegraphTransport>())
-{
-}
+{ }
 
 MultiClampManagerLinux::MultiClampManagerLinux(std::unique_ptr<TelegraphTransport> transport)
     : telegraphTransport(std::move(transport))
     , ownProcess(quint32(::getpid()))
 {
-    telegraphTransport->setReceiver([this](const char *data, qsizetype size) { receiveMessage(data, size); });
+    telegraphTransport->setReceiver(
+        [this](const char *data, qsizetype size) { receiveMessage(data, size); });
 }
 
 MultiClampManagerLinux::~MultiClampManagerLinux() { telegraphTransport->setReceiver({}); }
@@ -241,7 +241,8 @@ void MultiClampManagerLinux::getMCCommanderIDs()
 int MultiClampManagerLinux::prepareAndSendMessage(short message, int channelIndex)
 {
     // Announced channels may point past the Commanders found.
-    if (channelIndex < 0 || channelIndex >= kChannels || channelIndex / 2 >= commanderAddresses.size())
+    if (channelIndex < 0 || channelIndex >= kChannels
+        || channelIndex / 2 >= commanderAddresses.size())
         return -1;
     MCTelegraphMessage m;
     m.number = message;

@@ -85,13 +85,16 @@ public:
     static MultiClampSignalID unpackMultiClampSignalIDs(qint32 signalID);
     // False for an index outside the known channels. 700A: serialOrFlag = -1; 700B: the
     // serial number, with port and device 0.
-    bool getMultiClampChannelID(int channelIndex, int &serialOrFlag, int &port, int &device,
-                                int &channel) const;
+    bool getMultiClampChannelID(
+        int channelIndex, int &serialOrFlag, int &port, int &device, int &channel) const;
     // The channel's name for programs, and 1 for a 700A, 2 for a 700B; empty and 0 for an
     // index outside the known channels.
     QString channelName(int channelIndex) const;
     int channelType(int channelIndex) const;
-    bool isKnownChannel(int channelIndex) const { return channelIndex >= 0 && channelIndex < knownChannels(); }
+    bool isKnownChannel(int channelIndex) const
+    {
+        return channelIndex >= 0 && channelIndex < knownChannels();
+    }
 
     // An incoming message, any length: the first 256 bytes count, a shorter one is zero-filled.
     void receiveMessage(const char *data, qsizetype size);

@@ -43,7 +43,10 @@ constexpr qsizetype kTextSize = 16;
 
 void put16(Bytes &b, qsizetype at, quint16 v) { qToBigEndian(v, b.data() + at); }
 void put32(Bytes &b, qsizetype at, quint32 v) { qToBigEndian(v, b.data() + at); }
-void putDouble(Bytes &b, qsizetype at, double v) { qToBigEndian(std::bit_cast<quint64>(v), b.data() + at); }
+void putDouble(Bytes &b, qsizetype at, double v)
+{
+    qToBigEndian(std::bit_cast<quint64>(v), b.data() + at);
+}
 void putText(Bytes &b, qsizetype at, const std::array<char, kTextSize> &text)
 {
     std::memcpy(b.data() + at, text.data(), kTextSize);
@@ -51,7 +54,10 @@ void putText(Bytes &b, qsizetype at, const std::array<char, kTextSize> &text)
 
 quint16 get16(const Bytes &b, qsizetype at) { return qFromBigEndian<quint16>(b.data() + at); }
 quint32 get32(const Bytes &b, qsizetype at) { return qFromBigEndian<quint32>(b.data() + at); }
-double getDouble(const Bytes &b, qsizetype at) { return std::bit_cast<double>(qFromBigEndian<quint64>(b.data() + at)); }
+double getDouble(const Bytes &b, qsizetype at)
+{
+    return std::bit_cast<double>(qFromBigEndian<quint64>(b.data() + at));
+}
 // A peer's text may lack its NUL: the last byte always ends it.
 void getText(const Bytes &b, qsizetype at, std::array<char, kTextSize> &text)
 {
@@ -133,11 +139,13 @@ const SWAPDEFN *byteOrderTable()
     // kind 0 skips bytes, 1 swaps 16-bit, 2 swaps 32-bit, 3 swaps doubles.
     static const SWAPDEFN table[kByteOrderEntries] = {
         { 1, 1 }, { 2, 2 }, { 0, 2 }, // number, sender, padding
-        { 1, 1 }, { 1, 1 }, { 1, 1 }, { 1, 1 }, { 1, 1 }, { 1, 1 }, // reserved, port, device, channel, mode
+        // reserved, reserved, port, device, channel, mode
+        { 1, 1 }, { 1, 1 }, { 1, 1 }, { 1, 1 }, { 1, 1 }, { 1, 1 },
         { 1, 2 }, { 3, 1 }, { 3, 1 }, // scaled output signal, alpha, scale factor
         { 1, 2 }, { 3, 1 }, { 3, 1 }, { 3, 1 }, // units, cut-off, capacitance, command sensitivity
         { 1, 2 }, { 3, 1 }, // raw output signal, raw scale factor
-        { 1, 1 }, { 1, 1 }, { 3, 1 }, { 3, 1 }, // raw units, hardware type, secondary gain and cut-off
+        // raw units, hardware type, secondary gain and cut-off
+        { 1, 1 }, { 1, 1 }, { 3, 1 }, { 3, 1 },
         { 0, 16 }, { 0, 16 }, { 0, 16 }, { 0, 16 }, // the four texts
         { 0, 84 }, { 2, 1 }, // tail, channel identifier
     };

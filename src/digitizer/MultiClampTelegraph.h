@@ -40,7 +40,8 @@ struct MCTelegraphData
 // One message between the program and a Commander.
 struct MCTelegraphMessage
 {
-    qint16 number = 0; // 1 connect, 2 disconnect, 5 identifiers please; 10 telegraph, 11 reconnect, 12/13 identifier
+    qint16 number = 0; // 1 connect, 2 disconnect, 5 identifiers please; 10 telegraph, 11 reconnect,
+                       // 12/13 identifier
     quint32 senderHigh = 0; // sender's process: 0 here
     quint32 senderLow = 0; // sender's process: its process id here
     MCTelegraphData telegraph;

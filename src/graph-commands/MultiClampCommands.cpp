@@ -93,7 +93,8 @@ Variable GraphMacro::DoConnectToMCCommanders()
     // Two channels of each Commander found announce themselves.
     const int expected = manager.channelCount;
     manager.getMCCommanderIDs();
-    processEventsUntil(kIdentifierWait, [&manager, expected] { return manager.channelCount >= expected; });
+    processEventsUntil(
+        kIdentifierWait, [&manager, expected] { return manager.channelCount >= expected; });
     manager.clearArrivals();
     manager.connectToMCCommanders();
     const auto allIn = [&manager] { return manager.telegraphsComplete(); };
@@ -156,7 +157,8 @@ void GraphMacro::DoGetMCTelegraphs()
     SetStackValue(locations[4], t.alpha * t.scaleFactor);
     SetStackIntValue(locations[5], t.rawOutputSignal);
     SetStackIntValue(locations[6], t.rawScaleFactorUnits);
-    SetStackValue(locations[7], t.hardwareType != 0 ? t.rawScaleFactor * t.secondaryAlpha : t.rawScaleFactor);
+    SetStackValue(
+        locations[7], t.hardwareType != 0 ? t.rawScaleFactor * t.secondaryAlpha : t.rawScaleFactor);
     SetStackValue(locations[8], t.lowPassCutoff);
     SetStackValue(locations[9], t.membraneCapacitance);
     SetStackValue(locations[10], t.secondaryLowPassCutoff);

@@ -79,7 +79,8 @@ inline MCTelegraphData telegraphFor(qint32 signalID, double seed = 1.0)
     return t;
 }
 
-inline MCTelegraphMessage telegraphMessage(short number, qint32 signalID = 0, const MCTelegraphData &t = {})
+inline MCTelegraphMessage telegraphMessage(
+    short number, qint32 signalID = 0, const MCTelegraphData &t = {})
 {
     MCTelegraphMessage m;
     m.number = number;
@@ -100,8 +101,9 @@ struct FakeCommander
             for (qsizetype i = 0; i < ids.size(); ++i)
                 replies << telegraphMessage(i % 2 ? 13 : 12, ids.at(i));
         } else if (m.number == MultiClampManager::Connect && ids.contains(m.channelID)
-                   && !silent.contains(m.channelID)) {
-            replies << telegraphMessage(10, m.channelID, telegraphFor(m.channelID, double(ids.indexOf(m.channelID) + 1)));
+            && !silent.contains(m.channelID)) {
+            replies << telegraphMessage(
+                10, m.channelID, telegraphFor(m.channelID, double(ids.indexOf(m.channelID) + 1)));
         }
         return replies;
     }
@@ -133,7 +135,8 @@ public:
     {
         const Telegraph::Bytes bytes = Telegraph::encode(m);
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [this, bytes] { deliver(bytes.data(), bytes.size()); }, Qt::QueuedConnection);
+            QCoreApplication::instance(), [this, bytes] { deliver(bytes.data(), bytes.size()); },
+            Qt::QueuedConnection);
     }
     void deliverNow(const QByteArray &datagram) { deliver(datagram.constData(), datagram.size()); }
     // Numbers sent, with the identifier: "5:0", "1:131841", ...
@@ -141,7 +144,8 @@ public:
     {
         QStringList log;
         for (const Sent &s : sent)
-            log << QString::number(s.message.number) + QLatin1Char(':') + QString::number(s.message.channelID);
+            log << QString::number(s.message.number) + QLatin1Char(':')
+                    + QString::number(s.message.channelID);
         return log;
     }
 
@@ -183,7 +187,8 @@ public:
             return;
         }
         notifier = std::make_unique<QSocketNotifier>(fd, QSocketNotifier::Read);
-        QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(), [this] { readAndAnswer(); });
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
+            [this] { readAndAnswer(); });
     }
     ~SocketCommander()
     {
@@ -212,7 +217,8 @@ private:
             char buffer[512] = {};
             sockaddr_un from {};
             socklen_t fromLength = sizeof from;
-            const ssize_t got = ::recvfrom(fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &fromLength);
+            const ssize_t got = ::recvfrom(
+                fd, buffer, sizeof buffer, 0, reinterpret_cast<sockaddr *>(&from), &fromLength);
             if (got < 0)
                 return;
             const MCTelegraphMessage m = Telegraph::decode(buffer, got);
@@ -220,7 +226,8 @@ private:
             receivedSizes << qsizetype(got);
             for (const MCTelegraphMessage &reply : answers.answer(m)) {
                 const Telegraph::Bytes bytes = Telegraph::encode(reply);
-                ::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr *>(&from), fromLength);
+                ::sendto(fd, bytes.data(), bytes.size(), 0,
+                    reinterpret_cast<const sockaddr *>(&from), fromLength);
             }
         }
     }

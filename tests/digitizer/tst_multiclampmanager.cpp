@@ -48,15 +48,15 @@ MCTelegraphMessage fullMessage()
     return m;
 }
 
-const QByteArray kFullMessageBytes = QByteArray::fromHex(
-    "000a010203040506070800000000000000010003000200040005000040040000"
-    "000000003f40624dd2f1a9fc0006000040c38800000000003dc224564d375962"
-    "3f947ae147ae147b000700003fb999999999999a000800014014000000000000"
-    "40a7700000000000322e302e302e31360000000000000000312e300000000000"
-    "0000000000000000445350370000000000000000000000003030323931000000"
-    "0000000000000000000000000000000000000000000000000000000000000000"
-    "0000000000000000000000000000000000000000000000000000000000000000"
-    "0000000000000000000000000000000000000000000000000000000000020301");
+const QByteArray kFullMessageBytes
+    = QByteArray::fromHex("000a010203040506070800000000000000010003000200040005000040040000"
+                          "000000003f40624dd2f1a9fc0006000040c38800000000003dc224564d375962"
+                          "3f947ae147ae147b000700003fb999999999999a000800014014000000000000"
+                          "40a7700000000000322e302e302e31360000000000000000312e300000000000"
+                          "0000000000000000445350370000000000000000000000003030323931000000"
+                          "0000000000000000000000000000000000000000000000000000000000000000"
+                          "0000000000000000000000000000000000000000000000000000000000000000"
+                          "0000000000000000000000000000000000000000000000000000000000020301");
 
 constexpr qint32 k700A = 0x00020301; // port 1, device 3, channel 2
 constexpr qint32 k700B = (1 << 28) | 291; // serial 291, channel 1
@@ -84,7 +84,9 @@ struct AnnouncedManager : MemoryManager
 
 bool isSocketFile(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {
+    };
     return ::lstat(QFile::encodeName(path).constData(), &info) == 0 && S_ISSOCK(info.st_mode);
 }
 
@@ -122,12 +124,14 @@ void TestMultiClampManager::messageEncodesToItsWireBytesAndBack()
 {
     QCOMPARE(kFullMessageBytes.size(), Telegraph::kMessageSize);
     QCOMPARE(bytesOf(fullMessage()).toHex(), kFullMessageBytes.toHex());
-    QCOMPARE(Telegraph::decode(kFullMessageBytes.constData(), kFullMessageBytes.size()), fullMessage());
+    QCOMPARE(
+        Telegraph::decode(kFullMessageBytes.constData(), kFullMessageBytes.size()), fullMessage());
 }
 
 void TestMultiClampManager::byteOrderTableCoversTheMessage()
 {
-    QCOMPARE(swapTableLength(Telegraph::byteOrderTable(), Telegraph::kByteOrderEntries), Telegraph::kMessageSize);
+    QCOMPARE(swapTableLength(Telegraph::byteOrderTable(), Telegraph::kByteOrderEntries),
+        Telegraph::kMessageSize);
     // The table swaps exactly the fields the encoder writes: swapped in place, the wire bytes
     // hold each value in host order at its offset.
     QByteArray swapped = kFullMessageBytes;
@@ -172,7 +176,8 @@ void TestMultiClampManager::peerTextsAreBoundedAndShortMessagesZeroFilled()
     QByteArray bytes = kFullMessageBytes;
     bytes.replace(12 + 92, 64, QByteArray(64, 'x')); // no NUL in any of the four texts
     const MCTelegraphData t = Telegraph::decode(bytes.constData(), bytes.size()).telegraph;
-    for (const auto *text : { &t.applicationVersion, &t.firmwareVersion, &t.dspVersion, &t.serialNumber })
+    for (const auto *text :
+        { &t.applicationVersion, &t.firmwareVersion, &t.dspVersion, &t.serialNumber })
         QCOMPARE(QByteArray(text->data()), QByteArray(15, 'x'));
 
     // Cut after the telegraph's first double: the rest reads as zero.
@@ -196,14 +201,17 @@ void TestMultiClampManager::identifiers_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("type");
 
-    QTest::newRow("700A") << k700A << -1 << 1 << 3 << 2 << "MultiClamp 700A Port:A Device:3 Channel:2" << 1;
-    QTest::newRow("700B, port byte 35") << k700B << 291 << 0 << 0 << 1 << "MultiClamp 700B Serial#:291 Channel:1" << 2;
+    QTest::newRow("700A") << k700A << -1 << 1 << 3 << 2
+                          << "MultiClamp 700A Port:A Device:3 Channel:2" << 1;
+    QTest::newRow("700B, port byte 35")
+        << k700B << 291 << 0 << 0 << 1 << "MultiClamp 700B Serial#:291 Channel:1" << 2;
     QTest::newRow("700A at its limits") << qint32(0x00020708) << -1 << 8 << 7 << 2
                                         << "MultiClamp 700A Port:H Device:7 Channel:2" << 1;
     QTest::newRow("device 8 is 700B") << qint32(0x00020801) << 0x20801 << 0 << 0 << 0
                                       << "MultiClamp 700B Serial#:133121 Channel:0" << 2;
-    QTest::newRow("700B channel 2, full serial") << qint32(0x2FFFFFFF) << 0x0FFFFFFF << 0 << 0 << 2
-                                                 << "MultiClamp 700B Serial#:268435455 Channel:2" << 2;
+    QTest::newRow("700B channel 2, full serial")
+        << qint32(0x2FFFFFFF) << 0x0FFFFFFF << 0 << 0 << 2
+        << "MultiClamp 700B Serial#:268435455 Channel:2" << 2;
 }
 
 void TestMultiClampManager::identifiers()
@@ -272,7 +280,8 @@ void TestMultiClampManager::telegraphGoesToTheMatchingChannel()
     t.channelNumber = quint16(channel);
     t.serialNumber.fill(0);
     std::memcpy(t.serialNumber.data(), serial.constData(), std::size_t(serial.size()));
-    m.manager->receiveMessage(bytesOf(telegraphMessage(10, 0, t)).constData(), Telegraph::kMessageSize);
+    m.manager->receiveMessage(
+        bytesOf(telegraphMessage(10, 0, t)).constData(), Telegraph::kMessageSize);
 
     for (int i = 0; i < MultiClampManager::kChannels; ++i) {
         QCOMPARE(m.manager->telegraphChanged[std::size_t(i)], i == stored);
@@ -321,8 +330,8 @@ void TestMultiClampManager::announcementsAddNewIdentifiersUpToEight()
 void TestMultiClampManager::unknownNumbersAndDatagramsOfAnyLengthChangeNothing()
 {
     AnnouncedManager m;
-    const auto before = std::make_tuple(m.manager->channelCount, m.manager->telegraphs, m.manager->telegraphChanged,
-                                        m.manager->signalIDs);
+    const auto before = std::make_tuple(m.manager->channelCount, m.manager->telegraphs,
+        m.manager->telegraphChanged, m.manager->signalIDs);
     const QByteArray telegraph = bytesOf(telegraphMessage(10, 0, telegraphFor(k700A)));
     QByteArray unknown = telegraph;
     qToBigEndian<qint16>(99, unknown.data());
@@ -331,9 +340,9 @@ void TestMultiClampManager::unknownNumbersAndDatagramsOfAnyLengthChangeNothing()
         // A cut telegraph reads zero-filled: its identifying fields match no channel.
         m.manager->receiveMessage(telegraph.constData(), size);
     }
-    QCOMPARE(std::make_tuple(m.manager->channelCount, m.manager->telegraphs, m.manager->telegraphChanged,
-                             m.manager->signalIDs),
-             before);
+    QCOMPARE(std::make_tuple(m.manager->channelCount, m.manager->telegraphs,
+                 m.manager->telegraphChanged, m.manager->signalIDs),
+        before);
     QVERIFY(m.transport->sent.isEmpty());
 }
 
@@ -370,7 +379,8 @@ void TestMultiClampManager::sendsToAChannelWithoutCommanderDoNothing()
     QCOMPARE(m.manager->prepareAndSendMessage(1, channel), -1);
     QVERIFY(m.transport->sent.isEmpty());
     m.manager->connectToMCCommanders();
-    QCOMPARE(m.transport->sentLog(), (QStringList { QStringLiteral("1:%1").arg(k700A), QStringLiteral("1:%1").arg(k700B) }));
+    QCOMPARE(m.transport->sentLog(),
+        (QStringList { QStringLiteral("1:%1").arg(k700A), QStringLiteral("1:%1").arg(k700B) }));
 }
 
 void TestMultiClampManager::identifierRequestForgetsTheChannels()
@@ -384,11 +394,13 @@ void TestMultiClampManager::identifierRequestForgetsTheChannels()
     QCOMPARE(m.manager->channelCount, 0);
     QCOMPARE(m.manager->signalIDs, (std::array<qint32, 8> {}));
     QCOMPARE(m.manager->telegraphs[0], MCTelegraphData {});
-    QVERIFY(std::all_of(m.manager->telegraphChanged.begin(), m.manager->telegraphChanged.end(), [](bool b) { return b; }));
+    QVERIFY(std::all_of(m.manager->telegraphChanged.begin(), m.manager->telegraphChanged.end(),
+        [](bool b) { return b; }));
     QCOMPARE(m.transport->sent.size(), 2);
     QCOMPARE(m.transport->sent.at(0).address, QStringLiteral("AXMB-2"));
     QCOMPARE(m.transport->sent.at(1).address, QStringLiteral("MCTC-1"));
-    QCOMPARE(m.transport->sentLog(), (QStringList { QStringLiteral("5:0"), QStringLiteral("5:0") }));
+    QCOMPARE(
+        m.transport->sentLog(), (QStringList { QStringLiteral("5:0"), QStringLiteral("5:0") }));
 }
 
 void TestMultiClampManager::socketFolderIsCreatedPrivateAndSocketRemoved()
@@ -401,7 +413,9 @@ void TestMultiClampManager::socketFolderIsCreatedPrivateAndSocketRemoved()
         LocalTelegraphTransport transport(folder);
         QVERIFY(transport.isOpen());
         QCOMPARE(transport.ownAddress(), own);
-        struct stat info {};
+        struct stat info
+        {
+        };
         QCOMPARE(::stat(QFile::encodeName(folder).constData(), &info), 0);
         QCOMPARE(info.st_mode & 0777, mode_t(0700));
         QVERIFY(isSocketFile(own));
@@ -409,7 +423,8 @@ void TestMultiClampManager::socketFolderIsCreatedPrivateAndSocketRemoved()
     QVERIFY(!QFile::exists(own));
 
     // The default folder lies in the runtime folder.
-    QVERIFY(LocalTelegraphTransport::defaultFolder().endsWith(QStringLiteral("/vespolar-telegraph")));
+    QVERIFY(
+        LocalTelegraphTransport::defaultFolder().endsWith(QStringLiteral("/vespolar-telegraph")));
 }
 
 void TestMultiClampManager::socketFolderOpenToOthersIsRefused_data()
@@ -433,14 +448,18 @@ void TestMultiClampManager::socketFolderOpenToOthersIsRefused()
     QCOMPARE(::chmod(path.constData(), mode_t(mode)), 0);
     if (otherOwner && ::chown(path.constData(), ::geteuid() + 1, gid_t(-1)) != 0)
         QSKIP("cannot give the folder to another user here");
-    SocketCommander commander(folder + QStringLiteral("/MCTC-test"), FakeCommander { { k700A, k700B }, {} });
+    SocketCommander commander(
+        folder + QStringLiteral("/MCTC-test"), FakeCommander { { k700A, k700B }, {} });
     QVERIFY(commander.isOpen());
 
     LocalTelegraphTransport transport(folder);
     QVERIFY(!transport.isOpen());
     QVERIFY(transport.findCommanders().isEmpty());
-    QCOMPARE(transport.send(folder + QStringLiteral("/MCTC-test"), Telegraph::encode(telegraphMessage(5))), EBADF);
-    QCOMPARE(QDir(folder).entryList(QDir::System | QDir::Files), QStringList { QStringLiteral("MCTC-test") });
+    QCOMPARE(transport.send(
+                 folder + QStringLiteral("/MCTC-test"), Telegraph::encode(telegraphMessage(5))),
+        EBADF);
+    QCOMPARE(QDir(folder).entryList(QDir::System | QDir::Files),
+        QStringList { QStringLiteral("MCTC-test") });
 }
 
 void TestMultiClampManager::commandersAreTheUsersSocketsByNameOrder()
@@ -452,7 +471,8 @@ void TestMultiClampManager::commandersAreTheUsersSocketsByNameOrder()
     QVERIFY(transport.isOpen());
     std::vector<std::unique_ptr<SocketCommander>> sockets;
     for (const char *name : { "MCTC-b", "AXMB-z", "Other", "MCTC-a", "MCTC-c", "mctc-d", "MCTC-e" })
-        sockets.push_back(std::make_unique<SocketCommander>(folder + QLatin1Char('/') + QLatin1String(name), FakeCommander {}));
+        sockets.push_back(std::make_unique<SocketCommander>(
+            folder + QLatin1Char('/') + QLatin1String(name), FakeCommander {}));
     QFile plain(folder + QStringLiteral("/AXMB-file"));
     QVERIFY(plain.open(QIODevice::WriteOnly));
     plain.close();
@@ -471,7 +491,8 @@ void TestMultiClampManager::socketsExchangeMessages()
     auto owned = std::make_unique<LocalTelegraphTransport>(folder);
     LocalTelegraphTransport *transport = owned.get();
     MultiClampManagerLinux manager(std::move(owned));
-    SocketCommander commander(folder + QStringLiteral("/MCTC-test"), FakeCommander { { k700A, k700B }, {} });
+    SocketCommander commander(
+        folder + QStringLiteral("/MCTC-test"), FakeCommander { { k700A, k700B }, {} });
     QVERIFY(commander.isOpen());
 
     manager.findMCCommanders();
@@ -488,7 +509,9 @@ void TestMultiClampManager::socketsExchangeMessages()
     // A Commander that died leaves its socket file: sends fail with their code.
     commander.close();
     QCOMPARE(manager.prepareAndSendMessage(1, 0), ECONNREFUSED);
-    QCOMPARE(transport->send(folder + QStringLiteral("/MCTC-none"), Telegraph::encode(telegraphMessage(1))), ENOENT);
+    QCOMPARE(transport->send(
+                 folder + QStringLiteral("/MCTC-none"), Telegraph::encode(telegraphMessage(1))),
+        ENOENT);
 }
 
 QTEST_GUILESS_MAIN(TestMultiClampManager)

@@ -22,9 +22,11 @@ bool sameTelegraph(const MCTelegraphData &a, const MCTelegraphData &b)
 
 int changes(const MultiClampManager &before, const MultiClampManager &after)
 {
-    int n = before.signalIDs != after.signalIDs || before.channelCount != after.channelCount ? 1 : 0;
+    int n
+        = before.signalIDs != after.signalIDs || before.channelCount != after.channelCount ? 1 : 0;
     for (std::size_t i = 0; i < MultiClampManager::kChannels; ++i) {
-        if (!sameTelegraph(before.telegraphs[i], after.telegraphs[i]) || before.telegraphChanged[i] != after.telegraphChanged[i])
+        if (!sameTelegraph(before.telegraphs[i], after.telegraphs[i])
+            || before.telegraphChanged[i] != after.telegraphChanged[i])
             ++n;
     }
     return n;

@@ -17,11 +17,14 @@ namespace {
 constexpr qint32 k700A = 0x00020301; // port 1, device 3, channel 2
 constexpr qint32 k700B = (1 << 28) | 291; // serial 291, channel 1
 
-const QString kDeclarations = QStringLiteral(
-    "int n, t; string s; double v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12; bool c0, c1, c2, c3;\n");
+const QString kDeclarations = QStringLiteral("int n, t; string s; double v1, v2, v3, v4, v5, v6, "
+                                             "v7, v8, v9, v10, v11, v12; bool c0, c1, c2, c3;\n");
 const QString kConnect = kDeclarations + QStringLiteral("n = connectToMCCommanders();\n");
 
-QString sent(int number, qint32 id) { return QString::number(number) + QLatin1Char(':') + QString::number(id); }
+QString sent(int number, qint32 id)
+{
+    return QString::number(number) + QLatin1Char(':') + QString::number(id);
+}
 
 } // namespace
 
@@ -54,7 +57,8 @@ private:
     {
         auto owned = std::make_unique<MemoryTelegraphTransport>();
         MemoryTelegraphTransport &transport = *owned;
-        transport.commanders.insert(QStringLiteral("MCTC-1"), FakeCommander { { k700A, k700B }, silent });
+        transport.commanders.insert(
+            QStringLiteral("MCTC-1"), FakeCommander { { k700A, k700B }, silent });
         gMultiClampManager = new MultiClampManagerLinux(std::move(owned));
         return transport;
     }
@@ -92,7 +96,8 @@ void MultiClampCommandsTest::connectFindsIdentifiersThenSubscribes()
     QCOMPARE(gMultiClampManager->signalIDs[1], k700B);
     QVERIFY(gMultiClampManager->telegraphsComplete());
     // The waits ended once the answers were in, far short of their 6.5 s.
-    QVERIFY2(clock->clock.now - start < 1000, qPrintable(QString::number(clock->clock.now - start)));
+    QVERIFY2(
+        clock->clock.now - start < 1000, qPrintable(QString::number(clock->clock.now - start)));
     for (const char *flag : { "c0", "c1", "c2", "c3" })
         QCOMPARE(runner.global(flag), 1.0);
 }
@@ -107,7 +112,8 @@ void MultiClampCommandsTest::secondConnectDisconnectsFirst()
     QVERIFY2(runner.errorText().isEmpty(), qPrintable(runner.output));
     QCOMPARE(runner.global("n"), 2.0);
     QCOMPARE(transport.sentLog(),
-             (QStringList { sent(2, k700A), sent(2, k700B), sent(5, 0), sent(1, k700A), sent(1, k700B) }));
+        (QStringList {
+            sent(2, k700A), sent(2, k700B), sent(5, 0), sent(1, k700A), sent(1, k700B) }));
 }
 
 void MultiClampCommandsTest::withoutCommanderConnectGivesZeroAndSendsNothing()
@@ -126,8 +132,8 @@ void MultiClampCommandsTest::channelNamesAndTypes()
     installCommander();
     GraphProgramRunner runner;
     runner.run(QStringLiteral("string a, b; int ta, tb;\n") + kConnect
-               + QStringLiteral("a = getMultiClampChannelID(0); b = getMultiClampChannelID(1);\n"
-                                "ta = GetMCType(0); tb = GetMCType(1);"));
+        + QStringLiteral("a = getMultiClampChannelID(0); b = getMultiClampChannelID(1);\n"
+                         "ta = GetMCType(0); tb = GetMCType(1);"));
     QVERIFY2(runner.errorText().isEmpty(), qPrintable(runner.output));
     const Variable *a = runner.globalVariable("a");
     const Variable *b = runner.globalVariable("b");
@@ -153,10 +159,12 @@ void MultiClampCommandsTest::telegraphValues()
     GraphProgramRunner runner;
     runner.run(kConnect);
     gMultiClampManager->telegraphs[0].hardwareType = quint16(hardwareType);
-    runner.run(QStringLiteral("GetMCTelegraphs(0, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12);"));
+    runner.run(
+        QStringLiteral("GetMCTelegraphs(0, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12);"));
     QVERIFY2(runner.errorText().isEmpty(), qPrintable(runner.output));
     // Channel 0's telegraph, from seed 1 (see telegraphFor).
-    const QList<double> expected { 1, 0.02, 3, 4, 2.0 * 0.5, 6, 7, 0, 10000.0, 1e-11, 3000.0, double(hardwareType) };
+    const QList<double> expected { 1, 0.02, 3, 4, 2.0 * 0.5, 6, 7, 0, 10000.0, 1e-11, 3000.0,
+        double(hardwareType) };
     QFETCH(double, rawGain);
     for (int i = 0; i < 12; ++i) {
         const QByteArray name = "v" + QByteArray::number(i + 1);
@@ -173,8 +181,8 @@ void MultiClampCommandsTest::readingATelegraphClearsOnlyItsFlag()
     clock->clock.step = 250; // the silent channel makes every wait run out
     GraphProgramRunner runner;
     runner.run(kConnect
-               + QStringLiteral("GetMCTelegraphs(0, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12);\n"
-                                "MCTelegraphsChanged(c0, c1, c2, c3);"));
+        + QStringLiteral("GetMCTelegraphs(0, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12);\n"
+                         "MCTelegraphsChanged(c0, c1, c2, c3);"));
     QVERIFY2(runner.errorText().isEmpty(), qPrintable(runner.output));
     QCOMPARE(runner.global("n"), 2.0);
     QCOMPARE(runner.global("c0"), 0.0);
@@ -184,8 +192,9 @@ void MultiClampCommandsTest::readingATelegraphClearsOnlyItsFlag()
     QVERIFY(gMultiClampManager->telegraphChanged[1]);
 
     // A telegraph arriving for channel 1 after it was read sets its flag again.
-    runner.run(QStringLiteral("GetMCTelegraphs(1, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12);\n"
-                              "MCTelegraphsChanged(c0, c1, c2, c3);"));
+    runner.run(
+        QStringLiteral("GetMCTelegraphs(1, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12);\n"
+                       "MCTelegraphsChanged(c0, c1, c2, c3);"));
     QCOMPARE(runner.global("c1"), 0.0);
     runner.run(QStringLiteral("CheckMCCommanderConnected(); MCTelegraphsChanged(c0, c1, c2, c3);"));
     QCOMPARE(runner.global("c0"), 0.0); // its Commander keeps channel 0 silent
@@ -216,18 +225,23 @@ void MultiClampCommandsTest::errors_data()
         << QStringLiteral("GetMCTelegraphs(4, %1<<)>>; n = 99;").arg(twelve);
     QTest::newRow("telegraph of channel -1")
         << QStringLiteral("GetMCTelegraphs(-1, %1);").arg(twelve) << "Parameter Error" << QString();
-    QTest::newRow("type of channel 5") << "t = GetMCType(5);" << "Parameter Error"
+    QTest::newRow("type of channel 5") << "t = GetMCType(5);"
+                                       << "Parameter Error"
                                        << "t = GetMCType(5<<)>>; n = 99;";
-    QTest::newRow("type of the third channel") << "t = GetMCType(2);" << "Parameter Error" << QString();
-    QTest::newRow("name of channel -1") << "s = getMultiClampChannelID(-1);" << "Parameter Error" << QString();
+    QTest::newRow("type of the third channel") << "t = GetMCType(2);"
+                                               << "Parameter Error" << QString();
+    QTest::newRow("name of channel -1") << "s = getMultiClampChannelID(-1);"
+                                        << "Parameter Error" << QString();
     QTest::newRow("value for a variable")
         << QStringLiteral("GetMCTelegraphs(0, 3, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12);")
         << "Numeric variable expected" << QString();
-    QTest::newRow("string for a flag") << "MCTelegraphsChanged(c0, s, c2, c3);" << "Numeric variable expected"
-                                       << QString();
+    QTest::newRow("string for a flag") << "MCTelegraphsChanged(c0, s, c2, c3);"
+                                       << "Numeric variable expected" << QString();
     QTest::newRow("eleven variables")
-        << "GetMCTelegraphs(0, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11);" << "\", \" expected" << QString();
-    QTest::newRow("no bracket") << "t = GetMCType 0;" << "\"[\" or \"(\" expected" << QString();
+        << "GetMCTelegraphs(0, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11);"
+        << "\", \" expected" << QString();
+    QTest::newRow("no bracket") << "t = GetMCType 0;"
+                                << "\"[\" or \"(\" expected" << QString();
 }
 
 void MultiClampCommandsTest::errors()
@@ -255,7 +269,8 @@ void MultiClampCommandsTest::everyNameHasItsHandler_data()
     QTest::newRow("CheckMCCommanderConnected") << "CheckMCCommanderConnected();";
     QTest::newRow("getMultiClampChannelID") << "s = getMultiClampChannelID(0);";
     QTest::newRow("GetMCType") << "t = GetMCType(0);";
-    QTest::newRow("GetMCTelegraphs") << "GetMCTelegraphs(0, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12);";
+    QTest::newRow("GetMCTelegraphs")
+        << "GetMCTelegraphs(0, v1, v2, v3, v4, v5, v6, v7, v8, v9, v10, v11, v12);";
     QTest::newRow("MCTelegraphsChanged") << "MCTelegraphsChanged(c0, c1, c2, c3);";
 }
 
@@ -268,7 +283,8 @@ void MultiClampCommandsTest::everyNameHasItsHandler()
     QVERIFY(!runner.output.contains(QStringLiteral("is not available yet")));
     QVERIFY(gMultiClampManager);
     const QString error = runner.errorText();
-    QVERIFY2(error.isEmpty() || error == QStringLiteral("Parameter Error"), qPrintable(runner.output));
+    QVERIFY2(
+        error.isEmpty() || error == QStringLiteral("Parameter Error"), qPrintable(runner.output));
 }
 
 void MultiClampCommandsTest::connectOverSockets()
@@ -278,7 +294,8 @@ void MultiClampCommandsTest::connectOverSockets()
     QVERIFY2(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"), "run through tests/run-test");
     QVERIFY(QDir().mkpath(folder));
     QCOMPARE(::chmod(QFile::encodeName(folder).constData(), 0700), 0);
-    SocketCommander commander(folder + QStringLiteral("/MCTC-test"), FakeCommander { { k700A, k700B }, {} });
+    SocketCommander commander(
+        folder + QStringLiteral("/MCTC-test"), FakeCommander { { k700A, k700B }, {} });
     QVERIFY(commander.isOpen());
 
     GraphProgramRunner runner;
