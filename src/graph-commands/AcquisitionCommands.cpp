@@ -182,11 +182,7 @@ void GraphMacro::DoDigitizerConfiguration()
 {
     StackLocation locations[8];
     GetLeftParen();
-    for (int i = 0; i < 8; ++i) {
-        if (i > 0)
-            GetComma();
-        GetNumericVariable(locations[i]);
-    }
+    GetNumericVariables(locations, 8);
     GetRightParen();
     if (currentCode == Token::Aborted)
         return;

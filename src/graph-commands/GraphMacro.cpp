@@ -200,6 +200,15 @@ void GraphMacro::ExecuteCommand()
     case GraphId::RemoveFromToolbar:
         DoRemoveFromToolbar();
         break;
+    case GraphId::CheckMCCommanderConnected:
+        DoCheckMCCommanderConnected();
+        break;
+    case GraphId::GetMCTelegraphs:
+        DoGetMCTelegraphs();
+        break;
+    case GraphId::MCTelegraphsChanged:
+        DoMCTelegraphsChanged();
+        break;
     default:
         // Every other graph command: its handler is not built yet.
         graphCommandStandIn();
@@ -227,6 +236,12 @@ Variable GraphMacro::ExecuteFunction()
         return DoSequenceLength();
     case GraphId::DigitizerHasADCPreamplifier:
         return DoDigitizerHasADCPreamplifier();
+    case GraphId::ConnectToMCCommanders:
+        return DoConnectToMCCommanders();
+    case GraphId::GetMultiClampChannelID:
+        return DoGetMultiClampChannelID();
+    case GraphId::GetMCType:
+        return DoGetMCType();
     default:
         return graphFunctionStandIn();
     }
@@ -525,7 +540,3 @@ void GraphMacro::updateGraphView(GraphView *view)
         view->fullRedraw();
     }
 }
-
-// ---- acquisition ----
-
-void GraphMacro::deleteMultiClampManager() { }

@@ -98,6 +98,12 @@ enum : quint16 {
     AcquireContinuous = 516,
     UpdateContinuous = 517,
     StopContinuous = 518,
+    ConnectToMCCommanders = 519,
+    CheckMCCommanderConnected = 520,
+    GetMultiClampChannelID = 521,
+    GetMCType = 522,
+    GetMCTelegraphs = 523,
+    MCTelegraphsChanged = 524,
 };
 }
 
@@ -238,6 +244,14 @@ public:
     void DoUpdateContinuous();
     void DoStopContinuous();
 
+    // The amplifier commands.
+    Variable DoConnectToMCCommanders();
+    void DoCheckMCCommanderConnected();
+    Variable DoGetMultiClampChannelID();
+    Variable DoGetMCType();
+    void DoGetMCTelegraphs();
+    void DoMCTelegraphsChanged();
+
     // ---- state, in this order ----
     GraphDocumentAnalyzer *currentDocument = nullptr; // document of the last window argument
     GraphView *currentView = nullptr; // view of that window
@@ -322,6 +336,10 @@ private:
     // Reports, and false, unless the argument just read is a 16-bit array.
     bool checkShortArray(const Variable &array);
     bool checkPositive(int n);
+    // Reads count numeric variables separated by commas.
+    void GetNumericVariables(StackLocation *locations, int count);
+    // Reads "(int)" and checks it names a known amplifier channel; -1 after reporting.
+    int readKnownMultiClampChannel();
 
     std::array<QString, std::size_t(GraphMsg::Count)> graphMessages;
     QString shortArrayExpected; // the messages of the acquisition commands

@@ -188,8 +188,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             resetDocument(window);
     }
     Clock::install(previousClock);
-    if (auto *graph = dynamic_cast<GraphMacro *>(&macro))
+    if (auto *graph = dynamic_cast<GraphMacro *>(&macro)) {
         graph->deleteDigitizer();
+        graph->deleteMultiClampManager();
+    }
     macro.nameTable.count = names;
     macro.nameTable.names.resize(std::size_t(names));
     macro.nameTable.checksums.resize(std::size_t(names));

@@ -223,7 +223,6 @@ void GraphMacroTest::standInsStopTheRun_data()
     QTest::newRow("alias spelled") << "Cascade(1); print(6 * 7);" << "\"Cascade\" is not available yet";
     QTest::newRow("graph function") << "n = NTraces(1); print(6 * 7);" << "\"NTraces\" is not available yet";
     QTest::newRow("export") << "ExportSVG(1); print(6 * 7);" << "\"ExportSVG\" is not available yet";
-    QTest::newRow("telegraphs") << "n = GetMCType(1); print(6 * 7);" << "\"GetMCType\" is not available yet";
     QTest::newRow("tags") << "NumberOfTags(1); print(6 * 7);" << "\"NumberOfTags\" is not available yet";
 }
 
