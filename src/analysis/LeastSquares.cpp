@@ -1,0 +1,360 @@
+#include "analysis/LeastSquares.h"
+
+#include <QCoreApplication>
+
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_multifit_nlinear.h>
+#include <gsl/gsl_vector.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// What a residual that is not finite counts as: large enough to reject any step to it.
+constexpr double kUnreachable = 1e100;
+
+// GSL's own handler aborts the program; its errors are result codes here.
+class GslErrorsReturned
+{
+public:
+    GslErrorsReturned() : previous(gsl_set_error_handler_off()) {}
+    ~GslErrorsReturned() { gsl_set_error_handler(previous); }
+    GslErrorsReturned(const GslErrorsReturned&) = delete;
+    GslErrorsReturned& operator=(const GslErrorsReturned&) = delete;
+
+private:
+    gsl_error_handler_t* previous;
+};
+
+struct Evaluation {
+    LeastSquaresProblem* problem = nullptr;
+    int evaluations = 0;
+    int limit = 0;
+    LeastSquaresProblem::Outcome stop = LeastSquaresProblem::Evaluated;
+    bool limitReached = false;
+    std::vector<double> point;
+    std::vector<double> values;
+};
+
+int residualsOf(const gsl_vector* x, void* data, gsl_vector* f)
+{
+    auto* e = static_cast<Evaluation*>(data);
+    if (e->evaluations >= e->limit) {
+        e->limitReached = true;
+        return GSL_EMAXITER;
+    }
+    ++e->evaluations;
+    // GSL may hand strided views (a Jacobian column): work on contiguous copies.
+    e->point.resize(x->size);
+    for (size_t j = 0; j < x->size; ++j)
+        e->point[j] = gsl_vector_get(x, j);
+    e->values.resize(f->size);
+    const LeastSquaresProblem::Outcome outcome = e->problem->residuals(e->point.data(), e->values.data());
+    if (outcome != LeastSquaresProblem::Evaluated) {
+        e->stop = outcome;
+        return GSL_EBADFUNC;
+    }
+    for (size_t i = 0; i < f->size; ++i) {
+        const double r = e->values[i];
+        gsl_vector_set(f, i, std::isfinite(r) ? r : kUnreachable);
+    }
+    return GSL_SUCCESS;
+}
+
+double sumOfSquares(const gsl_vector* f)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < f->size; ++i) {
+        const double r = gsl_vector_get(f, i);
+        sum += r * r;
+    }
+    return sum;
+}
+
+} // namespace
+
+LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std::vector<double>& start,
+                                        const LeastSquaresOptions& options)
+{
+    LeastSquaresResult result;
+    result.parameters = start;
+    result.sumOfSquares = kInfinity;
+    const size_t p = start.size();
+    const int count = problem.residualCount();
+    if (p == 0 || count < int(p)) {
+        result.ending = LeastSquaresResult::TooFewPoints;
+        return result;
+    }
+    const size_t n = size_t(count);
+
+    GslErrorsReturned errorsReturned;
+    Evaluation evaluation;
+    evaluation.problem = &problem;
+    evaluation.limit = std::max(options.evaluationLimit, 1);
+
+    // The start itself, which must be finite.
+    {
+        std::vector<double> f(n);
+        ++evaluation.evaluations;
+        const LeastSquaresProblem::Outcome outcome = problem.residuals(start.data(), f.data());
+        result.evaluations = evaluation.evaluations;
+        if (outcome == LeastSquaresProblem::Aborted) {
+            result.ending = LeastSquaresResult::Aborted;
+            return result;
+        }
+        double sum = 0.0;
+        for (double r : f)
+            sum += r * r;
+        if (outcome != LeastSquaresProblem::Evaluated || !std::isfinite(sum)) {
+            result.ending = LeastSquaresResult::Failed;
+            return result;
+        }
+        result.sumOfSquares = sum;
+    }
+
+    gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
+    parameters.trs = gsl_multifit_nlinear_trs_lmaccel;
+    parameters.scale = gsl_multifit_nlinear_scale_more;
+    parameters.fdtype = GSL_MULTIFIT_NLINEAR_CTRDIFF;
+    gsl_multifit_nlinear_workspace* workspace =
+        gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters, n, p);
+    if (!workspace) {
+        result.ending = LeastSquaresResult::Failed;
+        return result;
+    }
+
+    gsl_multifit_nlinear_fdf fdf;
+    fdf.f = residualsOf;
+    fdf.df = nullptr; // finite differences
+    fdf.fvv = nullptr;
+    fdf.n = n;
+    fdf.p = p;
+    fdf.params = &evaluation;
+
+    std::vector<double> x0 = start;
+    gsl_vector_view x = gsl_vector_view_array(x0.data(), p);
+    int status = gsl_multifit_nlinear_init(&x.vector, &fdf, workspace);
+    LeastSquaresResult::Ending ending = LeastSquaresResult::NoProgress;
+    if (status != GSL_SUCCESS) {
+        ending = evaluation.stop == LeastSquaresProblem::Aborted ? LeastSquaresResult::Aborted
+                 : evaluation.limitReached                       ? LeastSquaresResult::EvaluationLimit
+                                                                 : LeastSquaresResult::Failed;
+    } else {
+        double previous = sumOfSquares(gsl_multifit_nlinear_residual(workspace));
+        for (;;) {
+            status = gsl_multifit_nlinear_iterate(workspace);
+            if (status != GSL_SUCCESS) {
+                if (evaluation.stop == LeastSquaresProblem::Aborted)
+                    ending = LeastSquaresResult::Aborted;
+                else if (evaluation.stop == LeastSquaresProblem::Failed)
+                    ending = LeastSquaresResult::Failed;
+                else if (evaluation.limitReached)
+                    ending = LeastSquaresResult::EvaluationLimit;
+                else
+                    ending = LeastSquaresResult::NoProgress;
+                break;
+            }
+            const double sum = sumOfSquares(gsl_multifit_nlinear_residual(workspace));
+            if (sum < result.sumOfSquares) {
+                result.sumOfSquares = sum;
+                const gsl_vector* at = gsl_multifit_nlinear_position(workspace);
+                for (size_t j = 0; j < p; ++j)
+                    result.parameters[j] = gsl_vector_get(at, j);
+            }
+            int info = 0;
+                    if (gsl_multifit_nlinear_test(1e-12, 1e-12, 0.0, &info, workspace) == GSL_SUCCESS) {
+                ending = LeastSquaresResult::Converged;
+                result.byGradient = info == 2;
+                break;
+            }
+            if (options.relativeTolerance > 0.0 && previous - sum <= options.relativeTolerance * previous) {
+                ending = LeastSquaresResult::Converged;
+                break;
+            }
+            // An exact fit: nothing is left to lower.
+            if (sum == 0.0) {
+                ending = LeastSquaresResult::Converged;
+                break;
+            }
+            previous = sum;
+            if (evaluation.evaluations >= evaluation.limit) {
+                ending = LeastSquaresResult::EvaluationLimit;
+                break;
+            }
+        }
+    }
+    gsl_multifit_nlinear_free(workspace);
+    result.ending = ending;
+    result.evaluations = evaluation.evaluations;
+    return result;
+}
+
+namespace {
+
+QString reasonOf(LeastSquaresResult::Ending ending)
+{
+    switch (ending) {
+    case LeastSquaresResult::EvaluationLimit:
+        return QCoreApplication::translate("FitPolish", "the evaluation limit was reached");
+    case LeastSquaresResult::NoProgress:
+        return QCoreApplication::translate("FitPolish", "no step lowered the criterion any more");
+    case LeastSquaresResult::Failed:
+        return QCoreApplication::translate("FitPolish", "the equation could not be evaluated");
+    case LeastSquaresResult::TooFewPoints:
+        return QCoreApplication::translate("FitPolish", "fewer points than parameters");
+    case LeastSquaresResult::Aborted:
+        return QCoreApplication::translate("FitPolish", "interrupted");
+    case LeastSquaresResult::Converged:
+        break;
+    }
+    return QString();
+}
+
+// A value lower by more than rounding.
+bool lowers(double candidate, double value)
+{
+    return candidate < value - 1e-12 * std::fabs(value);
+}
+
+} // namespace
+
+FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, double& value, int simplexCode)
+{
+    FitPolishResult outcome;
+    if (simplexCode == -4) {
+        outcome.aborted = true;
+        outcome.reason = reasonOf(LeastSquaresResult::Aborted);
+        return outcome;
+    }
+    if (simplexCode == -3 || simplexCode == -5 || best.empty())
+        return outcome;
+    if (!std::isfinite(value)) {
+        outcome.reason = reasonOf(LeastSquaresResult::Failed);
+        return outcome;
+    }
+
+    // One least-squares stage from best; its point is taken only when its criterion is lower.
+    LeastSquaresResult::Ending last = simplexCode == 0 ? LeastSquaresResult::Converged
+                                      : simplexCode == -2 ? LeastSquaresResult::EvaluationLimit
+                                                          : LeastSquaresResult::Failed;
+    bool stillLowering = false; // the last restart lowered the criterion too
+    bool lastByGradient = false;
+    const auto stage = [&](double tolerance, const std::vector<double>& from) {
+        LeastSquaresOptions options;
+        options.relativeTolerance = tolerance;
+        options.evaluationLimit = 500 * int(best.size() + 2);
+        LeastSquaresResult fitted = minimizeLeastSquares(*polish.problem, from, options);
+        outcome.evaluations += fitted.evaluations;
+        last = fitted.ending;
+        lastByGradient = fitted.byGradient;
+        if (fitted.ending == LeastSquaresResult::Aborted) {
+            outcome.aborted = true;
+            return false;
+        }
+        // Within rounding the criterion cannot rank points any more; a stage that ended on
+        // its own test is then the sharper of the two.
+        const double criterion = polish.criterion(fitted.parameters);
+        const bool tie = fitted.ending == LeastSquaresResult::Converged && criterion <= value + 1e-13 * std::fabs(value);
+        if (lowers(criterion, value) || (tie && fitted.parameters != best)) {
+            best = fitted.parameters;
+            value = std::min(criterion, value);
+            return true;
+        }
+        return false;
+    };
+    // The stage from the first start, kept when it ends lower than the one from best.
+    const auto stages = [&](double tolerance) {
+        const std::vector<double> from = best;
+        stage(tolerance, from);
+        const LeastSquaresResult::Ending fromBest = last;
+        const bool fromBestByGradient = lastByGradient;
+        if (outcome.aborted || polish.firstStart.size() != best.size() || polish.firstStart == from)
+            return;
+        if (!stage(tolerance, polish.firstStart) && !outcome.aborted) {
+            last = fromBest;
+            lastByGradient = fromBestByGradient;
+        }
+    };
+
+    if (polish.faster) {
+        if (polish.problem)
+            stages(1e-4);
+    } else {
+        for (int round = 0;; ++round) {
+            if (polish.problem) {
+                if (round == 0)
+                    stages(0.0);
+                else
+                    stage(0.0, best);
+                if (outcome.aborted)
+                    break;
+                // A least-squares stage that ended on a small step needs no restart.
+                if (last == LeastSquaresResult::Converged && !lastByGradient)
+                    break;
+            }
+            if (round >= polish.restarts) {
+                if (!polish.problem)
+                    stillLowering = true;
+                break;
+            }
+            std::vector<double> point = best;
+            double restarted = value;
+            const int code = polish.restartSimplex(point, restarted);
+            if (code == -4) {
+                outcome.aborted = true;
+                break;
+            }
+            if (!lowers(restarted, value)) {
+                // A least-squares stall that a simplex ending on its own test cannot better
+                // is a minimum all the same.
+                if (!polish.problem || last == LeastSquaresResult::NoProgress)
+                    last = code == 0 ? LeastSquaresResult::Converged
+                           : code == -2 ? LeastSquaresResult::EvaluationLimit
+                                        : last;
+                break;
+            }
+            best = point;
+            value = restarted;
+            if (!polish.problem)
+                last = code == -2 ? LeastSquaresResult::EvaluationLimit : LeastSquaresResult::NoProgress;
+        }
+    }
+    if (outcome.aborted) {
+        outcome.reason = reasonOf(LeastSquaresResult::Aborted);
+        return outcome;
+    }
+    outcome.converged = last == LeastSquaresResult::Converged && !stillLowering;
+    if (stillLowering)
+        outcome.reason = QCoreApplication::translate("FitPolish", "every restart still lowered the criterion");
+    else if (!outcome.converged)
+        outcome.reason = reasonOf(last);
+    return outcome;
+}
+
+FitPolish::FitPolish(SimplexFunction& function, Restart restart, std::vector<double> start,
+                     LeastSquaresProblem* residuals)
+    : criterion(criterionOf(function))
+    , restartSimplex(std::move(restart))
+    , problem(residuals)
+    , firstStart(std::move(start))
+{
+}
+
+std::function<double(const std::vector<double>&)> criterionOf(SimplexFunction& function)
+{
+    return [&function](const std::vector<double>& point) {
+        std::vector<double> copy = point; // the function may change what it is handed
+        int error = 0;
+        return function.functionToMinimize(copy.data(), &error);
+    };
+}
+
+QString notConvergedLine(const QString& reason)
+{
+    return QCoreApplication::translate("FitPolish", "The fit did not converge (%1)").arg(reason);
+}
