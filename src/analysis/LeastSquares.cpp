@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 
 #include <gsl/gsl_errno.h>
+#include <gsl/gsl_linalg.h>
+#include <gsl/gsl_matrix.h>
 #include <gsl/gsl_multifit_nlinear.h>
 #include <gsl/gsl_vector.h>
 
@@ -118,7 +120,7 @@ LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std:
     }
 
     gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
-    parameters.trs = gsl_multifit_nlinear_trs_lmaccel;
+    parameters.trs = options.accelerated ? gsl_multifit_nlinear_trs_lmaccel : gsl_multifit_nlinear_trs_lm;
     parameters.scale = gsl_multifit_nlinear_scale_more;
     parameters.fdtype = GSL_MULTIFIT_NLINEAR_CTRDIFF;
     gsl_multifit_nlinear_workspace* workspace =
@@ -194,6 +196,54 @@ LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std:
     return result;
 }
 
+double jacobianConditionRatio(LeastSquaresProblem& problem, const std::vector<double>& point)
+{
+    const size_t p = point.size();
+    const int count = problem.residualCount();
+    if (p == 0 || count < int(p))
+        return 0.0;
+    const size_t n = size_t(count);
+    GslErrorsReturned errorsReturned;
+    gsl_matrix* J = gsl_matrix_alloc(n, p);
+    gsl_matrix* V = gsl_matrix_alloc(p, p);
+    gsl_vector* S = gsl_vector_alloc(p);
+    gsl_vector* work = gsl_vector_alloc(p);
+    double ratio = -1.0;
+    if (J && V && S && work) {
+        std::vector<double> x = point;
+        std::vector<double> up(n);
+        std::vector<double> down(n);
+        bool evaluated = true;
+        for (size_t j = 0; j < p && evaluated; ++j) {
+            const double h = std::cbrt(std::numeric_limits<double>::epsilon()) * std::max(std::fabs(point[j]), 1e-8);
+            x[j] = point[j] + h;
+            evaluated = problem.residuals(x.data(), up.data()) == LeastSquaresProblem::Evaluated;
+            x[j] = point[j] - h;
+            evaluated = evaluated && problem.residuals(x.data(), down.data()) == LeastSquaresProblem::Evaluated;
+            x[j] = point[j];
+            double norm = 0.0;
+            for (size_t i = 0; i < n && evaluated; ++i) {
+                const double d = (up[i] - down[i]) / (2.0 * h);
+                evaluated = std::isfinite(d);
+                gsl_matrix_set(J, i, j, d);
+                norm += d * d;
+            }
+            norm = std::sqrt(norm);
+            for (size_t i = 0; i < n && evaluated; ++i)
+                gsl_matrix_set(J, i, j, norm > 0.0 ? gsl_matrix_get(J, i, j) / norm : 0.0);
+        }
+        if (evaluated && gsl_linalg_SV_decomp(J, V, S, work) == GSL_SUCCESS) {
+            const double largest = gsl_vector_get(S, 0);
+            ratio = largest > 0.0 ? gsl_vector_get(S, p - 1) / largest : 0.0;
+        }
+    }
+    gsl_vector_free(work);
+    gsl_vector_free(S);
+    gsl_matrix_free(V);
+    gsl_matrix_free(J);
+    return ratio;
+}
+
 namespace {
 
 QString reasonOf(LeastSquaresResult::Ending ending)
@@ -244,8 +294,9 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
                                                           : LeastSquaresResult::Failed;
     bool stillLowering = false; // the last restart lowered the criterion too
     bool lastByGradient = false;
-    const auto stage = [&](double tolerance, const std::vector<double>& from) {
+    const auto stage = [&](double tolerance, const std::vector<double>& from, bool accelerated = true) {
         LeastSquaresOptions options;
+        options.accelerated = accelerated;
         options.relativeTolerance = tolerance;
         options.evaluationLimit = 500 * int(best.size() + 2);
         LeastSquaresResult fitted = minimizeLeastSquares(*polish.problem, from, options);
@@ -267,6 +318,19 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
         }
         return false;
     };
+    // Whether the residuals do not change along some direction at best: the minimum is not
+    // isolated there (a parameter the equation does not use, or a plateau).
+    std::vector<double> judged; // the point last judged, and whether it was flat
+    bool judgedFlat = false;
+    const auto flat = [&] {
+        if (judged.empty() || judged != best) {
+            const double ratio = jacobianConditionRatio(*polish.problem, best);
+            judged = best;
+            judgedFlat = ratio >= 0.0 && ratio < 1e-8;
+        }
+        return judgedFlat;
+    };
+
     // The stage from the first start, kept when it ends lower than the one from best.
     const auto stages = [&](double tolerance) {
         const std::vector<double> from = best;
@@ -275,10 +339,20 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
         const bool fromBestByGradient = lastByGradient;
         if (outcome.aborted || polish.firstStart.size() != best.size() || polish.firstStart == from)
             return;
-        if (!stage(tolerance, polish.firstStart) && !outcome.aborted) {
-            last = fromBest;
-            lastByGradient = fromBestByGradient;
+        bool taken = stage(tolerance, polish.firstStart);
+        LeastSquaresResult::Ending takenEnding = last;
+        bool takenByGradient = lastByGradient;
+        // Where the accelerated stage ends on a plateau, the plain one may not.
+        if (!outcome.aborted && (last != LeastSquaresResult::Converged || lastByGradient || flat())
+            && stage(tolerance, polish.firstStart, false)) {
+            taken = true;
+            takenEnding = last;
+            takenByGradient = lastByGradient;
         }
+        if (outcome.aborted)
+            return;
+        last = taken ? takenEnding : fromBest;
+        lastByGradient = taken ? takenByGradient : fromBestByGradient;
     };
 
     if (polish.faster) {
@@ -293,8 +367,9 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
                     stage(0.0, best);
                 if (outcome.aborted)
                     break;
-                // A least-squares stage that ended on a small step needs no restart.
-                if (last == LeastSquaresResult::Converged && !lastByGradient)
+                // A least-squares stage that ended on a small step at an isolated minimum
+                // needs no restart.
+                if (last == LeastSquaresResult::Converged && !lastByGradient && !flat())
                     break;
             }
             if (round >= polish.restarts) {
@@ -329,7 +404,10 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
         return outcome;
     }
     outcome.converged = last == LeastSquaresResult::Converged && !stillLowering;
-    if (stillLowering)
+    if (outcome.converged && polish.problem && flat()) {
+        outcome.converged = false;
+        outcome.reason = QCoreApplication::translate("FitPolish", "the criterion does not change along a direction of the parameters");
+    } else if (stillLowering)
         outcome.reason = QCoreApplication::translate("FitPolish", "every restart still lowered the criterion");
     else if (!outcome.converged)
         outcome.reason = reasonOf(last);

@@ -51,10 +51,18 @@ struct LeastSquaresOptions {
     // the sum by less than this fraction.
     double relativeTolerance = 0.0;
     int evaluationLimit = 10000;
+    // Geodesic acceleration; plain Levenberg-Marquardt without it, which takes other paths
+    // out of a region where the model saturates.
+    bool accelerated = true;
 };
 
 LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std::vector<double>& start,
                                         const LeastSquaresOptions& options = {});
+
+// The smallest over the largest singular value of the Jacobian of the residuals at point,
+// its columns scaled to length 1 (central differences): 0 along a direction in which the
+// residuals do not change. Negative when the residuals cannot be evaluated there.
+double jacobianConditionRatio(LeastSquaresProblem& problem, const std::vector<double>& point);
 
 // A fit after its first simplex run, improved by the least-squares stage and by simplex
 // restarts from the best point.
