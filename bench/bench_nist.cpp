@@ -28,55 +28,8 @@
 
 namespace {
 
-struct Model {
-    const char* set;
-    const char* equation;
-};
-
-// The NIST models in the program's language.
-const Model kModels[] = {
-    {"Misra1a", "b1*(1-exp(-b2*x))"},
-    {"Chwirut1", "exp(-b1*x)/(b2+b3*x)"},
-    {"Lanczos1", "b1*exp(-b2*x) + b3*exp(-b4*x) + b5*exp(-b6*x)"},
-    {"Lanczos2", "b1*exp(-b2*x) + b3*exp(-b4*x) + b5*exp(-b6*x)"},
-    {"Lanczos3", "b1*exp(-b2*x) + b3*exp(-b4*x) + b5*exp(-b6*x)"},
-    {"Gauss1", "b1*exp(-b2*x) + b3*exp(-(x-b4)*(x-b4)/(b5*b5)) + b6*exp(-(x-b7)*(x-b7)/(b8*b8))"},
-    {"DanWood", "b1*x^b2"},
-    {"Thurber", "(b1 + b2*x + b3*x*x + b4*x*x*x) / (1 + b5*x + b6*x*x + b7*x*x*x)"},
-    {"Eckerle4", "(b1/b2)*exp(-0.5*(x-b3)*(x-b3)/(b2*b2))"},
-    {"MGH09", "b1*(x*x+x*b2) / (x*x+x*b3+b4)"},
-    {"Rat43", "b1 / ((1+exp(b2-b3*x))^(1/b4))"},
-    {"BoxBOD", "b1*(1-exp(-b2*x))"},
-};
-
-// Digits agreeing with the certified values, worst parameter (11 for an exact match).
-double digits(const std::vector<double>& estimate, const std::vector<double>& certified)
-{
-    if (estimate.size() != certified.size())
-        return 0.0;
-    double worst = 11.0;
-    for (size_t i = 0; i < certified.size(); ++i) {
-        const double error = std::fabs(estimate[i] - certified[i]) / std::fabs(certified[i]);
-        const double lre = error > 0.0 ? -std::log10(error) : 11.0;
-        worst = std::min(worst, std::isfinite(lre) ? std::max(lre, 0.0) : 0.0);
-    }
-    return worst;
-}
-
-// Amplitude and rate pairs b1, b2, b3, b4, ..., slowest rate first.
-std::vector<double> slowestFirst(const std::vector<double>& parameters)
-{
-    std::vector<std::pair<double, double>> terms;
-    for (size_t i = 0; i + 1 < parameters.size(); i += 2)
-        terms.emplace_back(parameters[i + 1], parameters[i]);
-    std::sort(terms.begin(), terms.end());
-    std::vector<double> b;
-    for (const auto& [rate, amplitude] : terms) {
-        b.push_back(amplitude);
-        b.push_back(rate);
-    }
-    return b;
-}
+const char* const kSets[] = {"Misra1a", "Chwirut1", "Lanczos1", "Lanczos2", "Lanczos3", "Gauss1",
+                             "DanWood", "Thurber", "Eckerle4", "MGH09", "Rat43", "BoxBOD"};
 
 struct Run {
     FitRunResult result;
@@ -115,46 +68,40 @@ int main(int argc, char** argv)
                 "SSE/cert", "evals", "ms", "digits", "SSE/cert", "evals", "ms", "time", "");
     int missed = 0;
     int rows = 0;
-    for (const Model& model : kModels) {
-        const QString path = folder.filePath(QString::fromLatin1(model.set) + QStringLiteral(".dat"));
+    for (const char* set : kSets) {
+        const QString name = QString::fromLatin1(set);
+        const QString path = folder.filePath(name + QStringLiteral(".dat"));
         FitPoints points;
         QString error;
         const NistReference reference = readNistReference(path);
         if (!readFitPoints(path, points, error) || reference.certified.empty()) {
-            std::printf("%-10s not read: %s\n", model.set, qPrintable(error));
+            std::printf("%-10s not read: %s\n", set, qPrintable(error));
             ++missed;
             continue;
         }
         std::vector<std::pair<QString, FitRequest>> fits;
         for (int start = 1; start <= 2; ++start) {
             FitRequest request;
-            request.equation = QString::fromLatin1(model.equation);
+            request.equation = nistEquation(name);
             request.start = start == 1 ? reference.start1 : reference.start2;
             fits.emplace_back(QStringLiteral("general, %1").arg(start), request);
         }
-        if (QByteArray(model.set).startsWith("Lanczos")) {
+        const bool terms = name.startsWith(QLatin1String("Lanczos"));
+        if (terms) {
             FitRequest request;
             request.exponential = true;
             request.exponentials = 3;
             fits.emplace_back(QStringLiteral("exponential"), request);
         }
         const double n = double(points.x.size());
-        for (auto& [name, request] : fits) {
+        for (auto& [fit, request] : fits) {
             request.simplexOnly = false;
             const Run full = timed(points, request);
             request.simplexOnly = true;
             const Run alone = timed(points, request);
-            // A sum of exponentials is the same in any order of its terms.
-            const bool terms = QByteArray(model.set).startsWith("Lanczos");
             const auto lre = [&](const FitRunResult& r) {
-                if (!terms)
-                    return digits(r.parameters, reference.certified);
-                std::vector<double> fitted;
-                for (size_t i = 0; i + 1 < r.parameters.size(); i += 2) {
-                    fitted.push_back(r.parameters[i]);
-                    fitted.push_back(request.exponential ? 1.0 / r.parameters[i + 1] : r.parameters[i + 1]);
-                }
-                return digits(slowestFirst(fitted), slowestFirst(reference.certified));
+                return terms ? nistDigitsOfTerms(r.parameters, reference.certified, request.exponential)
+                             : nistDigits(r.parameters, reference.certified);
             };
             const double d = full.result.ok ? lre(full.result) : 0.0;
             const double dAlone = alone.result.ok ? lre(alone.result) : 0.0;
@@ -162,8 +109,8 @@ int main(int argc, char** argv)
             const bool met = d >= 6.0 && ratio <= 3.0;
             missed += met ? 0 : 1;
             ++rows;
-            std::printf("%-10s %-12s %6.1f %10.4g %6d %8.2f | %6.1f %10.4g %6d %8.2f | %4.1fx  %s%s\n", model.set,
-                        qPrintable(name), d, full.result.criterion * n / reference.residualSumOfSquares,
+            std::printf("%-10s %-12s %6.1f %10.4g %6d %8.2f | %6.1f %10.4g %6d %8.2f | %4.1fx  %s%s\n", set,
+                        qPrintable(fit), d, full.result.criterion * n / reference.residualSumOfSquares,
                         full.result.evaluations, full.milliseconds, dAlone,
                         alone.result.criterion * n / reference.residualSumOfSquares, alone.result.evaluations,
                         alone.milliseconds, ratio, met ? "ok" : "MISSED",

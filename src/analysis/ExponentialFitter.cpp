@@ -183,14 +183,13 @@ void ExponentialFitter::performExponentialFit()
             return false;
         drawExponentialFit();
         resultsToGraphAndLog(painter);
-        if (method > 1 && !converged && !notConvergedReason.isEmpty()) {
-            QString line = notConvergedLine(notConvergedReason);
-            emit writeString(0, 1, line);
-        }
+        if (method > 1 && !converged && !notConvergedReason.isEmpty())
+            writeNotConverged(notConvergedReason);
         return true;
     });
     GraphPreferences& prefs = graphPreferences();
-    poseFittedFunctionDialog(tr("Exponential Fit"), prefs.appendExponentialFit, prefs.limitAppendRangeExponentialFit);
+    poseFittedFunctionDialog(tr("Exponential Fit"), prefs.appendExponentialFit, prefs.limitAppendRangeExponentialFit,
+                             notConvergedLines.join(QLatin1Char('\n')));
     if (!guard)
         return;
     view->fullRedraw();

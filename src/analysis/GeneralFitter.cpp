@@ -750,10 +750,8 @@ void GeneralFitter::performGeneralFit()
             fittedTraces.insert(currentTrace);
             drawGeneralFit();
             resultsToLog();
-            if (!converged && code != -4) {
-                QString line = notConvergedLine(notConvergedReason);
-                emit writeString(0, 1, line);
-            }
+            if (!converged && code != -4)
+                writeNotConverged(notConvergedReason);
         } else if (code != -4) {
             failed = true;
         }
@@ -771,7 +769,8 @@ void GeneralFitter::performGeneralFit()
     GraphPreferences& prefs = graphPreferences();
     bool append = false;
     if (!fittedTraces.isEmpty()) {
-        poseFittedFunctionDialog(tr("General Fit"), prefs.appendGeneralFit, prefs.limitAppendRangeGeneralFit);
+        poseFittedFunctionDialog(tr("General Fit"), prefs.appendGeneralFit, prefs.limitAppendRangeGeneralFit,
+                                 notConvergedLines.join(QLatin1Char('\n')));
         if (!guard)
             return;
         view->fullRedraw();

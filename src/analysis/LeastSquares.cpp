@@ -196,52 +196,82 @@ LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std:
     return result;
 }
 
-double jacobianConditionRatio(LeastSquaresProblem& problem, const std::vector<double>& point)
+LocalJacobian examineJacobian(LeastSquaresProblem& problem, const std::vector<double>& point)
 {
+    LocalJacobian examined;
     const size_t p = point.size();
     const int count = problem.residualCount();
-    if (p == 0 || count < int(p))
-        return 0.0;
+    if (p == 0 || count < int(p)) {
+        examined.ratio = 0.0;
+        return examined;
+    }
     const size_t n = size_t(count);
     GslErrorsReturned errorsReturned;
     gsl_matrix* J = gsl_matrix_alloc(n, p);
     gsl_matrix* V = gsl_matrix_alloc(p, p);
     gsl_vector* S = gsl_vector_alloc(p);
     gsl_vector* work = gsl_vector_alloc(p);
-    double ratio = -1.0;
     if (J && V && S && work) {
         std::vector<double> x = point;
+        std::vector<double> at(n);
         std::vector<double> up(n);
         std::vector<double> down(n);
-        bool evaluated = true;
-        for (size_t j = 0; j < p && evaluated; ++j) {
-            const double h = std::cbrt(std::numeric_limits<double>::epsilon()) * std::max(std::fabs(point[j]), 1e-8);
+        std::vector<double> wide(n);
+        std::vector<double> norms(p);
+        // Central differences over h and h / 2, extrapolated: the error falls as h^4, so
+        // that h can stay well above rounding even where the residuals bend sharply.
+        const auto centralDifference = [&](size_t j, double h, std::vector<double>& out) {
             x[j] = point[j] + h;
-            evaluated = problem.residuals(x.data(), up.data()) == LeastSquaresProblem::Evaluated;
+            bool ok = problem.residuals(x.data(), up.data()) == LeastSquaresProblem::Evaluated;
             x[j] = point[j] - h;
-            evaluated = evaluated && problem.residuals(x.data(), down.data()) == LeastSquaresProblem::Evaluated;
+            ok = ok && problem.residuals(x.data(), down.data()) == LeastSquaresProblem::Evaluated;
             x[j] = point[j];
+            for (size_t i = 0; i < n && ok; ++i)
+                out[i] = (up[i] - down[i]) / (2.0 * h);
+            return ok;
+        };
+        bool evaluated = problem.residuals(x.data(), at.data()) == LeastSquaresProblem::Evaluated;
+        for (size_t j = 0; j < p && evaluated; ++j) {
+            const double h = 1e-4 * std::max(std::fabs(point[j]), 1e-6);
+            std::vector<double> narrow(n);
+            evaluated = centralDifference(j, h, wide) && centralDifference(j, h / 2, narrow);
             double norm = 0.0;
             for (size_t i = 0; i < n && evaluated; ++i) {
-                const double d = (up[i] - down[i]) / (2.0 * h);
-                evaluated = std::isfinite(d);
+                const double d = (4.0 * narrow[i] - wide[i]) / 3.0;
+                evaluated = std::isfinite(d) && std::isfinite(at[i]);
                 gsl_matrix_set(J, i, j, d);
                 norm += d * d;
             }
-            norm = std::sqrt(norm);
+            norms[j] = std::sqrt(norm);
             for (size_t i = 0; i < n && evaluated; ++i)
-                gsl_matrix_set(J, i, j, norm > 0.0 ? gsl_matrix_get(J, i, j) / norm : 0.0);
+                gsl_matrix_set(J, i, j, norms[j] > 0.0 ? gsl_matrix_get(J, i, j) / norms[j] : 0.0);
         }
+        // J = U S V^T of the scaled columns; the step solves J dx = -r over the singular
+        // values that are not lost in rounding.
         if (evaluated && gsl_linalg_SV_decomp(J, V, S, work) == GSL_SUCCESS) {
             const double largest = gsl_vector_get(S, 0);
-            ratio = largest > 0.0 ? gsl_vector_get(S, p - 1) / largest : 0.0;
+            examined.ratio = largest > 0.0 ? gsl_vector_get(S, p - 1) / largest : 0.0;
+            std::vector<double> y(p, 0.0);
+            for (size_t k = 0; k < p; ++k) {
+                const double sk = gsl_vector_get(S, k);
+                if (!(sk > 1e-10 * largest))
+                    continue;
+                double projection = 0.0;
+                for (size_t i = 0; i < n; ++i)
+                    projection += gsl_matrix_get(J, i, k) * at[i];
+                for (size_t j = 0; j < p; ++j)
+                    y[j] -= gsl_matrix_get(V, j, k) * projection / sk;
+            }
+            examined.step.assign(p, 0.0);
+            for (size_t j = 0; j < p; ++j)
+                examined.step[j] = norms[j] > 0.0 ? y[j] / norms[j] : 0.0;
         }
     }
     gsl_vector_free(work);
     gsl_vector_free(S);
     gsl_matrix_free(V);
     gsl_matrix_free(J);
-    return ratio;
+    return examined;
 }
 
 namespace {
@@ -322,11 +352,14 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
     // isolated there (a parameter the equation does not use, or a plateau).
     std::vector<double> judged; // the point last judged, and whether it was flat
     bool judgedFlat = false;
+    std::vector<double> step;   // the Gauss-Newton step there
     const auto flat = [&] {
         if (judged.empty() || judged != best) {
-            const double ratio = jacobianConditionRatio(*polish.problem, best);
+            const LocalJacobian examined = examineJacobian(*polish.problem, best);
+            outcome.evaluations += 4 * int(best.size()) + 1;
             judged = best;
-            judgedFlat = ratio >= 0.0 && ratio < 1e-8;
+            judgedFlat = examined.ratio >= 0.0 && examined.ratio < 1e-8;
+            step = examined.step;
         }
         return judgedFlat;
     };
@@ -404,6 +437,19 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
         return outcome;
     }
     outcome.converged = last == LeastSquaresResult::Converged && !stillLowering;
+    // Near the minimum the criterion no longer tells points apart within rounding, which
+    // stalls the damped steps early; the full Gauss-Newton step there is the sharper point.
+    for (int i = 0; i < 2 && outcome.converged && polish.problem && !flat() && step.size() == best.size(); ++i) {
+        std::vector<double> stepped = best;
+        for (size_t j = 0; j < best.size(); ++j)
+            stepped[j] += step[j];
+        const double criterion = polish.criterion(stepped);
+        ++outcome.evaluations;
+        if (!(criterion <= value + 1e-13 * std::fabs(value)) || stepped == best)
+            break;
+        best = stepped;
+        value = std::min(value, criterion);
+    }
     if (outcome.converged && polish.problem && flat()) {
         outcome.converged = false;
         outcome.reason = QCoreApplication::translate("FitPolish", "the criterion does not change along a direction of the parameters");

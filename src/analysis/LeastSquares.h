@@ -59,10 +59,15 @@ struct LeastSquaresOptions {
 LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std::vector<double>& start,
                                         const LeastSquaresOptions& options = {});
 
-// The smallest over the largest singular value of the Jacobian of the residuals at point,
-// its columns scaled to length 1 (central differences): 0 along a direction in which the
-// residuals do not change. Negative when the residuals cannot be evaluated there.
-double jacobianConditionRatio(LeastSquaresProblem& problem, const std::vector<double>& point);
+// The Jacobian of the residuals at a point (extrapolated central differences), its columns scaled to
+// length 1: the smallest over the largest singular value (0 along a direction in which the
+// residuals do not change; negative when they cannot be evaluated there) and the
+// Gauss-Newton step from the point (empty when they cannot be evaluated).
+struct LocalJacobian {
+    double ratio = -1.0;
+    std::vector<double> step;
+};
+LocalJacobian examineJacobian(LeastSquaresProblem& problem, const std::vector<double>& point);
 
 // A fit after its first simplex run, improved by the least-squares stage and by simplex
 // restarts from the best point.

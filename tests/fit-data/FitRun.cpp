@@ -13,6 +13,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QHash>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRegularExpression>
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -147,6 +149,64 @@ NistReference readNistReference(const QString& path)
             reference.residualSumOfSquares = sum.captured(1).toDouble();
     }
     return reference;
+}
+
+QString nistEquation(const QString& set)
+{
+    static const QHash<QString, QString> models{
+        {QStringLiteral("Misra1a"), QStringLiteral("b1*(1-exp(-b2*x))")},
+        {QStringLiteral("Chwirut1"), QStringLiteral("exp(-b1*x)/(b2+b3*x)")},
+        {QStringLiteral("Lanczos1"), QStringLiteral("b1*exp(-b2*x) + b3*exp(-b4*x) + b5*exp(-b6*x)")},
+        {QStringLiteral("Lanczos2"), QStringLiteral("b1*exp(-b2*x) + b3*exp(-b4*x) + b5*exp(-b6*x)")},
+        {QStringLiteral("Lanczos3"), QStringLiteral("b1*exp(-b2*x) + b3*exp(-b4*x) + b5*exp(-b6*x)")},
+        {QStringLiteral("Gauss1"),
+         QStringLiteral("b1*exp(-b2*x) + b3*exp(-(x-b4)*(x-b4)/(b5*b5)) + b6*exp(-(x-b7)*(x-b7)/(b8*b8))")},
+        {QStringLiteral("DanWood"), QStringLiteral("b1*x^b2")},
+        {QStringLiteral("Thurber"), QStringLiteral("(b1 + b2*x + b3*x*x + b4*x*x*x) / (1 + b5*x + b6*x*x + b7*x*x*x)")},
+        {QStringLiteral("Eckerle4"), QStringLiteral("(b1/b2)*exp(-0.5*(x-b3)*(x-b3)/(b2*b2))")},
+        {QStringLiteral("MGH09"), QStringLiteral("b1*(x*x+x*b2) / (x*x+x*b3+b4)")},
+        {QStringLiteral("Rat43"), QStringLiteral("b1 / ((1+exp(b2-b3*x))^(1/b4))")},
+        {QStringLiteral("BoxBOD"), QStringLiteral("b1*(1-exp(-b2*x))")},
+    };
+    return models.value(set);
+}
+
+double nistDigits(const std::vector<double>& estimate, const std::vector<double>& certified)
+{
+    if (estimate.size() != certified.size() || certified.empty())
+        return 0.0;
+    double worst = 11.0;
+    for (size_t i = 0; i < certified.size(); ++i) {
+        const double error = std::fabs(estimate[i] - certified[i]) / std::fabs(certified[i]);
+        const double lre = error > 0.0 ? -std::log10(error) : 11.0;
+        worst = std::min(worst, std::isfinite(lre) ? std::clamp(lre, 0.0, 11.0) : 0.0);
+    }
+    return worst;
+}
+
+namespace {
+
+// Amplitude and rate pairs, slowest rate first.
+std::vector<double> slowestFirst(const std::vector<double>& terms, bool timeConstants)
+{
+    std::vector<std::pair<double, double>> pairs;
+    for (size_t i = 0; i + 1 < terms.size(); i += 2)
+        pairs.emplace_back(timeConstants ? 1.0 / terms[i + 1] : terms[i + 1], terms[i]);
+    std::sort(pairs.begin(), pairs.end());
+    std::vector<double> sorted;
+    for (const auto& [rate, amplitude] : pairs) {
+        sorted.push_back(amplitude);
+        sorted.push_back(rate);
+    }
+    return sorted;
+}
+
+} // namespace
+
+double nistDigitsOfTerms(const std::vector<double>& estimate, const std::vector<double>& certified,
+                         bool timeConstants)
+{
+    return nistDigits(slowestFirst(estimate, timeConstants), slowestFirst(certified, false));
 }
 
 FitRunResult runFit(const FitPoints& points, const FitRequest& request)

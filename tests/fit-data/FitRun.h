@@ -27,6 +27,16 @@ struct NistReference {
 };
 NistReference readNistReference(const QString& path);
 
+// The model of a NIST set as an equation in the program's language; empty for another name.
+QString nistEquation(const QString& set);
+
+// Digits agreeing with the certified values, worst parameter (0 to 11). Pairs of amplitude
+// and rate (or time constant, for the exponential fit's A1, tau1, ...) are compared in the
+// order of their rates, since a sum of exponentials is the same in any order of its terms.
+double nistDigits(const std::vector<double>& estimate, const std::vector<double>& certified);
+double nistDigitsOfTerms(const std::vector<double>& estimate, const std::vector<double>& certified,
+                         bool timeConstants);
+
 struct FitRequest {
     bool exponential = false;
     QString equation;           // the general fit's
