@@ -108,7 +108,7 @@ private slots:
 
         QTest::newRow("Lanczos1, squared errors") << 1 << 2 << 0.0 << 1e-5 << 1e-5 << -1e-20;
         QTest::newRow("Lanczos2, squared errors") << 2 << 2 << 0.0 << 1e-5 << 1e-5 << 1e-6;
-        QTest::newRow("Lanczos3, squared errors") << 3 << 2 << 0.0 << 0.0 << 0.1 << 0.05;
+        QTest::newRow("Lanczos3, squared errors") << 3 << 2 << 0.0 << 1e-6 << 1e-6 << 1e-6;
         QTest::newRow("Lanczos1, Chebyshev") << 1 << 1 << 0.0 << 1e-4 << 1e-4 << 0.0;
         QTest::newRow("Lanczos1, chi squared") << 1 << 3 << 0.0 << 1e-4 << 1e-4 << 0.0;
         QTest::newRow("Lanczos1, likelihood") << 1 << 4 << 0.0 << 1e-4 << 1e-4 << 0.0;
