@@ -364,10 +364,28 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
         return judgedFlat;
     };
 
-    // The stage from the first start, kept when it ends lower than the one from best.
+    // Whether the last stage left best at an isolated minimum: it ended on a small step, or
+    // it stalled where the Gauss-Newton step is small against every parameter (the
+    // criterion no longer tells points apart there). A stall becomes convergence.
+    const auto settled = [&] {
+        if (last == LeastSquaresResult::Converged && !lastByGradient)
+            return !flat();
+        if (last != LeastSquaresResult::NoProgress || flat() || step.size() != best.size())
+            return false;
+        for (size_t j = 0; j < best.size(); ++j)
+            if (!(std::fabs(step[j]) <= 1e-6 * std::fabs(best[j]) + 1e-300))
+                return false;
+        last = LeastSquaresResult::Converged;
+        return true;
+    };
+
+    // The stage from the first start, where the one from best did not settle, kept when it
+    // ends lower.
     const auto stages = [&](double tolerance) {
         const std::vector<double> from = best;
         stage(tolerance, from);
+        if (outcome.aborted || settled())
+            return;
         const LeastSquaresResult::Ending fromBest = last;
         const bool fromBestByGradient = lastByGradient;
         if (outcome.aborted || polish.firstStart.size() != best.size() || polish.firstStart == from)
@@ -400,9 +418,8 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
                     stage(0.0, best);
                 if (outcome.aborted)
                     break;
-                // A least-squares stage that ended on a small step at an isolated minimum
-                // needs no restart.
-                if (last == LeastSquaresResult::Converged && !lastByGradient && !flat())
+                // A stage that settled at an isolated minimum needs no restart.
+                if (settled())
                     break;
             }
             if (round >= polish.restarts) {
