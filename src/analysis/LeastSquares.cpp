@@ -456,7 +456,9 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
     outcome.converged = last == LeastSquaresResult::Converged && !stillLowering;
     // Near the minimum the criterion no longer tells points apart within rounding, which
     // stalls the damped steps early; the full Gauss-Newton step there is the sharper point.
-    for (int i = 0; i < 2 && outcome.converged && polish.problem && !flat() && step.size() == best.size(); ++i) {
+    for (int i = 0; i < 2 && !polish.faster && outcome.converged && polish.problem && !flat()
+                    && step.size() == best.size();
+         ++i) {
         std::vector<double> stepped = best;
         for (size_t j = 0; j < best.size(); ++j)
             stepped[j] += step[j];
@@ -467,9 +469,22 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
         best = stepped;
         value = std::min(value, criterion);
     }
+    // The faster test stops on a small fall of the criterion, which a plateau passes too:
+    // the Gauss-Newton step must be small against the parameters as well.
+    const auto shortOfMinimum = [&] {
+        if (!polish.faster || step.size() != best.size())
+            return false;
+        for (size_t j = 0; j < best.size(); ++j)
+            if (!(std::fabs(step[j]) <= 1e-2 * std::fabs(best[j]) + 1e-300))
+                return true;
+        return false;
+    };
     if (outcome.converged && polish.problem && flat()) {
         outcome.converged = false;
         outcome.reason = QCoreApplication::translate("FitPolish", "the criterion does not change along a direction of the parameters");
+    } else if (outcome.converged && polish.problem && shortOfMinimum()) {
+        outcome.converged = false;
+        outcome.reason = QCoreApplication::translate("FitPolish", "the faster test stopped it short of the minimum");
     } else if (stillLowering)
         outcome.reason = QCoreApplication::translate("FitPolish", "every restart still lowered the criterion");
     else if (!outcome.converged)
