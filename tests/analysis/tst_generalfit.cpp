@@ -379,6 +379,34 @@ private slots:
                  qPrintable(QString::number(fit.trace()->generalFitParameters.at(0), 'g', 17)));
     }
 
+    // NIST BoxBOD from its first start: the simplex stops on a plateau where the curve is
+    // flat at once. The best fit leaves it; the faster test alone would stop on it, and
+    // says so.
+    void plateau_data()
+    {
+        QTest::addColumn<double>("precision");
+        QTest::addColumn<bool>("converged");
+        QTest::newRow("best fit") << 0.0 << true;
+        QTest::newRow("faster fit") << 1.0 << false;
+    }
+
+    void plateau()
+    {
+        QFETCH(double, precision);
+        QFETCH(bool, converged);
+        MeasuredGraph graph({1, 2, 3, 5, 7, 10}, {{{109, 149, 149, 191, 213, 224}}});
+        useEquation(QStringLiteral("b1 * (1 - exp(-b2 * x))"), {1, 1}, true, precision);
+        Fit fit(*graph.view, 0, 10);
+        QVERIFY(fit.fitFirst());
+        QCOMPARE(fit.fitter->converged, converged);
+        QCOMPARE(fit.fitter->notConvergedReason.isEmpty(), converged);
+        const QList<double>& p = fit.trace()->generalFitParameters;
+        if (converged) {
+            QVERIFY2(relativeError(p[0], 2.1380940889E+02) < 1e-8, qPrintable(QString::number(p[0], 'g', 17)));
+            QVERIFY2(relativeError(p[1], 5.4723748542E-01) < 1e-8, qPrintable(QString::number(p[1], 'g', 17)));
+        }
+    }
+
     void notConverged_data()
     {
         QTest::addColumn<QString>("equation");
