@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
@@ -395,6 +396,55 @@ private slots:
         QCOMPARE(graph.view->exponentialFitMethod, 2);
         QCOMPARE(prefs.exponentialFitMethod, 2);
         QVERIFY(!wmApp()->dialogShowing);
+    }
+
+    void convergenceLine_data()
+    {
+        QTest::addColumn<int>("exponentials");
+        QTest::addColumn<QString>("line"); // after the row; empty: none
+        QTest::newRow("one exponential") << 1 << QString();
+        // The data hold one: the second is free along its time constant.
+        QTest::newRow("two exponentials") << 2
+                                          << QStringLiteral("The fit did not converge (the criterion does not "
+                                                            "change along a direction of the parameters)");
+    }
+
+    // The whole command on 3 exp(-x / 2) + 1 with a constant: a fit that did not converge
+    // has the line after its row and in the fitted-function dialog.
+    void convergenceLine()
+    {
+        QFETCH(int, exponentials);
+        QFETCH(QString, line);
+        QList<double> x;
+        QList<double> y;
+        for (int j = 0; j < 40; ++j) {
+            x << 0.25 * j;
+            y << 3 * std::exp(-x.last() / 2) + 1;
+        }
+        MeasuredGraph graph(x, {{y}});
+        graph.view->document->updateXSummary();
+        graph.view->numberOfExponentials = exponentials;
+        graph.view->exponentialFitMethod = 2;
+        graph.view->addedConstant = true;
+        graph.view->exponentialRangeMin = 0;
+        graph.view->exponentialRangeMax = 10;
+        LogBuffer log;
+        ModalAnswerer dialogs;
+        QString note;
+        dialogs.clickButton(QStringLiteral("OK"), [&](QWidget* dialog) {
+            if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("convergenceNote")))
+                note = label->text();
+        });
+        ExponentialFitter fitter(graph.view);
+        fitter.performExponentialFit();
+        QVERIFY2(dialogs.allAnswered(), qPrintable(dialogs.failure()));
+        QStringList rows = log.rows();
+        QCOMPARE(rows.size(), line.isEmpty() ? 2 : 3);
+        QCOMPARE(rows.at(0).split(QLatin1Char('\t')).size(), 2 * exponentials + 1);
+        if (!line.isEmpty())
+            QCOMPARE(rows.at(1), line);
+        QCOMPARE(note, line);
+        QCOMPARE(fitter.converged, line.isEmpty());
     }
 
     // The whole command on three episodes; the picture shows the curves, their time-constant
