@@ -150,6 +150,41 @@ private slots:
         QCOMPARE(best[1], 2.0);
     }
 
+    // The abort key during the stage ends the polish at once: no restart, the best point
+    // so far kept.
+    void abortKeyDuringPolish()
+    {
+        Decay decay;
+        decay.failAt = 15;
+        decay.failure = LeastSquaresProblem::Aborted;
+        struct Criterion : SimplexFunction {
+            Decay* problem = nullptr;
+            double functionToMinimize(double* p, int* error) override
+            {
+                *error = 0;
+                const int failAt = problem->failAt;
+                problem->failAt = 0;
+                const double value = problem->sum(std::vector<double>(p, p + 3)) / problem->count;
+                problem->failAt = failAt;
+                return value;
+            }
+        } criterion;
+        criterion.problem = &decay;
+        int restarts = 0;
+        const auto restart = [&](std::vector<double>&, double&) { ++restarts; return 0; };
+        std::vector<double> best{1.0, 0.5, 0.0};
+        FitPolish polish(criterion, restart, {2.0, 1.0, 0.5}, &decay);
+        int error = 0;
+        double value = criterion.functionToMinimize(best.data(), &error);
+        const double before = value;
+        const FitPolishResult outcome = polishFit(polish, best, value, 0);
+        QVERIFY(outcome.aborted);
+        QVERIFY(!outcome.converged);
+        QCOMPARE(restarts, 0);
+        QVERIFY(value <= before);
+        QCOMPARE(criterion.functionToMinimize(best.data(), &error), value);
+    }
+
     // Without residuals (a likelihood) only the restarts run: while they lower the
     // criterion, up to the bound, and the fit is converged only when the last one did not.
     void restartsAlone_data()
