@@ -318,12 +318,13 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
         return outcome;
     }
 
-    // One least-squares stage from best; its point is taken only when its criterion is lower.
+    // How the last stage ended; at first the simplex's own ending.
     LeastSquaresResult::Ending last = simplexCode == 0 ? LeastSquaresResult::Converged
                                       : simplexCode == -2 ? LeastSquaresResult::EvaluationLimit
                                                           : LeastSquaresResult::Failed;
     bool stillLowering = false; // the last restart lowered the criterion too
     bool lastByGradient = false;
+    // One least-squares stage; its point is taken only when its criterion is lower.
     const auto stage = [&](double tolerance, const std::vector<double>& from, bool accelerated = true) {
         LeastSquaresOptions options;
         options.accelerated = accelerated;
