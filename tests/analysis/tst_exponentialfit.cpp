@@ -1,6 +1,6 @@
 // The exponential fit: the NIST Lanczos sets by every method, ranges far from x = 0, the
 // log's layout, the options, the criterion's edge values, skipped traces, the label's
-// anchor, and a picture of the whole command.
+// anchor, the line of a fit that did not converge, and a picture of the whole command.
 
 #include "FitFixture.h"
 #include "MeasurementFixture.h"
