@@ -3,6 +3,7 @@
 #include "analysis/ExponentialFitter.h"
 
 #include "analysis/FitDialogs.h"
+#include "analysis/LeastSquares.h"
 #include "data/Column.h"
 #include "data/GraphDocument.h"
 #include "data/Group.h"
@@ -182,10 +183,13 @@ void ExponentialFitter::performExponentialFit()
             return false;
         drawExponentialFit();
         resultsToGraphAndLog(painter);
+        if (method > 1 && !converged && !notConvergedReason.isEmpty())
+            writeNotConverged(notConvergedReason);
         return true;
     });
     GraphPreferences& prefs = graphPreferences();
-    poseFittedFunctionDialog(tr("Exponential Fit"), prefs.appendExponentialFit, prefs.limitAppendRangeExponentialFit);
+    poseFittedFunctionDialog(tr("Exponential Fit"), prefs.appendExponentialFit, prefs.limitAppendRangeExponentialFit,
+                             notConvergedLines.join(QLatin1Char('\n')));
     if (!guard)
         return;
     view->fullRedraw();
@@ -345,34 +349,72 @@ bool ExponentialFitter::guessExponentialParameters()
     return true;
 }
 
+// The residuals whose sum of squares is the criterion of methods 2 and 3 times its count:
+// y - m, and (y - m) / sqrt(|m|) where |m| is above the floor (0 elsewhere).
+class ExponentialFitter::Residuals : public LeastSquaresProblem
+{
+public:
+    explicit Residuals(ExponentialFitter& fitter) : fitter(fitter) {}
+    int residualCount() const override { return int(fitter.pointsX.size()); }
+
+    Outcome residuals(const double* parameters, double* out) override
+    {
+        ++fitter.evaluations;
+        const Fit trial = fitter.trialFit(parameters);
+        const size_t N = trial.amplitudes.size();
+        for (size_t i = 0; i < fitter.pointsX.size(); ++i) {
+            double m = trial.constant;
+            const double dx = fitter.pointsX[i] - trial.x0;
+            for (size_t k = 0; k < N; ++k)
+                m += trial.amplitudes[k] * std::exp(-dx / trial.timeConstants[k]);
+            const double d = fitter.pointsY[i] - m;
+            if (fitter.method == 3)
+                out[i] = std::fabs(m) > fitter.chiSquaredFloor ? d / std::sqrt(std::fabs(m)) : 0.0;
+            else
+                out[i] = d;
+        }
+        return Evaluated;
+    }
+
+private:
+    ExponentialFitter& fitter;
+};
+
+int ExponentialFitter::runSimplex(std::vector<double>& point, double& value)
+{
+    const int P = int(point.size());
+    std::vector<double> steps(static_cast<size_t>(P));
+    for (int k = 0; k < P; ++k)
+        steps[size_t(k)] = point[size_t(k)] / 2.1;
+    std::vector<double> start = point;
+    const int limit = 5000 * exponentials + (constant ? 5000 : 0);
+    Simplex simplex(this, start.data(), steps.data(), point.data(), P, limit, 0.0);
+    return simplex.minimize(&value);
+}
+
 void ExponentialFitter::performSimplexFit()
 {
     const int N = exponentials;
     const int P = 2 * N + (constant ? 1 : 0);
-    std::vector<double> start(static_cast<size_t>(P));
+    std::vector<double> result(static_cast<size_t>(P));
     for (int i = 0; i < N; ++i) {
-        start[size_t(2 * i)] = fit.amplitudes[size_t(i)];
-        start[size_t(2 * i + 1)] = fit.timeConstants[size_t(i)];
+        result[size_t(2 * i)] = fit.amplitudes[size_t(i)];
+        result[size_t(2 * i + 1)] = fit.timeConstants[size_t(i)];
     }
     if (constant)
-        start[size_t(P - 1)] = fit.constant;
-    std::vector<double> steps(static_cast<size_t>(P));
-    for (int k = 0; k < P; ++k)
-        steps[size_t(k)] = start[size_t(k)] / 2.1;
-    std::vector<double> result = start;
+        result[size_t(P - 1)] = fit.constant;
 
     double yMin = 0.0;
     double yMax = 0.0;
     currentTrace->yColumn->getMinMax(yMin, yMax);
     chiSquaredFloor = 1e-6 * std::max(std::fabs(yMin), std::fabs(yMax));
 
-    const int limit = 5000 * N + (constant ? 5000 : 0);
+    evaluations = 0;
+    converged = false;
+    notConvergedReason.clear();
+    const std::vector<double> firstStart = result;
     double best = 0.0;
-    int code = 0;
-    {
-        Simplex simplex(this, start.data(), steps.data(), result.data(), P, limit, 0.0);
-        code = simplex.minimize(&best);
-    }
+    int code = runSimplex(result, best);
     if (code != 0) {
         QString line = code == -4   ? tr("Keystroke interrupted optimization")
                        : code == -2 ? tr("Maximum number of optimization steps exceeded")
@@ -380,6 +422,18 @@ void ExponentialFitter::performSimplexFit()
         emit writeString(0, 1, line);
     }
     if (code != -3 && code != -5) {
+        Residuals residuals(*this);
+        const auto restart = [this](std::vector<double>& point, double& value) { return runSimplex(point, value); };
+        // The likelihood is no sum of squares: the restarts alone.
+        FitPolish polish(*this, restart, firstStart, method == 4 ? nullptr : &residuals);
+        if (simplexOnly) {
+            converged = code == 0;
+        } else {
+            const FitPolishResult polished = polishFit(polish, result, best, code);
+            converged = polished.converged;
+            notConvergedReason = polished.reason;
+        }
+
         for (int i = 0; i < N; ++i) {
             fit.amplitudes[size_t(i)] = result[size_t(2 * i)];
             fit.timeConstants[size_t(i)] = result[size_t(2 * i + 1)];
@@ -407,9 +461,8 @@ void ExponentialFitter::performSimplexFit()
     }
 }
 
-double ExponentialFitter::functionToMinimize(double* parameters, int* error)
+ExponentialFitter::Fit ExponentialFitter::trialFit(const double* parameters) const
 {
-    *error = 0;
     Fit trial;
     trial.x0 = fit.x0;
     const int N = exponentials;
@@ -420,7 +473,14 @@ double ExponentialFitter::functionToMinimize(double* parameters, int* error)
         trial.timeConstants[size_t(i)] = parameters[2 * i + 1];
     }
     trial.constant = constant ? parameters[2 * N] : 0.0;
-    return criterion(trial);
+    return trial;
+}
+
+double ExponentialFitter::functionToMinimize(double* parameters, int* error)
+{
+    *error = 0;
+    ++evaluations;
+    return criterion(trialFit(parameters));
 }
 
 double ExponentialFitter::criterion(const Fit& trial) const

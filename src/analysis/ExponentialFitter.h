@@ -50,6 +50,14 @@ public:
     QString xUnitsText;
     QString yUnitsText;
     double goodnessOfFit = 0.0;
+    // Of the last simplex fit: whether it converged, why not, and how many times the
+    // criterion or the residuals were evaluated.
+    bool converged = true;
+    QString notConvergedReason;
+    int evaluations = 0;
+    // The first simplex alone, without the least-squares stage and the restarts (for
+    // measurements).
+    bool simplexOnly = false;
 
 private:
     // One trace's fit: amplitudes at x0, time constants, constant.
@@ -66,6 +74,11 @@ private:
     double criterion(const Fit& trial) const;
     // The current fit into the trace's result fields.
     void storeResults();
+    // The trial fit of the simplex's parameters.
+    Fit trialFit(const double* parameters) const;
+    // A simplex from point with the steps point / 2.1; its result code, best point and value.
+    int runSimplex(std::vector<double>& point, double& value);
+    class Residuals;
 
     int exponentials = 1;
     int method = 2;

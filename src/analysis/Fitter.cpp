@@ -1,6 +1,7 @@
 #include "analysis/Fitter.h"
 
 #include "analysis/FitDialogs.h"
+#include "analysis/LeastSquares.h"
 #include "data/Column.h"
 #include "data/GraphDocument.h"
 #include "data/Group.h"
@@ -19,7 +20,9 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QBoxLayout>
 #include <QGroupBox>
+#include <QLabel>
 #include <QPainter>
 #include <QPointer>
 #include <QRadioButton>
@@ -89,7 +92,7 @@ bool Fitter::getAppendRange(double& min, double& max)
     return view->getRange(tr("Append Fitted Curve"), storedMin, storedMax, minFraction, maxFraction, min, max);
 }
 
-void Fitter::poseFittedFunctionDialog(const QString& title, bool& append, bool& limitRange)
+void Fitter::poseFittedFunctionDialog(const QString& title, bool& append, bool& limitRange, const QString& note)
 {
     const ViewDialogs::Factory& factory = viewDialogs().fittedFunction;
     std::unique_ptr<QDialog> dialog(factory ? factory(view) : new FittedFunctionDialog);
@@ -106,6 +109,12 @@ void Fitter::poseFittedFunctionDialog(const QString& title, bool& append, bool& 
     }
     if (auto* group = child<QGroupBox>(dialog.get(), "FittedFunctionGroup"))
         group->setTitle(title);
+    if (auto* layout = qobject_cast<QBoxLayout*>(dialog->layout()); layout && !note.isEmpty()) {
+        auto* label = new QLabel(note, dialog.get());
+        label->setObjectName(QStringLiteral("convergenceNote"));
+        label->setWordWrap(true);
+        layout->insertWidget(0, label);
+    }
 
     OptionDialogPlacement placement;
     placement.locationX = &GraphPreferences::appendFittedDialogLocationX;
@@ -117,6 +126,14 @@ void Fitter::poseFittedFunctionDialog(const QString& title, bool& append, bool& 
         append = appendToGraph->isChecked();
     if (limit)
         limitRange = limit->isChecked();
+}
+
+void Fitter::writeNotConverged(const QString& reason)
+{
+    QString line = notConvergedLine(reason);
+    emit writeString(0, 1, line);
+    if (!notConvergedLines.contains(line))
+        notConvergedLines << line;
 }
 
 void Fitter::beginLog(const QString& title, SIUnits& xShown, SIUnits& yShown)

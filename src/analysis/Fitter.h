@@ -10,6 +10,7 @@
 #include <QRect>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -58,8 +59,10 @@ public:
     // The range dialog titled "Append Fitted Curve", starting at min ... max; true when
     // accepted, with the chosen range in min and max.
     bool getAppendRange(double& min, double& max);
-    // Asks whether to append the fitted curves; on OK both choices are written back.
-    void poseFittedFunctionDialog(const QString& title, bool& append, bool& limitRange);
+    // Asks whether to append the fitted curves; on OK both choices are written back. A note
+    // (the fits that did not converge) is shown above the choices.
+    void poseFittedFunctionDialog(const QString& title, bool& append, bool& limitRange,
+                                  const QString& note = QString());
 
     GraphDocument* document = nullptr; // not owned
     GraphView* view = nullptr;         // not owned
@@ -110,6 +113,10 @@ protected:
     void appendFittedTrace(Trace* trace, bool newX);
 
     QSet<Trace*> fittedTraces;        // fitted by this command
+    QStringList notConvergedLines;    // the log's lines of the fits that did not converge
+
+    // Logs the line of a fit that did not converge and keeps it for the dialog.
+    void writeNotConverged(const QString& reason);
 
 private:
     std::unique_ptr<QPainter> panelPainter;

@@ -3,6 +3,7 @@
 #include "analysis/GeneralFitter.h"
 
 #include "analysis/GeneralFitDialogs.h"
+#include "analysis/LeastSquares.h"
 #include "calculator/VesCalcApplication.h"
 #include "data/Column.h"
 #include "data/GraphDocument.h"
@@ -370,7 +371,10 @@ void GeneralFitter::createXAndYArrays(double min, double max, bool withData)
     std::vector<double> ys;
     const ColumnValues x(trace->xColumn);
     const ColumnValues y(trace->yColumn);
-    if (trace->xColumn->regularX() && x.size() > 0) {
+    // Only a series is computed from its step: other X, regular within 5 % or not, is used
+    // as it stands.
+    const Variable* xData = trace->xColumn->dataArray;
+    if (xData && xData->seriesArray() && x.size() > 0) {
         int first = 0;
         int last = 0;
         trace->xAxisRangeToColumnIndex(min, max, first, last);
@@ -492,6 +496,7 @@ bool GeneralFitter::callGeneralFunctionToFit(const double* parameters)
 double GeneralFitter::functionToMinimize(double* parameters, int* error)
 {
     *error = 0;
+    ++evaluations;
     QPointer<GraphView> guard(view);
     const bool called = callGeneralFunctionToFit(parameters);
     if (callAborted || !guard) {
@@ -539,32 +544,96 @@ double GeneralFitter::functionToMinimize(double* parameters, int* error)
     return std::isnan(value) ? kInfinity : value;
 }
 
+// The residuals of the criterion: (d - m) for the squared errors, (d - m) / sqrt(|d|) for chi
+// squared (0 where d is 0), so that their sum of squares is the criterion times its count.
+class GeneralFitter::Residuals : public LeastSquaresProblem
+{
+public:
+    explicit Residuals(GeneralFitter& fitter) : fitter(fitter), count(int(fitter.yDataArray.size())) {}
+    int residualCount() const override { return count; }
+
+    Outcome residuals(const double* parameters, double* out) override
+    {
+        QPointer<GraphView> guard(fitter.view);
+        ++fitter.evaluations;
+        const bool called = fitter.callGeneralFunctionToFit(parameters);
+        if (fitter.callAborted || !guard)
+            return Aborted;
+        if (!called)
+            return Failed;
+        ++fitter.successfulCalls;
+        const double* data = valuesOf(fitter.yDataArray, dataCopy);
+        const double* model = valuesOf(fitter.yFitArray, modelCopy);
+        if (!data || !model || int(fitter.yFitArray.size()) < count)
+            return Failed;
+        const bool squaredErrors = graphPreferences().generalFitSSEMinimization;
+        for (int i = 0; i < count; ++i) {
+            const double d = data[i];
+            if (squaredErrors)
+                out[i] = d - model[i];
+            else
+                out[i] = d != 0.0 ? (d - model[i]) / std::sqrt(std::fabs(d)) : 0.0;
+        }
+        return Evaluated;
+    }
+
+private:
+    GeneralFitter& fitter;
+    int count;
+    std::vector<double> dataCopy;
+    std::vector<double> modelCopy;
+};
+
+int GeneralFitter::runSimplex(std::vector<double>& point, double& value)
+{
+    const int P = parameterCount;
+    std::vector<double> steps(static_cast<std::size_t>(P));
+    for (int i = 0; i < P; ++i)
+        steps[std::size_t(i)] = point[std::size_t(i)] != 0.0 ? point[std::size_t(i)] / 2.1 : 0.5;
+    std::vector<double> start = point;
+    Simplex simplex(this, start.data(), steps.data(), point.data(), P, 5000 * P, graphPreferences().generalFitPrecision);
+    return simplex.minimize(&value);
+}
+
 int GeneralFitter::performSimplexFit()
 {
     createXAndYArrays(view->generalFitRangeMin, view->generalFitRangeMax, true);
     const int P = parameterCount;
-    std::vector<double> start(std::size_t(P), 1.0);
+    std::vector<double> result(std::size_t(P), 1.0);
     const QList<double>& stored = graphPreferences().generalFitParameters;
     for (int i = 0; i < P; ++i)
-        start[std::size_t(i)] = stored.value(i, 1.0);
-    std::vector<double> steps(static_cast<std::size_t>(P));
-    for (int i = 0; i < P; ++i)
-        steps[std::size_t(i)] = start[std::size_t(i)] != 0.0 ? start[std::size_t(i)] / 2.1 : 0.5;
-    std::vector<double> result = start;
+        result[std::size_t(i)] = stored.value(i, 1.0);
 
     successfulCalls = 0;
+    evaluations = 0;
+    converged = false;
+    notConvergedReason.clear();
+    const std::vector<double> firstStart = result;
     double best = 0.0;
-    int code = 0;
-    {
-        Simplex simplex(this, start.data(), steps.data(), result.data(), P, 5000 * P,
-                        graphPreferences().generalFitPrecision);
-        code = simplex.minimize(&best);
-    }
+    int code = runSimplex(result, best);
     if (code != 0) {
         QString line = code == -4   ? tr("Keystroke interrupted optimization")
                        : code == -2 ? tr("Maximum number of optimization steps exceeded")
                                     : QString();
         emit writeString(0, 1, line);
+    }
+    if (simplexOnly) {
+        converged = code == 0;
+    } else if (successfulCalls > 0 && code != -3 && code != -5 && code != -4) {
+        Residuals residuals(*this);
+        const auto restart = [this](std::vector<double>& point, double& value) { return runSimplex(point, value); };
+        FitPolish polish(*this, restart, firstStart, &residuals);
+        polish.faster = graphPreferences().generalFitPrecision > 0.0;
+        const FitPolishResult polished = polishFit(polish, result, best, code);
+        converged = polished.converged;
+        notConvergedReason = polished.reason;
+        if (polished.aborted) {
+            QString line = tr("Keystroke interrupted optimization");
+            emit writeString(0, 1, line);
+            code = -4;
+        }
+    } else if (code == -4) {
+        notConvergedReason = tr("interrupted");
     }
     if (successfulCalls > 0 && code != -3 && code != -5) {
         resizeParameterArray(currentTrace->generalFitParameters, P);
@@ -681,6 +750,8 @@ void GeneralFitter::performGeneralFit()
             fittedTraces.insert(currentTrace);
             drawGeneralFit();
             resultsToLog();
+            if (!converged && code != -4)
+                writeNotConverged(notConvergedReason);
         } else if (code != -4) {
             failed = true;
         }
@@ -698,7 +769,8 @@ void GeneralFitter::performGeneralFit()
     GraphPreferences& prefs = graphPreferences();
     bool append = false;
     if (!fittedTraces.isEmpty()) {
-        poseFittedFunctionDialog(tr("General Fit"), prefs.appendGeneralFit, prefs.limitAppendRangeGeneralFit);
+        poseFittedFunctionDialog(tr("General Fit"), prefs.appendGeneralFit, prefs.limitAppendRangeGeneralFit,
+                                 notConvergedLines.join(QLatin1Char('\n')));
         if (!guard)
             return;
         view->fullRedraw();

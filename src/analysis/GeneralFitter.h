@@ -12,6 +12,8 @@
 
 #include <QStringList>
 
+#include <vector>
+
 struct Program;
 
 class GeneralFitter : public Fitter, public SimplexFunction
@@ -33,8 +35,10 @@ public:
     // The start values through the guess dialog; its Cancel keeps the values last written.
     void guessGeneralParameters();
     void writeHeader();
-    // Fits the current trace over the view's general-fit range; the simplex's result code.
-    // Nothing is stored when no call of the equation succeeded.
+    // Fits the current trace over the view's general-fit range: the simplex, then, for either
+    // criterion, the least-squares stage and simplex restarts from the best point. The first
+    // simplex's result code, or -4 when the abort key stopped any stage. Nothing is stored
+    // when no call of the equation succeeded.
     int performSimplexFit();
     // Runs the loaded procedure over xArray into yFitArray; false when the run was aborted,
     // recorded an error or left yFitArray without one value per X.
@@ -63,6 +67,14 @@ public:
 
     QStringList parameterNames;
     int parameterCount = 0;
+    // Of the last performSimplexFit: whether it converged, why not, and how many times the
+    // equation was evaluated.
+    bool converged = false;
+    QString notConvergedReason;
+    int evaluations = 0;
+    // The first simplex alone, without the least-squares stage and the restarts (for
+    // measurements).
+    bool simplexOnly = false;
     Variable xArray;     // owned; no storage between uses
     Variable yDataArray; // owned
     Variable yFitArray;  // owned
@@ -76,6 +88,9 @@ public slots:
 
 private:
     void freeArrays();
+    class Residuals;
+    // A simplex from start with the Part's steps; the result code, best point and value.
+    int runSimplex(std::vector<double>& point, double& value);
     // An error box with the first message the interpreter recorded.
     void warnWithFirstMessage();
 

@@ -1,6 +1,6 @@
 // The exponential fit: the NIST Lanczos sets by every method, ranges far from x = 0, the
 // log's layout, the options, the criterion's edge values, skipped traces, the label's
-// anchor, and a picture of the whole command.
+// anchor, the line of a fit that did not converge, and a picture of the whole command.
 
 #include "FitFixture.h"
 #include "MeasurementFixture.h"
@@ -15,6 +15,7 @@
 
 #include <QCheckBox>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
@@ -108,7 +109,7 @@ private slots:
 
         QTest::newRow("Lanczos1, squared errors") << 1 << 2 << 0.0 << 1e-5 << 1e-5 << -1e-20;
         QTest::newRow("Lanczos2, squared errors") << 2 << 2 << 0.0 << 1e-5 << 1e-5 << 1e-6;
-        QTest::newRow("Lanczos3, squared errors") << 3 << 2 << 0.0 << 0.0 << 0.1 << 0.05;
+        QTest::newRow("Lanczos3, squared errors") << 3 << 2 << 0.0 << 1e-6 << 1e-6 << 1e-6;
         QTest::newRow("Lanczos1, Chebyshev") << 1 << 1 << 0.0 << 1e-4 << 1e-4 << 0.0;
         QTest::newRow("Lanczos1, chi squared") << 1 << 3 << 0.0 << 1e-4 << 1e-4 << 0.0;
         QTest::newRow("Lanczos1, likelihood") << 1 << 4 << 0.0 << 1e-4 << 1e-4 << 0.0;
@@ -395,6 +396,55 @@ private slots:
         QCOMPARE(graph.view->exponentialFitMethod, 2);
         QCOMPARE(prefs.exponentialFitMethod, 2);
         QVERIFY(!wmApp()->dialogShowing);
+    }
+
+    void convergenceLine_data()
+    {
+        QTest::addColumn<int>("exponentials");
+        QTest::addColumn<QString>("line"); // after the row; empty: none
+        QTest::newRow("one exponential") << 1 << QString();
+        // The data hold one: the second is free along its time constant.
+        QTest::newRow("two exponentials") << 2
+                                          << QStringLiteral("The fit did not converge (the criterion does not "
+                                                            "change along a direction of the parameters)");
+    }
+
+    // The whole command on 3 exp(-x / 2) + 1 with a constant: a fit that did not converge
+    // has the line after its row and in the fitted-function dialog.
+    void convergenceLine()
+    {
+        QFETCH(int, exponentials);
+        QFETCH(QString, line);
+        QList<double> x;
+        QList<double> y;
+        for (int j = 0; j < 40; ++j) {
+            x << 0.25 * j;
+            y << 3 * std::exp(-x.last() / 2) + 1;
+        }
+        MeasuredGraph graph(x, {{y}});
+        graph.view->document->updateXSummary();
+        graph.view->numberOfExponentials = exponentials;
+        graph.view->exponentialFitMethod = 2;
+        graph.view->addedConstant = true;
+        graph.view->exponentialRangeMin = 0;
+        graph.view->exponentialRangeMax = 10;
+        LogBuffer log;
+        ModalAnswerer dialogs;
+        QString note;
+        dialogs.clickButton(QStringLiteral("OK"), [&](QWidget* dialog) {
+            if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("convergenceNote")))
+                note = label->text();
+        });
+        ExponentialFitter fitter(graph.view);
+        fitter.performExponentialFit();
+        QVERIFY2(dialogs.allAnswered(), qPrintable(dialogs.failure()));
+        QStringList rows = log.rows();
+        QCOMPARE(rows.size(), line.isEmpty() ? 2 : 3);
+        QCOMPARE(rows.at(0).split(QLatin1Char('\t')).size(), 2 * exponentials + 1);
+        if (!line.isEmpty())
+            QCOMPARE(rows.at(1), line);
+        QCOMPARE(note, line);
+        QCOMPARE(fitter.converged, line.isEmpty());
     }
 
     // The whole command on three episodes; the picture shows the curves, their time-constant

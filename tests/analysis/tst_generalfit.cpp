@@ -1,9 +1,12 @@
 // The general equation fit: the equation's parameters and refusals, the generated
-// procedure, fits in displayed units and of the NIST Misra1a set, the criterion, the start
-// steps, the interpreter left as it was, failing equations, the abort key, the guess
-// dialog's test curve, appending, and a picture of the command.
+// procedure, fits in displayed units and of the NIST Misra1a set, NIST reference sets that
+// the simplex alone leaves far from the minimum, the chi squared minimum, X used as stored,
+// the line of a fit that did not converge, the criterion, the start steps, the interpreter
+// left as it was, failing equations, the abort key, the guess dialog's test curve,
+// appending, and a picture of the command.
 
 #include "FitFixture.h"
+#include "FitRun.h"
 #include "MeasurementFixture.h"
 
 #include "analysis/GeneralFitter.h"
@@ -20,6 +23,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QDir>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPainter>
@@ -281,6 +285,170 @@ private slots:
         QVERIFY2(relativeError(sse, Misra1a::residualSumOfSquares) < 1e-6, qPrintable(QString::number(sse, 'g', 12)));
     }
 
+    // Sets on which the simplex alone stops near its start or off the minimum.
+    void nistReference_data()
+    {
+        QTest::addColumn<QString>("set");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<bool>("faster");
+        QTest::addColumn<double>("digits"); // at least, worst parameter
+
+        QTest::newRow("Eckerle4, start 1") << QStringLiteral("Eckerle4") << 1 << false << 9.0;
+        QTest::newRow("Rat43, start 1") << QStringLiteral("Rat43") << 1 << false << 6.5;
+        QTest::newRow("BoxBOD, start 1") << QStringLiteral("BoxBOD") << 1 << false << 7.0;
+        QTest::newRow("Lanczos1, start 1") << QStringLiteral("Lanczos1") << 1 << false << 9.0;
+        QTest::newRow("Lanczos3, start 2") << QStringLiteral("Lanczos3") << 2 << false << 6.0;
+        QTest::newRow("DanWood, start 1") << QStringLiteral("DanWood") << 1 << false << 8.5;
+        QTest::newRow("Misra1a, start 1, faster fit") << QStringLiteral("Misra1a") << 1 << true << 4.0;
+    }
+
+    void nistReference()
+    {
+        QFETCH(QString, set);
+        QFETCH(int, start);
+        QFETCH(bool, faster);
+        QFETCH(double, digits);
+        const QString path = QStringLiteral(VESPOLAR_TESTDATA_DIR "/nist/") + set + QStringLiteral(".dat");
+        if (!QFileInfo::exists(path))
+            QSKIP("no NIST reference files");
+        FitPoints points;
+        QString error;
+        QVERIFY2(readFitPoints(path, points, error), qPrintable(error));
+        const NistReference reference = readNistReference(path);
+        FitRequest request;
+        request.equation = nistEquation(set);
+        request.start = start == 1 ? reference.start1 : reference.start2;
+        request.faster = faster;
+        const FitRunResult result = runFit(points, request);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        const double reached = set.startsWith(QLatin1String("Lanczos"))
+                                   ? nistDigitsOfTerms(result.parameters, reference.certified, false)
+                                   : nistDigits(result.parameters, reference.certified);
+        QVERIFY2(reached >= digits, qPrintable(fitResultJson(result)));
+        QVERIFY2(result.converged, qPrintable(result.reason));
+        const double sse = result.criterion * double(points.x.size());
+        // Within rounding of the certified sum (some sets fit exactly).
+        QVERIFY2(sse <= reference.residualSumOfSquares * (faster ? 1.001 : 1.000001) + 1e-20,
+                 qPrintable(fitResultJson(result)));
+    }
+
+    // Chi squared weighs each point by 1/|y| and leaves out y = 0: for a straight line its
+    // minimum solves the weighted normal equations.
+    void chiSquaredMinimum()
+    {
+        const QList<double> x{1, 2, 3, 4, 5, 6, 7, 8};
+        const QList<double> y{2.9, 5.2, 0, 9.1, 10.8, 13.3, 14.9, 17.2};
+        double sw = 0, swx = 0, swxx = 0, swy = 0, swxy = 0;
+        for (int i = 0; i < x.size(); ++i) {
+            if (y[i] == 0)
+                continue;
+            const double w = 1.0 / std::fabs(y[i]);
+            sw += w;
+            swx += w * x[i];
+            swxx += w * x[i] * x[i];
+            swy += w * y[i];
+            swxy += w * x[i] * y[i];
+        }
+        const double determinant = swxx * sw - swx * swx;
+        const double slope = (swxy * sw - swx * swy) / determinant;
+        const double intercept = (swxx * swy - swx * swxy) / determinant;
+
+        MeasuredGraph graph(x, {{y}});
+        useEquation(QStringLiteral("a * x + b"), {1, 1}, false);
+        Fit fit(*graph.view, 0, 10);
+        QVERIFY(fit.fitFirst());
+        const QList<double>& p = fit.trace()->generalFitParameters;
+        QVERIFY2(relativeError(p[0], slope) < 1e-10, qPrintable(QString::number(p[0], 'g', 17)));
+        QVERIFY2(relativeError(p[1], intercept) < 1e-10, qPrintable(QString::number(p[1], 'g', 17)));
+        QVERIFY(fit.fitter->converged);
+    }
+
+    // X within 5 % of regular is used as stored, not replaced by a computed grid.
+    void nearlyRegularXAsStored()
+    {
+        QList<double> x{0, 1, 2.04, 3, 4, 5, 6, 7, 8, 9};
+        QList<double> y;
+        for (double v : x)
+            y << 2 * v;
+        MeasuredGraph graph(x, {{y}});
+        QVERIFY(graph.view->document->traces.at(0)->xColumn->regularX());
+        useEquation(QStringLiteral("a * x"), {1});
+        Fit fit(*graph.view, 0, 9);
+        QVERIFY(fit.fitFirst());
+        QVERIFY2(relativeError(fit.trace()->generalFitParameters.at(0), 2.0) < 1e-12,
+                 qPrintable(QString::number(fit.trace()->generalFitParameters.at(0), 'g', 17)));
+    }
+
+    // NIST BoxBOD from its first start: the simplex stops on a plateau where the curve is
+    // flat at once. The best fit leaves it; the faster test alone would stop on it, and
+    // says so.
+    void plateau_data()
+    {
+        QTest::addColumn<double>("precision");
+        QTest::addColumn<bool>("converged");
+        QTest::newRow("best fit") << 0.0 << true;
+        QTest::newRow("faster fit") << 1.0 << false;
+    }
+
+    void plateau()
+    {
+        QFETCH(double, precision);
+        QFETCH(bool, converged);
+        MeasuredGraph graph({1, 2, 3, 5, 7, 10}, {{{109, 149, 149, 191, 213, 224}}});
+        useEquation(QStringLiteral("b1 * (1 - exp(-b2 * x))"), {1, 1}, true, precision);
+        Fit fit(*graph.view, 0, 10);
+        QVERIFY(fit.fitFirst());
+        QCOMPARE(fit.fitter->converged, converged);
+        QCOMPARE(fit.fitter->notConvergedReason.isEmpty(), converged);
+        const QList<double>& p = fit.trace()->generalFitParameters;
+        if (converged) {
+            QVERIFY2(relativeError(p[0], 2.1380940889E+02) < 1e-8, qPrintable(QString::number(p[0], 'g', 17)));
+            QVERIFY2(relativeError(p[1], 5.4723748542E-01) < 1e-8, qPrintable(QString::number(p[1], 'g', 17)));
+        }
+    }
+
+    void notConverged_data()
+    {
+        QTest::addColumn<QString>("equation");
+        QTest::addColumn<QString>("line"); // after the row; empty: none
+
+        const QString flat = QStringLiteral(
+            "The fit did not converge (the criterion does not change along a direction of the parameters)");
+        QTest::newRow("converged") << QStringLiteral("a * x + b") << QString();
+        QTest::newRow("a product of parameters") << QStringLiteral("a * b * x") << flat;
+        QTest::newRow("an unused parameter") << QStringLiteral("a * x + 0 * b") << flat;
+        QTest::newRow("a time constant running off") << QStringLiteral("a * exp(-x / b)") << flat;
+    }
+
+    // The whole command: the line follows the episode's row, and the fitted-function dialog
+    // shows it; the fit is stored and drawn all the same.
+    void notConverged()
+    {
+        QFETCH(QString, equation);
+        QFETCH(QString, line);
+        MeasuredGraph graph({0, 1, 2, 3, 4, 5}, {{{0.1, 2.1, 3.9, 6.2, 8.0, 9.9}}});
+        useEquation(equation, {1, 1});
+        graphPreferences().generalFitColor = QColor(Qt::red);
+        Fit fit(*graph.view, 0, 5);
+        ModalAnswerer dialogs(60000);
+        QString note;
+        dialogs.clickButton(QStringLiteral("OK"));
+        dialogs.clickButton(QStringLiteral("OK"), [&](QWidget* dialog) {
+            if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("convergenceNote")))
+                note = label->text();
+        });
+        fit.fitter->performGeneralFit();
+        QVERIFY2(dialogs.allAnswered(), qPrintable(dialogs.failure()));
+        QCOMPARE(fit.fitter->converged, line.isEmpty());
+        QCOMPARE(fit.written.size(), line.isEmpty() ? 2 : 3);
+        QCOMPARE(fit.written.at(0).count(QLatin1Char('\t')), fit.fitter->parameterCount - 1);
+        if (!line.isEmpty())
+            QCOMPARE(fit.written.at(1), line);
+        QVERIFY(fit.written.last().isEmpty());
+        QCOMPARE(note, line);
+        QCOMPARE(fit.trace()->generalFitParameters.size(), fit.fitter->parameterCount);
+    }
+
     // The tolerance 1.0 may end the run early, but never on a vertex of the start simplex.
     void fasterFitMoves()
     {
@@ -377,10 +545,11 @@ private slots:
         QTest::addColumn<QList<double>>("start");
         QTest::addColumn<bool>("warned");
         QTest::addColumn<bool>("guessed"); // the guess dialog was posed
-        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("rows"); // written before the empty line that ends the log
 
+        // Its row, then the line of a fit that did not converge: only a / b is determined.
         QTest::newRow("division by a start of 0") << QStringLiteral("a * x / b") << QList<double>{1, 0} << false
-                                                  << true << 1;
+                                                  << true << 2;
         QTest::newRow("unknown function") << QStringLiteral("a * undefinedFunction(x)") << QList<double>{1} << true
                                           << true << 0;
         QTest::newRow("incomplete expression") << QStringLiteral("a * x +") << QList<double>{1} << true << true << 0;
@@ -431,7 +600,7 @@ private slots:
         QVERIFY(posed.isEmpty());
         // The rows, then the empty line that ends the log; nothing when the equation did not load.
         if (guessed) {
-            QCOMPARE(fit.written.size(), rows + 1);
+            QVERIFY2(fit.written.size() == rows + 1, qPrintable(fit.written.join(QLatin1Char('|'))));
             QVERIFY(fit.written.last().isEmpty());
         } else {
             QVERIFY(fit.written.isEmpty());

@@ -1,0 +1,517 @@
+#include "analysis/LeastSquares.h"
+
+#include <QCoreApplication>
+
+#include <gsl/gsl_errno.h>
+#include <gsl/gsl_linalg.h>
+#include <gsl/gsl_matrix.h>
+#include <gsl/gsl_multifit_nlinear.h>
+#include <gsl/gsl_vector.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// What a residual that is not finite counts as: large enough to reject any step to it.
+constexpr double kUnreachable = 1e100;
+
+// GSL's own handler aborts the program; its errors are result codes here.
+class GslErrorsReturned
+{
+public:
+    GslErrorsReturned() : previous(gsl_set_error_handler_off()) {}
+    ~GslErrorsReturned() { gsl_set_error_handler(previous); }
+    GslErrorsReturned(const GslErrorsReturned&) = delete;
+    GslErrorsReturned& operator=(const GslErrorsReturned&) = delete;
+
+private:
+    gsl_error_handler_t* previous;
+};
+
+struct Evaluation {
+    LeastSquaresProblem* problem = nullptr;
+    int evaluations = 0;
+    int limit = 0;
+    LeastSquaresProblem::Outcome stop = LeastSquaresProblem::Evaluated;
+    bool limitReached = false;
+    std::vector<double> point;
+    std::vector<double> values;
+};
+
+int residualsOf(const gsl_vector* x, void* data, gsl_vector* f)
+{
+    auto* e = static_cast<Evaluation*>(data);
+    if (e->evaluations >= e->limit) {
+        e->limitReached = true;
+        return GSL_EMAXITER;
+    }
+    ++e->evaluations;
+    // GSL may hand strided views (a Jacobian column): work on contiguous copies.
+    e->point.resize(x->size);
+    for (size_t j = 0; j < x->size; ++j)
+        e->point[j] = gsl_vector_get(x, j);
+    e->values.resize(f->size);
+    const LeastSquaresProblem::Outcome outcome = e->problem->residuals(e->point.data(), e->values.data());
+    if (outcome != LeastSquaresProblem::Evaluated) {
+        e->stop = outcome;
+        return GSL_EBADFUNC;
+    }
+    for (size_t i = 0; i < f->size; ++i) {
+        const double r = e->values[i];
+        gsl_vector_set(f, i, std::isfinite(r) ? r : kUnreachable);
+    }
+    return GSL_SUCCESS;
+}
+
+double sumOfSquares(const gsl_vector* f)
+{
+    double sum = 0.0;
+    for (size_t i = 0; i < f->size; ++i) {
+        const double r = gsl_vector_get(f, i);
+        sum += r * r;
+    }
+    return sum;
+}
+
+} // namespace
+
+LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std::vector<double>& start,
+                                        const LeastSquaresOptions& options)
+{
+    LeastSquaresResult result;
+    result.parameters = start;
+    result.sumOfSquares = kInfinity;
+    const size_t p = start.size();
+    const int count = problem.residualCount();
+    if (p == 0 || count < int(p)) {
+        result.ending = LeastSquaresResult::TooFewPoints;
+        return result;
+    }
+    const size_t n = size_t(count);
+
+    GslErrorsReturned errorsReturned;
+    Evaluation evaluation;
+    evaluation.problem = &problem;
+    evaluation.limit = std::max(options.evaluationLimit, 1);
+
+    // The start itself, which must be finite.
+    {
+        std::vector<double> f(n);
+        ++evaluation.evaluations;
+        const LeastSquaresProblem::Outcome outcome = problem.residuals(start.data(), f.data());
+        result.evaluations = evaluation.evaluations;
+        if (outcome == LeastSquaresProblem::Aborted) {
+            result.ending = LeastSquaresResult::Aborted;
+            return result;
+        }
+        double sum = 0.0;
+        for (double r : f)
+            sum += r * r;
+        if (outcome != LeastSquaresProblem::Evaluated || !std::isfinite(sum)) {
+            result.ending = LeastSquaresResult::Failed;
+            return result;
+        }
+        result.sumOfSquares = sum;
+    }
+
+    gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
+    parameters.trs = options.accelerated ? gsl_multifit_nlinear_trs_lmaccel : gsl_multifit_nlinear_trs_lm;
+    parameters.scale = gsl_multifit_nlinear_scale_more;
+    parameters.fdtype = GSL_MULTIFIT_NLINEAR_CTRDIFF;
+    gsl_multifit_nlinear_workspace* workspace =
+        gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters, n, p);
+    if (!workspace) {
+        result.ending = LeastSquaresResult::Failed;
+        return result;
+    }
+
+    gsl_multifit_nlinear_fdf fdf;
+    fdf.f = residualsOf;
+    fdf.df = nullptr; // finite differences
+    fdf.fvv = nullptr;
+    fdf.n = n;
+    fdf.p = p;
+    fdf.params = &evaluation;
+
+    std::vector<double> x0 = start;
+    gsl_vector_view x = gsl_vector_view_array(x0.data(), p);
+    int status = gsl_multifit_nlinear_init(&x.vector, &fdf, workspace);
+    LeastSquaresResult::Ending ending = LeastSquaresResult::NoProgress;
+    if (status != GSL_SUCCESS) {
+        ending = evaluation.stop == LeastSquaresProblem::Aborted ? LeastSquaresResult::Aborted
+                 : evaluation.limitReached                       ? LeastSquaresResult::EvaluationLimit
+                                                                 : LeastSquaresResult::Failed;
+    } else {
+        double previous = sumOfSquares(gsl_multifit_nlinear_residual(workspace));
+        for (;;) {
+            status = gsl_multifit_nlinear_iterate(workspace);
+            if (status != GSL_SUCCESS) {
+                if (evaluation.stop == LeastSquaresProblem::Aborted)
+                    ending = LeastSquaresResult::Aborted;
+                else if (evaluation.stop == LeastSquaresProblem::Failed)
+                    ending = LeastSquaresResult::Failed;
+                else if (evaluation.limitReached)
+                    ending = LeastSquaresResult::EvaluationLimit;
+                else
+                    ending = LeastSquaresResult::NoProgress;
+                break;
+            }
+            const double sum = sumOfSquares(gsl_multifit_nlinear_residual(workspace));
+            if (sum < result.sumOfSquares) {
+                result.sumOfSquares = sum;
+                const gsl_vector* at = gsl_multifit_nlinear_position(workspace);
+                for (size_t j = 0; j < p; ++j)
+                    result.parameters[j] = gsl_vector_get(at, j);
+            }
+            int info = 0;
+                    if (gsl_multifit_nlinear_test(1e-12, 1e-12, 0.0, &info, workspace) == GSL_SUCCESS) {
+                ending = LeastSquaresResult::Converged;
+                result.byGradient = info == 2;
+                break;
+            }
+            if (options.relativeTolerance > 0.0 && previous - sum <= options.relativeTolerance * previous) {
+                ending = LeastSquaresResult::Converged;
+                break;
+            }
+            // An exact fit: nothing is left to lower.
+            if (sum == 0.0) {
+                ending = LeastSquaresResult::Converged;
+                break;
+            }
+            previous = sum;
+            if (evaluation.evaluations >= evaluation.limit) {
+                ending = LeastSquaresResult::EvaluationLimit;
+                break;
+            }
+        }
+    }
+    gsl_multifit_nlinear_free(workspace);
+    result.ending = ending;
+    result.evaluations = evaluation.evaluations;
+    return result;
+}
+
+LocalJacobian examineJacobian(LeastSquaresProblem& problem, const std::vector<double>& point)
+{
+    LocalJacobian examined;
+    const size_t p = point.size();
+    const int count = problem.residualCount();
+    if (p == 0 || count < int(p)) {
+        examined.ratio = 0.0;
+        return examined;
+    }
+    const size_t n = size_t(count);
+    GslErrorsReturned errorsReturned;
+    gsl_matrix* J = gsl_matrix_alloc(n, p);
+    gsl_matrix* V = gsl_matrix_alloc(p, p);
+    gsl_vector* S = gsl_vector_alloc(p);
+    gsl_vector* work = gsl_vector_alloc(p);
+    if (J && V && S && work) {
+        std::vector<double> x = point;
+        std::vector<double> at(n);
+        std::vector<double> up(n);
+        std::vector<double> down(n);
+        std::vector<double> wide(n);
+        std::vector<double> norms(p);
+        // Central differences over h and h / 2, extrapolated: the error falls as h^4, so
+        // that h can stay well above rounding even where the residuals bend sharply.
+        const auto centralDifference = [&](size_t j, double h, std::vector<double>& out) {
+            x[j] = point[j] + h;
+            bool ok = problem.residuals(x.data(), up.data()) == LeastSquaresProblem::Evaluated;
+            x[j] = point[j] - h;
+            ok = ok && problem.residuals(x.data(), down.data()) == LeastSquaresProblem::Evaluated;
+            x[j] = point[j];
+            for (size_t i = 0; i < n && ok; ++i)
+                out[i] = (up[i] - down[i]) / (2.0 * h);
+            return ok;
+        };
+        bool evaluated = problem.residuals(x.data(), at.data()) == LeastSquaresProblem::Evaluated;
+        for (size_t j = 0; j < p && evaluated; ++j) {
+            const double h = 1e-4 * std::max(std::fabs(point[j]), 1e-6);
+            std::vector<double> narrow(n);
+            evaluated = centralDifference(j, h, wide) && centralDifference(j, h / 2, narrow);
+            double norm = 0.0;
+            for (size_t i = 0; i < n && evaluated; ++i) {
+                const double d = (4.0 * narrow[i] - wide[i]) / 3.0;
+                evaluated = std::isfinite(d) && std::isfinite(at[i]);
+                gsl_matrix_set(J, i, j, d);
+                norm += d * d;
+            }
+            norms[j] = std::sqrt(norm);
+            for (size_t i = 0; i < n && evaluated; ++i)
+                gsl_matrix_set(J, i, j, norms[j] > 0.0 ? gsl_matrix_get(J, i, j) / norms[j] : 0.0);
+        }
+        // J = U S V^T of the scaled columns; the step solves J dx = -r over the singular
+        // values that are not lost in rounding.
+        if (evaluated && gsl_linalg_SV_decomp(J, V, S, work) == GSL_SUCCESS) {
+            const double largest = gsl_vector_get(S, 0);
+            examined.ratio = largest > 0.0 ? gsl_vector_get(S, p - 1) / largest : 0.0;
+            std::vector<double> y(p, 0.0);
+            for (size_t k = 0; k < p; ++k) {
+                const double sk = gsl_vector_get(S, k);
+                if (!(sk > 1e-10 * largest))
+                    continue;
+                double projection = 0.0;
+                for (size_t i = 0; i < n; ++i)
+                    projection += gsl_matrix_get(J, i, k) * at[i];
+                for (size_t j = 0; j < p; ++j)
+                    y[j] -= gsl_matrix_get(V, j, k) * projection / sk;
+            }
+            examined.step.assign(p, 0.0);
+            for (size_t j = 0; j < p; ++j)
+                examined.step[j] = norms[j] > 0.0 ? y[j] / norms[j] : 0.0;
+        }
+    }
+    gsl_vector_free(work);
+    gsl_vector_free(S);
+    gsl_matrix_free(V);
+    gsl_matrix_free(J);
+    return examined;
+}
+
+namespace {
+
+QString reasonOf(LeastSquaresResult::Ending ending)
+{
+    switch (ending) {
+    case LeastSquaresResult::EvaluationLimit:
+        return QCoreApplication::translate("FitPolish", "the evaluation limit was reached");
+    case LeastSquaresResult::NoProgress:
+        return QCoreApplication::translate("FitPolish", "no step lowered the criterion any more");
+    case LeastSquaresResult::Failed:
+        return QCoreApplication::translate("FitPolish", "the equation could not be evaluated");
+    case LeastSquaresResult::TooFewPoints:
+        return QCoreApplication::translate("FitPolish", "fewer points than parameters");
+    case LeastSquaresResult::Aborted:
+        return QCoreApplication::translate("FitPolish", "interrupted");
+    case LeastSquaresResult::Converged:
+        break;
+    }
+    return QString();
+}
+
+// A value lower by more than rounding.
+bool lowers(double candidate, double value)
+{
+    return candidate < value - 1e-12 * std::fabs(value);
+}
+
+} // namespace
+
+FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, double& value, int simplexCode)
+{
+    FitPolishResult outcome;
+    if (simplexCode == -4) {
+        outcome.aborted = true;
+        outcome.reason = reasonOf(LeastSquaresResult::Aborted);
+        return outcome;
+    }
+    if (simplexCode == -3 || simplexCode == -5 || best.empty())
+        return outcome;
+    if (!std::isfinite(value)) {
+        outcome.reason = reasonOf(LeastSquaresResult::Failed);
+        return outcome;
+    }
+
+    // How the last stage ended; at first the simplex's own ending.
+    LeastSquaresResult::Ending last = simplexCode == 0 ? LeastSquaresResult::Converged
+                                      : simplexCode == -2 ? LeastSquaresResult::EvaluationLimit
+                                                          : LeastSquaresResult::Failed;
+    bool stillLowering = false; // the last restart lowered the criterion too
+    bool lastByGradient = false;
+    // One least-squares stage; its point is taken only when its criterion is lower.
+    const auto stage = [&](double tolerance, const std::vector<double>& from, bool accelerated = true) {
+        LeastSquaresOptions options;
+        options.accelerated = accelerated;
+        options.relativeTolerance = tolerance;
+        options.evaluationLimit = 500 * int(best.size() + 2);
+        LeastSquaresResult fitted = minimizeLeastSquares(*polish.problem, from, options);
+        outcome.evaluations += fitted.evaluations;
+        last = fitted.ending;
+        lastByGradient = fitted.byGradient;
+        if (fitted.ending == LeastSquaresResult::Aborted) {
+            outcome.aborted = true;
+            return false;
+        }
+        // Within rounding the criterion cannot rank points any more; a stage that ended on
+        // its own test is then the sharper of the two.
+        const double criterion = polish.criterion(fitted.parameters);
+        const bool tie = fitted.ending == LeastSquaresResult::Converged && criterion <= value + 1e-13 * std::fabs(value);
+        if (lowers(criterion, value) || (tie && fitted.parameters != best)) {
+            best = fitted.parameters;
+            value = std::min(criterion, value);
+            return true;
+        }
+        return false;
+    };
+    // Whether the residuals do not change along some direction at best: the minimum is not
+    // isolated there (a parameter the equation does not use, or a plateau).
+    std::vector<double> judged; // the point last judged, and whether it was flat
+    bool judgedFlat = false;
+    std::vector<double> step;   // the Gauss-Newton step there
+    const auto flat = [&] {
+        if (judged.empty() || judged != best) {
+            const LocalJacobian examined = examineJacobian(*polish.problem, best);
+            outcome.evaluations += 4 * int(best.size()) + 1;
+            judged = best;
+            judgedFlat = examined.ratio >= 0.0 && examined.ratio < 1e-8;
+            step = examined.step;
+        }
+        return judgedFlat;
+    };
+
+    // Whether the last stage left best at an isolated minimum: it ended on a small step, or
+    // it stalled where the Gauss-Newton step is small against every parameter (the
+    // criterion no longer tells points apart there). A stall becomes convergence.
+    const auto settled = [&] {
+        if (last == LeastSquaresResult::Converged && !lastByGradient)
+            return !flat();
+        if (last != LeastSquaresResult::NoProgress || flat() || step.size() != best.size())
+            return false;
+        for (size_t j = 0; j < best.size(); ++j)
+            if (!(std::fabs(step[j]) <= 1e-6 * std::fabs(best[j]) + 1e-300))
+                return false;
+        last = LeastSquaresResult::Converged;
+        return true;
+    };
+
+    // The stage from the first start, where the one from best did not settle, kept when it
+    // ends lower.
+    const auto stages = [&](double tolerance) {
+        const std::vector<double> from = best;
+        stage(tolerance, from);
+        if (outcome.aborted || settled())
+            return;
+        const LeastSquaresResult::Ending fromBest = last;
+        const bool fromBestByGradient = lastByGradient;
+        if (outcome.aborted || polish.firstStart.size() != best.size() || polish.firstStart == from)
+            return;
+        bool taken = stage(tolerance, polish.firstStart);
+        LeastSquaresResult::Ending takenEnding = last;
+        bool takenByGradient = lastByGradient;
+        // Where the accelerated stage ends on a plateau, the plain one may not.
+        if (!outcome.aborted && (last != LeastSquaresResult::Converged || lastByGradient || flat())
+            && stage(tolerance, polish.firstStart, false)) {
+            taken = true;
+            takenEnding = last;
+            takenByGradient = lastByGradient;
+        }
+        if (outcome.aborted)
+            return;
+        last = taken ? takenEnding : fromBest;
+        lastByGradient = taken ? takenByGradient : fromBestByGradient;
+    };
+
+    if (polish.faster) {
+        if (polish.problem)
+            stages(1e-4);
+    } else {
+        for (int round = 0;; ++round) {
+            if (polish.problem) {
+                if (round == 0)
+                    stages(0.0);
+                else
+                    stage(0.0, best);
+                if (outcome.aborted)
+                    break;
+                // A stage that settled at an isolated minimum needs no restart.
+                if (settled())
+                    break;
+            }
+            if (round >= polish.restarts) {
+                if (!polish.problem)
+                    stillLowering = true;
+                break;
+            }
+            std::vector<double> point = best;
+            double restarted = value;
+            const int code = polish.restartSimplex(point, restarted);
+            if (code == -4) {
+                outcome.aborted = true;
+                break;
+            }
+            if (!lowers(restarted, value)) {
+                // A least-squares stall that a simplex ending on its own test cannot better
+                // is a minimum all the same.
+                if (!polish.problem || last == LeastSquaresResult::NoProgress)
+                    last = code == 0 ? LeastSquaresResult::Converged
+                           : code == -2 ? LeastSquaresResult::EvaluationLimit
+                                        : last;
+                break;
+            }
+            best = point;
+            value = restarted;
+            if (!polish.problem)
+                last = code == -2 ? LeastSquaresResult::EvaluationLimit : LeastSquaresResult::NoProgress;
+        }
+    }
+    if (outcome.aborted) {
+        outcome.reason = reasonOf(LeastSquaresResult::Aborted);
+        return outcome;
+    }
+    outcome.converged = last == LeastSquaresResult::Converged && !stillLowering;
+    // Near the minimum the criterion no longer tells points apart within rounding, which
+    // stalls the damped steps early; the full Gauss-Newton step there is the sharper point.
+    for (int i = 0; i < 2 && !polish.faster && outcome.converged && polish.problem && !flat()
+                    && step.size() == best.size();
+         ++i) {
+        std::vector<double> stepped = best;
+        for (size_t j = 0; j < best.size(); ++j)
+            stepped[j] += step[j];
+        const double criterion = polish.criterion(stepped);
+        ++outcome.evaluations;
+        if (!(criterion <= value + 1e-13 * std::fabs(value)) || stepped == best)
+            break;
+        best = stepped;
+        value = std::min(value, criterion);
+    }
+    // The faster test stops on a small fall of the criterion, which a plateau passes too:
+    // the Gauss-Newton step must be small against the parameters as well.
+    const auto shortOfMinimum = [&] {
+        if (!polish.faster || step.size() != best.size())
+            return false;
+        for (size_t j = 0; j < best.size(); ++j)
+            if (!(std::fabs(step[j]) <= 1e-2 * std::fabs(best[j]) + 1e-300))
+                return true;
+        return false;
+    };
+    if (outcome.converged && polish.problem && flat()) {
+        outcome.converged = false;
+        outcome.reason = QCoreApplication::translate("FitPolish", "the criterion does not change along a direction of the parameters");
+    } else if (outcome.converged && polish.problem && shortOfMinimum()) {
+        outcome.converged = false;
+        outcome.reason = QCoreApplication::translate("FitPolish", "the faster test stopped it short of the minimum");
+    } else if (stillLowering)
+        outcome.reason = QCoreApplication::translate("FitPolish", "every restart still lowered the criterion");
+    else if (!outcome.converged)
+        outcome.reason = reasonOf(last);
+    return outcome;
+}
+
+FitPolish::FitPolish(SimplexFunction& function, Restart restart, std::vector<double> start,
+                     LeastSquaresProblem* residuals)
+    : criterion(criterionOf(function))
+    , restartSimplex(std::move(restart))
+    , problem(residuals)
+    , firstStart(std::move(start))
+{
+}
+
+std::function<double(const std::vector<double>&)> criterionOf(SimplexFunction& function)
+{
+    return [&function](const std::vector<double>& point) {
+        std::vector<double> copy = point; // the function may change what it is handed
+        int error = 0;
+        return function.functionToMinimize(copy.data(), &error);
+    };
+}
+
+QString notConvergedLine(const QString& reason)
+{
+    return QCoreApplication::translate("FitPolish", "The fit did not converge (%1)").arg(reason);
+}
