@@ -18,6 +18,7 @@
 #include "StoreHelpers.h"
 #include "support/ModalAnswerer.h"
 
+#include <memory>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -275,7 +276,7 @@ private slots:
         macro().Evaluate(QStringLiteral("after = LoadingPlugIns();"));
         QCOMPARE(global("after"), 0.0);
 
-        macro().digitizer = new FakeDigitizer;
+        macro().digitizer = std::make_shared<FakeDigitizer>();
         deletedDigitizers = 0;
         const QPointer<GraphMacroToolbarWindow> oldWindow = macro().toolbarWindow;
         const QPointer<GraphMacroToolbar> oldToolbar = toolbar(0);
