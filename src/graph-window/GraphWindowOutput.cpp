@@ -114,10 +114,7 @@ bool GraphWindow::writeSVGFile(QString& path)
             QBuffer buffer(&svg);
             buffer.open(QIODevice::WriteOnly);
             QSvgGenerator generator;
-            generator.setOutputDevice(&buffer);
-            generator.setSize(mode.size());
-            generator.setViewBox(QRect(QPoint(0, 0), mode.size()));
-            generator.setResolution(mode.resolution());
+            GraphOutput::prepareSvg(generator, &buffer, mode.size(), mode.resolution());
             QPainter painter;
             if (painter.begin(&generator)) {
                 drawFileNameAndComment(&painter);

@@ -9,6 +9,7 @@
 #include "graph-view/OutputState.h"
 
 #include <QPrinter>
+#include <QSvgGenerator>
 
 #include <algorithm>
 #include <utility>
@@ -107,6 +108,14 @@ bool sizeAllowed(OutputKind kind, QSize size)
     if (kind == OutputKind::Pict || kind == OutputKind::PictClipboard)
         return true;
     return qint64(size.width()) * size.height() <= kMostPixels;
+}
+
+void prepareSvg(QSvgGenerator& generator, QIODevice* device, QSize size, int dpi)
+{
+    generator.setOutputDevice(device);
+    generator.setSize(size);
+    generator.setViewBox(QRect(QPoint(0, 0), size));
+    generator.setResolution(dpi);
 }
 
 } // namespace GraphOutput

@@ -10,7 +10,9 @@
 
 class GraphDocument;
 class GraphView;
+class QIODevice;
 class QPrinter;
+class QSvgGenerator;
 
 enum class OutputKind { Printing, Snapshot, Pixmap, Svg, Pict, PictClipboard };
 
@@ -49,6 +51,8 @@ bool usesOptimizedLineDrawing(const GraphDocument* document, int xAxisWidth);
 // Whether an output of this kind can be drawn at that size: not empty, and for PICT and
 // pixel outputs within 16-bit coordinates and 256 megapixels.
 bool sizeAllowed(OutputKind kind, QSize size);
+// An SVG generator writing into the device, sized and framed (0, 0, size) at dpi.
+void prepareSvg(QSvgGenerator& generator, QIODevice* device, QSize size, int dpi);
 
 } // namespace GraphOutput
 

@@ -418,10 +418,16 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QByteArray, format);
         GraphWindow* window = fixtureWindow();
-        const QSize before = window->graphView->size();
+        GraphView* view = window->graphView;
+        const QSize before = view->size();
+        const QRect legend = view->legendRect;
+        const QRect notes = view->notesRect;
         StatusRecorder status(window);
+        OutputWatcher watcher;
         QString target = path(QStringLiteral("out.") + kind);
         QVERIFY(writerFor(kind)(window, target));
+        // The printer's own 150 dpi, at the mean fraction.
+        QCOMPARE(watcher.scales, QList<double>{0.5 * 150 / 72});
 
         QImageReader reader(target, format);
         QCOMPARE(reader.size(), pageSize(window, 50, 50));
@@ -432,8 +438,10 @@ private slots:
             QVERIFY(readAll(target).startsWith("P6"));
         QCOMPARE(status.messages, QStringList({QStringLiteral("Exporting to %1...").arg(QString::fromLatin1(QTest::currentDataTag())),
                                                QStringLiteral("Export completed")}));
-        QCOMPARE(window->graphView->size(), before);
-        QVERIFY(window->graphView->updatesEnabled());
+        QCOMPARE(view->size(), before);
+        QCOMPARE(view->legendRect, legend);
+        QCOMPARE(view->notesRect, notes);
+        QVERIFY(view->updatesEnabled());
         QVERIFY(outputStateIsClear());
     }
 
@@ -441,11 +449,13 @@ private slots:
     {
         GraphWindow* window = fixtureWindow();
         StatusRecorder status(window);
+        OutputWatcher watcher;
         QString target = path(QStringLiteral("out.svg"));
         QVERIFY(window->writeSVGFile(target));
         QCOMPARE(status.messages, QStringList({"Exporting to SVG...", "Export completed"}));
 
-        // Drawn at 300 dpi: the page of the 150 dpi printer, not the clamped resolution.
+        // Scaled for 300 dpi, on the page of the 150 dpi printer.
+        QCOMPARE(watcher.scales, QList<double>{0.5 * 300 / 72});
         const QSize size = pageSize(window, 50, 50);
         const QByteArray svg = readAll(target);
         QXmlStreamReader xml(svg);
@@ -475,8 +485,12 @@ private slots:
     void pictHasItsHeaderAndComments()
     {
         GraphWindow* window = fixtureWindow();
+        StatusRecorder status(window);
+        OutputWatcher watcher;
         QString target = path(QStringLiteral("out.pict"));
         QVERIFY(window->writePICTFile(target));
+        QCOMPARE(status.messages, QStringList({"Exporting to PICT...", "Export completed"}));
+        QCOMPARE(watcher.scales, QList<double>{0.5 * 300 / 72});
         const QByteArray bytes = readAll(target);
         QVERIFY(bytes.size() > 512);
         QCOMPARE(bytes.left(512), QByteArray(512, '\0'));
@@ -600,6 +614,25 @@ private slots:
         QCOMPARE(readAll(target), old);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList({"out"}));
         QVERIFY(outputStateIsClear());
+    }
+
+    void compatibilityNoticeOnlyAboveMinorVersionSix()
+    {
+        GraphWindow* window = fixtureWindow();
+        app()->osx107WarningPending = true;
+        app()->osMinorVersion = 7;
+        QString notice;
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("OK"), [&](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                notice = box->text();
+        });
+        QString target = path(QStringLiteral("notice.svg"));
+        const bool written = window->writeSVGFile(target);
+        app()->osMinorVersion = 3;
+        QVERIFY(answerer.waitUntilDone());
+        QVERIFY(written);
+        QVERIFY2(notice.contains(QStringLiteral("OS X 10.7")), qPrintable(notice));
     }
 
     // ---- the printer ----
@@ -740,6 +773,28 @@ private slots:
         QVERIFY(!app()->dialogShowing);
         QTEST(app()->verticalFraction, "vertical");
         QTEST(app()->horizontalFraction, "horizontal");
+    }
+
+    // Pictures for looking at: the window, its PNG export and its SVG export drawn as PNG.
+    void screenshotsOfTheOutputs()
+    {
+        GraphWindow* window = fixtureWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QVERIFY(QDir().mkpath(shots));
+        QVERIFY(window->grab().save(shots + QStringLiteral("/output-window.png")));
+
+        QString png = shots + QStringLiteral("/output-export.png");
+        QVERIFY(window->writePixmapFile(png, fourCharCode("PNG ")));
+        QString svg = path(QStringLiteral("export.svg"));
+        QVERIFY(window->writeSVGFile(svg));
+        QSvgRenderer renderer(svg);
+        QImage drawn(QImageReader(png).size(), QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        QPainter painter(&drawn);
+        renderer.render(&painter);
+        painter.end();
+        QVERIFY(drawn.save(shots + QStringLiteral("/output-svg.png")));
     }
 
     // ---- the File menu of a separate window ----
