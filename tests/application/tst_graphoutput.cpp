@@ -445,6 +445,32 @@ private slots:
         QVERIFY(outputStateIsClear());
     }
 
+    void wideLinesKeepTheirWidthInPixmaps()
+    {
+        GraphWindow* window = fixtureWindow();
+        setFractions(100, 100);
+        const auto tracePixels = [&](double thickness) {
+            for (Trace* trace : window->document->traces) {
+                trace->lineThickness = thickness;
+                trace->color = QColor(Qt::red);
+            }
+            QString target = path(QStringLiteral("lines.png"));
+            if (!window->writePixmapFile(target, fourCharCode("PNG ")))
+                return -1;
+            const QImage image(target);
+            int count = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x)
+                    count += image.pixel(x, y) == qRgb(255, 0, 0);
+            return count;
+        };
+        // At 150 / 72 one pixel and four.
+        const int thin = tracePixels(0.25);
+        const int wide = tracePixels(2.0);
+        QVERIFY(thin > 0);
+        QVERIFY2(wide > 3 * thin, qPrintable(QStringLiteral("%1 against %2").arg(wide).arg(thin)));
+    }
+
     void svgParsesAndDraws()
     {
         GraphWindow* window = fixtureWindow();
