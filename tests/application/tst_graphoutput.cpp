@@ -700,15 +700,20 @@ private slots:
     {
         QTest::addColumn<bool>("accept");
         QTest::addColumn<QString>("target");
+        QTest::addColumn<int>("fraction");
         QTest::addColumn<QStringList>("messages");
-        QTest::newRow("cancelled") << false << "print.pdf" << QStringList{"Printing aborted"};
-        QTest::newRow("missing folder") << true << "missing/print.pdf" << QStringList{"Printing...", "Printing aborted"};
+        QTest::newRow("cancelled") << false << "print.pdf" << 50 << QStringList{"Printing aborted"};
+        QTest::newRow("missing folder") << true << "missing/print.pdf" << 50
+                                        << QStringList{"Printing...", "Printing aborted"};
+        QTest::newRow("empty page area") << true << "print.pdf" << 0 << QStringList{"Printing...", "Printing aborted"};
     }
     void printingAborts()
     {
         QFETCH(bool, accept);
         QFETCH(QString, target);
+        QFETCH(int, fraction);
         GraphWindow* window = fixtureWindow();
+        setFractions(fraction, fraction);
         const QSize before = window->graphView->size();
         StatusRecorder status(window);
         PdfRunner runner(path(target), accept);
