@@ -64,6 +64,7 @@ public:
     // Keep in this order: later layers add their virtuals after these.
     virtual bool isGraphType(unsigned int kind);
     bool isDigitizedType(unsigned int kind) override;
+    int systemMinorVersion() override { return osMinorVersion; }
     // Saving and reverting of graph windows (VespolarSaveServices.cpp).
     QStringList saveFilterTexts() override;
     unsigned int saveFilterFileType(const QString& filterText) override;

@@ -14,6 +14,7 @@
 #include "graph-view/OutputState.h"
 #include "graph-view/TracePoints.h"
 
+#include <QPaintEngine>
 #include <QPainter>
 
 #include <algorithm>
@@ -22,6 +23,15 @@
 using namespace tracePoints;
 
 namespace {
+
+void drawPolylineAsSegments(QPainter& painter, const QPolygon& line)
+{
+    QList<QLine> segments;
+    segments.reserve(line.size());
+    for (qsizetype i = 1; i < line.size(); ++i)
+        segments.append(QLine(line.at(i - 1), line.at(i)));
+    painter.drawLines(segments);
+}
 
 PlotGeometry geometryOf(const GroupView& panel)
 {
@@ -224,7 +234,15 @@ void GroupView::drawTrace(Trace* trace)
             line.translate(-f, -f);
         if (trace->lineDash == 1 || out.writingSvg) {
             painter->setPen(pen);
-            painter->drawPolyline(line);
+            // The raster engine fills a wide polyline as one path, in time that grows with its
+            // length times its height: a page-sized output of a long trace takes seconds. Opaque
+            // segments with square caps cover the same pixels.
+            const bool asSegments = out.drawingForOutput && pen.width() > 1 && pen.color().alpha() == 255
+                && painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
+            if (asSegments)
+                drawPolylineAsSegments(*painter, line);
+            else
+                painter->drawPolyline(line);
         } else if (line.size() >= 2) {
             // The dashes are the segments: each is drawn solid.
             convertToDashedLine(line, trace->lineThickness, trace->lineDash);

@@ -1,10 +1,11 @@
 #include "graph-window/CleanUpDialog.h"
 
+#include "graph-window/BareDialog.h"
+
 #include <QCheckBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGroupBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace CleanUpDialog {
@@ -17,10 +18,7 @@ Factory& factory()
 
 QDialog* makeBareDialog(QWidget* parent)
 {
-    auto* dialog = new QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint);
-    dialog->setObjectName(QStringLiteral("cleanUpDialog"));
-    dialog->setWindowTitle(QDialog::tr("Clean Up"));
-    dialog->setModal(true);
+    QDialog* dialog = BareDialog::create(parent, QStringLiteral("cleanUpDialog"), QDialog::tr("Clean Up"));
 
     auto* group = new QGroupBox(QDialog::tr("Delete from selected text"), dialog);
     auto* boxes = new QVBoxLayout(group);
@@ -37,14 +35,7 @@ QDialog* makeBareDialog(QWidget* parent)
         boxes->addWidget(box);
     }
 
-    auto* buttons = new QDialogButtonBox(dialog);
-    QPushButton* cancel = buttons->addButton(QDialog::tr("Cancel"), QDialogButtonBox::RejectRole);
-    cancel->setObjectName(QStringLiteral("Cancel"));
-    QPushButton* ok = buttons->addButton(QDialog::tr("OK"), QDialogButtonBox::AcceptRole);
-    ok->setObjectName(QStringLiteral("OK"));
-    ok->setDefault(true);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QDialogButtonBox* buttons = BareDialog::addOkAndCancel(dialog);
 
     auto* layout = new QVBoxLayout(dialog);
     layout->addWidget(group);

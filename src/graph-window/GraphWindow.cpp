@@ -22,6 +22,7 @@
 #include <QFileInfo>
 #include <QMdiArea>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QStatusBar>
 
 namespace {

@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <memory>
+
 class AnalyzeMenu;
 class AppearanceMenu;
 class GraphDocument;
@@ -20,6 +22,8 @@ class VespolarEditMenu;
 class VespolarFileMenu;
 class QFile;
 class QFileInfo;
+class QPainter;
+class QPrinter;
 class Trace;
 
 class GraphWindow : public GraphLayout, public GraphViewHost
@@ -112,6 +116,20 @@ public:
     // The filter last chosen in the classic Save As dialog; empty at start, never stored.
     static QString selectedSaveFilter;
 
+    // ---- pictures and printing (GraphWindowOutput.cpp) ----
+    // The window's printer, made on first use; its page and resolution size every output.
+    QPrinter* printer();
+    // Each writes the graph at the page fractions; false, after the warning, when the file
+    // was not written (a file already there keeps its bytes).
+    bool writeSVGFile(QString& path);
+    bool writePICTFile(QString& path);
+    // type is 'PNG ', 'JPEG', 'BMP ' or 'PPM '.
+    bool writePixmapFile(QString& path, unsigned type);
+    // The top line of an output: the window name when shown, then the document's comment.
+    void drawFileNameAndComment(QPainter* painter);
+    // Whether some line trace has so many points that line drawing is reduced per pixel.
+    bool graphUsesOptimizedLineDrawing() const;
+
 public slots:
     void showFileName() override;
     void hideFileName() override;
@@ -126,6 +144,11 @@ public slots:
     bool saveAs(bool askForName);
     void revert();
     void fileFormatChanged(int index);
+
+    // Page Setup, Page Layout and Print (GraphWindowOutput.cpp).
+    bool pageSetup();
+    void pageLayout();
+    void print();
 
     // A graph window has none of these edits.
     void editUndo() {}
@@ -244,4 +267,12 @@ private:
     // Another graph window holds the file at this absolute path.
     bool fileOpenInAnotherWindow(const QString& path) const;
     bool reverting = false;  // closing for a revert: nothing is written
+
+    // ---- pictures and printing (GraphWindowOutput.cpp) ----
+    // The compatibility notice where the system asks for it; false when the window went.
+    bool noticeBeforeOutput();
+    // Writes bytes made in memory over the path; false, after the warning, when it failed.
+    bool commitExport(const QString& path, const QByteArray& bytes);
+    void reportExportFailure(const QString& path);
+    std::unique_ptr<QPrinter> ownPrinter;  // made on first use
 };

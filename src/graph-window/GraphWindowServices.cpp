@@ -16,6 +16,12 @@ void installGraphWindowServices(GraphWindowServices* services)
     installedServices = services;
 }
 
+int graphSystemMinorVersion()
+{
+    return installedServices ? installedServices->systemMinorVersion()
+                             : GraphWindowServices::kDefaultSystemMinorVersion;
+}
+
 unsigned int GraphWindowServices::saveFilterFileType(const QString&)
 {
     return fourCharCode("????");

@@ -21,9 +21,16 @@ public:
     virtual unsigned int saveFilterFileType(const QString& filterText);
     // Opens the file in a new graph window, as File > Open does; false when it did not open.
     virtual bool reopenGraphFile(const QString& path);
+
+    // The operating system's minor version number: above 6, printing and picture export
+    // first show the compatibility notice.
+    virtual int systemMinorVersion() { return kDefaultSystemMinorVersion; }
+    static constexpr int kDefaultSystemMinorVersion = 3;
 };
 
 // The installed services, or none.
 GraphWindowServices* graphWindowServices();
 // Not owned; null removes them.
 void installGraphWindowServices(GraphWindowServices* services);
+// The installed services' answer, or the default without services.
+int graphSystemMinorVersion();

@@ -20,6 +20,7 @@
 
 #include "support/CurrentFolderGuard.h"
 #include "support/FakeFilePanel.h"
+#include "support/FileSizeLimit.h"
 #include "support/ModalAnswerer.h"
 
 #include <QCheckBox>
@@ -34,9 +35,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <csignal>
 #include <memory>
-#include <sys/resource.h>
 
 namespace {
 
@@ -306,15 +305,12 @@ private slots:
         QFile::remove(path("measure.vplx"));
         window->document->incrementChangeCount();
 
-        const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit previous{};
-        getrlimit(RLIMIT_FSIZE, &previous);
-        rlimit limit = previous;
-        limit.rlim_cur = rlim_t(full - 3);
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limit), 0);
-        const bool saved = window->save();
-        setrlimit(RLIMIT_FSIZE, &previous);
-        std::signal(SIGXFSZ, previousHandler);
+        bool saved = true;
+        {
+            FileSizeLimit limit(rlim_t(full - 3));
+            QVERIFY(limit.active());
+            saved = window->save();
+        }
 
         QVERIFY(!saved);
         QCOMPARE(hashOf(file), before);

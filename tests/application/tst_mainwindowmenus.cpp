@@ -10,6 +10,7 @@
 #include "data/Variable.h"
 #include "data/XColumn.h"
 #include "framework/EditMenu.h"
+#include "framework/PrintDialogs.h"
 #include "framework/TextFormatMenu.h"
 #include "framework/VesEditorEdit.h"
 #include "framework/WindowManager.h"
@@ -28,16 +29,17 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QPrinter>
 #include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
 
-// Graph-window slots of the table that later work builds (printing, export, copies and the
+// Graph-window slots of the table that later work builds (export, copies and the
 // analysis commands); the table check skips them too.
 const QStringList slotsBuiltLater = {
-    "print()", "pageSetup()", "pageLayout()", "exportGraph()", "editCopy()",
+    "exportGraph()", "editCopy()",
 };
 
 VespolarApplication* app()
@@ -646,6 +648,39 @@ private slots:
                 QVERIFY2(text.metaObject()->indexOfMethod(row.textSlot) >= 0, row.textSlot);
         }
         QCOMPARE(VespolarMainWindow::forwardingTable().size(), 80);
+    }
+
+    void printingCommandsReachTheGraphWindow()
+    {
+        QTemporaryDir folder;
+        QVERIFY(folder.isValid());
+        auto* graph = graphWindow({1});
+        activate(graph);
+
+        int setups = 0;
+        const auto previousSetup = PrintDialogs::setPageSetupRunner([&](QPrinter& printer, QWidget*) {
+            ++setups;
+            return &printer == graph->printer();
+        });
+        mainWindow()->pageSetup();
+        PrintDialogs::setPageSetupRunner(previousSetup);
+        QCOMPARE(setups, 1);
+
+        const QString pdf = folder.filePath(QStringLiteral("forwarded.pdf"));
+        const auto previousPrint = PrintDialogs::setPrintDialogRunner([&](QPrinter& printer, QWidget*) {
+            printer.setOutputFormat(QPrinter::PdfFormat);
+            printer.setOutputFileName(pdf);
+            return true;
+        });
+        mainWindow()->print();
+        PrintDialogs::setPrintDialogRunner(previousPrint);
+        QVERIFY(QFileInfo(pdf).size() > 0);
+
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("Cancel"),
+                             [](QWidget* modal) { QCOMPARE(modal->objectName(), QStringLiteral("LayoutDialog")); });
+        mainWindow()->pageLayout();
+        QVERIFY(answerer.waitUntilDone());
     }
 
     void forwardsReachTheActiveWindowOnly()

@@ -6,7 +6,9 @@
 
 #include "support/CurrentFolderGuard.h"
 #include "support/FakeFilePanel.h"
+#include "support/FileSizeLimit.h"
 #include "support/ModalAnswerer.h"
+#include "support/StatusRecorder.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QClipboard>
@@ -18,9 +20,6 @@
 #include <QTemporaryDir>
 #include <QTextBlock>
 #include <QTextLayout>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -43,46 +42,6 @@ QStringList paragraphsOf(const VesEditorEdit* editor)
         texts.append(editor->text(p));
     return texts;
 }
-
-// Every non-empty message a window's status bar shows.
-struct StatusRecorder
-{
-    explicit StatusRecorder(TextWindow* window)
-    {
-        QObject::connect(window->statusBar(), &QStatusBar::messageChanged, window->statusBar(),
-                         [this](const QString& message) {
-                             if (!message.isEmpty())
-                                 messages.append(message);
-                         });
-    }
-    QStringList messages;
-};
-
-// Lowers the file-size limit for its lifetime, with SIGXFSZ ignored, so that
-// writes past the limit fail with an error instead of ending the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_saved{};
-    void (*m_savedHandler)(int) = SIG_DFL;
-};
 
 // Prints to a PDF file instead of asking, for its lifetime.
 class PdfPrinting

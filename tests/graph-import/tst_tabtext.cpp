@@ -10,13 +10,11 @@
 #include "graph-import/ImportPreferences.h"
 #include "graph-import/TextImportOptions.h"
 #include "TextFileFixtures.h"
+#include "support/FileSizeLimit.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace textfixtures;
 
@@ -402,15 +400,12 @@ private slots:
         document.appendColumn(titled(new Column(doubles(many)), "a"));
 
         // The file-size limit cuts the write short.
-        rlimit saved{};
-        QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = saved;
-        small.rlim_cur = 64 * 1024;
-        QCOMPARE(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const int result = document.save(path);
-        setrlimit(RLIMIT_FSIZE, &saved);
-        std::signal(SIGXFSZ, oldHandler);
+        int result = 0;
+        {
+            FileSizeLimit limit(64 * 1024);
+            QVERIFY(limit.active());
+            result = document.save(path);
+        }
 
         QVERIFY(result > 0);
         QCOMPARE(bytesOf(path), QByteArray("previous\n"));

@@ -6,6 +6,7 @@
 
 #include "support/CurrentFolderGuard.h"
 #include "support/FakeFilePanel.h"
+#include "support/FileSizeLimit.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -14,38 +15,9 @@
 #include <QTemporaryDir>
 #include <QValidator>
 
-#include <csignal>
-#include <sys/resource.h>
-
 using namespace editorlayer;
 
 namespace {
-
-// Lowers the file-size limit for its lifetime, with SIGXFSZ ignored, so that
-// a write past the limit fails instead of ending the process.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_saved;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-    FileSizeLimit(const FileSizeLimit&) = delete;
-    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
-
-private:
-    rlimit m_saved{};                          // the limit before
-    void (*m_savedHandler)(int) = SIG_DFL;     // the SIGXFSZ handler before
-};
 
 QByteArray readAll(const QString& path)
 {
