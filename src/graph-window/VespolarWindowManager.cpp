@@ -353,9 +353,12 @@ QRect VespolarWindowManager::maxUsableScreen()
 QRect VespolarWindowManager::maxUsableRect()
 {
     QMdiArea* workspace = gMainWindow ? gMainWindow->workspace : nullptr;
-    if (singleMainWindow && workspace)
-        return WindowGeometry::usableWorkspace(workspace->viewport()->size());
-    return maxUsableScreen();
+    if (!singleMainWindow || !workspace)
+        return maxUsableScreen();
+    // Tool bars docked a moment ago take their room first.
+    if (QLayout* layout = gMainWindow->layout())
+        layout->activate();
+    return WindowGeometry::usableWorkspace(workspace->viewport()->size());
 }
 
 void VespolarWindowManager::forceOnscreen(QWidget* window)

@@ -3,6 +3,7 @@
 
 #include "graph-commands/GraphDocumentAnalyzer.h"
 
+#include "GraphFixtures.h"
 #include "GraphTestApplication.h"
 #include "GraphWindowList.h"
 
@@ -20,6 +21,9 @@
 #include "support/ModalAnswerer.h"
 
 #include <QAbstractButton>
+#include <QDir>
+#include <QFileInfo>
+#include <QPainter>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QRadioButton>
@@ -79,6 +83,38 @@ void removeToolbars()
     for (UtilityToolbarWidget* toolbar :
          {manager()->analysisToolbar.data(), manager()->appearanceToolbar.data(), manager()->browseToolbar.data()})
         delete toolbar;
+}
+
+// A graph window showing a small recording of two groups.
+GraphWindow* newRecordingWindow(int k)
+{
+    const QString name = QStringLiteral("Recording %1").arg(k);
+    GraphWindow* window = vespolarApp()->createGraphWindow(name);
+    window->setDocument(documentWithGroups({2, 1}));
+    window->initializeGraphWindow(QFileInfo(QStringLiteral("/tmp/") + name));
+    window->setCaption(name);
+    window->createMenus();
+    WindowManager::frameOf(window)->show();
+    return window;
+}
+
+// The picture of the screen: every shown top-level window at its place.
+QImage screenPicture()
+{
+    QImage picture(QGuiApplication::primaryScreen()->geometry().size(), QImage::Format_RGB32);
+    picture.fill(QColor(0x50, 0x60, 0x70));
+    QPainter painter(&picture);
+    for (const QPointer<QWidget>& window : gWindowManager->windowList()) {
+        if (window && window->isVisible() && window->isWindow())
+            painter.drawPixmap(window->geometry().topLeft(), window->grab());
+    }
+    return picture;
+}
+
+QString screenshotPath(const QString& name)
+{
+    QDir().mkpath(QStringLiteral("screenshots"));
+    return QDir::current().absoluteFilePath(QStringLiteral("screenshots/") + name);
 }
 
 void clearStore()
@@ -616,6 +652,30 @@ private slots:
         QVERIFY(program->windowFlags() & Qt::FramelessWindowHint);
         QCOMPARE(program->pos(), vespolarApp()->macroToolbarPosition());
         clearStore();
+    }
+
+    // Four graph windows after "Tile" in separate windows and after "Cascade" in the all-in-one window.
+    void screenshotsOfArrangements()
+    {
+        QList<GraphWindow*> graphs;
+        for (int k = 1; k <= 4; ++k)
+            graphs << newRecordingWindow(k);
+        manager()->tileWindowsGrid();
+        QTest::qWait(100);
+        const QRect usable = manager()->maxUsableRect();
+        QCOMPARE(graphs.at(3)->frameGeometry().topLeft(),
+                 QPoint(usable.left() + usable.width() / 2, usable.top() + 30 + (usable.bottom() - usable.top() - 29) / 2));
+        QVERIFY(screenPicture().save(screenshotPath(QStringLiteral("tile-separate-windows.png"))));
+
+        manager()->toggleUserInterface();
+        // The main window's menus are in place before the user picks "Cascade".
+        QTest::qWait(100);
+        manager()->cascadeWindows();
+        QTest::qWait(100);
+        QTRY_COMPARE(manager()->getFrontWindow(), graphs.at(3));
+        QCOMPARE(frameRect(graphs.at(3)).topLeft() - frameRect(graphs.at(0)).topLeft(), QPoint(75, 75));
+        QCOMPARE(frameRect(graphs.at(3)).bottom(), manager()->maxUsableRect().bottom());
+        QVERIFY(gMainWindow->grab().save(screenshotPath(QStringLiteral("cascade-all-in-one.png"))));
     }
 };
 
