@@ -275,7 +275,7 @@ private slots:
         macro().Evaluate(QStringLiteral("after = LoadingPlugIns();"));
         QCOMPARE(global("after"), 0.0);
 
-        macro().digitizer = new FakeDigitizer;
+        macro().digitizer.reset(new FakeDigitizer);
         deletedDigitizers = 0;
         const QPointer<GraphMacroToolbarWindow> oldWindow = macro().toolbarWindow;
         const QPointer<GraphMacroToolbar> oldToolbar = toolbar(0);
