@@ -503,11 +503,14 @@ void VespolarWindowManager::leaveAllInOne()
 
     for (const auto& [toolbar, offset] : docked) {
         undock(toolbar, owner, Qt::Tool);
+        // Its own size again, not the length of the dock it filled.
+        toolbar->adjustSize();
         toolbar->move(0, offset + kFloatFromDockOffset);
         toolbar->show();
     }
     if (QWidget* program = programToolbarWindow(); program && dockBarOf(program)) {
         undock(program, owner, Qt::Tool | Qt::FramelessWindowHint);
+        program->adjustSize();
         if (programToolbarPosition)
             program->move(programToolbarPosition());
         program->show();
