@@ -16,7 +16,6 @@
 #include <QWidgetAction>
 
 #include <algorithm>
-#include <cmath>
 
 VespolarWindowManager* gVespolarWindowManager = nullptr;
 
@@ -31,8 +30,6 @@ const QString kProgramToolbarActiveKey = QStringLiteral("/fGraphMacroToolbarActi
 
 constexpr int kDefaultGraphWindowWidth = 760;
 constexpr int kDefaultGraphWindowHeight = 530;
-constexpr int kLeftMarginMinimum = 5;
-constexpr int kRightMarginMinimum = 40;
 constexpr int kToolbarMarginGap = 5;
 constexpr int kArrangementTopGap = 30;
 constexpr int kDockOffsetFromDesktop = 30;
