@@ -77,7 +77,7 @@ void VespolarApplication::createGraphMacroToolbars()
         dock->setMovable(false);
         gVespolarMainWindow->addToolBar(Qt::BottomToolBarArea, dock);
         window = new GraphMacroToolbarWindow(dock);
-        dock->addWidget(window);
+        VespolarWindowManager::dock(dock, window);
     } else {
         QWidget* owner = logWindow;
         if (!owner && gWindowManager && !gWindowManager->windowList().isEmpty())
@@ -107,13 +107,13 @@ void VespolarApplication::createGraphMacroToolbars()
 
     if (VespolarWindowManager* manager = gVespolarWindowManager) {
         connect(window, &GraphMacroToolbarWindow::closedOutsideQuit, manager,
-                [manager] { manager->programToolbarShown = false; });
+                [manager] { manager->fGraphMacroToolbarActive = false; });
         connect(window, &GraphMacroToolbarWindow::becameActive, manager,
                 [manager] { manager->setToolbarVisibility(true); });
     }
     if (entries > 0) {
         if (gVespolarWindowManager)
-            gVespolarWindowManager->programToolbarShown = true;
+            gVespolarWindowManager->fGraphMacroToolbarActive = true;
         window->show();
     } else if (dock) {
         dock->hide();

@@ -109,6 +109,7 @@ void VespolarApplication::createWindowManager()
     auto* manager = new VespolarWindowManager;
     gWindowManager = manager;
     gVespolarWindowManager = manager;
+    manager->programToolbarPosition = [this] { return macroToolbarPosition(); };
     manager->createWindowMenu();
 }
 

@@ -71,6 +71,9 @@ void VespolarMainWindow::windowActivated(QWidget* window)
     // A null activation while windows remain is focus leaving the workspace.
     if (!window && workspace && !workspace->subWindowList().isEmpty())
         return;
+    // The last window gone: the window manager hears of it too.
+    if (!window && gWindowManager)
+        gWindowManager->windowActivated(nullptr);
     activeGraphWindow = qobject_cast<GraphWindow*>(window);
     activeCalcTextWindow = qobject_cast<VesCalcTextWindow*>(window);
     rebuildMenus();

@@ -18,7 +18,6 @@
 #include "StoreHelpers.h"
 #include "support/ModalAnswerer.h"
 
-#include <memory>
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
@@ -276,7 +275,7 @@ private slots:
         macro().Evaluate(QStringLiteral("after = LoadingPlugIns();"));
         QCOMPARE(global("after"), 0.0);
 
-        macro().digitizer = std::make_shared<FakeDigitizer>();
+        macro().digitizer.reset(new FakeDigitizer);
         deletedDigitizers = 0;
         const QPointer<GraphMacroToolbarWindow> oldWindow = macro().toolbarWindow;
         const QPointer<GraphMacroToolbar> oldToolbar = toolbar(0);
@@ -337,7 +336,7 @@ private slots:
             gWindowManager->toggleUserInterface();
         VespolarApplication* app = vespolarApp();
         app->fNumberOfToolbars = 3;
-        gVespolarWindowManager->programToolbarShown = false;
+        gVespolarWindowManager->fGraphMacroToolbarActive = false;
         app->createGraphMacroToolbars();
 
         GraphMacroToolbarWindow* window = macro().toolbarWindow;
@@ -362,7 +361,7 @@ private slots:
                      Qt::BottomToolBarArea);
         }
         QVERIFY(!window->isHidden());
-        QVERIFY(gVespolarWindowManager->programToolbarShown);
+        QVERIFY(gVespolarWindowManager->fGraphMacroToolbarActive);
 
         app->fNumberOfToolbars = 2;
         if (!gWindowManager->singleMainWindow)
@@ -375,14 +374,14 @@ private slots:
     {
         QTemporaryDir empty;
         writeFile(empty.filePath("a.vptx"), "program \"Average\" { print(1); }\n");
-        gVespolarWindowManager->programToolbarShown = false;
+        gVespolarWindowManager->fGraphMacroToolbarActive = false;
         gWindowManager->toggleUserInterface();
         reload(empty.path());
         QVERIFY(macro().toolbarWindow);
         QVERIFY(macro().toolbarWindow->isHidden());
         QCOMPARE(macro().toolbarWindow->pos(), vespolarApp()->macroToolbarPosition());
         QCOMPARE(macro().toolbarWindow->size(), QSize(50, 30));
-        QVERIFY(!gVespolarWindowManager->programToolbarShown);
+        QVERIFY(!gVespolarWindowManager->fGraphMacroToolbarActive);
         QCOMPARE(macro().programToolbars.size(), 2);
         gWindowManager->toggleUserInterface();
         reload();
@@ -630,15 +629,15 @@ private slots:
         gWindowManager->toggleUserInterface();
         app->createGraphMacroToolbars();
         GraphMacroToolbarWindow* window = macro().toolbarWindow;
-        QVERIFY(gVespolarWindowManager->programToolbarShown);
+        QVERIFY(gVespolarWindowManager->fGraphMacroToolbarActive);
 
         app->quitting = true;
         window->close();
-        QVERIFY(gVespolarWindowManager->programToolbarShown);
+        QVERIFY(gVespolarWindowManager->fGraphMacroToolbarActive);
         app->quitting = false;
         window->show();
         window->close();
-        QVERIFY(!gVespolarWindowManager->programToolbarShown);
+        QVERIFY(!gVespolarWindowManager->fGraphMacroToolbarActive);
 
         window->show();
         gVespolarWindowManager->setToolbarVisibility(false);
