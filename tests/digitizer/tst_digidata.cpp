@@ -120,6 +120,7 @@ private slots:
     void triggeredSweepReadFailure();
     void continuousRunPlaysCyclically();
     void immediateOperations();
+    void nothingSelected();
 
     // transport
     void sysfsDiscovery();
@@ -777,6 +778,28 @@ void DigidataTest::immediateOperations()
     QCOMPARE(bits[4], short(1));
     QCOMPARE(bits[1], short(0));
     QCOMPARE(FakeDigidata::sequenceOf(fake->loadedInputODRs.back()), (std::vector<std::uint16_t> { 0xC001 }));
+}
+
+void DigidataTest::nothingSelected()
+{
+    auto digitizer = initialised();
+    QVERIFY(digitizer);
+    selectChannels(*digitizer, { {}, {}, {}, {} });
+    QCOMPARE(digitizer->sequenceSize, 0);
+    short none[1] = {};
+    double time = -2.0;
+    digitizer->acquireSingleTrace(100, time, none, none);
+    QVERIFY(time > 0.0);
+    time = 0.0;
+    digitizer->acquireTriggeredTrace(100, time, 10, 0, 100, 1, none);
+    QVERIFY(time > 0.0);
+    time = -2.0;
+    digitizer->acquireContinuous(100, 10, time, none);
+    QVERIFY(time > 0.0);
+    int newSamples = 0;
+    digitizer->updateContinuous(newSamples, none, 1, none);
+    QCOMPARE(newSamples, -1);
+    QCOMPARE(countCommands(*fake, 0x08) + countCommands(*fake, 0x0A) + countCommands(*fake, 0x0E), 0);
 }
 
 void DigidataTest::sysfsDiscovery()

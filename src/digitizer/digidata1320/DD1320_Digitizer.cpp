@@ -320,8 +320,13 @@ void DD1320_Digitizer::acquireTriggeredTrace(int samples, double &time, int preT
     externalTrigger = false;
     AxonDevice *device = currentDevice;
     const std::int64_t seq = std::max(sequenceSize, 0);
-    if (!device || samples <= 0 || seq == 0 || std::int64_t(samples) * seq * 2 > INT32_MAX)
+    if (!device || std::int64_t(samples) * seq * 2 > INT32_MAX)
         return;
+    if (samples <= 0 || seq == 0) {
+        // Nothing selected: nothing is acquired.
+        time = getCurrentTime() / 1e6;
+        return;
+    }
     const bool rising = slopePoints >= 0;
     const int points = slopePoints == INT32_MIN ? INT32_MAX : std::abs(slopePoints);
     const bool slopeMode = points > 1;
@@ -395,8 +400,13 @@ void DD1320_Digitizer::acquireContinuous(int totalSamples, int stimulusSamples, 
         return;
     AxonDevice *device = currentDevice;
     const std::int64_t seq = std::max(sequenceSize, 0);
-    if (!device || seq == 0 || std::int64_t(continuousTotal) * seq > INT32_MAX)
+    if (!device || std::int64_t(continuousTotal) * seq > INT32_MAX)
         return;
+    if (seq == 0) {
+        waitForTriggerTime(start);
+        time = start / 1e6;
+        return;
+    }
     Digidata_SetTriggerMode(device, mode);
     if (continuousTotal > 0)
         Digidata_SetAcquistionStopMode(device, 1, true, std::int32_t(std::int64_t(continuousTotal) * seq));
