@@ -8,10 +8,10 @@
 DigidataKindStep::DigidataKindStep(std::shared_ptr<ScsiTransport> transport, QString firmwarePath)
     : m_transport(std::move(transport))
     , m_firmwarePath(std::move(firmwarePath))
-{
-}
+{ }
 
-void DigidataKindStep::search(std::shared_ptr<Digitizer> &device, int &count, DigitizerDescription *table)
+void DigidataKindStep::search(
+    std::shared_ptr<Digitizer> &device, int &count, DigitizerDescription *table)
 {
     count = 0;
     // The previous object goes first, so that its hold on the device is given up
@@ -27,7 +27,8 @@ void DigidataKindStep::prepare(Digitizer &device)
     auto *digidata = dynamic_cast<DD1320_Digitizer *>(&device);
     if (!digidata)
         return;
-    const QByteArray path = QFile::encodeName(m_firmwarePath.isEmpty() ? defaultFirmwarePath() : m_firmwarePath);
+    const QByteArray path
+        = QFile::encodeName(m_firmwarePath.isEmpty() ? defaultFirmwarePath() : m_firmwarePath);
     digidata->setFirmwarePathName(int(path.size()), path.constData());
 }
 

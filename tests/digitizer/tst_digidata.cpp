@@ -63,7 +63,8 @@ QByteArray sizedFile(const QString &path, qint64 size)
     return QFile::encodeName(path);
 }
 
-FakeDigidata::Injection failing(int opcode, int key, int code, int qualifier, const QByteArray &text = {})
+FakeDigidata::Injection failing(
+    int opcode, int key, int code, int qualifier, const QByteArray &text = {})
 {
     FakeDigidata::Injection injection;
     injection.opcode = opcode;
@@ -80,7 +81,7 @@ FakeDigidata::Injection failing(int opcode, int key, int code, int qualifier, co
 int countCommands(const FakeDigidata &fake, int opcode)
 {
     return int(std::count_if(fake.commands.begin(), fake.commands.end(),
-                             [opcode](const auto &c) { return c[0] == opcode; }));
+        [opcode](const auto &c) { return c[0] == opcode; }));
 }
 
 } // namespace
@@ -317,7 +318,8 @@ void DigidataTest::trailerOnlyReceiveIsRetried()
     FakeDigidata::Injection tooFew = trailerOnly;
     tooFew.transferCount = 3;
     fake->injections = { tooFew, tooFew, tooFew };
-    QCOMPARE(Digidata_ReadFIFOWhenAvailable(&device, 100, values.data(), got, [] { return true; }), kAborted);
+    QCOMPARE(Digidata_ReadFIFOWhenAvailable(&device, 100, values.data(), got, [] { return true; }),
+        kAborted);
     QCOMPARE(got, 0);
 }
 
@@ -357,13 +359,16 @@ void DigidataTest::inquiryAndDiagnosticParsing_data()
     QTest::addColumn<int>("offset0");
     QTest::addColumn<float>("gain1");
     QTest::addColumn<int>("offset1");
-    const QByteArray flags = "1:01 3:01 5:01 7:01 9:01 11:01 13:01 15:01 17:01 73:01 115:01 125:01 ";
-    QTest::newRow("calibrated") << flags + "116:fff6 120:03e8 122:04b0 126:0005 130:07d0 132:03e8" << true
-                                << 1.2f << -10 << 0.5f << 5;
-    QTest::newRow("zero gain words") << flags + "116:0007 120:03e8 122:0000 126:0003 130:0000 132:03e8" << true
-                                     << 1.0f << 0 << 1.0f << 0;
-    QTest::newRow("flag 125 failed") << QByteArray("1:01 3:01 5:01 7:01 9:01 11:01 13:01 15:01 17:01 73:01 115:01")
-                                     << false << 1.0f << 0 << 1.0f << 0;
+    const QByteArray flags
+        = "1:01 3:01 5:01 7:01 9:01 11:01 13:01 15:01 17:01 73:01 115:01 125:01 ";
+    QTest::newRow("calibrated") << flags + "116:fff6 120:03e8 122:04b0 126:0005 130:07d0 132:03e8"
+                                << true << 1.2f << -10 << 0.5f << 5;
+    QTest::newRow("zero gain words")
+        << flags + "116:0007 120:03e8 122:0000 126:0003 130:0000 132:03e8" << true << 1.0f << 0
+        << 1.0f << 0;
+    QTest::newRow("flag 125 failed")
+        << QByteArray("1:01 3:01 5:01 7:01 9:01 11:01 13:01 15:01 17:01 73:01 115:01") << false
+        << 1.0f << 0 << 1.0f << 0;
 }
 
 void DigidataTest::inquiryAndDiagnosticParsing()
@@ -375,7 +380,8 @@ void DigidataTest::inquiryAndDiagnosticParsing()
         const QList<QByteArray> parts = item.split(':');
         diagnostic.replace(parts[0].toInt(), parts[1].size() / 2, QByteArray::fromHex(parts[1]));
     }
-    const Diagnostic result = parseDiagnostic(reinterpret_cast<const std::uint8_t *>(diagnostic.constData()));
+    const Diagnostic result
+        = parseDiagnostic(reinterpret_cast<const std::uint8_t *>(diagnostic.constData()));
     QCOMPARE(result.passed, passed);
     if (passed) {
         QTEST(result.dacGain[0], "gain0");
@@ -390,7 +396,8 @@ void DigidataTest::inquiryAndDiagnosticParsing()
     inquiry.replace(106, 2, QByteArray::fromHex("0032"));
     inquiry.replace(108, 4, QByteArray::fromHex("000186a0"));
     inquiry[196] = char(0xAA);
-    const Inquiry parsed = parseInquiry(reinterpret_cast<const std::uint8_t *>(inquiry.constData()));
+    const Inquiry parsed
+        = parseInquiry(reinterpret_cast<const std::uint8_t *>(inquiry.constData()));
     QCOMPARE(parsed.fifoThousands, 180);
     QCOMPARE(int(parsed.minimumTicks), 50);
     QCOMPARE(parsed.maximumTicks, 100000u);
@@ -428,7 +435,8 @@ void DigidataTest::initialisationDownloadsFirmware()
     auto digitizer = initialised();
     QVERIFY(digitizer);
     // 40000 bytes: a whole chunk and the rest; the unit attention after the start is accepted.
-    QCOMPARE(fake->firmwareChunks, (std::vector<std::pair<int, int>> { { 0, 32768 }, { 1, 7232 } }));
+    QCOMPARE(
+        fake->firmwareChunks, (std::vector<std::pair<int, int>> { { 0, 32768 }, { 1, 7232 } }));
     QCOMPARE(digitizer->digitizerKind, 1320);
     QCOMPARE(digitizer->digitizerModel, 1320);
     QCOMPARE(digitizer->numberOfADCChannels, 16);
@@ -494,8 +502,8 @@ void DigidataTest::sequenceTables_data()
     QTest::addColumn<bool>("digitalIn");
     QTest::addColumn<bool>("digitalOut");
     QTest::addColumn<QList<uint>>("table");
-    QTest::newRow("one ADC, one DAC") << QList<int> { 0 } << QList<int> { 0 } << false << false
-                                      << QList<uint> { 0x00010001 };
+    QTest::newRow("one ADC, one DAC")
+        << QList<int> { 0 } << QList<int> { 0 } << false << false << QList<uint> { 0x00010001 };
     QTest::newRow("two ADCs, no output") << QList<int> { 0, 1 } << QList<int> {} << false << false
                                          << QList<uint> { 0x50010001, 0x50010101 };
     QTest::newRow("digital both ways") << QList<int> { 15 } << QList<int> { 1 } << true << true
@@ -635,7 +643,8 @@ void DigidataTest::singleSweepErrors()
     double time = -2.0;
     digitizer->acquireSingleTrace(100, time, data.data(), stimulus.data());
     QCOMPARE(output.text(),
-             QByteArray("\nError in acquireSingleTrace() : error from Digidata_ReadFIFOWhenAvailable, status = -1"));
+        QByteArray("\nError in acquireSingleTrace() : error from Digidata_ReadFIFOWhenAvailable, "
+                   "status = -1"));
     QCOMPARE(time, -3.0);
     QVERIFY(!fake->running);
 
@@ -643,7 +652,8 @@ void DigidataTest::singleSweepErrors()
     StdoutCapture second;
     time = -2.0;
     digitizer->acquireSingleTrace(100, time, data.data(), stimulus.data());
-    QCOMPARE(second.text(), QByteArray("\nError in acquireSingleTrace() : error from Digidata_Start, status = -1"));
+    QCOMPARE(second.text(),
+        QByteArray("\nError in acquireSingleTrace() : error from Digidata_Start, status = -1"));
     QCOMPARE(time, -3.0);
 }
 
@@ -662,7 +672,7 @@ void DigidataTest::externalTriggerStopsOnAKey()
     QVERIFY(!fake->running);
     // Every retry asked for at least one sequence.
     QVERIFY(std::all_of(fake->receiveLengths.begin(), fake->receiveLengths.end(),
-                        [](int length) { return length >= 2 + kTrailerSize; }));
+        [](int length) { return length >= 2 + kTrailerSize; }));
 }
 
 void DigidataTest::triggeredSweepAcrossTheWrap()
@@ -777,7 +787,8 @@ void DigidataTest::immediateOperations()
     QCOMPARE(bits[0], short(1));
     QCOMPARE(bits[4], short(1));
     QCOMPARE(bits[1], short(0));
-    QCOMPARE(FakeDigidata::sequenceOf(fake->loadedInputODRs.back()), (std::vector<std::uint16_t> { 0xC001 }));
+    QCOMPARE(FakeDigidata::sequenceOf(fake->loadedInputODRs.back()),
+        (std::vector<std::uint16_t> { 0xC001 }));
 }
 
 void DigidataTest::nothingSelected()
@@ -799,19 +810,21 @@ void DigidataTest::nothingSelected()
     int newSamples = 0;
     digitizer->updateContinuous(newSamples, none, 1, none);
     QCOMPARE(newSamples, -1);
-    QCOMPARE(countCommands(*fake, 0x08) + countCommands(*fake, 0x0A) + countCommands(*fake, 0x0E), 0);
+    QCOMPARE(
+        countCommands(*fake, 0x08) + countCommands(*fake, 0x0A) + countCommands(*fake, 0x0E), 0);
 }
 
 void DigidataTest::sysfsDiscovery()
 {
     QTemporaryDir root;
     const auto add = [&root](const QString &sg, const QByteArray &type, const QByteArray &model,
-                             const QString &address) {
+                         const QString &address) {
         QDir base(root.path());
         const QString target = QStringLiteral("devices/%1").arg(address);
         base.mkpath(target);
         base.mkpath(QStringLiteral("class/scsi_generic/") + sg);
-        QFile::link(root.filePath(target), root.filePath(QStringLiteral("class/scsi_generic/%1/device").arg(sg)));
+        QFile::link(root.filePath(target),
+            root.filePath(QStringLiteral("class/scsi_generic/%1/device").arg(sg)));
         QFile typeFile(root.filePath(target + QStringLiteral("/type")));
         QVERIFY(typeFile.open(QIODevice::WriteOnly));
         typeFile.write(type + '\n');
@@ -836,14 +849,15 @@ void DigidataTest::sysfsDiscovery()
     QCOMPARE(int(candidates.size()), 2);
     QCOMPARE(candidates[0].path, devices[1].path);
 
-    // The device nodes are missing: an open is refused with the transport's code, nothing is listed.
+    // The device nodes are missing: an open is refused with the transport's code, nothing is
+    // listed.
     const QString path = candidates[0].path;
     QCOMPARE(transport.open(&path), ScsiTransport::kNoDevice);
     QCOMPARE(transport.open(nullptr), ScsiTransport::kMissingArgument);
     std::uint8_t command[6] = {};
     std::uint32_t count = 0;
     QCOMPARE(transport.execute(command, 6, nullptr, count, ScsiDirection::None, 10000, nullptr, 0),
-             ScsiTransport::kNoContext);
+        ScsiTransport::kNoContext);
     AxonDevice found[DD1320_Digitizer::kMaxDevices];
     int listed = -1;
     QCOMPARE(ScsiFindAxonDevices(&transport, listed, found), 0);
@@ -859,7 +873,8 @@ void DigidataTest::sgIoHeaders_data()
     QTest::addColumn<int>("direction");
     QTest::addColumn<uint>("length");
     QTest::addColumn<int>("expected");
-    QTest::newRow("from device") << int(ScsiDirection::FromDevice) << 278u << int(SG_DXFER_FROM_DEV);
+    QTest::newRow("from device") << int(ScsiDirection::FromDevice) << 278u
+                                 << int(SG_DXFER_FROM_DEV);
     QTest::newRow("to device") << int(ScsiDirection::ToDevice) << 552u << int(SG_DXFER_TO_DEV);
     QTest::newRow("no data") << int(ScsiDirection::None) << 0u << int(SG_DXFER_NONE);
 }
@@ -872,8 +887,8 @@ void DigidataTest::sgIoHeaders()
     std::uint8_t command[6] = { 0x08, 0x20, 0, 0x01, 0x16, 0x80 };
     std::uint8_t buffer[600];
     std::uint8_t sense[254];
-    const sg_io_hdr_t header = SgIoTransport::makeHeader(command, length ? buffer : nullptr, length,
-                                                         ScsiDirection(direction), 10000, sense, 254);
+    const sg_io_hdr_t header = SgIoTransport::makeHeader(
+        command, length ? buffer : nullptr, length, ScsiDirection(direction), 10000, sense, 254);
     QCOMPARE(header.interface_id, int('S'));
     QCOMPARE(int(header.cmd_len), 6);
     QCOMPARE(header.cmdp, command);
@@ -891,7 +906,8 @@ void DigidataTest::twoDevicesShareOneHandle()
     auto first = initialised();
     QVERIFY(first);
     QCOMPARE(SharedScsiTransport::openCount(path), 1);
-    // The fake refuses a second open, as the device node does; the second object shares the first's.
+    // The fake refuses a second open, as the device node does; the second object shares the
+    // first's.
     auto second = std::make_unique<DD1320_Digitizer>(fake);
     int count = 0;
     DigitizerDescription table[20];

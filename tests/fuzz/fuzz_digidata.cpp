@@ -56,9 +56,10 @@ const QByteArray &firmwarePath()
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const int opcodes[] = { 0x00, 0x05, 0x08, 0x09, 0x0A, 0x0D, 0x0E, 0x0F, 0x12, 0x1C, 0x1D, -1 };
-    static const std::uint32_t statuses[] = { 0, ScsiTransport::kCheckCondition, ScsiTransport::kIoError,
-                                              std::uint32_t(-7918) };
+    static const int opcodes[]
+        = { 0x00, 0x05, 0x08, 0x09, 0x0A, 0x0D, 0x0E, 0x0F, 0x12, 0x1C, 0x1D, -1 };
+    static const std::uint32_t statuses[]
+        = { 0, ScsiTransport::kCheckCondition, ScsiTransport::kIoError, std::uint32_t(-7918) };
     SteppingClock clock;
     clock.step = 1000000;
     Clock *previous = Clock::install(&clock);

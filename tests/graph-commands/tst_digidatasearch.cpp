@@ -50,7 +50,8 @@ const QString kSearchAndInitialise = QStringLiteral(
 void DigidataSearchTest::initTestCase()
 {
     // The Digidata step is registered second, with nothing standing in for the other kinds.
-    QVERIFY(dynamic_cast<DigidataKindStep *>(macro().kindSteps[DigitizerKindStep::DigidataSlot].get()));
+    QVERIFY(
+        dynamic_cast<DigidataKindStep *>(macro().kindSteps[DigitizerKindStep::DigidataSlot].get()));
     QVERIFY(!macro().kindSteps[DigitizerKindStep::HEKASlot]);
     QVERIFY(!macro().kindSteps[DigitizerKindStep::NISlot]);
     QVERIFY(DigidataKindStep::defaultFirmwarePath().endsWith(QStringLiteral("/resources/ram.bin")));
@@ -89,18 +90,21 @@ void DigidataSearchTest::noDevicesListsNothing()
 void DigidataSearchTest::secondSearchListsTheCurrentDeviceAgain()
 {
     auto fake = std::make_shared<FakeDigidata>();
-    macro().setDigitizerKindStep(std::make_unique<DigidataKindStep>(fake, folder.filePath(QStringLiteral("ram.bin"))));
+    macro().setDigitizerKindStep(
+        std::make_unique<DigidataKindStep>(fake, folder.filePath(QStringLiteral("ram.bin"))));
     GraphProgramRunner runner;
     runner.run(kSearchAndInitialise);
     QCOMPARE(runner.errorText(), QString());
     QCOMPARE(runner.global("found"), 1.0);
-    QCOMPARE(runner.globalVariable("names")->stringAt(0), QStringLiteral("Digidata 132x : target 3"));
+    QCOMPARE(
+        runner.globalVariable("names")->stringAt(0), QStringLiteral("Digidata 132x : target 3"));
     // Initialised with the firmware file the step handed over.
     QCOMPARE(runner.global("k"), 1320.0);
     QCOMPARE(fake->firmwareChunks, (std::vector<std::pair<int, int>> { { 0, 1000 } }));
     // The current device keeps the device open; the new search's object shares it.
     QCOMPARE(runner.global("again"), 1.0);
-    QCOMPARE(runner.globalVariable("more")->stringAt(0), QStringLiteral("Digidata 132x : target 3"));
+    QCOMPARE(
+        runner.globalVariable("more")->stringAt(0), QStringLiteral("Digidata 132x : target 3"));
     QCOMPARE(fake->opens, 1);
     QVERIFY(macro().kindDevices[DigitizerKindStep::DigidataSlot] != macro().digitizer);
     QVERIFY(dynamic_cast<DD1320_Digitizer *>(macro().digitizer.get()));
@@ -113,8 +117,8 @@ void DigidataSearchTest::secondSearchListsTheCurrentDeviceAgain()
 void DigidataSearchTest::missingFirmwareFallsBack()
 {
     auto fake = std::make_shared<FakeDigidata>();
-    macro().setDigitizerKindStep(
-        std::make_unique<DigidataKindStep>(fake, folder.filePath(QStringLiteral("missing/ram.bin"))));
+    macro().setDigitizerKindStep(std::make_unique<DigidataKindStep>(
+        fake, folder.filePath(QStringLiteral("missing/ram.bin"))));
     GraphProgramRunner runner;
     runner.run(kSearchAndInitialise);
     QCOMPARE(runner.global("found"), 1.0);

@@ -40,7 +40,7 @@ std::uint32_t FakeDigidata::open(const QString *path)
     if (!path || path->isEmpty())
         return kMissingArgument;
     const bool known = std::any_of(deviceList.begin(), deviceList.end(),
-                                   [path](const ScsiDeviceInfo &d) { return d.path == *path; });
+        [path](const ScsiDeviceInfo &d) { return d.path == *path; });
     if (!known)
         return kNoDevice;
     if (isOpen || refuseOpen)
@@ -54,8 +54,8 @@ void FakeDigidata::close() { isOpen = false; }
 
 void FakeDigidata::release() { }
 
-std::uint32_t FakeDigidata::checkCondition(std::uint8_t *sense, int senseLength, int key, int code,
-                                           int qualifier, const QByteArray &text)
+std::uint32_t FakeDigidata::checkCondition(
+    std::uint8_t *sense, int senseLength, int key, int code, int qualifier, const QByteArray &text)
 {
     if (sense && senseLength >= 18) {
         std::memset(sense, 0, std::size_t(senseLength));
@@ -63,7 +63,8 @@ std::uint32_t FakeDigidata::checkCondition(std::uint8_t *sense, int senseLength,
         sense[2] = std::uint8_t(key);
         sense[12] = std::uint8_t(code);
         sense[13] = std::uint8_t(qualifier);
-        std::memcpy(sense + 18, text.constData(), std::size_t(std::min<qsizetype>(text.size(), senseLength - 18)));
+        std::memcpy(sense + 18, text.constData(),
+            std::size_t(std::min<qsizetype>(text.size(), senseLength - 18)));
     }
     return kCheckCondition;
 }
@@ -97,8 +98,8 @@ short FakeDigidata::inputValue(std::uint16_t code, long long sample) const
 }
 
 std::uint32_t FakeDigidata::execute(const std::uint8_t *command, int commandLength, void *buffer,
-                                    std::uint32_t &transferCount, ScsiDirection, std::uint32_t,
-                                    std::uint8_t *sense, int senseLength)
+    std::uint32_t &transferCount, ScsiDirection, std::uint32_t, std::uint8_t *sense,
+    int senseLength)
 {
     if (!isOpen || !command || commandLength != 6) {
         transferCount = 0;
@@ -110,7 +111,8 @@ std::uint32_t FakeDigidata::execute(const std::uint8_t *command, int commandLeng
     auto *data = static_cast<std::uint8_t *>(buffer);
     const std::uint32_t length = buffer ? transferCount : 0;
 
-    if (!injections.empty() && (injections.front().opcode < 0 || injections.front().opcode == command[0])) {
+    if (!injections.empty()
+        && (injections.front().opcode < 0 || injections.front().opcode == command[0])) {
         const Injection injection = injections.front();
         injections.pop_front();
         std::uint32_t status = injection.status;
@@ -126,7 +128,7 @@ std::uint32_t FakeDigidata::execute(const std::uint8_t *command, int commandLeng
         if (!injection.sense.isEmpty() && sense && senseLength > 0) {
             std::memset(sense, 0, std::size_t(senseLength));
             std::memcpy(sense, injection.sense.constData(),
-                        std::size_t(std::min<qsizetype>(injection.sense.size(), senseLength)));
+                std::size_t(std::min<qsizetype>(injection.sense.size(), senseLength)));
         }
         if (injection.transferCount >= 0)
             transferCount = std::uint32_t(std::min<long long>(injection.transferCount, UINT32_MAX));
@@ -135,8 +137,8 @@ std::uint32_t FakeDigidata::execute(const std::uint8_t *command, int commandLeng
     return answer(command, data, length, transferCount, sense, senseLength);
 }
 
-std::uint32_t FakeDigidata::answer(const std::uint8_t *command, std::uint8_t *data, std::uint32_t length,
-                                   std::uint32_t &transferCount, std::uint8_t *sense, int senseLength)
+std::uint32_t FakeDigidata::answer(const std::uint8_t *command, std::uint8_t *data,
+    std::uint32_t length, std::uint32_t &transferCount, std::uint8_t *sense, int senseLength)
 {
     transferCount = 0;
     switch (command[0]) {
@@ -163,7 +165,8 @@ std::uint32_t FakeDigidata::answer(const std::uint8_t *command, std::uint8_t *da
         return 0;
     }
     case 0x08: { // Receive
-        if ((command[1] >> 5) != 1 || !data || length < std::uint32_t(kTrailerSize) || inputODR.size() != kDescriptorSize)
+        if ((command[1] >> 5) != 1 || !data || length < std::uint32_t(kTrailerSize)
+            || inputODR.size() != kDescriptorSize)
             return checkCondition(sense, senseLength, 5, 0x24, 0);
         receiveLengths.push_back(int(length));
         const std::vector<std::uint16_t> sequence = sequenceOf(inputODR);
@@ -179,7 +182,8 @@ std::uint32_t FakeDigidata::answer(const std::uint8_t *command, std::uint8_t *da
             const long long conversion = m_produced + i;
             const std::size_t slot = std::size_t(conversion % slotCount);
             // The output of this conversion plays before its input is read.
-            if (startMode == 3 && slot < outputs.size() && m_played < (long long)outputFifo.size()) {
+            if (startMode == 3 && slot < outputs.size()
+                && m_played < (long long)outputFifo.size()) {
                 const std::uint16_t out = outputs[slot] & 0x7FFF;
                 const short value = outputFifo[std::size_t(m_played++)];
                 if (out == 0x0001)
@@ -189,7 +193,8 @@ std::uint32_t FakeDigidata::answer(const std::uint8_t *command, std::uint8_t *da
                 else if (out == 0x4001)
                     m_word = std::uint16_t(value);
             }
-            putLE16(data + 2 * i, std::uint16_t(inputValue(sequence[slot], conversion / slotCount)));
+            putLE16(
+                data + 2 * i, std::uint16_t(inputValue(sequence[slot], conversion / slotCount)));
         }
         m_produced += count;
         std::uint8_t *trailer = data + 2 * count;
@@ -233,7 +238,8 @@ std::uint32_t FakeDigidata::answer(const std::uint8_t *command, std::uint8_t *da
         std::memset(data, 0, length);
         std::memcpy(data + 8, "Axon    ", 8);
         std::memset(data + 16, ' ', 16);
-        std::memcpy(data + 16, product.constData(), std::size_t(std::min<qsizetype>(product.size(), 16)));
+        std::memcpy(
+            data + 16, product.constData(), std::size_t(std::min<qsizetype>(product.size(), 16)));
         putBE16(data + 98, fifoWord);
         putBE16(data + 106, minimumTicks);
         putBE32(data + 108, maximumTicks);

@@ -26,9 +26,9 @@ int action(AxonDevice *device, void *buffer, std::uint32_t length, ScsiDirection
     std::uint32_t count = length;
     if (int(device->senseBuffer.size()) < kSenseSize)
         device->senseBuffer.assign(kSenseSize, 0);
-    const std::uint32_t status = device->transport->execute(
-        device->command, 6, length ? buffer : nullptr, count, length ? direction : ScsiDirection::None,
-        kTimeoutMs, device->senseBuffer.data(), kSenseSize);
+    const std::uint32_t status = device->transport->execute(device->command, 6,
+        length ? buffer : nullptr, count, length ? direction : ScsiDirection::None, kTimeoutMs,
+        device->senseBuffer.data(), kSenseSize);
     device->transferred = std::min(count, length);
     return int(status);
 }
@@ -142,10 +142,12 @@ std::uint32_t getScsiErrCode(AxonDevice *device)
     const int key = sense[2], code = sense[12], qualifier = sense[13];
     const std::size_t available = device->senseBuffer.size() - 18;
     const char *text = reinterpret_cast<const char *>(sense + 18);
-    const std::size_t length = std::min<std::size_t>(strnlen(text, available), sizeof device->errorText - 1);
+    const std::size_t length
+        = std::min<std::size_t>(strnlen(text, available), sizeof device->errorText - 1);
     char copy[sizeof device->errorText] = {};
     std::memcpy(copy, text, length);
-    std::snprintf(device->errorText, sizeof device->errorText, "%s %d, %d, %d.", copy, key, code, qualifier);
+    std::snprintf(
+        device->errorText, sizeof device->errorText, "%s %d, %d, %d.", copy, key, code, qualifier);
     return (std::uint32_t(key) << 16) | (std::uint32_t(code) << 8) | std::uint32_t(qualifier);
 }
 
@@ -168,7 +170,9 @@ int LoadOdr(AxonDevice *device, int number)
 
 int Receive(AxonDevice *device, int queue, int length, std::uint8_t *buffer)
 {
-    setCommand(device, { { 0, 0x08 }, { 1, queue << 5 }, { 2, 0 }, { 3, length >> 8 }, { 4, length & 0xFF }, { 5, 0x80 } });
+    setCommand(device,
+        { { 0, 0x08 }, { 1, queue << 5 }, { 2, 0 }, { 3, length >> 8 }, { 4, length & 0xFF },
+            { 5, 0x80 } });
     int result = action(device, buffer, std::uint32_t(length), ScsiDirection::FromDevice);
     if (result == kNoData || result == kUnderrun)
         result = 0;
@@ -185,13 +189,16 @@ int StartRamware(AxonDevice *device)
 
 int Send(AxonDevice *device, int queue, int length, std::uint8_t *buffer)
 {
-    setCommand(device, { { 0, 0x0A }, { 1, queue << 5 }, { 2, 0 }, { 3, length >> 8 }, { 4, length & 0xFF }, { 5, 0 } });
+    setCommand(device,
+        { { 0, 0x0A }, { 1, queue << 5 }, { 2, 0 }, { 3, length >> 8 }, { 4, length & 0xFF },
+            { 5, 0 } });
     return action(device, buffer, std::uint32_t(length), ScsiDirection::ToDevice);
 }
 
 int DownloadRamwareChunk(AxonDevice *device, int chunk, int size, std::uint8_t *buffer)
 {
-    setCommand(device, { { 0, 0x0D }, { 1, 0 }, { 2, chunk }, { 3, size >> 8 }, { 4, size & 0xFF } });
+    setCommand(
+        device, { { 0, 0x0D }, { 1, 0 }, { 2, chunk }, { 3, size >> 8 }, { 4, size & 0xFF } });
     return action(device, buffer, std::uint32_t(size), ScsiDirection::ToDevice);
 }
 
@@ -308,8 +315,7 @@ int Digidata_Initialize(AxonDevice *device, const QString &firmwarePath)
     device->isInitialized = true;
     // The firmware needs 300 ticks (5 s) to start.
     const double end = Clock::current().secondsSinceBoot() + 5.0;
-    while (Clock::current().secondsSinceBoot() < end) {
-    }
+    while (Clock::current().secondsSinceBoot() < end) { }
     if (TestUnitReady(device) != 0 && senseKey(device) != 6) {
         recordError(device);
         device->isInitialized = false;
@@ -525,12 +531,13 @@ int Digidata_ReadFIFO(AxonDevice *device, int count, short *values, const AbortC
     return 0;
 }
 
-int Digidata_ReadFIFOWhenAvailable(AxonDevice *device, int count, short *values, int &got,
-                                   const AbortCheck &abort)
+int Digidata_ReadFIFOWhenAvailable(
+    AxonDevice *device, int count, short *values, int &got, const AbortCheck &abort)
 {
     got = 0;
     const int sequence = 2 * device->loadedSequenceLength;
-    if (count <= 0 || sequence == 0 || device->transfer.size() < std::size_t(kChunkBytes + kTrailerSize))
+    if (count <= 0 || sequence == 0
+        || device->transfer.size() < std::size_t(kChunkBytes + kTrailerSize))
         return kDeviceError;
     std::uint8_t *target = reinterpret_cast<std::uint8_t *>(values);
     const int wanted = 2 * count;
@@ -612,7 +619,8 @@ int ScsiFindAxonDevices(ScsiTransport *transport, int &count, AxonDevice *device
         AxonDevice probe;
         probe.transport = transport;
         probe.senseBuffer.assign(kSenseSize, 0);
-        if (InquiryCmd(&probe) != 0 || !isDigidataProduct(parseInquiry(probe.inquiryData.data()).product)) {
+        if (InquiryCmd(&probe) != 0
+            || !isDigidataProduct(parseInquiry(probe.inquiryData.data()).product)) {
             transport->close();
             continue;
         }

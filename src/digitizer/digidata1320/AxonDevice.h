@@ -22,8 +22,8 @@ constexpr int kBadDescriptor = -5;
 constexpr int kNotReady = -6;
 constexpr int kDiagnosticFailed = -7;
 constexpr int kFifoRefused = -8;
-constexpr int kAborted = -9;      // the abort check asked a wait for data to stop
-constexpr int kNoData = -7918;    // a Receive that carried only the trailer
+constexpr int kAborted = -9; // the abort check asked a wait for data to stop
+constexpr int kNoData = -7918; // a Receive that carried only the trailer
 constexpr int kUnderrun = -7932;
 
 constexpr int kDescriptorSize = 552;
@@ -53,12 +53,14 @@ inline void putLE32(std::uint8_t *p, std::uint32_t v)
 inline std::uint16_t getLE16(const std::uint8_t *p) { return std::uint16_t(p[0] | (p[1] << 8)); }
 inline std::uint32_t getLE32(const std::uint8_t *p)
 {
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16) | (std::uint32_t(p[3]) << 24);
+    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16)
+        | (std::uint32_t(p[3]) << 24);
 }
 inline std::uint16_t getBE16(const std::uint8_t *p) { return std::uint16_t((p[0] << 8) | p[1]); }
 inline std::uint32_t getBE32(const std::uint8_t *p)
 {
-    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8) | std::uint32_t(p[3]);
+    return (std::uint32_t(p[0]) << 24) | (std::uint32_t(p[1]) << 16) | (std::uint32_t(p[2]) << 8)
+        | std::uint32_t(p[3]);
 }
 inline void putBE16(std::uint8_t *p, std::uint16_t v)
 {
@@ -74,8 +76,8 @@ inline void putBE32(std::uint8_t *p, std::uint32_t v)
 // The values taken from the inquiry data.
 struct Inquiry
 {
-    QByteArray product;         // bytes 16 to 31
-    int fifoThousands = 0;      // word 98 / 4
+    QByteArray product; // bytes 16 to 31
+    int fifoThousands = 0; // word 98 / 4
     std::uint16_t minimumTicks = 0;
     std::uint32_t maximumTicks = 0;
     std::uint8_t firmwareState = 0;
@@ -133,9 +135,9 @@ struct AxonDevice
     std::uint32_t transferred = 0;
     std::uint32_t errorCode = 0;
 
-    QString path;                        // the transport's device
-    ScsiTransport *transport = nullptr;  // not owned
-    std::vector<std::uint8_t> transfer;  // one FIFO chunk and its trailer
+    QString path; // the transport's device
+    ScsiTransport *transport = nullptr; // not owned
+    std::vector<std::uint8_t> transfer; // one FIFO chunk and its trailer
 };
 
 // The SCSI commands; each gives the command's result.
@@ -168,8 +170,8 @@ int Digidata_Start(AxonDevice *device, bool withOutput);
 int Digidata_Stop(AxonDevice *device);
 int Digidata_WriteFIFO(AxonDevice *device, int count, const short *values);
 int Digidata_ReadFIFO(AxonDevice *device, int count, short *values, const AbortCheck &abort = {});
-int Digidata_ReadFIFOWhenAvailable(AxonDevice *device, int count, short *values, int &got,
-                                   const AbortCheck &abort = {});
+int Digidata_ReadFIFOWhenAvailable(
+    AxonDevice *device, int count, short *values, int &got, const AbortCheck &abort = {});
 void Digidata_Close(AxonDevice *device);
 
 // The transport's devices that may be a Digidata: those whose model, when

@@ -33,10 +33,9 @@ void reportSweepError(const char *operation, int status)
 } // namespace
 
 DD1320_Digitizer::DD1320_Digitizer(std::shared_ptr<ScsiTransport> transport)
-    : m_transport(std::make_shared<SharedScsiTransport>(transport ? std::move(transport)
-                                                                  : std::make_shared<SgIoTransport>()))
-{
-}
+    : m_transport(std::make_shared<SharedScsiTransport>(
+        transport ? std::move(transport) : std::make_shared<SgIoTransport>()))
+{ }
 
 DD1320_Digitizer::~DD1320_Digitizer()
 {
@@ -109,13 +108,12 @@ int DD1320_Digitizer::initializeDigitizer(int deviceIndex)
     return 0;
 }
 
-void DD1320_Digitizer::setSampleRateAndChannels(double &rate, bool *adcSelection, bool *dacSelection,
-                                                bool *digitalInEnabled, bool *digitalOutEnabled,
-                                                int extraADCChannel)
+void DD1320_Digitizer::setSampleRateAndChannels(double &rate, bool *adcSelection,
+    bool *dacSelection, bool *digitalInEnabled, bool *digitalOutEnabled, int extraADCChannel)
 {
     const double requested = rate;
-    Digitizer::setSampleRateAndChannels(rate, adcSelection, dacSelection, digitalInEnabled, digitalOutEnabled,
-                                        extraADCChannel);
+    Digitizer::setSampleRateAndChannels(
+        rate, adcSelection, dacSelection, digitalInEnabled, digitalOutEnabled, extraADCChannel);
     std::vector<std::uint32_t> inputs, outputs;
     for (int i = 0; i < std::min(numberOfADCChannels, 16); ++i) {
         if (adcEnabled[i])
@@ -168,11 +166,10 @@ short DD1320_Digitizer::calibrated(int d, short counts) const
 }
 
 void DD1320_Digitizer::convertStimulus(bool *dacSelection, bool *digitalOutEnabled, int samples,
-                                       short **dacArrays, short **digitalArrays, short *digitalLevels,
-                                       short *output)
+    short **dacArrays, short **digitalArrays, short *digitalLevels, short *output)
 {
-    Digitizer::convertStimulus(dacSelection, digitalOutEnabled, samples, dacArrays, digitalArrays,
-                               digitalLevels, output);
+    Digitizer::convertStimulus(
+        dacSelection, digitalOutEnabled, samples, dacArrays, digitalArrays, digitalLevels, output);
     const std::int64_t seq = std::max(sequenceSize, 0);
     if (samples < 1 || seq == 0 || !currentDevice)
         return;
@@ -206,7 +203,8 @@ int DD1320_Digitizer::readAll(int count, short *values)
     int done = 0;
     while (done < count) {
         int got = 0;
-        const int result = Digidata_ReadFIFOWhenAvailable(currentDevice, count - done, values + done, got, abort);
+        const int result = Digidata_ReadFIFOWhenAvailable(
+            currentDevice, count - done, values + done, got, abort);
         if (result != 0)
             return result;
         done += std::clamp(got, 0, count - done);
@@ -216,7 +214,8 @@ int DD1320_Digitizer::readAll(int count, short *values)
 
 void DD1320_Digitizer::restore()
 {
-    Digidata_SetSequence(currentDevice, std::clamp(sequenceSize, 0, int(std::size(sequenceTable))), sequenceTable);
+    Digidata_SetSequence(
+        currentDevice, std::clamp(sequenceSize, 0, int(std::size(sequenceTable))), sequenceTable);
     Digidata_SetSamplingInterval(currentDevice, sampleInterval);
 }
 
@@ -283,7 +282,8 @@ void DD1320_Digitizer::acquireSingleTrace(int samples, double &time, short *data
     while (read < samples) {
         if (sent < samples && free > 0) {
             const std::int64_t more = std::min<std::int64_t>(free, samples - sent);
-            if ((result = Digidata_WriteFIFO(device, int(more * seq), stimulus + sent * seq)) != 0) {
+            if ((result = Digidata_WriteFIFO(device, int(more * seq), stimulus + sent * seq))
+                != 0) {
                 Digidata_Stop(device);
                 reportSweepError("Digidata_WriteFIFO", result);
                 return;
@@ -292,7 +292,8 @@ void DD1320_Digitizer::acquireSingleTrace(int samples, double &time, short *data
             free -= more;
         }
         int got = 0;
-        result = Digidata_ReadFIFOWhenAvailable(device, int((samples - read) * seq), data + read * seq, got, abort);
+        result = Digidata_ReadFIFOWhenAvailable(
+            device, int((samples - read) * seq), data + read * seq, got, abort);
         if (result == kAborted) {
             Digidata_Stop(device);
             time = -2.0;
@@ -314,7 +315,7 @@ void DD1320_Digitizer::acquireSingleTrace(int samples, double &time, short *data
 }
 
 void DD1320_Digitizer::acquireTriggeredTrace(int samples, double &time, int preTriggerSamples,
-                                             int triggerPosition, int threshold, int slopePoints, short *data)
+    int triggerPosition, int threshold, int slopePoints, short *data)
 {
     time = -3.0;
     externalTrigger = false;
@@ -368,8 +369,8 @@ void DD1320_Digitizer::acquireTriggeredTrace(int samples, double &time, int preT
             position = 0;
         int crossing = 0;
         if (thresholdCrossing(threshold, slopeMode, points, rising, triggerPosition, samples,
-                              int(std::clamp<std::int64_t>(preTriggerSamples + position, INT32_MIN, INT32_MAX)),
-                              buffer.data(), &crossing)) {
+                int(std::clamp<std::int64_t>(preTriggerSamples + position, INT32_MIN, INT32_MAX)),
+                buffer.data(), &crossing)) {
             const double taken = getCurrentTime();
             Digidata_Stop(device);
             std::int64_t first = (std::int64_t(crossing) - preTriggerSamples) % ring;
@@ -377,7 +378,8 @@ void DD1320_Digitizer::acquireTriggeredTrace(int samples, double &time, int preT
                 first += ring;
             for (std::int64_t k = 0; k < samples; ++k) {
                 const std::int64_t from = (first + k) % ring;
-                std::memcpy(data + k * seq, buffer.data() + from * seq, std::size_t(seq) * sizeof(short));
+                std::memcpy(
+                    data + k * seq, buffer.data() + from * seq, std::size_t(seq) * sizeof(short));
             }
             time = taken / 1e6;
             return;
@@ -385,7 +387,8 @@ void DD1320_Digitizer::acquireTriggeredTrace(int samples, double &time, int preT
     }
 }
 
-void DD1320_Digitizer::acquireContinuous(int totalSamples, int stimulusSamples, double &time, short *stimulus)
+void DD1320_Digitizer::acquireContinuous(
+    int totalSamples, int stimulusSamples, double &time, short *stimulus)
 {
     continuousTotal = std::max(totalSamples, 0);
     stimulusLength = stimulusSamples > 0 ? stimulusSamples : 1000;
@@ -409,7 +412,8 @@ void DD1320_Digitizer::acquireContinuous(int totalSamples, int stimulusSamples, 
     }
     Digidata_SetTriggerMode(device, mode);
     if (continuousTotal > 0)
-        Digidata_SetAcquistionStopMode(device, 1, true, std::int32_t(std::int64_t(continuousTotal) * seq));
+        Digidata_SetAcquistionStopMode(
+            device, 1, true, std::int32_t(std::int64_t(continuousTotal) * seq));
     else
         Digidata_SetAcquistionStopMode(device, 1, false, 0);
     if (Digidata_InitializeAcquisition(device) != 0)
@@ -419,9 +423,12 @@ void DD1320_Digitizer::acquireContinuous(int totalSamples, int stimulusSamples, 
     std::int64_t sent = 0;
     std::int64_t position = 0;
     if (stimulusSamples > 0) {
-        const std::int64_t limit = continuousTotal > 0 ? std::min<std::int64_t>(free, std::int64_t(continuousTotal) + 100) : free;
+        const std::int64_t limit = continuousTotal > 0
+            ? std::min<std::int64_t>(free, std::int64_t(continuousTotal) + 100)
+            : free;
         while (sent < limit) {
-            const std::int64_t part = std::min<std::int64_t>(stimulusLength - position, limit - sent);
+            const std::int64_t part
+                = std::min<std::int64_t>(stimulusLength - position, limit - sent);
             if (Digidata_WriteFIFO(device, int(part * seq), stimulus + position * seq) != 0)
                 return;
             sent += part;
@@ -452,10 +459,13 @@ void DD1320_Digitizer::updateContinuous(int &newSamples, short *data, int capaci
     while (fifoFree > 0) {
         std::int64_t part = std::min(fifoFree, stimulusLength - stimulusPosition);
         if (continuousTotal > 0)
-            part = std::min<std::int64_t>(part, std::int64_t(continuousTotal) - continuousDelivered);
+            part
+                = std::min<std::int64_t>(part, std::int64_t(continuousTotal) - continuousDelivered);
         if (part <= 0)
             break;
-        if (Digidata_WriteFIFO(device, int(part * seq), stimulus + std::int64_t(stimulusPosition) * seq) != 0)
+        if (Digidata_WriteFIFO(
+                device, int(part * seq), stimulus + std::int64_t(stimulusPosition) * seq)
+            != 0)
             return;
         continuousDelivered += int(part);
         stimulusPosition += int(part);
@@ -496,8 +506,8 @@ bool DD1320_Digitizer::runImmediate(std::uint32_t entry, short *values, bool wit
     Digidata_SetSamplingInterval(device, kImmediateTicks);
     Digidata_SetAcquistionStopMode(device, 1, true, kImmediateValues);
     bool done = Digidata_InitializeAcquisition(device) == 0
-                && (!withOutput || Digidata_WriteFIFO(device, kImmediateValues, values) == 0)
-                && Digidata_Start(device, withOutput) == 0 && readAll(kImmediateValues, values) == 0;
+        && (!withOutput || Digidata_WriteFIFO(device, kImmediateValues, values) == 0)
+        && Digidata_Start(device, withOutput) == 0 && readAll(kImmediateValues, values) == 0;
     Digidata_Stop(device);
     Digidata_InitializeAcquisition(device);
     restore();
@@ -570,7 +580,8 @@ void DD1320_Digitizer::setOutputLevels(double time, short *dacLevels, short *dig
     Digidata_SetTriggerMode(device, 0);
     Digidata_SetSamplingInterval(device, kImmediateTicks);
     Digidata_SetAcquistionStopMode(device, 0, true, count);
-    if (Digidata_InitializeAcquisition(device) == 0 && Digidata_WriteFIFO(device, count, values.data()) == 0) {
+    if (Digidata_InitializeAcquisition(device) == 0
+        && Digidata_WriteFIFO(device, count, values.data()) == 0) {
         if (time > 0.0) {
             double target = time * 1e6;
             waitForTriggerTime(target);

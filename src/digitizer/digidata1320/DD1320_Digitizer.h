@@ -20,12 +20,13 @@ public:
     ~DD1320_Digitizer() override;
 
     int initializeDigitizer(int deviceIndex) override;
-    void setSampleRateAndChannels(double &rate, bool *adcEnabled, bool *dacEnabled, bool *digitalInEnabled,
-                                  bool *digitalOutEnabled, int extraADCChannel) override;
+    void setSampleRateAndChannels(double &rate, bool *adcEnabled, bool *dacEnabled,
+        bool *digitalInEnabled, bool *digitalOutEnabled, int extraADCChannel) override;
     void acquireSingleTrace(int samples, double &time, short *data, short *stimulus) override;
-    void acquireTriggeredTrace(int samples, double &time, int preTriggerSamples, int triggerPosition,
-                               int threshold, int slopePoints, short *data) override;
-    void acquireContinuous(int totalSamples, int stimulusSamples, double &time, short *stimulus) override;
+    void acquireTriggeredTrace(int samples, double &time, int preTriggerSamples,
+        int triggerPosition, int threshold, int slopePoints, short *data) override;
+    void acquireContinuous(
+        int totalSamples, int stimulusSamples, double &time, short *stimulus) override;
     void updateContinuous(int &newSamples, short *data, int capacity, short *stimulus) override;
     void stopContinuous() override;
     void setOutputLevels(double time, short *dacLevels, short *digitalLevels) override;
@@ -34,7 +35,7 @@ public:
     void readTelegraphChannel(int channel, double &volts) override;
     void readTTLInputs(short *bits) override;
     void convertStimulus(bool *dacEnabled, bool *digitalOutEnabled, int samples, short **dacArrays,
-                         short **digitalArrays, short *digitalLevels, short *output) override;
+        short **digitalArrays, short *digitalLevels, short *output) override;
 
     // Lists the first Digidata found; count and table as for the other kinds.
     void searchForDigidata1320Digitizers(int &count, DigitizerDescription *table);

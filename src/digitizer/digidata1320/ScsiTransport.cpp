@@ -23,8 +23,7 @@ std::map<QString, OpenDevice> &openDevices()
 
 SharedScsiTransport::SharedScsiTransport(std::shared_ptr<ScsiTransport> device)
     : m_device(std::move(device))
-{
-}
+{ }
 
 SharedScsiTransport::~SharedScsiTransport() { SharedScsiTransport::close(); }
 
@@ -62,14 +61,14 @@ std::uint32_t SharedScsiTransport::open(const QString *path)
     return 0;
 }
 
-std::uint32_t SharedScsiTransport::execute(const std::uint8_t *command, int commandLength, void *buffer,
-                                           std::uint32_t &transferCount, ScsiDirection direction,
-                                           std::uint32_t timeoutMs, std::uint8_t *sense, int senseLength)
+std::uint32_t SharedScsiTransport::execute(const std::uint8_t *command, int commandLength,
+    void *buffer, std::uint32_t &transferCount, ScsiDirection direction, std::uint32_t timeoutMs,
+    std::uint8_t *sense, int senseLength)
 {
     if (!m_open)
         return kNoContext;
-    return m_open->execute(command, commandLength, buffer, transferCount, direction, timeoutMs, sense,
-                           senseLength);
+    return m_open->execute(
+        command, commandLength, buffer, transferCount, direction, timeoutMs, sense, senseLength);
 }
 
 void SharedScsiTransport::close()
@@ -92,7 +91,7 @@ void SharedScsiTransport::release()
     // A device object another opener still uses keeps its context.
     const auto &table = openDevices();
     const bool inUse = std::any_of(table.begin(), table.end(),
-                                   [this](const auto &entry) { return entry.second.handle == m_device; });
+        [this](const auto &entry) { return entry.second.handle == m_device; });
     if (m_device && !inUse)
         m_device->release();
 }

@@ -14,7 +14,7 @@ enum class ScsiDirection { None, FromDevice, ToDevice };
 // A processor-type device the transport can open.
 struct ScsiDeviceInfo
 {
-    QString path;     // what open() takes, e.g. /dev/sg3
+    QString path; // what open() takes, e.g. /dev/sg3
     QByteArray model; // product identification as the system reports it (may be empty)
     int bus = 0;
     int target = 0;
@@ -27,8 +27,9 @@ public:
     static constexpr std::uint32_t kMissingArgument = 0xE00002CD;
     static constexpr std::uint32_t kNoDevice = 0xE00002C0;
     static constexpr std::uint32_t kNoContext = 0xE00002BC;
-    static constexpr std::uint32_t kExclusiveAccess = 0xE00002C5; // another program holds the device
-    static constexpr std::uint32_t kIoError = 0xE00002CA;         // the command did not reach the device
+    static constexpr std::uint32_t kExclusiveAccess
+        = 0xE00002C5; // another program holds the device
+    static constexpr std::uint32_t kIoError = 0xE00002CA; // the command did not reach the device
     static constexpr std::uint32_t kTaskGood = 0;
     static constexpr std::uint32_t kCheckCondition = 2;
 
@@ -44,8 +45,9 @@ public:
     // moved. sense: senseLength bytes the device's sense data goes into.
     // Returns the task status (0 good, 2 check condition) or a transport code.
     virtual std::uint32_t execute(const std::uint8_t *command, int commandLength, void *buffer,
-                                  std::uint32_t &transferCount, ScsiDirection direction,
-                                  std::uint32_t timeoutMs, std::uint8_t *sense, int senseLength) = 0;
+        std::uint32_t &transferCount, ScsiDirection direction, std::uint32_t timeoutMs,
+        std::uint8_t *sense, int senseLength)
+        = 0;
     virtual void close() = 0;
     virtual void release() = 0;
 };
@@ -63,8 +65,8 @@ public:
     std::uint32_t createContext() override;
     std::uint32_t open(const QString *path) override;
     std::uint32_t execute(const std::uint8_t *command, int commandLength, void *buffer,
-                          std::uint32_t &transferCount, ScsiDirection direction, std::uint32_t timeoutMs,
-                          std::uint8_t *sense, int senseLength) override;
+        std::uint32_t &transferCount, ScsiDirection direction, std::uint32_t timeoutMs,
+        std::uint8_t *sense, int senseLength) override;
     void close() override;
     void release() override;
 
@@ -73,6 +75,6 @@ public:
 
 private:
     std::shared_ptr<ScsiTransport> m_device; // used to open
-    std::shared_ptr<ScsiTransport> m_open;   // the handle in use, possibly another object's
+    std::shared_ptr<ScsiTransport> m_open; // the handle in use, possibly another object's
     QString m_path;
 };

@@ -28,8 +28,7 @@ QByteArray readSysfsText(const QString &path)
 SgIoTransport::SgIoTransport(QString sysfsRoot, QString deviceRoot)
     : m_sysfsRoot(std::move(sysfsRoot))
     , m_deviceRoot(std::move(deviceRoot))
-{
-}
+{ }
 
 SgIoTransport::~SgIoTransport() { SgIoTransport::close(); }
 
@@ -49,14 +48,16 @@ std::vector<ScsiDeviceInfo> SgIoTransport::devices()
         info.path = m_deviceRoot + QLatin1Char('/') + name;
         info.model = readSysfsText(base + QStringLiteral("/model"));
         // The device link ends in host:channel:target:lun.
-        const QStringList address = QFileInfo(QFileInfo(base).canonicalFilePath()).fileName().split(QLatin1Char(':'));
+        const QStringList address
+            = QFileInfo(QFileInfo(base).canonicalFilePath()).fileName().split(QLatin1Char(':'));
         if (address.size() == 4) {
             info.bus = address[1].toInt();
             info.target = address[2].toInt();
         }
         found.emplace_back(match.captured(1).toInt(), info);
     }
-    std::sort(found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
+    std::sort(
+        found.begin(), found.end(), [](const auto &a, const auto &b) { return a.first < b.first; });
     std::vector<ScsiDeviceInfo> result;
     for (auto &entry : found)
         result.push_back(std::move(entry.second));
@@ -78,7 +79,8 @@ std::uint32_t SgIoTransport::open(const QString *path)
     const int fd = ::open(name.constData(), O_RDWR | O_EXCL | O_CLOEXEC);
     if (fd < 0) {
         const int error = errno;
-        const std::uint32_t code = error == ENOENT || error == ENODEV || error == ENXIO ? kNoDevice : kExclusiveAccess;
+        const std::uint32_t code
+            = error == ENOENT || error == ENODEV || error == ENXIO ? kNoDevice : kExclusiveAccess;
         std::fprintf(stderr, "ObtainExclusiveAccess failed. ( 0x%08x )\n", code);
         std::fprintf(stderr, "%s: %s\n", name.constData(), std::strerror(error));
         return code;
@@ -87,9 +89,9 @@ std::uint32_t SgIoTransport::open(const QString *path)
     return 0;
 }
 
-sg_io_hdr_t SgIoTransport::makeHeader(const std::uint8_t *command, void *buffer, std::uint32_t length,
-                                      ScsiDirection direction, std::uint32_t timeoutMs, std::uint8_t *sense,
-                                      int senseLength)
+sg_io_hdr_t SgIoTransport::makeHeader(const std::uint8_t *command, void *buffer,
+    std::uint32_t length, ScsiDirection direction, std::uint32_t timeoutMs, std::uint8_t *sense,
+    int senseLength)
 {
     sg_io_hdr_t header;
     std::memset(&header, 0, sizeof header);
@@ -102,7 +104,8 @@ sg_io_hdr_t SgIoTransport::makeHeader(const std::uint8_t *command, void *buffer,
     if (direction == ScsiDirection::None || length == 0 || !buffer) {
         header.dxfer_direction = SG_DXFER_NONE;
     } else {
-        header.dxfer_direction = direction == ScsiDirection::FromDevice ? SG_DXFER_FROM_DEV : SG_DXFER_TO_DEV;
+        header.dxfer_direction
+            = direction == ScsiDirection::FromDevice ? SG_DXFER_FROM_DEV : SG_DXFER_TO_DEV;
         header.dxfer_len = length;
         header.dxferp = buffer;
     }
@@ -110,14 +113,15 @@ sg_io_hdr_t SgIoTransport::makeHeader(const std::uint8_t *command, void *buffer,
 }
 
 std::uint32_t SgIoTransport::execute(const std::uint8_t *command, int commandLength, void *buffer,
-                                     std::uint32_t &transferCount, ScsiDirection direction,
-                                     std::uint32_t timeoutMs, std::uint8_t *sense, int senseLength)
+    std::uint32_t &transferCount, ScsiDirection direction, std::uint32_t timeoutMs,
+    std::uint8_t *sense, int senseLength)
 {
     if (!m_context || m_fd < 0 || !command || commandLength != 6) {
         transferCount = 0;
         return kNoContext;
     }
-    sg_io_hdr_t header = makeHeader(command, buffer, transferCount, direction, timeoutMs, sense, senseLength);
+    sg_io_hdr_t header
+        = makeHeader(command, buffer, transferCount, direction, timeoutMs, sense, senseLength);
     if (::ioctl(m_fd, SG_IO, &header) < 0) {
         std::fprintf(stderr, "Error executing task. ( 0x%08x )\n", kIoError);
         transferCount = 0;
