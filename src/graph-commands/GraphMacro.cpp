@@ -4,6 +4,7 @@
 #include "framework/FourCharCode.h"
 #include "framework/WindowManager.h"
 #include "framework/WindowManagerApplication.h"
+#include "graph-commands/DigidataKindStep.h"
 #include "graph-commands/GraphDocumentAnalyzer.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/GraphViewHost.h"
@@ -23,6 +24,7 @@ GraphMacro::GraphMacro()
     shortArrayExpected = tr("\"short\" array variable expected");
     intArrayExpected = tr("\"int\" array variable expected");
     acquisitionGlobalMissing = tr("Acquisition global %1 is missing or of the wrong kind");
+    setDigitizerKindStep(std::make_unique<DigidataKindStep>());
 }
 
 GraphMacro::~GraphMacro()
