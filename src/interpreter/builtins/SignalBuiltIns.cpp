@@ -47,7 +47,7 @@ Variable *asDoubleArray(Macro &m, const ArrayArgument &argument)
     Variable *v = variableOf(m, argument);
     if (!v)
         return nullptr;
-    if (!v->convertToDoubleArray()) {
+    if (!builtIns::becomeDoubleArray(*v)) {
         reportNoMemory(m);
         return nullptr;
     }
@@ -189,33 +189,31 @@ void Macro::DoBoxCarFilter()
         MacroError(message(Msg::NumericArrayExpressionExpected), false);
         return;
     }
-    std::vector<double> x;
-    const bool copied = copyValues(source, x, false);
-    source.deleteArray();
-    if (!copied) {
-        reportNoMemory(*this);
+    const qint64 n = source.size();
+    if (width < 1 || width > n) {
+        source.deleteArray();
         return;
     }
-    const qint64 n = qint64(x.size());
-    if (width < 1 || width > n)
-        return;
-    std::vector<double> y;
-    try {
-        y.resize(x.size());
-    } catch (const std::bad_alloc &) {
-        reportNoMemory(*this);
-        return;
+    // A double source is read where it is, unless the destination shares it.
+    std::vector<double> copy;
+    const double *x = source.doubleData();
+    if (!x || source.value.bits == destinationArgument.view.value.bits) {
+        const bool copied = copyValues(source, copy, false);
+        x = copy.data();
+        if (!copied || qint64(copy.size()) != n) {
+            source.deleteArray();
+            reportNoMemory(*this);
+            return;
+        }
     }
-    signalCores::boxCarFilter(x.data(), n, width, y.data());
     Variable *destination = asDoubleArray(*this, destinationArgument);
-    if (!destination)
-        return;
-    if (!builtIns::resizeKeeping(*destination, n)) {
+    if (destination && !builtIns::resizeKeeping(*destination, n)) {
         reportNoMemory(*this);
-        return;
+        destination = nullptr;
     }
-    if (double *d = destination->doubleData())
-        std::copy(y.begin(), y.end(), d);
+    if (destination && destination->doubleData())
+        signalCores::boxCarFilter(x, n, width, destination->doubleData());
+    source.deleteArray();
 }
 
 void Macro::DoConvolve()

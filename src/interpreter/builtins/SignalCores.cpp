@@ -59,6 +59,15 @@ void correlate(const double *x, qint64 n, const double *kernel, qint64 taps, qin
         std::fill(out, out + outCount, 0.0);
         return;
     }
+    // A kernel much wider than the data: the weights of the taps before and
+    // after it come from running sums rather than tap by tap.
+    std::vector<double> before;
+    if (taps > 2 * n) {
+        before.resize(std::size_t(taps) + 1);
+        before[0] = 0.0;
+        for (qint64 k = 0; k < taps; ++k)
+            before[std::size_t(k + 1)] = before[std::size_t(k)] + kernel[k];
+    }
     for (qint64 j = 0; j < outCount; ++j) {
         const qint64 first = j + shift; // the data index of kernel[0]
         if (first >= 0 && first + taps <= n) {
@@ -73,12 +82,20 @@ void correlate(const double *x, qint64 n, const double *kernel, qint64 taps, qin
         const qint64 low = std::clamp<qint64>(-first, 0, taps);
         const qint64 high = std::clamp<qint64>(n - first, low, taps);
         double s = 0.0;
-        for (qint64 k = 0; k < low; ++k)
-            s += kernel[k] * x[0];
+        if (before.empty()) {
+            for (qint64 k = 0; k < low; ++k)
+                s += kernel[k] * x[0];
+        } else {
+            s += before[std::size_t(low)] * x[0];
+        }
         for (qint64 k = low; k < high; ++k)
             s += kernel[k] * x[first + k];
-        for (qint64 k = high; k < taps; ++k)
-            s += kernel[k] * x[n - 1];
+        if (before.empty()) {
+            for (qint64 k = high; k < taps; ++k)
+                s += kernel[k] * x[n - 1];
+        } else {
+            s += (before[std::size_t(taps)] - before[std::size_t(high)]) * x[n - 1];
+        }
         out[j] = s;
     }
 }

@@ -89,34 +89,34 @@ bool copyValues(const Variable &v, std::vector<double> &values, bool samples)
     }
 }
 
+bool becomeDoubleArray(Variable &v)
+{
+    if (v.type.code == VariableType::DoubleArray)
+        return true;
+    const bool numeric
+        = v.type.code >= VariableType::ShortArray && v.type.code <= VariableType::ScaledShortArray;
+    if (numeric && v.size() > 0)
+        return v.convertToDoubleArray();
+    // No elements to convert (or none that convert): an empty double array.
+    Variable fresh(VariableType::DoubleArray, 0);
+    if (!fresh.value.doubleArray)
+        return false;
+    fresh.dimensionCount = v.dimensionCount;
+    for (int k = 0; k < 6; ++k)
+        fresh.dimensionSizes[k] = v.dimensionSizes[k];
+    v.deleteArray();
+    v = fresh;
+    return true;
+}
+
 bool makeDoubleArray(Variable &v, qint64 rows, qint64 columns, bool twoDimensional)
 {
     constexpr qint64 most = std::numeric_limits<qint32>::max();
     if (rows < 0 || columns < 0 || rows > most || columns > most || rows * columns > most)
         return false;
     const qint64 total = rows * columns;
-    if (v.type.code != VariableType::DoubleArray) {
-        Variable converted = v;
-        converted.reference = false;
-        if (v.type.code >= VariableType::ShortArray
-            && v.type.code <= VariableType::ScaledShortArray) {
-            // converted from a copy, so that a failure leaves the variable as it was
-            converted.reference = true;
-            if (!converted.convertToDoubleArray())
-                return false;
-        } else {
-            converted = Variable(VariableType::DoubleArray, 0);
-            if (converted.memoryError())
-                return false;
-        }
-        Variable old = v;
-        v = converted;
-        v.reference = false;
-        v.dimensionCount = old.dimensionCount;
-        for (int k = 0; k < 6; ++k)
-            v.dimensionSizes[k] = old.dimensionSizes[k];
-        old.deleteArray();
-    }
+    if (!becomeDoubleArray(v))
+        return false;
     const qint32 dimensions = v.dimensionCount;
     v.dimensionCount = 1;
     if (!resizeKeeping(v, total)) {

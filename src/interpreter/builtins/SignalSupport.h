@@ -56,6 +56,11 @@ Variable *variableOf(Macro &m, const ArrayArgument &argument);
 // gives its stored samples. False when the copy cannot be had.
 bool copyValues(const Variable &v, std::vector<double> &values, bool samples);
 
+// Makes an array variable a double array, keeping its values; an array
+// without elements (or of strings) becomes an empty one. False, with the
+// variable unchanged, when the storage cannot be had.
+bool becomeDoubleArray(Variable &v);
+
 // Makes an array variable a double array of columns elements, or of
 // [rows][columns] when twoDimensional, keeping its elements where they fit
 // and zeroing new ones. False, with the array unchanged, when the storage

@@ -96,6 +96,19 @@ private slots:
         QCOMPARE(r.elementsOf("o2"), (Values { 0, -1, -1 }));
     }
 
+    // Empty data: empty double traces.
+    void emptyData()
+    {
+        ProgramRunner r;
+        QCOMPARE(r.run(QStringLiteral("int d[0];\ndouble t[3];\nshort o1[2];\nint "
+                                      "o2[0];\nFixedEventDetection(d, t, o1, o2);\n")),
+            QString());
+        QCOMPARE(r.kindOf("o1"), 7);
+        QCOMPARE(r.kindOf("o2"), 7);
+        QCOMPARE(r.elementsOf("o1"), Values());
+        QCOMPARE(r.elementsOf("o2"), Values());
+    }
+
     // Scaled copies of the template in deterministic noise: the criterion
     // peaks at each copy's position plus the template's peak.
     void scaledTemplateFindsEachCopy()

@@ -140,6 +140,12 @@ private slots:
                 + "double r[2];\ndouble q[2];\nConvolve(k, 2147483647, s, r);\nConvolve(k, "
                   "-2147483647, s, q);\nr[1] = q[1];\n" << 7
                                                        << Values { 10, 2 } << 0.0;
+        QTest::newRow("convolve into an empty array")
+            << signal + arrayOf("double", "k", { 1 }) + "int r[0];\nConvolve(k, 0, s, r);\n"
+            << 7 << Values {} << 0.0;
+        QTest::newRow("general filter of empty data")
+            << arrayOf("double", "k", { 1 }) + "short d[0];\nint r[2];\nGeneralFilter(k, d, r);\n"
+            << 7 << Values {} << 0.0;
         QTest::newRow("box-car of 1 to 10")
             << arrayOf("int", "s", kOneToTen) + "short r[2];\nBoxCarFilter(s, r, 3);\n"
             << 7 << Values { 2, 2, 3, 4, 5, 6, 7, 8, 8, 8 } << 1e-12;
