@@ -57,6 +57,24 @@ Variable *variableOf(Macro &m, const ArrayArgument &argument)
     return holder.arrayListElement(unsigned(argument.listIndex));
 }
 
+bool refreshArgument(Macro &m, ArrayArgument &a)
+{
+    const Variable *v = variableOf(m, a);
+    const bool accepted = v
+        && (a.anyKind ? v->type.code >= VariableType::ShortArray
+                    && v->type.code <= VariableType::StringArray
+                      : v->isNumericArray());
+    if (!accepted) {
+        m.MacroError(
+            m.message(a.anyKind ? Msg::ArrayVariableExpected : Msg::NumericArrayVariableExpected),
+            true);
+        return false;
+    }
+    a.view = *v;
+    a.view.reference = true;
+    return true;
+}
+
 bool copyValues(const Variable &v, std::vector<double> &values, bool samples)
 {
     try {

@@ -36,6 +36,16 @@ inline void readArgument(Macro &m, double &x) { m.GetNumber(x); }
 inline void readArgument(Macro &m, int &x) { m.GetInt(x); }
 inline void readArgument(Macro &m, bool &x) { m.GetBool(x); }
 
+// After the last argument: an array argument's view taken again, since a
+// later argument's expression may have changed the variable; false, with
+// the reader's message, when it is no longer an array of the kind read.
+bool refreshArgument(Macro &m, ArrayArgument &a);
+template<typename T>
+bool refreshArgument(Macro &, T &)
+{
+    return true;
+}
+
 // Reads "(", the arguments in order separated by ",", and ")"; false after
 // an error.
 template<typename First, typename... Rest>
@@ -45,7 +55,8 @@ bool readArguments(Macro &m, First &first, Rest &...rest)
     readArgument(m, first);
     ((m.GetComma(), readArgument(m, rest)), ...);
     m.GetRightParen();
-    return m.currentCode != Token::Aborted;
+    return m.currentCode != Token::Aborted && refreshArgument(m, first)
+        && (refreshArgument(m, rest) && ...);
 }
 
 // The program's variable of an argument; null when it is gone. Valid until

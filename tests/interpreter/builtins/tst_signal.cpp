@@ -100,6 +100,10 @@ private slots:
         QTest::newRow("median far wider than the data")
             << arrayOf("int", "r", { 1, 9, 2, 8, 3 }) + "MedianFilter(r, 101);\n"
             << 5 << Values { 1, 2, 3, 3, 3 } << 0.0;
+        QTest::newRow("array made again while the width is read")
+            << "double r[5];\nFillArray(r, 1, 1);\ndouble f() { NewDoubleArray(r, 3); r[0] = 7; "
+               "return 3; }\nMedianFilter(r, f());\n"
+            << 7 << Values { 7, 0, 0 } << 0.0;
         QTest::newRow("high-pass of a constant")
             << arrayOf("short", "r", { 4, 4, 4 }) + "HighPassFilter(r, 0.3, 1);\n"
             << 7 << Values { 0, 0, 0 } << 0.0;
