@@ -96,6 +96,27 @@ private slots:
         QCOMPARE(r.elementsOf("o2"), (Values { 0, -1, -1 }));
     }
 
+    // Constant data fits any template exactly: the sentinels; a template of
+    // zeros gives no numbers.
+    void degenerateTemplatesAndData()
+    {
+        ProgramRunner r;
+        QCOMPARE(
+            r.run(QStringLiteral(
+                "int d[8];\nint t[3];\nint z[3];\ndouble o1[1];\ndouble o2[1];\ndouble n1[1];\n"
+                "double n2[1];\nSetArray(d, 4);\nt[1] = 2;\nt[2] = 1;\n"
+                "EventDetection(d, t, o1, o2);\nEventDetection(d, z, n1, n2);\n")),
+            QString());
+        // p = 1: windows 0 .. 4 land at 1 .. 5
+        QCOMPARE(
+            r.elementsOf("o1"), (Values { 0, 1000000, 1000000, 1000000, 1000000, 1000000, 0, 0 }));
+        QCOMPARE(r.elementsOf("o2"), Values(8, 0.0));
+        const Values n1 = r.elementsOf("n1");
+        QCOMPARE(n1.size(), 8);
+        for (int i = 0; i < 5; ++i)
+            QVERIFY(std::isnan(n1[i]));
+    }
+
     // Empty data: empty double traces.
     void emptyData()
     {
