@@ -220,6 +220,11 @@ private slots:
             << "int a[4]; v = 0;\n"
                "for (i = 1; i <= 8; i++) { SetBit(v, i * 3, 1); FillArray(a, v, i); GetByte(v, 2, b); for (j = 0; j < 4; j++) a[0] = a[0] + b + a[j]; }\n"
                "v\na[0]\nb\n";
+        QTest::newRow("filters and a shortening decimation read by element")
+            << "short a[12]; s = 0;\n"
+               "for (i = 0; i < 3; i++) { FillArray(a, i * 7, 3); GaussianFilter(a, 0.25, 1); MedianFilter(a, 3); DecimateArray(a, 0, 2, i == 1);\n"
+               "  n = arraysize(a); for (j = 0; j < n; j++) s = s + a[j] * (j + 1); }\n"
+               "s\na[1]\narraysize(a)\n";
     }
 
     void loopsMatchTheTokenPath()
@@ -353,6 +358,12 @@ private slots:
         QTest::newRow("NewDoubleArray turns a global real into an array")
             << "g = 1;\ndouble f(double n) { NewDoubleArray(g, n + 2); g[n] = n * 2; return g[n] + arraysize(g); }\n"
                "for (i = 0; i < 3; i++) r = f(i);\nr\ng[2]\n"
+            << -1 << "";
+        QTest::newRow("EventDetection inside a function body")
+            << "double d[40]; double t[4]; double o1[1]; double o2[1];\nFillArray(t, 1, 1);\n"
+               "for (i = 0; i < 40; i++) d[i] = i * 0.1;\nd[20] = 5;\n"
+               "double f(double k) { EventDetection(d, t, o1, o2); for (j = 0; j < 4; j++) t[j] = t[j] * 1.5 - j; return o1[k] + o2[k]; }\n"
+               "for (i = 0; i < 3; i++) r = f(i + 18);\ns = 0;\nfor (i = 0; i < 40; i++) s = s + o1[i] * i;\nr\ns\no1[21]\n"
             << -1 << "";
         QTest::newRow("Minimize of a function whose body runs typed")
             << "double f(double x) { double t; t = x - 3; for (j = 0; j < 2; j++) t = t * 1; return t * t + 1; }\n"

@@ -125,6 +125,21 @@ const QSet<QString> &workingNames()
         QStringLiteral("MultiLineStringToStringArray"),
         QStringLiteral("GetDate"),
         QStringLiteral("GetTime"),
+        QStringLiteral("DecimateArray"),
+        QStringLiteral("SmoothedFirstDerivative"),
+        QStringLiteral("CovarianceArray"),
+        QStringLiteral("BoxCarFilter"),
+        QStringLiteral("GaussianFilter"),
+        QStringLiteral("GeneralFilter"),
+        QStringLiteral("HighPassFilter"),
+        QStringLiteral("Convolve"),
+        QStringLiteral("ResampleArray"),
+        QStringLiteral("MedianFilter"),
+        QStringLiteral("EventDetection"),
+        QStringLiteral("FixedEventDetection"),
+        QStringLiteral("FindTemplateEvents"),
+        QStringLiteral("FindEvents"),
+        QStringLiteral("CorrelatedEventDetection"),
     };
     return names;
 }
