@@ -19,6 +19,7 @@ const QSet<QString> &workingNames()
     static const QSet<QString> names = {
         // commands
         QStringLiteral("print"),
+        QStringLiteral("stats"),
         QStringLiteral("Write"),
         QStringLiteral("printf"),
         QStringLiteral("WriteLn"),
@@ -125,6 +126,20 @@ const QSet<QString> &workingNames()
         QStringLiteral("MultiLineStringToStringArray"),
         QStringLiteral("GetDate"),
         QStringLiteral("GetTime"),
+        QStringLiteral("sum"),
+        QStringLiteral("mean"),
+        QStringLiteral("av"),
+        QStringLiteral("variance"),
+        QStringLiteral("sd"),
+        QStringLiteral("stddev"),
+        QStringLiteral("standarddeviation"),
+        QStringLiteral("sem"),
+        QStringLiteral("stderr"),
+        QStringLiteral("standarderror"),
+        QStringLiteral("sumofsquares"),
+        QStringLiteral("correlationcoefficient"),
+        QStringLiteral("min"),
+        QStringLiteral("max"),
     };
     return names;
 }

@@ -41,7 +41,6 @@ void Macro::DoAlert() { notAvailableYet(); }
 void Macro::DoChoiceDialog() { notAvailableYet(); }
 void Macro::DoVariableDialog() { notAvailableYet(); }
 void Macro::DoRadioDialog() { notAvailableYet(); }
-void Macro::DoArrayStats() { notAvailableYet(); }
 void Macro::DoMergeArrays() { notAvailableYet(); }
 void Macro::DoConcatArrays() { notAvailableYet(); }
 void Macro::DoDecimateArray() { notAvailableYet(); }
@@ -149,9 +148,6 @@ void Macro::DoReadText(bool read)
 }
 
 // ---- functions ----
-Variable Macro::DoSumArray() { return notAvailableYetValue(); }
-Variable Macro::DoArrayFunction() { return notAvailableYetValue(); }
-Variable Macro::CalcCorrelationCoefficient() { return notAvailableYetValue(); }
 Variable Macro::DoCopyArray() { return notAvailableYetValue(); }
 Variable Macro::DoCombineArrays() { return notAvailableYetValue(); }
 Variable Macro::DoEndOfFile() { return notAvailableYetValue(); }
