@@ -212,6 +212,11 @@ private slots:
                "for (i = 0; i < 6; i++) { t = Concat(t, NumToString(i * 1.5)); SetArraySize(a, i + 2); a[i + 1] = Length(t) + Find(\"3\", t);\n"
                "  for (j = 0; j < i + 2; j++) s = s + a[j] * j; }\n"
                "s\na[6]\nt\nCopy(t, 2, 3)\n";
+        QTest::newRow("statistics and a power spectrum read by element")
+            << "short a[8]; s = 0;\n"
+               "for (i = 0; i < 3; i++) { FillArray(a, i, 1); s = s + sd(a) + mean(a, 2, 5); PowerSpectrum(a); n = arraysize(a);\n"
+               "  for (j = 0; j < n; j++) s = s + a[j] / 1000; NewShortArray(a, 8); }\n"
+               "s\narraysize(a)\n";
         QTest::newRow("an array made a different kind inside the loop")
             << "double a[3]; s = 0;\n"
                "for (i = 0; i < 4; i++) { for (j = 0; j < 3; j++) { a[j] = a[j] + 1.5; s = s + a[j]; } if (i == 1) NewShortArray(a, 3); if (i == 2) NewBoolArray(a, 2); }\n"
@@ -353,6 +358,11 @@ private slots:
         QTest::newRow("NewDoubleArray turns a global real into an array")
             << "g = 1;\ndouble f(double n) { NewDoubleArray(g, n + 2); g[n] = n * 2; return g[n] + arraysize(g); }\n"
                "for (i = 0; i < 3; i++) r = f(i);\nr\ng[2]\n"
+            << -1 << "";
+        QTest::newRow("FitLine and max inside a body")
+            << "double x[4]; double y[4];\nFillArray(x, 1, 1);\n"
+               "double f(double k) { double m; FillArray(y, k, k); FitLine(x, y, b, c, r); m = max(y); return b + c + r + m; }\n"
+               "for (i = 0; i < 3; i++) t = f(i + 1);\nt\nb\nc\n"
             << -1 << "";
         QTest::newRow("Minimize of a function whose body runs typed")
             << "double f(double x) { double t; t = x - 3; for (j = 0; j < 2; j++) t = t * 1; return t * t + 1; }\n"
