@@ -364,6 +364,11 @@ private slots:
                "double f(double k) { double m; FillArray(y, k, k); FitLine(x, y, b, c, r); m = max(y); return b + c + r + m; }\n"
                "for (i = 0; i < 3; i++) t = f(i + 1);\nt\nb\nc\n"
             << -1 << "";
+        QTest::newRow("CopyArray assigned inside a body, then read by element")
+            << "double a[5];\nFillArray(a, 1, 1);\n"
+               "double f(double k) { double s; c = CopyArray(a, 1, k); s = 0; for (j = 0; j < k; j++) s = s + c[j]; SortArray(c, 0); return s + c[0]; }\n"
+               "for (i = 1; i < 4; i++) t = f(i);\nt\narraysize(c)\n"
+            << -1 << "";
         QTest::newRow("Minimize of a function whose body runs typed")
             << "double f(double x) { double t; t = x - 3; for (j = 0; j < 2; j++) t = t * 1; return t * t + 1; }\n"
                "for (i = 0; i < 2; i++) { x = 1 + i; Minimize 1e-10 f(x); r = round(x * 1000); }\nr\n"

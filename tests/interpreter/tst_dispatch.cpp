@@ -20,6 +20,23 @@ const QSet<QString> &workingNames()
         // commands
         QStringLiteral("print"),
         QStringLiteral("stats"),
+        QStringLiteral("MergeArrays"),
+        QStringLiteral("ConcatArrays"),
+        QStringLiteral("DeltaArray"),
+        QStringLiteral("GaussianNoiseArray"),
+        QStringLiteral("LnArray"),
+        QStringLiteral("MaxArrayPoint"),
+        QStringLiteral("MinArrayPoint"),
+        QStringLiteral("AbsMaxArrayPoint"),
+        QStringLiteral("RandomArray"),
+        QStringLiteral("ReverseArray"),
+        QStringLiteral("ScaleOffsetArray"),
+        QStringLiteral("SortArray"),
+        QStringLiteral("SqrtArray"),
+        QStringLiteral("SortTwoArrays"),
+        QStringLiteral("ReverseString"),
+        QStringLiteral("ZeroNANs"),
+        QStringLiteral("RandomBinomialArray"),
         QStringLiteral("IncompleteBeta"),
         QStringLiteral("IncompleteGamma"),
         QStringLiteral("Gamma"),
@@ -152,6 +169,8 @@ const QSet<QString> &workingNames()
         QStringLiteral("correlationcoefficient"),
         QStringLiteral("min"),
         QStringLiteral("max"),
+        QStringLiteral("CopyArray"),
+        QStringLiteral("CombineArrays"),
     };
     return names;
 }

@@ -6,6 +6,7 @@
 
 #include "interpreter/ValueKinds.h"
 #include "interpreter/builtins/ArrayStatistics.h"
+#include "interpreter/builtins/InPlaceArrays.h"
 #include "numerics/ChebyshevFit.h"
 #include "numerics/FFT_Engine.h"
 #include "numerics/SpecialFunctions.h"
@@ -18,32 +19,6 @@
 using valueKinds::makeDouble;
 
 namespace {
-
-// An array variable that the built-in rewrites; null after an error, which
-// for a kind other than the numeric ones is "Numeric array variable expected".
-Variable *readInPlaceArray(Macro &m)
-{
-    Variable *array = nullptr;
-    m.GetArrayPointer(array);
-    if (m.currentCode == Token::Aborted)
-        return nullptr;
-    if (!array || !array->isNumericArray()) {
-        m.MacroError(m.message(Msg::NumericArrayVariableExpected), false);
-        return nullptr;
-    }
-    return array;
-}
-
-// Turns an in-place array into a double array; false after reporting that
-// the memory could not be had.
-bool asDoubles(Macro &m, Variable &array)
-{
-    if (array.type.code == VariableType::DoubleArray
-        || (array.convertToDoubleArray() && array.type.code == VariableType::DoubleArray))
-        return true;
-    m.MacroError(m.message(Msg::NotEnoughMemory), true);
-    return false;
-}
 
 double valueAt(Macro &m, const StackLocation &location)
 {
@@ -181,9 +156,9 @@ void Macro::DoGamma()
     GetComma();
     GetNumber(dx);
     GetComma();
-    Variable *array = readInPlaceArray(*this);
+    Variable *array = builtIns::readInPlaceArray(*this);
     GetRightParen();
-    if (currentCode == Token::Aborted || !array || !asDoubles(*this, *array))
+    if (currentCode == Token::Aborted || !array || !builtIns::asDoubles(*this, *array))
         return;
     double *y = array->doubleData();
     const qint64 n = y ? qint64(array->size()) : 0;
@@ -222,14 +197,14 @@ void Macro::DoBinomial()
     GetComma();
     GetNumber(dx);
     GetComma();
-    Variable *xArray = readInPlaceArray(*this);
+    Variable *xArray = builtIns::readInPlaceArray(*this);
     GetComma();
-    Variable *yArray = readInPlaceArray(*this);
+    Variable *yArray = builtIns::readInPlaceArray(*this);
     GetRightParen();
     if (currentCode == Token::Aborted || !xArray || !yArray || xArray->size() != yArray->size()
         || xArray->size() == 0)
         return;
-    if (!asDoubles(*this, *xArray) || !asDoubles(*this, *yArray))
+    if (!builtIns::asDoubles(*this, *xArray) || !builtIns::asDoubles(*this, *yArray))
         return;
     double *x = xArray->doubleData();
     double *y = yArray->doubleData();
@@ -327,9 +302,9 @@ void Macro::DoFitMultiExponential() { fitExponentials(*this, 3, true, true); }
 void Macro::DoComplexFFT()
 {
     GetLeftParen();
-    Variable *re = readInPlaceArray(*this);
+    Variable *re = builtIns::readInPlaceArray(*this);
     GetComma();
-    Variable *im = readInPlaceArray(*this);
+    Variable *im = builtIns::readInPlaceArray(*this);
     GetRightParen();
     if (currentCode == Token::Aborted || !re || !im)
         return;
@@ -341,7 +316,7 @@ void Macro::DoComplexFFT()
         MacroError(message(Msg::ArrayWithTwoPointsExpected), true);
         return;
     }
-    if (!asDoubles(*this, *re) || !asDoubles(*this, *im))
+    if (!builtIns::asDoubles(*this, *re) || !builtIns::asDoubles(*this, *im))
         return;
     FFT_Engine engine;
     engine.FFT(int(re->size()), re->doubleData(), im->doubleData());
@@ -350,7 +325,7 @@ void Macro::DoComplexFFT()
 void Macro::DoPowerSpectrum()
 {
     GetLeftParen();
-    Variable *array = readInPlaceArray(*this);
+    Variable *array = builtIns::readInPlaceArray(*this);
     GetRightParen();
     if (currentCode == Token::Aborted || !array)
         return;
@@ -358,7 +333,7 @@ void Macro::DoPowerSpectrum()
         MacroError(message(Msg::ArrayWithTwoPointsExpected), true);
         return;
     }
-    if (!asDoubles(*this, *array))
+    if (!builtIns::asDoubles(*this, *array))
         return;
     int n = int(array->size());
     FFT_Engine engine;

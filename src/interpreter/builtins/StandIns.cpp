@@ -41,22 +41,9 @@ void Macro::DoAlert() { notAvailableYet(); }
 void Macro::DoChoiceDialog() { notAvailableYet(); }
 void Macro::DoVariableDialog() { notAvailableYet(); }
 void Macro::DoRadioDialog() { notAvailableYet(); }
-void Macro::DoMergeArrays() { notAvailableYet(); }
-void Macro::DoConcatArrays() { notAvailableYet(); }
 void Macro::DoDecimateArray() { notAvailableYet(); }
 void Macro::DoBinArray() { notAvailableYet(); }
-void Macro::DoDeltaArray() { notAvailableYet(); }
-void Macro::DoGaussianNoiseArray() { notAvailableYet(); }
-void Macro::DoLnArray() { notAvailableYet(); }
-void Macro::DoMaxArrayPoint() { notAvailableYet(); }
-void Macro::DoMinArrayPoint() { notAvailableYet(); }
-void Macro::DoAbsMaxArrayPoint() { notAvailableYet(); }
-void Macro::DoRandomArray() { notAvailableYet(); }
-void Macro::DoReverseArray() { notAvailableYet(); }
-void Macro::DoScaleOffsetArray() { notAvailableYet(); }
 void Macro::DoSmoothedFirstDerivative() { notAvailableYet(); }
-void Macro::DoSortArray() { notAvailableYet(); }
-void Macro::DoSqrtArray() { notAvailableYet(); }
 void Macro::DoCovarianceArray() { notAvailableYet(); }
 void Macro::DoBoxCarFilter() { notAvailableYet(); }
 void Macro::DoCalculateCurrent() { notAvailableYet(); }
@@ -65,18 +52,14 @@ void Macro::DoGaussianFilter() { notAvailableYet(); }
 void Macro::DoGeneralFilter() { notAvailableYet(); }
 void Macro::DoHighPassFilter() { notAvailableYet(); }
 void Macro::DoPoissonList() { notAvailableYet(); }
-void Macro::DoSortTwoArrays() { notAvailableYet(); }
-void Macro::DoReverseString() { notAvailableYet(); }
 void Macro::DoConvolve() { notAvailableYet(); }
 void Macro::DoResampleArray() { notAvailableYet(); }
 void Macro::DoMedianFilter() { notAvailableYet(); }
-void Macro::DoZeroNANs() { notAvailableYet(); }
 void Macro::DoBinList() { notAvailableYet(); }
 void Macro::DoBuildGamma() { notAvailableYet(); }
 void Macro::DoBuildLookup() { notAvailableYet(); }
 void Macro::DoCalculateChi2() { notAvailableYet(); }
 void Macro::DoDrawSamples() { notAvailableYet(); }
-void Macro::DoRandomBinomialArray() { notAvailableYet(); }
 void Macro::DoTrimDistribution() { notAvailableYet(); }
 void Macro::DoEventDetection() { notAvailableYet(); }
 void Macro::DoFixedEventDetection() { notAvailableYet(); }
@@ -137,8 +120,6 @@ void Macro::DoReadText(bool read)
 }
 
 // ---- functions ----
-Variable Macro::DoCopyArray() { return notAvailableYetValue(); }
-Variable Macro::DoCombineArrays() { return notAvailableYetValue(); }
 Variable Macro::DoEndOfFile() { return notAvailableYetValue(); }
 Variable Macro::DoTextLength() { return notAvailableYetValue(); }
 Variable Macro::DoNewText() { return notAvailableYetValue(); }
