@@ -81,19 +81,6 @@ double rangeExtreme(Variable &array, qint64 first, qint64 last, bool largest)
     return result;
 }
 
-// The mean of the first n values, corrected by the sum of the deviations.
-double centre(const double *x, qint64 n)
-{
-    double sum = 0.0;
-    for (qint64 i = 0; i < n; ++i)
-        sum += x[i];
-    const double mean = sum / double(n);
-    double d = 0.0;
-    for (qint64 i = 0; i < n; ++i)
-        d += x[i] - mean;
-    return mean + d / double(n);
-}
-
 struct CentredSums
 {
     double xx = 0.0;
@@ -103,18 +90,36 @@ struct CentredSums
     double meanY = 0.0;
 };
 
+// Sums of products of deviations about the means, each corrected by the
+// sums of the deviations for what rounding left in the means.
 CentredSums centredSums(const double *x, const double *y, qint64 n)
 {
-    CentredSums s;
-    s.meanX = centre(x, n);
-    s.meanY = centre(y, n);
+    double sx = 0.0;
+    double sy = 0.0;
     for (qint64 i = 0; i < n; ++i) {
-        const double dx = x[i] - s.meanX;
-        const double dy = y[i] - s.meanY;
+        sx += x[i];
+        sy += y[i];
+    }
+    const double count = double(n);
+    const double mx = sx / count;
+    const double my = sy / count;
+    double dx1 = 0.0;
+    double dy1 = 0.0;
+    CentredSums s;
+    for (qint64 i = 0; i < n; ++i) {
+        const double dx = x[i] - mx;
+        const double dy = y[i] - my;
+        dx1 += dx;
+        dy1 += dy;
         s.xx += dx * dx;
         s.yy += dy * dy;
         s.xy += dx * dy;
     }
+    s.xx -= dx1 * dx1 / count;
+    s.yy -= dy1 * dy1 / count;
+    s.xy -= dx1 * dy1 / count;
+    s.meanX = mx + dx1 / count;
+    s.meanY = my + dy1 / count;
     return s;
 }
 
