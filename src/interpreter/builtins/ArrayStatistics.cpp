@@ -54,9 +54,8 @@ double extreme(Get get, qint64 first, qint64 last, bool largest)
 
 double rangeExtreme(Variable &array, qint64 first, qint64 last, bool largest)
 {
+    // A reversed range gives the element at first.
     double result = kNaN;
-    if (first > last)
-        return result;
     visitNumericArray(
         array,
         [&](auto *data, quint32) {

@@ -68,6 +68,8 @@ private slots:
         QTest::newRow("reversed: sem") << pascal << p123 + "y := sem(a, 3, 2);\n" << 0.0;
         QTest::newRow("reversed: sumofsquares") << pascal << p123 + "y := sumofsquares(a, 3, 2);\n" << 0.0;
         QTest::newRow("reversed: mean") << pascal << p123 + "y := mean(a, 3, 2);\n" << nan;
+        QTest::newRow("reversed: min is the first bound's element") << pascal << p123 + "y := min(a, 3, 2);\n" << 3.0;
+        QTest::newRow("reversed: max of a series") << pascal << "NewSeriesArray(a, 5);\nFillArray(a, 1, 1);\ny := max(a, 4, 2);\n" << 2.0;
         QTest::newRow("min ignores what lies before the range")
             << pascal << "var a: array[3] of integer;\na[2] := 5;\na[3] := 7;\ny := min(a, 2, 3);\n" << 5.0;
         QTest::newRow("max of 16-bit") << c << "short a[3];\na[1] = -4;\na[2] = -2;\ny = max(a, 1, 2);\n" << -2.0;
