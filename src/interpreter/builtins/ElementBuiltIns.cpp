@@ -436,10 +436,11 @@ void Macro::DoSortArray()
 {
     double direction = 1.0;
     GetLeftParen();
-    Variable *array = builtIns::readInPlaceArray(*this);
+    const builtIns::ArrayHandle handle(*this, builtIns::readInPlaceArray(*this));
     GetComma();
     GetNumber(direction);
     GetRightParen();
+    Variable *array = handle.get(*this);
     if (currentCode == Token::Aborted || !array)
         return;
     sortArray(*array, direction <= 0.0);
@@ -449,12 +450,14 @@ void Macro::DoSortTwoArrays()
 {
     double direction = 1.0;
     GetLeftParen();
-    Variable *keys = builtIns::readInPlaceArray(*this);
+    const builtIns::ArrayHandle keyHandle(*this, builtIns::readInPlaceArray(*this));
     GetComma();
-    Variable *data = builtIns::readInPlaceArray(*this);
+    const builtIns::ArrayHandle dataHandle(*this, builtIns::readInPlaceArray(*this));
     GetComma();
     GetNumber(direction);
     GetRightParen();
+    Variable *keys = keyHandle.get(*this);
+    Variable *data = dataHandle.get(*this);
     if (currentCode == Token::Aborted || !keys || !data)
         return;
     const unsigned n = keys->size();
@@ -509,6 +512,7 @@ void Macro::DoMergeArrays()
     int count = 0;
     GetLeftParen();
     GetArrayPointer(destination);
+    const builtIns::ArrayHandle handle(*this, destination);
     GetComma();
     GetInt(destinationStart);
     GetComma();
@@ -518,6 +522,7 @@ void Macro::DoMergeArrays()
     GetComma();
     GetInt(count);
     GetRightParen();
+    destination = handle.get(*this);
     const auto done = [&] { source.deleteArray(); };
     if (currentCode == Token::Aborted || !destination) {
         done();
@@ -555,9 +560,11 @@ void Macro::DoConcatArrays()
     Variable source = makeDouble(0.0);
     GetLeftParen();
     GetArrayPointer(destination);
+    const builtIns::ArrayHandle handle(*this, destination);
     GetComma();
     GetArrayExpression(source);
     GetRightParen();
+    destination = handle.get(*this);
     if (currentCode == Token::Aborted || !destination) {
         source.deleteArray();
         return;

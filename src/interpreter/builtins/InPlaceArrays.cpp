@@ -19,6 +19,29 @@ Variable *readInPlaceArray(Macro &m)
     return array;
 }
 
+ArrayHandle::ArrayHandle(Macro &m, Variable *array)
+{
+    if (!array)
+        return;
+    valid = true;
+    StackRecord *record = nullptr;
+    if (m.currentCode == Token::VariableName)
+        m.GetStackRecord(m.currentLocation, &record);
+    if (record && &record->variable == array)
+        location = m.currentLocation;
+    else
+        element = array;
+}
+
+Variable *ArrayHandle::get(Macro &m) const
+{
+    if (!valid || element)
+        return element;
+    StackRecord *record = nullptr;
+    m.GetStackRecord(location, &record);
+    return record ? &record->variable : nullptr;
+}
+
 bool asDoubles(Macro &m, Variable &array)
 {
     if (array.type.code == VariableType::DoubleArray

@@ -12,6 +12,24 @@ namespace builtIns {
 // variable expected".
 Variable *readInPlaceArray(Macro &m);
 
+// Where an array variable read by Macro::GetArrayPointer lives, so that it
+// can be found again after later arguments, whose expressions may add
+// variables and move the stack.
+class ArrayHandle
+{
+public:
+    ArrayHandle() = default;
+    // Taken right after GetArrayPointer gave array.
+    ArrayHandle(Macro &m, Variable *array);
+    // The variable now; the element of an array list stays where it was.
+    Variable *get(Macro &m) const;
+
+private:
+    Variable *element = nullptr; // an array-list element, or null
+    StackLocation location;
+    bool valid = false;
+};
+
 // Turns an in-place array into a double array; false after reporting that
 // the memory could not be had.
 bool asDoubles(Macro &m, Variable &array);

@@ -313,6 +313,33 @@ private slots:
         QCOMPARE(r.reportOf(program), report);
     }
 
+    // An argument after the array may call a function that adds enough
+    // globals to move the stack; the array is found again afterwards.
+    void argumentsThatAddVariables_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<Values>("elements");
+        QTest::newRow("SortArray") << "SortArray(a, f(0));\n" << Values { 3, 2, 1 };
+        QTest::newRow("SortTwoArrays") << "SortTwoArrays(a, b, f(0));\n" << Values { 3, 2, 1 };
+        QTest::newRow("MergeArrays") << "MergeArrays(a, 0, CopyArray(b, f(1), 2), 0, 1);\n" << Values { 2, 2, 3 };
+        QTest::newRow("ConcatArrays") << "ConcatArrays(a, CopyArray(b, f(2), 2));\n" << Values { 1, 2, 3, 3 };
+    }
+    void argumentsThatAddVariables()
+    {
+        QFETCH(QString, call);
+        QFETCH(Values, elements);
+        QString body;
+        for (int k = 0; k < 1100; ++k)
+            body += QStringLiteral("NewDoubleArray(g%1, 1); ").arg(k);
+        ProgramRunner r;
+        QCOMPARE(r.run(QStringLiteral("double a[3];\ndouble b[3];\nFillArray(a, 1, 1);\nFillArray(b, 1, 1);\n"
+                                      "double f(double x) { %1return x; }\n%2")
+                           .arg(body, call)),
+            QString());
+        QCOMPARE(r.elementsOf("a"), elements);
+        QCOMPARE(r.kindOf("g1099"), 7);
+    }
+
     void copyArrayOfAReversedRange()
     {
         ProgramRunner r;
