@@ -189,6 +189,10 @@ struct Snapshot
 Snapshot snapshotOf(Variable &v, qint64 first, qint64 count)
 {
     Snapshot s;
+    if (const ScaledShortArray *scaled = v.scaledArray()) {
+        s.scale = scaled->scale;
+        s.offset = scaled->offset;
+    }
     if (count <= 0)
         return s;
     if (v.type.code == VariableType::StringArray) {
@@ -197,8 +201,6 @@ Snapshot snapshotOf(Variable &v, qint64 first, qint64 count)
         return s;
     }
     if (const ScaledShortArray *scaled = v.scaledArray()) {
-        s.scale = scaled->scale;
-        s.offset = scaled->offset;
         if (const qint16 *data = scaled->data())
             s.samples.assign(data + first, data + first + count);
     }
