@@ -212,6 +212,11 @@ private slots:
                "for (i = 0; i < 6; i++) { t = Concat(t, NumToString(i * 1.5)); SetArraySize(a, i + 2); a[i + 1] = Length(t) + Find(\"3\", t);\n"
                "  for (j = 0; j < i + 2; j++) s = s + a[j] * j; }\n"
                "s\na[6]\nt\nCopy(t, 2, 3)\n";
+        QTest::newRow("statistics and a power spectrum read by element")
+            << "short a[8]; s = 0;\n"
+               "for (i = 0; i < 3; i++) { FillArray(a, i, 1); s = s + sd(a) + mean(a, 2, 5); PowerSpectrum(a); n = arraysize(a);\n"
+               "  for (j = 0; j < n; j++) s = s + a[j] / 1000; NewShortArray(a, 8); }\n"
+               "s\narraysize(a)\n";
         QTest::newRow("an array made a different kind inside the loop")
             << "double a[3]; s = 0;\n"
                "for (i = 0; i < 4; i++) { for (j = 0; j < 3; j++) { a[j] = a[j] + 1.5; s = s + a[j]; } if (i == 1) NewShortArray(a, 3); if (i == 2) NewBoolArray(a, 2); }\n"
@@ -364,6 +369,16 @@ private slots:
                "for (i = 0; i < 40; i++) d[i] = i * 0.1;\nd[20] = 5;\n"
                "double f(double k) { EventDetection(d, t, o1, o2); for (j = 0; j < 4; j++) t[j] = t[j] * 1.5 - j; return o1[k] + o2[k]; }\n"
                "for (i = 0; i < 3; i++) r = f(i + 18);\ns = 0;\nfor (i = 0; i < 40; i++) s = s + o1[i] * i;\nr\ns\no1[21]\n"
+            << -1 << "";
+        QTest::newRow("FitLine and max inside a body")
+            << "double x[4]; double y[4];\nFillArray(x, 1, 1);\n"
+               "double f(double k) { double m; FillArray(y, k, k); FitLine(x, y, b, c, r); m = max(y); return b + c + r + m; }\n"
+               "for (i = 0; i < 3; i++) t = f(i + 1);\nt\nb\nc\n"
+            << -1 << "";
+        QTest::newRow("CopyArray assigned inside a body, then read by element")
+            << "double a[5];\nFillArray(a, 1, 1);\n"
+               "double f(double k) { double s; c = CopyArray(a, 1, k); s = 0; for (j = 0; j < k; j++) s = s + c[j]; SortArray(c, 0); return s + c[0]; }\n"
+               "for (i = 1; i < 4; i++) t = f(i);\nt\narraysize(c)\n"
             << -1 << "";
         QTest::newRow("Minimize of a function whose body runs typed")
             << "double f(double x) { double t; t = x - 3; for (j = 0; j < 2; j++) t = t * 1; return t * t + 1; }\n"

@@ -41,37 +41,15 @@ void Macro::DoAlert() { notAvailableYet(); }
 void Macro::DoChoiceDialog() { notAvailableYet(); }
 void Macro::DoVariableDialog() { notAvailableYet(); }
 void Macro::DoRadioDialog() { notAvailableYet(); }
-void Macro::DoArrayStats() { notAvailableYet(); }
-void Macro::DoMergeArrays() { notAvailableYet(); }
-void Macro::DoConcatArrays() { notAvailableYet(); }
 void Macro::DoBinArray() { notAvailableYet(); }
-void Macro::DoDeltaArray() { notAvailableYet(); }
-void Macro::DoGaussianNoiseArray() { notAvailableYet(); }
-void Macro::DoLnArray() { notAvailableYet(); }
-void Macro::DoMaxArrayPoint() { notAvailableYet(); }
-void Macro::DoMinArrayPoint() { notAvailableYet(); }
-void Macro::DoAbsMaxArrayPoint() { notAvailableYet(); }
-void Macro::DoRandomArray() { notAvailableYet(); }
-void Macro::DoReverseArray() { notAvailableYet(); }
-void Macro::DoScaleOffsetArray() { notAvailableYet(); }
-void Macro::DoSortArray() { notAvailableYet(); }
-void Macro::DoSqrtArray() { notAvailableYet(); }
 void Macro::DoCalculateCurrent() { notAvailableYet(); }
 void Macro::DoCalculateExactCurrent() { notAvailableYet(); }
 void Macro::DoPoissonList() { notAvailableYet(); }
-void Macro::DoSortTwoArrays() { notAvailableYet(); }
-void Macro::DoReverseString() { notAvailableYet(); }
-void Macro::DoZeroNANs() { notAvailableYet(); }
 void Macro::DoBinList() { notAvailableYet(); }
-void Macro::DoBinomial() { notAvailableYet(); }
 void Macro::DoBuildGamma() { notAvailableYet(); }
 void Macro::DoBuildLookup() { notAvailableYet(); }
 void Macro::DoCalculateChi2() { notAvailableYet(); }
 void Macro::DoDrawSamples() { notAvailableYet(); }
-void Macro::DoGamma() { notAvailableYet(); }
-void Macro::DoIncompleteBeta() { notAvailableYet(); }
-void Macro::DoIncompleteGamma() { notAvailableYet(); }
-void Macro::DoRandomBinomialArray() { notAvailableYet(); }
 void Macro::DoTrimDistribution() { notAvailableYet(); }
 void Macro::DoRunKineticModel() { notAvailableYet(); }
 void Macro::DoReadLn() { notAvailableYet(); }
@@ -100,13 +78,6 @@ void Macro::DoSetFrontTextWindow() { notAvailableYet(); }
 void Macro::DoGetFolder() { notAvailableYet(); }
 void Macro::DoSetFolder() { notAvailableYet(); }
 void Macro::DoCreateFolder() { notAvailableYet(); }
-void Macro::DoFitLine() { notAvailableYet(); }
-void Macro::DoFitExponential() { notAvailableYet(); }
-void Macro::DoFitExponentialPlus() { notAvailableYet(); }
-void Macro::DoFitDoubleExp() { notAvailableYet(); }
-void Macro::DoFitMultiExponential() { notAvailableYet(); }
-void Macro::DoPowerSpectrum() { notAvailableYet(); }
-void Macro::DoComplexFFT() { notAvailableYet(); }
 void Macro::DoSetHomeFolder() { notAvailableYet(); }
 void Macro::DoSetApplicationFolder() { notAvailableYet(); }
 void Macro::DoSetUpdatesEnabled() { notAvailableYet(); }
@@ -134,11 +105,6 @@ void Macro::DoReadText(bool read)
 }
 
 // ---- functions ----
-Variable Macro::DoSumArray() { return notAvailableYetValue(); }
-Variable Macro::DoArrayFunction() { return notAvailableYetValue(); }
-Variable Macro::CalcCorrelationCoefficient() { return notAvailableYetValue(); }
-Variable Macro::DoCopyArray() { return notAvailableYetValue(); }
-Variable Macro::DoCombineArrays() { return notAvailableYetValue(); }
 Variable Macro::DoEndOfFile() { return notAvailableYetValue(); }
 Variable Macro::DoTextLength() { return notAvailableYetValue(); }
 Variable Macro::DoNewText() { return notAvailableYetValue(); }
