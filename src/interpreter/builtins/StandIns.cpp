@@ -101,10 +101,6 @@ void Macro::DoShowSelection() { notAvailableYet(); }
 void Macro::DoClearText() { notAvailableYet(); }
 void Macro::DoCutCopyPasteText() { notAvailableYet(); }
 void Macro::DoOpenAllText() { notAvailableYet(); }
-void Macro::DoDeleteFile() { notAvailableYet(); }
-void Macro::DoLock() { notAvailableYet(); }
-void Macro::DoUnlock() { notAvailableYet(); }
-void Macro::DoChangeFolder() { notAvailableYet(); }
 void Macro::DoGetScreenSize() { notAvailableYet(); }
 void Macro::DoGetUsableScreenSize() { notAvailableYet(); }
 void Macro::DoGetWindowLocation() { notAvailableYet(); }
@@ -112,9 +108,6 @@ void Macro::DoGetWindowSize() { notAvailableYet(); }
 void Macro::DoSetWindowLocation() { notAvailableYet(); }
 void Macro::DoGetFrontTextWindow() { notAvailableYet(); }
 void Macro::DoSetFrontTextWindow() { notAvailableYet(); }
-void Macro::DoGetFolder() { notAvailableYet(); }
-void Macro::DoSetFolder() { notAvailableYet(); }
-void Macro::DoCreateFolder() { notAvailableYet(); }
 void Macro::DoFitLine() { notAvailableYet(); }
 void Macro::DoFitExponential() { notAvailableYet(); }
 void Macro::DoFitExponentialPlus() { notAvailableYet(); }
@@ -122,8 +115,6 @@ void Macro::DoFitDoubleExp() { notAvailableYet(); }
 void Macro::DoFitMultiExponential() { notAvailableYet(); }
 void Macro::DoPowerSpectrum() { notAvailableYet(); }
 void Macro::DoComplexFFT() { notAvailableYet(); }
-void Macro::DoSetHomeFolder() { notAvailableYet(); }
-void Macro::DoSetApplicationFolder() { notAvailableYet(); }
 void Macro::DoSetUpdatesEnabled() { notAvailableYet(); }
 void Macro::DoReadBinary() { notAvailableYet(); }
 void Macro::DoWriteBinary() { notAvailableYet(); }
@@ -159,13 +150,9 @@ Variable Macro::DoTextLength() { return notAvailableYetValue(); }
 Variable Macro::DoNewText() { return notAvailableYetValue(); }
 Variable Macro::DoOpenText() { return notAvailableYetValue(); }
 Variable Macro::DoIndexOpenText() { return notAvailableYetValue(); }
-Variable Macro::DoNewFileName() { return notAvailableYetValue(); }
-Variable Macro::DoIsATextFile() { return notAvailableYetValue(); }
 Variable Macro::DoIsATextWindow() { return notAvailableYetValue(); }
-Variable Macro::DoLaunchFile() { return notAvailableYetValue(); }
 Variable Macro::DoNWindows() { return notAvailableYetValue(); }
 Variable Macro::DoWindowTitle() { return notAvailableYetValue(); }
-Variable Macro::DoIndexChangeFolder() { return notAvailableYetValue(); }
 Variable Macro::DoBigEndian() { return notAvailableYetValue(); }
 Variable Macro::DoIndexOpenBinary() { return notAvailableYetValue(); }
 Variable Macro::DoBinaryTitle() { return notAvailableYetValue(); }
@@ -194,21 +181,5 @@ void Macro::DoSave(bool viaDialog)
 void Macro::DoSaveViaDialog() { notAvailableYet(); }
 
 void Macro::DoSaveAs() { notAvailableYet(); }
-
-Variable Macro::DoFileExists() { return notAvailableYetValue(); }
-
-Variable Macro::DoFolderExists() { return notAvailableYetValue(); }
-
-void Macro::DoFiles() { notAvailableYet(); }
-
-void Macro::DoFilesToStringArray() { notAvailableYet(); }
-
-void Macro::listFiles(short option)
-{
-    Q_UNUSED(option);
-    notAvailableYet();
-}
-
-void Macro::DoSetPreferencesFolder() { notAvailableYet(); }
 
 void Macro::DoSetWindowSize() { notAvailableYet(); }
