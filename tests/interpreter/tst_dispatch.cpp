@@ -94,6 +94,16 @@ const QSet<QString> &workingNames()
         QStringLiteral("dir"),
         QStringLiteral("ls"),
         QStringLiteral("FilesToStringArray"),
+        QStringLiteral("ReadBinary"),
+        QStringLiteral("WriteBinary"),
+        QStringLiteral("ReadBinaryValue"),
+        QStringLiteral("WriteBinaryValue"),
+        QStringLiteral("ReadBinaryVariable"),
+        QStringLiteral("WriteBinaryVariable"),
+        QStringLiteral("CloseBinary"),
+        QStringLiteral("CreateBinary"),
+        QStringLiteral("ReadFromPreferences"),
+        QStringLiteral("WriteToPreferences"),
         // functions
         QStringLiteral("trunc"),
         QStringLiteral("floor"),
@@ -155,6 +165,12 @@ const QSet<QString> &workingNames()
         QStringLiteral("IsATextFile"),
         QStringLiteral("LaunchFile"),
         QStringLiteral("NewFileName"),
+        QStringLiteral("BigEndian"),
+        QStringLiteral("OpenBinary"),
+        QStringLiteral("OpenBinaryWrite"),
+        QStringLiteral("IndexOpenBinary"),
+        QStringLiteral("BinaryTitle"),
+        QStringLiteral("BinaryLength"),
     };
     return names;
 }

@@ -123,6 +123,25 @@ Variable makeString(Macro &m, const QString &text)
     return v;
 }
 
+bool listedEntry(const Macro &m, Listing kind, qint64 index, QFileInfo &entry)
+{
+    const QFileInfoList entries = listFolder(kind);
+    const qint64 position = zeroBased(m, index);
+    if (position < 0 || position >= entries.size() || entries.at(position).fileName().isEmpty())
+        return false;
+    entry = entries.at(position);
+    return true;
+}
+
+int readIntArgument(Macro &m)
+{
+    int value = 0;
+    m.GetLeftParen();
+    m.GetInt(value);
+    m.GetRightParen();
+    return value;
+}
+
 void reportToStandardError(const char *handler, const char *what)
 {
     std::fprintf(stderr, "%s: %s\n", handler, what);

@@ -108,6 +108,12 @@ void writeOutput(Macro &m, QString &text, short linesAfter);
 // case-sensitively; Folders and Files by name with case ignored.
 enum class Listing { Entries, FileNames, Folders, Files };
 QFileInfoList listFolder(Listing kind);
+// The entry of a listing at an index as the program wrote it; false when
+// the index is outside the listing or the entry has no name.
+bool listedEntry(const Macro &m, Listing kind, qint64 index, QFileInfo &entry);
+
+// "( integer )": the integer, 0 after an error.
+int readIntArgument(Macro &m);
 
 // A string value of text; after "Not enough memory to complete command"
 // when its storage cannot be had.

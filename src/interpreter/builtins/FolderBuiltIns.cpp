@@ -195,17 +195,11 @@ void Macro::DoCreateFolder()
 
 Variable Macro::DoIndexChangeFolder()
 {
-    int index = 0;
-    GetLeftParen();
-    GetInt(index);
-    GetRightParen();
-    if (currentCode == Token::Aborted)
+    const int index = builtIns::readIntArgument(*this);
+    QFileInfo folder;
+    if (currentCode == Token::Aborted || !builtIns::listedEntry(*this, builtIns::Listing::Folders, index, folder))
         return makeString(*this, QString());
-    const QFileInfoList folders = builtIns::listFolder(builtIns::Listing::Folders);
-    const qint64 position = builtIns::zeroBased(*this, index);
-    if (position < 0 || position >= folders.size() || folders.at(position).fileName().isEmpty())
-        return makeString(*this, QString());
-    const QString path = folders.at(position).absoluteFilePath();
+    const QString path = folder.absoluteFilePath();
     return makeString(*this, QDir::setCurrent(path) ? path : QString());
 }
 

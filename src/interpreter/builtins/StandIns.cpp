@@ -116,16 +116,6 @@ void Macro::DoFitMultiExponential() { notAvailableYet(); }
 void Macro::DoPowerSpectrum() { notAvailableYet(); }
 void Macro::DoComplexFFT() { notAvailableYet(); }
 void Macro::DoSetUpdatesEnabled() { notAvailableYet(); }
-void Macro::DoReadBinary() { notAvailableYet(); }
-void Macro::DoWriteBinary() { notAvailableYet(); }
-void Macro::DoReadBinaryValue() { notAvailableYet(); }
-void Macro::DoWriteBinaryValue() { notAvailableYet(); }
-void Macro::DoReadBinaryVariable() { notAvailableYet(); }
-void Macro::DoWriteBinaryVariable() { notAvailableYet(); }
-void Macro::DoCloseBinary() { notAvailableYet(); }
-void Macro::DoCreateBinary() { notAvailableYet(); }
-void Macro::DoReadFromPreferences() { notAvailableYet(); }
-void Macro::DoWriteToPreferences() { notAvailableYet(); }
 
 void Macro::DoVariableRadioDialog(bool withCancel)
 {
@@ -153,16 +143,6 @@ Variable Macro::DoIndexOpenText() { return notAvailableYetValue(); }
 Variable Macro::DoIsATextWindow() { return notAvailableYetValue(); }
 Variable Macro::DoNWindows() { return notAvailableYetValue(); }
 Variable Macro::DoWindowTitle() { return notAvailableYetValue(); }
-Variable Macro::DoBigEndian() { return notAvailableYetValue(); }
-Variable Macro::DoIndexOpenBinary() { return notAvailableYetValue(); }
-Variable Macro::DoBinaryTitle() { return notAvailableYetValue(); }
-Variable Macro::DoBinaryLength() { return notAvailableYetValue(); }
-
-Variable Macro::DoOpenBinary(bool readOnly)
-{
-    Q_UNUSED(readOnly);
-    return notAvailableYetValue();
-}
 
 // ---- the virtual hooks, which the graph command layer extends ----
 
