@@ -120,6 +120,49 @@ void encode(int code, double x, uchar *p)
     }
 }
 
+// The unsigned integer of a type's width.
+template<typename T>
+using BitsOf = std::conditional_t<sizeof(T) == 2, quint16,
+    std::conditional_t<sizeof(T) == 4, quint32, quint64>>;
+
+// The element type a code stores, as the array element type T: true when
+// they are the same, so that elements move as bytes.
+template<typename T>
+bool storesAs(int code)
+{
+    if constexpr (std::is_same_v<T, qint16>)
+        return code == BigShort || code == LittleShort;
+    else if constexpr (std::is_same_v<T, qint32>)
+        return code == BigInt || code == LittleInt;
+    else if constexpr (std::is_same_v<T, float>)
+        return code == BigFloat || code == LittleFloat;
+    else if constexpr (std::is_same_v<T, double>)
+        return code == BigDouble || code == LittleDouble;
+    else
+        return false;
+}
+
+bool isBigEndianCode(int code) { return code == BigShort || code == BigInt || code == BigFloat || code == BigDouble; }
+
+// n elements of the code's own type from bytes to values, or the other way:
+// a copy, with the bytes of each element reversed for the big-endian codes.
+template<typename T>
+void moveElements(void *to, const void *from, qint64 n, bool big)
+{
+    if (!big || sizeof(T) == 1) {
+        std::memcpy(to, from, std::size_t(n) * sizeof(T));
+        return;
+    }
+    auto *out = static_cast<uchar *>(to);
+    const auto *in = static_cast<const uchar *>(from);
+    for (qint64 i = 0; i < n; ++i) {
+        BitsOf<T> bits;
+        std::memcpy(&bits, in + i * qint64(sizeof(T)), sizeof(T));
+        bits = qbswap(bits);
+        std::memcpy(out + i * qint64(sizeof(T)), &bits, sizeof(T));
+    }
+}
+
 // Fills data[0 .. n) from the bytes read; an element the bytes do not
 // cover (or cover in part) has its missing bytes as 0.
 template<typename T>
@@ -128,8 +171,12 @@ void fillFrom(T *data, qint64 n, int code, const QByteArray &bytes)
     const int width = widthOf(code);
     const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
     const qint64 whole = qMin<qint64>(n, bytes.size() / width);
-    for (qint64 i = 0; i < whole; ++i)
-        variableElements::storeReal(data[i], decode(code, p + i * width));
+    if (storesAs<T>(code) && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        moveElements<T>(data, p, whole, isBigEndianCode(code));
+    } else {
+        for (qint64 i = 0; i < whole; ++i)
+            variableElements::storeReal(data[i], decode(code, p + i * width));
+    }
     for (qint64 i = whole; i < n; ++i) {
         uchar element[8] = {};
         const qint64 from = i * width;
@@ -496,9 +543,11 @@ void Macro::DoWriteBinary()
     QFile *file = readElementArguments(*this, a);
     if (!file)
         return;
-    QByteArray data(a.count, '\0');
+    QByteArray data(a.count, Qt::Uninitialized);
     auto *p = reinterpret_cast<uchar *>(data.data());
+    qint64 filled = 0; // bytes from the source; zeros after them
     if (isStringCode(a.code)) {
+        std::memset(p, 0, std::size_t(a.count));
         const QString *source = stringOf(*this, a.text);
         const QString value = source ? *source : QString();
         if (a.code == Utf16) {
@@ -526,15 +575,24 @@ void Macro::DoWriteBinary()
         if (pairs) {
             const int width = widthOf(a.code);
             const qint64 elements = qMin<qint64>(a.code == Boolean ? a.count : a.count / width, array->size());
-            if (kind == VariableType::DoubleArray) {
-                const double *values = array->doubleData();
-                for (qint64 i = 0; i < elements; ++i)
-                    encode(a.code, values[i], p + i * width);
-            } else {
+            const bool big = isBigEndianCode(a.code);
+            // Elements of the code's own type move as bytes.
+            bool moved = false;
+            if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+                variableElements::visitPlain(*array, false, [&](const auto *values, auto) {
+                    using T = std::remove_cv_t<std::remove_pointer_t<decltype(values)>>;
+                    moved = storesAs<T>(a.code);
+                    if (moved)
+                        moveElements<T>(p, values, elements, big);
+                });
+            }
+            if (!moved) {
                 for (qint64 i = 0; i < elements; ++i)
                     encode(a.code, array->at(unsigned(i)), p + i * width);
             }
+            filled = elements * width;
         }
+        std::memset(p + filled, 0, std::size_t(a.count - filled));
     }
     if (!writeAt(*file, a.place.position, data)) {
         reportWriteFailure("DoWriteBinary");
@@ -613,11 +671,6 @@ void appendString(QByteArray &out, const QString &text)
     for (const QChar c : text)
         appendLittle(out, c.unicode());
 }
-
-// The unsigned integer of a type's width.
-template<typename T>
-using BitsOf = std::conditional_t<sizeof(T) == 2, quint16,
-    std::conditional_t<sizeof(T) == 4, quint32, quint64>>;
 
 template<typename T>
 void appendElements(QByteArray &out, const T *data, qint64 n)

@@ -101,6 +101,17 @@ private slots:
             << QByteArray::fromHex("00000001FFFFFFFD00000003")
             << "int b[1];\nReadBinary(r, p, 12, 2, b);\nprintf(b[0], b[1], b[2], arraysize(b), p);\n"
             << "1 -3 3 3 12 \n";
+        QTest::newRow("16-bit array big-endian")
+            << "short a[2];\na[0] = 258; a[1] = -2;\nWriteBinary(r, p, 4, 1, a);\n" << QByteArray::fromHex("0102FFFE")
+            << "short b[1];\nReadBinary(r, p, 0, 1, b);\nprintf(b[0], b[1]);\n" << "258 -2 \n";
+        QTest::newRow("double array big-endian")
+            << "double a[2];\na[0] = 1; a[1] = -0.5;\nWriteBinary(r, p, 16, 9, a);\n"
+            << QByteArray::fromHex("3FF0000000000000BFE0000000000000")
+            << "double b[1];\nReadBinary(r, p, 16, 9, b);\nprintf(b[0], b[1]);\n" << "1 -0.5 \n";
+        QTest::newRow("float array big-endian, read into integers")
+            << "float a[2];\na[0] = 1; a[1] = 2.5;\nWriteBinary(r, p, 12, 3, a);\n"
+            << QByteArray::fromHex("3F80000040200000" "00000000")
+            << "int b[1];\nReadBinary(r, p, 12, 3, b);\nprintf(b[0], b[1], b[2]);\n" << "1 3 0 \n";
         QTest::newRow("scaled array as little-endian 16-bit")
             << "short a[2];\na[0] = -1; a[1] = 2;\nWriteBinary(r, p, 4, 4, a);\n" << QByteArray::fromHex("FFFF0200")
             << "scaledshort b[5];\nReadBinary(r, p, 4, 4, b);\nprintf(b[0], b[1], arraysize(b), "
