@@ -40,7 +40,7 @@ bool makeInput(const QString &path)
 // The whole file into a 16-bit array by a program, with the given code.
 double readBinary(Macro &macro, const QString &path, int code)
 {
-    macro.Evaluate(QStringLiteral("short a[1];\nr = OpenBinary(\"%1\");\n").arg(path));
+    macro.Evaluate(QStringLiteral("NewShortArray(a, 1);\nr = OpenBinary(\"%1\");\n").arg(path));
     const QString text = QStringLiteral("p = 0;\nReadBinary(r, p, 0, %1, a);\n").arg(code);
     return bench::bestSeconds(runs, [] {}, [&] { macro.Evaluate(text); });
 }
@@ -98,26 +98,22 @@ int main(int argc, char **argv)
         return 1;
     }
     bool met = true;
+    // Prints one comparison and keeps whether it met its target.
+    const auto compare = [&met](const char *what, const char *baseline, double mine, double plain) {
+        std::printf("%s: %.3f s, %s %.3f s\n", what, mine, baseline, plain);
+        bench::report(what, mine / plain, "<= 1.5x", mine <= 1.5 * plain);
+        met = met && mine <= 1.5 * plain;
+    };
     {
         Macro macro;
         const double plain = readPlain(input, false);
-        const double little = readBinary(macro, input, 4);
-        std::printf("ReadBinary of 64 MB, code 4: %.3f s, readAll and copy %.3f s\n", little, plain);
-        bench::report("ReadBinary little-endian 16-bit / readAll + copy", little / plain, "<= 1.5x",
-                      little <= 1.5 * plain);
-        met = met && little <= 1.5 * plain;
-        const double plainSwapped = readPlain(input, true);
-        const double big = readBinary(macro, input, 1);
-        std::printf("ReadBinary of 64 MB, code 1: %.3f s, readAll, copy and swap %.3f s\n", big, plainSwapped);
-        bench::report("ReadBinary big-endian 16-bit / readAll + copy + swap", big / plainSwapped, "<= 1.5x",
-                      big <= 1.5 * plainSwapped);
-        met = met && big <= 1.5 * plainSwapped;
-        const double plainWrite = writePlain(output);
-        const double written = writeBinary(macro, output);
-        std::printf("WriteBinary of 8e6 doubles, code 10: %.3f s, QFile::write %.3f s\n", written, plainWrite);
-        bench::report("WriteBinary little-endian doubles / QFile::write", written / plainWrite, "<= 1.5x",
-                      written <= 1.5 * plainWrite);
-        met = met && written <= 1.5 * plainWrite;
+        compare("ReadBinary of 64 MB, code 4 (16-bit little-endian)", "readAll and copy", readBinary(macro, input, 4),
+                plain);
+        const double swapped = readPlain(input, true);
+        compare("ReadBinary of 64 MB, code 1 (16-bit big-endian)", "readAll, copy and swap",
+                readBinary(macro, input, 1), swapped);
+        const double written = writePlain(output);
+        compare("WriteBinary of 8e6 doubles, code 10", "QFile::write", writeBinary(macro, output), written);
         macro.Evaluate(QStringLiteral("CloseBinary(r);\nCloseBinary(w);\n"));
     }
     QFile::remove(input);
