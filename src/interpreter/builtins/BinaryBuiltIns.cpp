@@ -253,9 +253,19 @@ QByteArray readAt(QFile &file, qint64 position, qint64 count)
     return file.read(available);
 }
 
-bool writeAt(QFile &file, qint64 position, const QByteArray &bytes)
+// Writes n bytes, then zeros more zero bytes, at position; false when any
+// of it could not be written.
+bool writeAt(QFile &file, qint64 position, const char *bytes, qint64 n, qint64 zeros = 0)
 {
-    return file.seek(position) && file.write(bytes) == bytes.size() && file.flush();
+    if (!file.seek(position) || (n > 0 && file.write(bytes, n) != n))
+        return false;
+    const QByteArray block(qMin<qint64>(zeros, qint64(1) << 20), '\0');
+    for (qint64 left = zeros; left > 0; left -= block.size()) {
+        const qint64 part = qMin<qint64>(left, block.size());
+        if (file.write(block.constData(), part) != part)
+            return false;
+    }
+    return file.flush();
 }
 
 // The arguments common to the element built-ins: "( reference, position
@@ -543,11 +553,13 @@ void Macro::DoWriteBinary()
     QFile *file = readElementArguments(*this, a);
     if (!file)
         return;
-    QByteArray data(a.count, Qt::Uninitialized);
-    auto *p = reinterpret_cast<uchar *>(data.data());
+    QByteArray data; // the bytes to write, when they are not the source's own
+    const char *direct = nullptr; // the source's own bytes, written as they are
     qint64 filled = 0; // bytes from the source; zeros after them
     if (isStringCode(a.code)) {
-        std::memset(p, 0, std::size_t(a.count));
+        data = QByteArray(a.count, '\0');
+        auto *p = reinterpret_cast<uchar *>(data.data());
+        filled = a.count;
         const QString *source = stringOf(*this, a.text);
         const QString value = source ? *source : QString();
         if (a.code == Utf16) {
@@ -576,25 +588,31 @@ void Macro::DoWriteBinary()
             const int width = widthOf(a.code);
             const qint64 elements = qMin<qint64>(a.code == Boolean ? a.count : a.count / width, array->size());
             const bool big = isBigEndianCode(a.code);
-            // Elements of the code's own type move as bytes.
+            filled = elements * width;
+            // Elements of the code's own type move as bytes, in place when
+            // their order is the host's.
             bool moved = false;
             if (QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
                 variableElements::visitPlain(*array, false, [&](const auto *values, auto) {
                     using T = std::remove_cv_t<std::remove_pointer_t<decltype(values)>>;
                     moved = storesAs<T>(a.code);
-                    if (moved)
-                        moveElements<T>(p, values, elements, big);
+                    if (moved && !big) {
+                        direct = reinterpret_cast<const char *>(values);
+                    } else if (moved) {
+                        data = QByteArray(filled, Qt::Uninitialized);
+                        moveElements<T>(data.data(), values, elements, big);
+                    }
                 });
             }
             if (!moved) {
+                data = QByteArray(filled, Qt::Uninitialized);
+                auto *p = reinterpret_cast<uchar *>(data.data());
                 for (qint64 i = 0; i < elements; ++i)
                     encode(a.code, array->at(unsigned(i)), p + i * width);
             }
-            filled = elements * width;
         }
-        std::memset(p + filled, 0, std::size_t(a.count - filled));
     }
-    if (!writeAt(*file, a.place.position, data)) {
+    if (!writeAt(*file, a.place.position, direct ? direct : data.constData(), filled, a.count - filled)) {
         reportWriteFailure("DoWriteBinary");
         return;
     }
@@ -646,7 +664,7 @@ void Macro::DoWriteBinaryValue()
     uchar element[8] = {};
     if (!isStringCode(code))
         encode(code, value, element);
-    if (!writeAt(*file, place.position, QByteArray(reinterpret_cast<const char *>(element), width))) {
+    if (!writeAt(*file, place.position, reinterpret_cast<const char *>(element), width)) {
         reportWriteFailure("DoWriteBinaryValue");
         return;
     }
