@@ -6,8 +6,8 @@
 #include "interpreter/Macro.h"
 
 #include "framework/AppleDouble.h"
-#include "framework/VesFileDialog.h"
 #include "framework/ModalStep.h"
+#include "framework/VesFileDialog.h"
 #include "interpreter/ValueKinds.h"
 #include "interpreter/builtins/BuiltInSupport.h"
 
@@ -18,9 +18,9 @@
 #include <QtEndian>
 
 #include <bit>
-#include <type_traits>
 #include <cstring>
-#include <vector>
+#include <memory>
+#include <type_traits>
 
 using builtIns::makeString;
 using valueKinds::makeBool;

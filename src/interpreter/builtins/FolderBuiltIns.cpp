@@ -5,9 +5,9 @@
 #include "interpreter/Macro.h"
 
 #include "framework/AppleDouble.h"
+#include "framework/ModalStep.h"
 #include "framework/PlatformUtilities.h"
 #include "framework/VesFileDialog.h"
-#include "framework/WindowManagerApplication.h"
 #include "interpreter/MacroFiles.h"
 #include "interpreter/ValueKinds.h"
 #include "interpreter/builtins/BuiltInSupport.h"
@@ -105,15 +105,11 @@ QString Macro::OpenExistingFolder()
     QString chosen;
     // Without a GUI application no panel can show: as cancelled.
     if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        WindowManagerApplication *app = wmApp();
-        if (app)
-            app->dialogShowing = true;
-        chosen = VesFileDialog::getExistingDirectory(QDir::current().canonicalPath(), nullptr,
-            "get existing directory", QString(), true, true);
-        if (app) {
-            app->processUpdateEvents(1000);
-            app->dialogShowing = false;
-        }
+        const QString start = QDir::current().canonicalPath();
+        chosen = runModal([&start] {
+            return VesFileDialog::getExistingDirectory(
+                start, nullptr, "get existing directory", QString(), true, true);
+        });
     }
     if (chosen.isEmpty()) {
         currentCode = Token::Aborted;
