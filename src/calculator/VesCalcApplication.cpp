@@ -6,10 +6,12 @@
 #include "calculator/VesCalcTextWindow.h"
 #include "framework/FourCharCode.h"
 #include "framework/PlatformUtilities.h"
+#include "framework/TextWindow.h"
 #include "framework/Settings.h"
 #include "framework/WindowManager.h"
 #include "interpreter/BusyState.h"
 #include "interpreter/Macro.h"
+#include "interpreter/MacroFiles.h"
 #include "interpreter/MacroOutput.h"
 
 #include <QDir>
@@ -39,8 +41,9 @@ Settings openSettings()
 
 } // namespace
 
-// The interpreter's view of the busy state and of the output window.
-class VesCalcApplication::Hooks : public BusyState, public MacroOutput
+// The interpreter's view of the busy state, of the output window and of
+// windows and file kinds.
+class VesCalcApplication::Hooks : public BusyState, public MacroOutput, public MacroFiles
 {
 public:
     explicit Hooks(VesCalcApplication& application)
@@ -110,6 +113,21 @@ public:
             gWindowManager->setFrontWindow(window);
     }
 
+    int windowNumberFromTitle(const QString& name) override { return app.getWindowNumberFromTitle(name); }
+
+    // Every managed window counts for the window manager's test, dialogs
+    // included: only a text window's object is text.
+    bool isTextWindow(int number) override
+    {
+        QWidget* window = gWindowManager ? gWindowManager->getNthWindow(number) : nullptr;
+        return window && gWindowManager->isATextWindow(window) && qobject_cast<TextWindow*>(window);
+    }
+
+    bool fileExists(QString& name) override { return app.fileExists(name); }
+    bool isTextFile(QFileInfo& file) override { return app.isTextType(app.getFileType(file)); }
+    QString newFileName(const QString& name) override { return app.newFileName(name); }
+    bool setPreferencesFolder() override { return app.setApplicationPreferencesFolder(); }
+
 private:
     static constexpr int kLongestPollInterval = 64;
     VesCalcApplication& app;  // the application that owns these hooks
@@ -156,6 +174,7 @@ VesCalcApplication::~VesCalcApplication()
         gMacro->UnloadPlugIns();
         gMacro->setBusyState(nullptr);
         gMacro->setOutput(nullptr);
+        gMacro->setFiles(nullptr);
         delete gMacro;
         gMacro = nullptr;
     }
@@ -174,6 +193,7 @@ void VesCalcApplication::createInterpreter()
     gMacro = newInterpreter();
     gMacro->setBusyState(hooks.get());
     gMacro->setOutput(hooks.get());
+    gMacro->setFiles(hooks.get());
 }
 
 Macro* VesCalcApplication::newInterpreter()

@@ -5,6 +5,8 @@
 #include <QIODevice>
 #include <QtEndian>
 
+#include <cstring>
+
 namespace {
 
 constexpr quint32 kMagic = 0x00051607;
@@ -110,3 +112,51 @@ AppleDoubleInfo read(QIODevice& sidecar, bool withResourceFork)
 }
 
 } // namespace AppleDouble
+
+bool AppleDouble::writeTypeAndCreator(const QString& filePath, quint32 fileType, quint32 creator)
+{
+    const QString path = sidecarPath(filePath);
+    if (path.isEmpty())
+        return false;
+    QFile sidecar(path);
+    const bool exists = sidecar.exists();
+    if (!exists && fileType == 0 && creator == 0)
+        return true;
+    uchar codes[8];
+    qToBigEndian(fileType, codes);
+    qToBigEndian(creator, codes + 4);
+
+    if (exists && sidecar.open(QIODevice::ReadWrite)) {
+        // An entry 9 of a well-formed sidecar: rewrite its first 8 bytes.
+        QByteArray header;
+        QByteArray table;
+        if (readExactly(sidecar, 0, kHeaderSize, header) && bigEndian32(header, 0) == kMagic) {
+            const qint64 entryCount = qFromBigEndian<quint16>(header.constData() + 24);
+            if (readExactly(sidecar, kHeaderSize, entryCount * kEntrySize, table)) {
+                for (qint64 i = 0; i < entryCount; ++i) {
+                    const qint64 offset = bigEndian32(table, i * kEntrySize + 4);
+                    const qint64 length = bigEndian32(table, i * kEntrySize + 8);
+                    if (bigEndian32(table, i * kEntrySize) != kFinderInfoId || length < 8
+                        || offset + length > sidecar.size())
+                        continue;
+                    return sidecar.seek(offset)
+                        && sidecar.write(reinterpret_cast<const char*>(codes), 8) == 8 && sidecar.flush();
+                }
+            }
+        }
+        sidecar.close();
+    }
+
+    QByteArray fresh(kHeaderSize + kEntrySize + 32, '\0');
+    uchar* bytes = reinterpret_cast<uchar*>(fresh.data());
+    qToBigEndian(kMagic, bytes);
+    qToBigEndian(kVersion2, bytes + 4);
+    qToBigEndian(quint16(1), bytes + 24);
+    qToBigEndian(kFinderInfoId, bytes + kHeaderSize);
+    qToBigEndian(quint32(kHeaderSize + kEntrySize), bytes + kHeaderSize + 4);
+    qToBigEndian(quint32(32), bytes + kHeaderSize + 8);
+    std::memcpy(bytes + kHeaderSize + kEntrySize, codes, 8);
+    if (!sidecar.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    return sidecar.write(fresh) == fresh.size() && sidecar.flush();
+}

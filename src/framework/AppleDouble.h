@@ -28,4 +28,11 @@ AppleDoubleInfo readForFile(const QString& filePath, bool withResourceFork = tru
 // Reads a sidecar from an open, random-access device.
 AppleDoubleInfo read(QIODevice& sidecar, bool withResourceFork = true);
 
+// Sets the type and creator in the sidecar of `filePath`: bytes 0 to 7 of
+// an existing Finder-info entry are rewritten and the rest kept; a missing
+// or damaged sidecar is written fresh (version 2, one 32-byte Finder-info
+// entry), except that with both codes 0 and no sidecar nothing is written.
+// False when the sidecar could not be written.
+bool writeTypeAndCreator(const QString& filePath, quint32 fileType, quint32 creator);
+
 } // namespace AppleDouble

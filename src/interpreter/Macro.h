@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+class MacroFiles;
 class MacroOutput;
 class QFile;
 class QProgressDialog;
@@ -225,6 +226,10 @@ public:
     MacroOutput &output() const;
     // Null restores the default, which does nothing; the object is not owned.
     void setOutput(MacroOutput *output);
+    // What the file built-ins ask of the application.
+    MacroFiles &files() const;
+    // Null restores the default, which knows no windows; the object is not owned.
+    void setFiles(MacroFiles *files);
 
     // ---- expressions ----
 
@@ -283,6 +288,14 @@ public:
     bool checkIndex(int dimension, qint64 index, Variable &array);
     // The arguments of the print-style built-ins as one text.
     void GetWriteParameters(QString &text);
+    // The name a built-in may take without parentheses: a string literal,
+    // "()" (empty), "(" string ")"; anything else is put back (empty).
+    void GetOptionalFileName(QString &name);
+    // The folder chooser: the chosen folder becomes current and is returned;
+    // cancelling ends the run silently and gives "".
+    QString OpenExistingFolder();
+    // A window has the title name, or the file name + extension exists.
+    bool fileAlreadyExists(const QString &name, const QString &extension);
 
     // ---- internal numeric functions ----
 
@@ -701,6 +714,7 @@ private:
     bool checkStringsAndComments();
     void tryHeaderWords();
     MacroOutput *outputHook = nullptr; // null: the default, which does nothing
+    MacroFiles *filesHook = nullptr; // null: the default, which knows no windows
 
     std::array<QString, kMessageCount> messages; // the error messages, in table order
     BusyState *busyStateHook = nullptr; // null: the headless default

@@ -276,7 +276,6 @@ const BuiltIn kBuiltIns[] = {
     { "FolderExists", Numeric, 230 }, { "DirExists", Numeric, 230 },
     { "IsATextFile", Numeric, 231 }, { "IsATextWindow", Numeric, 232 },
     { "LaunchFile", Numeric, 233 }, { "NWindows", Numeric, 242 },
-    { "IndexChangeFolder", Numeric, 245 }, { "IndexChangeDirectory", Numeric, 245 },
     { "CurrentTime", Numeric, 265 }, { "WindowsOS", Numeric, 270 }, { "BigEndian", Numeric, 271 },
     { "OpenBinary", Numeric, 272 }, { "OpenBinaryWrite", Numeric, 273 },
     { "IndexOpenBinary", Numeric, 274 }, { "BinaryLength", Numeric, 276 }, { "Copy", String, 48 },
@@ -285,6 +284,7 @@ const BuiltIn kBuiltIns[] = {
     { "tab", String, 58 }, { "newline", String, 59 },
     { "MultiLineStringToStringArray", String, 60 }, { "GetDate", String, 61 },
     { "GetTime", String, 62 }, { "NewFileName", String, 228 }, { "WindowTitle", String, 243 },
+    { "IndexChangeFolder", String, 245 }, { "IndexChangeDirectory", String, 245 },
     { "BinaryTitle", String, 275 },
     // End of the built-ins; keep in step with the dispatch of ExecuteCommand and ExecuteFunction.
 };

@@ -73,6 +73,8 @@ private slots:
     void structuralDamageReadsAsAbsent();
     void dataOutsideDataAreaIsMissing_data();
     void dataOutsideDataAreaIsMissing();
+    void typeAndCreatorAreWritten_data();
+    void typeAndCreatorAreWritten();
 
 private:
     QTemporaryDir m_folder;
@@ -362,6 +364,52 @@ void TestAppleDouble::dataOutsideDataAreaIsMissing()
     QCOMPARE(map.ids(kVsrt), QList<qint16>({1, 1001}));
     QCOMPARE(map.data(kVsrt, 1), QByteArray::fromHex("000102"));
     QCOMPARE(map.dataNamed(kNotes, "Notes"), QByteArray("line one\rline two"));
+}
+
+// An existing Finder-info entry keeps everything but its first 8 bytes; a
+// missing or damaged sidecar is written fresh; codes 0 without a sidecar write none.
+void TestAppleDouble::typeAndCreatorAreWritten_data()
+{
+    QTest::addColumn<QByteArray>("before"); // empty: no sidecar
+    QTest::addColumn<quint32>("fileType");
+    QTest::addColumn<bool>("sidecarAfter");
+    QTest::addColumn<bool>("forkKept");
+    const QByteArray withFork = buildAppleDouble(kText, 0x41424344u, { { kString, 128, "", "abc" } });
+    QTest::newRow("no sidecar") << QByteArray() << kVsrt << true << false;
+    QTest::newRow("no sidecar, no codes") << QByteArray() << 0u << false << false;
+    QTest::newRow("existing entry rewritten") << withFork << kVsrt << true << true;
+    QTest::newRow("damaged sidecar") << QByteArray("not a sidecar") << kVsrt << true << false;
+}
+
+void TestAppleDouble::typeAndCreatorAreWritten()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(quint32, fileType);
+    QFETCH(bool, sidecarAfter);
+    QFETCH(bool, forkKept);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data");
+    const QString sidecar = AppleDouble::sidecarPath(path);
+    if (!before.isEmpty()) {
+        QFile file(sidecar);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(before);
+    }
+    const quint32 creator = fileType ? 0x57585958u : 0u;
+    QVERIFY(AppleDouble::writeTypeAndCreator(path, fileType, creator));
+    QCOMPARE(QFileInfo::exists(sidecar), sidecarAfter);
+    if (!sidecarAfter)
+        return;
+    const AppleDoubleInfo info = AppleDouble::readForFile(path);
+    QVERIFY(info.valid);
+    QCOMPARE(info.fileType, fileType);
+    QCOMPARE(info.creator, creator);
+    QCOMPARE(info.hasResourceFork, forkKept);
+    if (!forkKept) {
+        QFile file(sidecar);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.size(), 26 + 12 + 32);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestAppleDouble)

@@ -230,6 +230,15 @@ private slots:
                "for (i = 0; i < 3; i++) { FillArray(a, i * 7, 3); GaussianFilter(a, 0.25, 1); MedianFilter(a, 3); DecimateArray(a, 0, 2, i == 1);\n"
                "  n = arraysize(a); for (j = 0; j < n; j++) s = s + a[j] * (j + 1); }\n"
                "s\na[1]\narraysize(a)\n";
+        QTest::newRow("binary reads that resize the array a loop reads")
+            << QStringLiteral(
+                   "double w[4]; short a[1]; s = 0;\nf = \"%1\";\nCreateBinary(f);\nr = OpenBinaryWrite(f);\np = 0;\n"
+                   "w[0] = 1; w[1] = -2.5; w[2] = 300; w[3] = 4;\nWriteBinary(r, p, 32, 10, w);\n"
+                   "for (i = 0; i < 5; i++) { p = 0; ReadBinary(r, p, 8 * (i + 1), 10, a); "
+                   "n = arraysize(a); for (j = 0; j < n; j++) s = s + a[j] * (j + 1); }\n"
+                   "CloseBinary(r);\nDeleteFile(f);\ns\narraysize(a)\np\n")
+                   .arg(QDir::temp().filePath(
+                       QStringLiteral("compiled-%1.bin").arg(QCoreApplication::applicationPid())));
     }
 
     void loopsMatchTheTokenPath()
@@ -383,6 +392,11 @@ private slots:
         QTest::newRow("Minimize of a function whose body runs typed")
             << "double f(double x) { double t; t = x - 3; for (j = 0; j < 2; j++) t = t * 1; return t * t + 1; }\n"
                "for (i = 0; i < 2; i++) { x = 1 + i; Minimize 1e-10 f(x); r = round(x * 1000); }\nr\n"
+            << -1 << "";
+        QTest::newRow("preferences read into a global inside a body")
+            << "keep = 7;\nWriteToPreferences(keep);\nkeep = 0;\n"
+               "double f(double n) { ReadFromPreferences(keep); keep = keep + n; return keep; }\n"
+               "for (i = 0; i < 3; i++) r = f(i) + keep;\nr\nkeep\n"
             << -1 << "";
         QTest::newRow("procedure called from a loop")
             << "void p(double x) { q = q + x; }\nq = 0;\nfor (i = 0; i < 5; i++) p(i);\nq\n" << -1 << "";

@@ -43,6 +43,8 @@ private slots:
         QTest::newRow("Files") << QByteArray("Files") << C << 75 << 201;
         QTest::newRow("dir") << QByteArray("dir") << Basic << 75 << 201;
         QTest::newRow("ls") << QByteArray("ls") << Fortran << 75 << 201;
+        QTest::newRow("IndexChangeFolder") << QByteArray("IndexChangeFolder") << C << 77 << 245;
+        QTest::newRow("IndexChangeDirectory") << QByteArray("IndexChangeDirectory") << Pascal << 77 << 245;
         QTest::newRow("last base id") << QByteArray("WriteToPreferences") << C << 75 << 286;
         for (int f : { Pascal, Fortran, Basic, C }) {
             QTest::addRow("div in flavour %d", f) << QByteArray("div") << f << 42 << -1;

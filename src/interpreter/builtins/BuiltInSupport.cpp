@@ -1,6 +1,9 @@
 #include "interpreter/builtins/BuiltInSupport.h"
 
+#include <QDir>
+
 #include <algorithm>
+#include <cstdio>
 #include <limits>
 
 namespace builtIns {
@@ -82,6 +85,67 @@ void writeOutput(Macro &m, QString &text, short linesAfter)
         = short(std::clamp<qint32>(m.pendingLineBreaks, 0, std::numeric_limits<short>::max()));
     emit m.writeString(before, linesAfter, text);
     m.pendingLineBreaks = 0;
+}
+
+QFileInfoList listFolder(Listing kind)
+{
+    QDir::Filters filters = QDir::Files;
+    QDir::SortFlags order = QDir::Name | QDir::IgnoreCase;
+    switch (kind) {
+    case Listing::Entries:
+        filters = QDir::Files | QDir::Dirs | QDir::Drives | QDir::NoDotAndDotDot;
+        order = QDir::Name | QDir::DirsFirst;
+        break;
+    case Listing::FileNames:
+        filters = QDir::Files | QDir::NoSymLinks;
+        order = QDir::Name;
+        break;
+    case Listing::Folders:
+        filters = QDir::Dirs | QDir::NoDotAndDotDot;
+        break;
+    case Listing::Files:
+        break;
+    }
+    QFileInfoList entries = QDir::current().entryInfoList(filters, order);
+    entries.removeIf([](const QFileInfo &entry) { return entry.fileName().startsWith(QLatin1Char('.')); });
+    return entries;
+}
+
+Variable makeString(Macro &m, const QString &text)
+{
+    Variable v(VariableType::String);
+    if (!v.value.string) {
+        if (m.currentCode != Token::Aborted)
+            m.MacroError(m.message(Msg::NotEnoughMemory), true);
+        return v;
+    }
+    *v.value.string = text;
+    return v;
+}
+
+bool listedEntry(const Macro &m, Listing kind, qint64 index, QFileInfo &entry)
+{
+    const QFileInfoList entries = listFolder(kind);
+    const qint64 position = zeroBased(m, index);
+    if (position < 0 || position >= entries.size() || entries.at(position).fileName().isEmpty())
+        return false;
+    entry = entries.at(position);
+    return true;
+}
+
+int readIntArgument(Macro &m)
+{
+    int value = 0;
+    m.GetLeftParen();
+    m.GetInt(value);
+    m.GetRightParen();
+    return value;
+}
+
+void reportToStandardError(const char *handler, const char *what)
+{
+    std::fprintf(stderr, "%s: %s\n", handler, what);
+    std::fflush(stderr);
 }
 
 } // namespace builtIns

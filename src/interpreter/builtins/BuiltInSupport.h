@@ -9,6 +9,7 @@
 #include "data/VariableElements.h"
 #include "interpreter/Macro.h"
 
+#include <QFileInfoList>
 #include <QString>
 
 #include <cmath>
@@ -100,5 +101,26 @@ bool nextInList(Macro &m);
 // Writes text with the pending line breaks before it, which are then paid,
 // and linesAfter line breaks after it.
 void writeOutput(Macro &m, QString &text, short linesAfter);
+
+// The current folder's listings of the file built-ins, names beginning with
+// "." dropped: Entries lists files, folders and drives by name, folders
+// first, case-sensitively; FileNames files without symbolic links by name,
+// case-sensitively; Folders and Files by name with case ignored.
+enum class Listing { Entries, FileNames, Folders, Files };
+QFileInfoList listFolder(Listing kind);
+// The entry of a listing at an index as the program wrote it; false when
+// the index is outside the listing or the entry has no name.
+bool listedEntry(const Macro &m, Listing kind, qint64 index, QFileInfo &entry);
+
+// "( integer )": the integer, 0 after an error.
+int readIntArgument(Macro &m);
+
+// A string value of text; after "Not enough memory to complete command"
+// when its storage cannot be had.
+Variable makeString(Macro &m, const QString &text);
+
+// Reports "<handler>: <what>" on standard error, for failures a built-in
+// has no message for.
+void reportToStandardError(const char *handler, const char *what);
 
 } // namespace builtIns

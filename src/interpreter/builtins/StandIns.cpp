@@ -64,10 +64,6 @@ void Macro::DoShowSelection() { notAvailableYet(); }
 void Macro::DoClearText() { notAvailableYet(); }
 void Macro::DoCutCopyPasteText() { notAvailableYet(); }
 void Macro::DoOpenAllText() { notAvailableYet(); }
-void Macro::DoDeleteFile() { notAvailableYet(); }
-void Macro::DoLock() { notAvailableYet(); }
-void Macro::DoUnlock() { notAvailableYet(); }
-void Macro::DoChangeFolder() { notAvailableYet(); }
 void Macro::DoGetScreenSize() { notAvailableYet(); }
 void Macro::DoGetUsableScreenSize() { notAvailableYet(); }
 void Macro::DoGetWindowLocation() { notAvailableYet(); }
@@ -75,22 +71,7 @@ void Macro::DoGetWindowSize() { notAvailableYet(); }
 void Macro::DoSetWindowLocation() { notAvailableYet(); }
 void Macro::DoGetFrontTextWindow() { notAvailableYet(); }
 void Macro::DoSetFrontTextWindow() { notAvailableYet(); }
-void Macro::DoGetFolder() { notAvailableYet(); }
-void Macro::DoSetFolder() { notAvailableYet(); }
-void Macro::DoCreateFolder() { notAvailableYet(); }
-void Macro::DoSetHomeFolder() { notAvailableYet(); }
-void Macro::DoSetApplicationFolder() { notAvailableYet(); }
 void Macro::DoSetUpdatesEnabled() { notAvailableYet(); }
-void Macro::DoReadBinary() { notAvailableYet(); }
-void Macro::DoWriteBinary() { notAvailableYet(); }
-void Macro::DoReadBinaryValue() { notAvailableYet(); }
-void Macro::DoWriteBinaryValue() { notAvailableYet(); }
-void Macro::DoReadBinaryVariable() { notAvailableYet(); }
-void Macro::DoWriteBinaryVariable() { notAvailableYet(); }
-void Macro::DoCloseBinary() { notAvailableYet(); }
-void Macro::DoCreateBinary() { notAvailableYet(); }
-void Macro::DoReadFromPreferences() { notAvailableYet(); }
-void Macro::DoWriteToPreferences() { notAvailableYet(); }
 
 void Macro::DoVariableRadioDialog(bool withCancel)
 {
@@ -110,23 +91,9 @@ Variable Macro::DoTextLength() { return notAvailableYetValue(); }
 Variable Macro::DoNewText() { return notAvailableYetValue(); }
 Variable Macro::DoOpenText() { return notAvailableYetValue(); }
 Variable Macro::DoIndexOpenText() { return notAvailableYetValue(); }
-Variable Macro::DoNewFileName() { return notAvailableYetValue(); }
-Variable Macro::DoIsATextFile() { return notAvailableYetValue(); }
 Variable Macro::DoIsATextWindow() { return notAvailableYetValue(); }
-Variable Macro::DoLaunchFile() { return notAvailableYetValue(); }
 Variable Macro::DoNWindows() { return notAvailableYetValue(); }
 Variable Macro::DoWindowTitle() { return notAvailableYetValue(); }
-Variable Macro::DoIndexChangeFolder() { return notAvailableYetValue(); }
-Variable Macro::DoBigEndian() { return notAvailableYetValue(); }
-Variable Macro::DoIndexOpenBinary() { return notAvailableYetValue(); }
-Variable Macro::DoBinaryTitle() { return notAvailableYetValue(); }
-Variable Macro::DoBinaryLength() { return notAvailableYetValue(); }
-
-Variable Macro::DoOpenBinary(bool readOnly)
-{
-    Q_UNUSED(readOnly);
-    return notAvailableYetValue();
-}
 
 // ---- the virtual hooks, which the graph command layer extends ----
 
@@ -145,21 +112,5 @@ void Macro::DoSave(bool viaDialog)
 void Macro::DoSaveViaDialog() { notAvailableYet(); }
 
 void Macro::DoSaveAs() { notAvailableYet(); }
-
-Variable Macro::DoFileExists() { return notAvailableYetValue(); }
-
-Variable Macro::DoFolderExists() { return notAvailableYetValue(); }
-
-void Macro::DoFiles() { notAvailableYet(); }
-
-void Macro::DoFilesToStringArray() { notAvailableYet(); }
-
-void Macro::listFiles(short option)
-{
-    Q_UNUSED(option);
-    notAvailableYet();
-}
-
-void Macro::DoSetPreferencesFolder() { notAvailableYet(); }
 
 void Macro::DoSetWindowSize() { notAvailableYet(); }

@@ -15,20 +15,9 @@
 
 using valueKinds::makeDouble;
 using valueKinds::makeInt;
+using builtIns::makeString;
 
 namespace {
-
-Variable makeString(Macro &m, const QString &text)
-{
-    Variable v(VariableType::String);
-    if (!v.value.string) {
-        if (m.currentCode != Token::Aborted)
-            m.MacroError(m.message(Msg::NotEnoughMemory), true);
-        return v;
-    }
-    *v.value.string = text;
-    return v;
-}
 
 // The string variable at the location, or null.
 QString *stringAt(Macro &m, const StackLocation &location)
