@@ -149,6 +149,8 @@ bool isBigEndianCode(int code) { return code == BigShort || code == BigInt || co
 template<typename T>
 void moveElements(void *to, const void *from, qint64 n, bool big)
 {
+    if (n <= 0)
+        return; // an empty array may have no storage at all
     if (!big || sizeof(T) == 1) {
         std::memcpy(to, from, std::size_t(n) * sizeof(T));
         return;
