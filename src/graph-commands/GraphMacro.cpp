@@ -5,6 +5,7 @@
 #include "framework/WindowManager.h"
 #include "framework/WindowManagerApplication.h"
 #include "graph-commands/GraphDocumentAnalyzer.h"
+#include "graph-commands/HEKAKindStep.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/GraphViewHost.h"
 #include "graph-view/GroupView.h"
@@ -23,6 +24,7 @@ GraphMacro::GraphMacro()
     shortArrayExpected = tr("\"short\" array variable expected");
     intArrayExpected = tr("\"int\" array variable expected");
     acquisitionGlobalMissing = tr("Acquisition global %1 is missing or of the wrong kind");
+    setDigitizerKindStep(makeHEKAKindStep());
 }
 
 GraphMacro::~GraphMacro()

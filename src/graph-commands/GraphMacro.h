@@ -287,7 +287,7 @@ public:
     };
     std::array<GlobalBinding, kAcquisitionBindings> acquisitionGlobals {};
     std::array<GlobalBinding, kProtocolBindings> protocolGlobals {};
-    // The search step of each kind, in search order; none registered by default.
+    // The search step of each kind, in search order.
     std::array<std::unique_ptr<DigitizerKindStep>, DigitizerKindStep::kSlots> kindSteps;
 
 signals:

@@ -7,7 +7,9 @@
 #include "../digitizer/DigitizerFixture.h"
 #include "data/ScaledShortArray.h"
 #include "framework/MainWindow.h"
+#include "framework/Settings.h"
 #include "framework/WindowManager.h"
+#include "graph-commands/HEKAKindStep.h"
 #include "support/CurrentFolderGuard.h"
 
 #include <QApplication>
@@ -145,6 +147,9 @@ public:
     mutable bool posted = false;
 };
 
+// The kind of the HEKA slot's step when the application had started.
+int gHEKAStepAtStart = 0;
+
 } // namespace
 
 class AcquisitionTest : public QObject
@@ -174,6 +179,7 @@ private slots:
     void secondSearchKeepsTheCurrentDigitizer();
     void configurationBeforeInitialisation();
     void progressPanelDuringTheSearch();
+    void hekaStepUsesTheConfiguredLibrary();
 
     void keyStopsTheWaitForAContinuousStart();
     void escapeDuringTheWait_data();
@@ -680,6 +686,37 @@ void AcquisitionTest::progressPanelDuringTheSearch()
         QVERIFY(w->objectName() != QLatin1String("digitizerProgress"));
 }
 
+void AcquisitionTest::hekaStepUsesTheConfiguredLibrary()
+{
+    QCOMPARE(gHEKAStepAtStart, 88);
+    macro().setDigitizerKindStep(makeHEKAKindStep());
+    const auto configure = [](const QString &path) {
+        Settings settings(QString::fromLatin1(kVespolarDomain), QString::fromLatin1(kVespolarProduct));
+        settings.write(QStringLiteral("/HEKALibraryPath"), path);
+    };
+
+    // Without a configured library the kind finds nothing.
+    GraphProgramRunner runner;
+    QCOMPARE(searchAndInitialise(runner, 0), 0.0);
+    QCOMPARE(runner.global("found"), 0.0);
+    QVERIFY(!macro().kindDevices[DigitizerKindStep::HEKASlot]);
+
+    configure(QStringLiteral(VESPOLAR_FAKE_LIH));
+    QCOMPARE(searchAndInitialise(runner, 1), 88.0);
+    QCOMPARE(runner.global("found"), 2.0);
+    const Variable *names = runner.globalVariable("names");
+    QCOMPARE(names->stringAt(0), QStringLiteral("Instrutech ITC-18 : USB interface"));
+    QCOMPARE(names->stringAt(1), QStringLiteral("HEKA LIH 8+8 : Serial # FAKE-8808"));
+    QCOMPARE(macro().digitizer, macro().kindDevices[DigitizerKindStep::HEKASlot]);
+    QCOMPARE(macro().digitizer->digitizerModel, 88);
+
+    // A library lacking a function is not installed: the search lists nothing of the kind.
+    configure(QStringLiteral(VESPOLAR_FAKE_LIH_WITHOUT_HALT));
+    runner.run(QStringLiteral("SearchForDigitizers(found, names);"));
+    QCOMPARE(runner.global("found"), 0.0);
+    configure(QString());
+}
+
 // ---- keys ----
 
 // A key recorded before a start time a second ahead: nothing starts and the time reads -2.
@@ -800,6 +837,8 @@ int main(int argc, char **argv)
 {
     GraphCommandsApplication application(QStringLiteral("Vespolar"), argc, argv);
     startGraphCommandsApplication(application);
+    if (const DigitizerKindStep *step = gGraphMacro->kindSteps[DigitizerKindStep::HEKASlot].get())
+        gHEKAStepAtStart = step->kind();
     AcquisitionTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
