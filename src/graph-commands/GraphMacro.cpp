@@ -6,6 +6,7 @@
 #include "framework/WindowManagerApplication.h"
 #include "graph-commands/GraphDocumentAnalyzer.h"
 #include "graph-commands/HEKAKindStep.h"
+#include "graph-commands/NIKindStep.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/GraphViewHost.h"
 #include "graph-view/GroupView.h"
@@ -25,6 +26,7 @@ GraphMacro::GraphMacro()
     intArrayExpected = tr("\"int\" array variable expected");
     acquisitionGlobalMissing = tr("Acquisition global %1 is missing or of the wrong kind");
     setDigitizerKindStep(makeHEKAKindStep());
+    setDigitizerKindStep(makeNIKindStep());
 }
 
 GraphMacro::~GraphMacro()

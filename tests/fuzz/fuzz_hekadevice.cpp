@@ -6,6 +6,7 @@
 #include "../digitizer/DigitizerFixture.h"
 #include "../digitizer/FakeLih.h"
 
+#include "FuzzInput.h"
 #include "digitizer/heka/HEKA_Digitizer.h"
 
 #include <cstddef>
@@ -14,38 +15,6 @@
 #include <vector>
 
 namespace {
-
-class Input
-{
-public:
-    Input(const uint8_t *data, size_t size)
-        : m_data(data)
-        , m_size(size)
-    { }
-    template<typename T>
-    T take(T fallback)
-    {
-        if (m_size - m_at < sizeof(T))
-            return fallback;
-        T value;
-        std::memcpy(&value, m_data + m_at, sizeof(T));
-        m_at += sizeof(T);
-        return value;
-    }
-    std::string text(std::size_t most)
-    {
-        const std::size_t length = std::min<std::size_t>(take<uint16_t>(0), most);
-        const std::size_t n = std::min(length, m_size - m_at);
-        std::string s(reinterpret_cast<const char *>(m_data + m_at), n);
-        m_at += n;
-        return s;
-    }
-
-private:
-    const uint8_t *m_data;
-    std::size_t m_size;
-    std::size_t m_at = 0;
-};
 
 // Reports a key once it has been asked a number of times.
 class LateKeys : public KeySource
@@ -62,7 +31,7 @@ bool bit(unsigned mask, int b) { return (mask >> b) & 1u; }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    Input in(data, size);
+    FuzzInput in(data, size);
     InstalledClock installed;
     installed.start();
     LateKeys keys;

@@ -9,7 +9,9 @@
 #include "framework/MainWindow.h"
 #include "framework/Settings.h"
 #include "framework/WindowManager.h"
+#include "framework/LogFile.h"
 #include "graph-commands/HEKAKindStep.h"
+#include "graph-commands/NIKindStep.h"
 #include "support/CurrentFolderGuard.h"
 
 #include <QApplication>
@@ -22,6 +24,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -147,8 +151,24 @@ public:
     mutable bool posted = false;
 };
 
-// The kind of the HEKA slot's step when the application had started.
+// The kinds of the HEKA and NI slots' steps when the application had started.
 int gHEKAStepAtStart = 0;
+int gNIStepAtStart = 0;
+
+// The log lines written since the previous call.
+QStringList newLogLines()
+{
+    static qint64 seen = 0;
+    QFile file(LogFile(QString::fromLatin1(kVespolarProduct)).path());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = file.readAll();
+    QStringList lines = QString::fromUtf8(all.mid(seen)).split(QLatin1Char('\n'));
+    seen = all.size();
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
 
 } // namespace
 
@@ -180,6 +200,7 @@ private slots:
     void configurationBeforeInitialisation();
     void progressPanelDuringTheSearch();
     void hekaStepUsesTheConfiguredLibrary();
+    void niStepTestsTheLibraryDate();
 
     void keyStopsTheWaitForAContinuousStart();
     void escapeDuringTheWait_data();
@@ -717,6 +738,78 @@ void AcquisitionTest::hekaStepUsesTheConfiguredLibrary()
     configure(QString());
 }
 
+void AcquisitionTest::niStepTestsTheLibraryDate()
+{
+    QCOMPARE(gNIStepAtStart, 6251);
+    macro().setDigitizerKindStep(makeNIKindStep());
+    QTemporaryDir folder;
+    const QString library = folder.filePath(QStringLiteral("nidaqmxbase"));
+    QVERIFY(QFile::copy(QStringLiteral(VESPOLAR_FAKE_DAQMX), library));
+    const auto configure = [](const QString &path) {
+        Settings settings(QString::fromLatin1(kVespolarDomain), QString::fromLatin1(kVespolarProduct));
+        settings.write(QStringLiteral("/NIDAQmxBaseLibraryPath"), path);
+    };
+    const auto dated = [&](const QString &path, QDate day) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime(day, QTime(0, 0)), QFileDevice::FileModificationTime));
+    };
+    const QDateTime earliest(QDate(2008, 5, 1), QTime(0, 0));
+    const QDateTime latest(QDate(2012, 12, 1), QTime(0, 0));
+    GraphProgramRunner runner;
+
+    // No configured file: the first line only.
+    newLogLines();
+    QCOMPARE(searchAndInitialise(runner, 0), 0.0);
+    QCOMPARE(runner.global("found"), 0.0);
+    QCOMPARE(newLogLines(), (QStringList { "Looking for nidaqmxbase.framework", "" }));
+
+    // Dated exactly at the earliest date: the dates are logged, nothing is searched, and the
+    // quit signal handlers are installed again.
+    configure(library);
+    dated(library, QDate(2008, 5, 1));
+    std::signal(SIGTERM, SIG_IGN);
+    QCOMPARE(searchAndInitialise(runner, 0), 0.0);
+    QCOMPARE(runner.global("found"), 0.0);
+    const auto handler = std::signal(SIGTERM, SIG_IGN);
+    QVERIFY(handler != SIG_IGN && handler != SIG_DFL);
+    std::signal(SIGTERM, handler);
+    QVERIFY(!macro().kindDevices[DigitizerKindStep::NISlot]);
+    const QStringList head { "Looking for nidaqmxbase.framework", "", "nidaqmxbase.framework", "exists",
+                             "fileModified", earliest.toString(Qt::TextDate), "earliestDate",
+                             earliest.toString(Qt::TextDate), "latestDate", latest.toString(Qt::TextDate) };
+    QCOMPARE(newLogLines(), head);
+
+    // Within the years: Dev1 and Dev3 of the stand-in library.
+    dated(library, QDate(2010, 6, 1));
+    QCOMPARE(searchAndInitialise(runner, 1), 6251.0);
+    QCOMPARE(runner.global("found"), 2.0);
+    const Variable *names = runner.globalVariable("names");
+    QCOMPARE(names->stringAt(0), QStringLiteral("National Instruments : Serial # 12345"));
+    QCOMPARE(names->stringAt(1), QStringLiteral("National Instruments : Serial # 777"));
+    QCOMPARE(macro().deviceTable[0].deviceIndex, 0);
+    QCOMPARE(macro().deviceTable[1].deviceIndex, 2);
+    QCOMPARE(macro().deviceTable[1].digitizerKind, 6251);
+    QCOMPARE(macro().digitizer, macro().kindDevices[DigitizerKindStep::NISlot]);
+    QStringList expected = head;
+    expected[5] = QDateTime(QDate(2010, 6, 1), QTime(0, 0)).toString(Qt::TextDate);
+    expected << "searchForNIDigitizers" << "about to call DAQmxBaseCreateTask" << "searchForNIDigitizers"
+             << "DAQmxBaseCreateTask error = 0" << "DAQmxBaseGetDevSerialNum"
+             << "National Instruments : Serial # 12345" << "DAQmxBaseGetDevSerialNum"
+             << "National Instruments : Serial # 777";
+    QCOMPARE(newLogLines().mid(0, expected.size()), expected);
+
+    // A library lacking a function is not installed, and the log says why.
+    const QString lacking = folder.filePath(QStringLiteral("lacking"));
+    QVERIFY(QFile::copy(QStringLiteral(VESPOLAR_FAKE_DAQMX_WITHOUT_START), lacking));
+    dated(lacking, QDate(2010, 6, 1));
+    configure(lacking);
+    runner.run(QStringLiteral("SearchForDigitizers(found, names);"));
+    QCOMPARE(runner.global("found"), 0.0);
+    QVERIFY(newLogLines().last().contains(QLatin1String("DAQmxBaseStartTask")));
+    configure(QString());
+}
+
 // ---- keys ----
 
 // A key recorded before a start time a second ahead: nothing starts and the time reads -2.
@@ -839,6 +932,8 @@ int main(int argc, char **argv)
     startGraphCommandsApplication(application);
     if (const DigitizerKindStep *step = gGraphMacro->kindSteps[DigitizerKindStep::HEKASlot].get())
         gHEKAStepAtStart = step->kind();
+    if (const DigitizerKindStep *step = gGraphMacro->kindSteps[DigitizerKindStep::NISlot].get())
+        gNIStepAtStart = step->kind();
     AcquisitionTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);

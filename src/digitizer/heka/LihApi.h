@@ -55,9 +55,6 @@ struct LihApi
     ReadDigitalFn readDigital = nullptr;
     GetErrorTextFn getErrorText = nullptr;
     ShutdownFn shutdown = nullptr;
-
-    // True when every function is present.
-    bool complete() const;
 };
 
 } // namespace lih

@@ -7,14 +7,14 @@
 
 #include <memory>
 
+class VendorLibrary;
+
 namespace lih {
 
-// The library loaded from a file, with its table; unloaded when the last
-// holder lets go.
+// The library loaded from a file, with its table; unloaded when the last holder lets go.
 class LihLibrary
 {
 public:
-    virtual ~LihLibrary();
     const LihApi &api() const { return m_api; }
 
     // The library at path, or null when it is not installed: an empty path
@@ -22,8 +22,9 @@ public:
     // when one is missing) in *cause.
     static std::shared_ptr<LihLibrary> load(const QString &path, QString *cause);
 
-protected:
+private:
     LihApi m_api;
+    std::shared_ptr<VendorLibrary> m_file;
 };
 
 // The settings key that holds the library's path.
