@@ -2,11 +2,13 @@
 // initialisation, rates, channel blocks, sweeps, continuous top-ups, and the
 // library loaded from a file.
 
+#include "CapturedOutput.h"
 #include "DigitizerFixture.h"
 #include "FakeLih.h"
 
 #include "digitizer/heka/HEKA_Digitizer.h"
 #include "digitizer/heka/LihLibrary.h"
+#include "framework/Settings.h"
 
 #include <QTemporaryDir>
 #include <QtTest>
@@ -409,8 +411,11 @@ void TestHEKADigitizer::refusedStartReadsNothing()
     selectChannels(*device, { { 0 }, { 0 }, {}, {} });
     std::vector<short> stimulus(std::size_t(device->outputSignalConversions(20)));
     std::vector<short> data(20, 123);
+    lih.errorText = std::string(300, 'x'); // no terminator within the buffer
     double time = -2.0;
+    CapturedOutput output;
     device->acquireSingleTrace(20, time, data.data(), stimulus.data());
+    QCOMPARE(output.text(), "\n\n " + QByteArray(255, 'x'));
     QCOMPARE(time, -3.0);
     QCOMPARE(lih.calls, (Calls { "StartStimAndSample", "GetErrorText" }));
     QVERIFY(std::all_of(data.begin(), data.end(), [](short v) { return v == 123; }));
@@ -577,9 +582,23 @@ void TestHEKADigitizer::libraryLoadsFromAFile()
         QCOMPARE(QByteArray(table[1].name), QByteArray("HEKA LIH 8+8 : Serial # FAKE-8808"));
     }
 
+    // The configured path: one line naming it when it does not load, nothing when it is empty.
     const QString missing = QStringLiteral("/nonexistent/folder/libLIH.so");
-    QVERIFY(!lih::LihLibrary::load(missing, &cause));
-    QVERIFY2(cause.contains(missing), qPrintable(cause));
+    const auto configured = [](const QString &path) {
+        {
+            Settings settings(
+                QString::fromLatin1(kVespolarDomain), QString::fromLatin1(kVespolarProduct));
+            settings.write(QString::fromLatin1(lih::kLibraryPathKey), path);
+        }
+        CapturedOutput output;
+        const bool loaded = lih::loadConfiguredLibrary() != nullptr;
+        return std::make_pair(loaded, output.text());
+    };
+    QCOMPARE(configured(missing),
+        std::make_pair(
+            false, QByteArray("HEKA LIH library /nonexistent/folder/libLIH.so not found\n")));
+    QCOMPARE(configured(QString()), std::make_pair(false, QByteArray()));
+    QCOMPARE(configured(QStringLiteral(VESPOLAR_FAKE_LIH)).first, true);
 
     QVERIFY(!lih::LihLibrary::load(QStringLiteral(VESPOLAR_FAKE_LIH_WITHOUT_HALT), &cause));
     QVERIFY2(cause.contains(QLatin1String("LIH_Halt")), qPrintable(cause));

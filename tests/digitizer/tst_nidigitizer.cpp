@@ -3,6 +3,7 @@
 // lists and rates, sweeps, continuous reads and top-ups, and the library
 // loaded from a file.
 
+#include "CapturedOutput.h"
 #include "DigitizerFixture.h"
 #include "FakeDaqmx.h"
 
@@ -15,6 +16,7 @@
 #include <QtTest>
 
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <vector>
 
@@ -219,7 +221,14 @@ void TestNIDigitizer::failingProbeClearsTasks()
     fake.failCall = call.toStdString();
     fake.errorText = std::string(3000, 'e'); // longer than the buffer
     NI_Digitizer device(FakeDaqmx::api());
+    CapturedOutput output;
     QCOMPARE(device.initializeDigitizer(0), result);
+    const QByteArray printed = output.text();
+    if (call == QLatin1String("StartTask"))
+        QCOMPARE(printed,
+            "\n\nError from DAQmxBaseStartTask - output\nDAQmxBase Error: " + QByteArray(2047, 'e')
+                + "\n");
+    QVERIFY(printed.startsWith("\n\nError from "));
     QVERIFY(fake.tasks.empty());
     QCOMPARE(QString::fromStdString(fake.calls.back()), last);
     QCOMPARE(fake.count("GetExtendedErrorInfo"), 1);
@@ -406,7 +415,11 @@ void TestNIDigitizer::triggeredSweepWithoutCrossingFails()
     selectChannels(*device, { { 0 }, {}, {}, {}, 1 });
     std::vector<short> data(std::size_t(device->inputSignalConversions(10)));
     double time = 0.0;
+    CapturedOutput output;
     device->acquireTriggeredTrace(10, time, 2, 0, 32000, 1, data.data());
+    QCOMPARE(output.text(),
+        QByteArray("\n Lost communication with NI -> endless loop waiting for data to become "
+                   "available\n"));
     QCOMPARE(time, -3.0);
     QCOMPARE(fake.count("ReadAnalogF64"), 4);
     QVERIFY(fake.tasks.empty());
