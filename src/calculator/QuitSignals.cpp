@@ -17,10 +17,15 @@ void onQuitSignal(int)
 
 } // namespace
 
-void routeQuitSignals(VesCalcApplication& app)
+void installQuitSignalHandlers()
 {
     std::signal(SIGINT, onQuitSignal);
     std::signal(SIGTERM, onQuitSignal);
+}
+
+void routeQuitSignals(VesCalcApplication& app)
+{
+    installQuitSignalHandlers();
     auto* poll = new QTimer(&app);
     QObject::connect(poll, &QTimer::timeout, &app, [&app] {
         if (!quitSignal)

@@ -195,11 +195,13 @@ public:
     std::int16_t lastOutputBit[16] = {};   // previous value of each digital output line
     double lastUpdateTime = 0.0;           // clock at the previous continuous update, µs
 
-private:
+protected:
     // Applies a start time: false (time -2) when a key stopped the wait,
     // otherwise time becomes the start in seconds. leadMicroseconds: how long
     // before the start keys are watched.
     bool waitForStart(double &time, double leadMicroseconds, double &startMicroseconds);
+
+private:
     unsigned int seedFromClock() const;
     int recordedKey() const;
 

@@ -6,6 +6,8 @@
 #include "framework/WindowManagerApplication.h"
 #include "graph-commands/DigidataKindStep.h"
 #include "graph-commands/GraphDocumentAnalyzer.h"
+#include "graph-commands/HEKAKindStep.h"
+#include "graph-commands/NIKindStep.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/GraphViewHost.h"
 #include "graph-view/GroupView.h"
@@ -24,7 +26,9 @@ GraphMacro::GraphMacro()
     shortArrayExpected = tr("\"short\" array variable expected");
     intArrayExpected = tr("\"int\" array variable expected");
     acquisitionGlobalMissing = tr("Acquisition global %1 is missing or of the wrong kind");
+    setDigitizerKindStep(makeHEKAKindStep());
     setDigitizerKindStep(std::make_unique<DigidataKindStep>());
+    setDigitizerKindStep(makeNIKindStep());
 }
 
 GraphMacro::~GraphMacro()

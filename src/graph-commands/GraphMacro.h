@@ -287,7 +287,7 @@ public:
     };
     std::array<GlobalBinding, kAcquisitionBindings> acquisitionGlobals {};
     std::array<GlobalBinding, kProtocolBindings> protocolGlobals {};
-    // The search step of each kind, in search order; the Digidata step is registered at construction.
+    // The search step of each kind, in search order; all three are registered at construction.
     std::array<std::unique_ptr<DigitizerKindStep>, DigitizerKindStep::kSlots> kindSteps;
 
 signals:

@@ -54,10 +54,7 @@ void TestDigitizer::init()
     keys.reads = 0;
 }
 
-void TestDigitizer::cleanup()
-{
-    installed.stop();
-}
+void TestDigitizer::cleanup() { installed.stop(); }
 
 void TestDigitizer::defaultsAfterInitialize()
 {
@@ -69,12 +66,12 @@ void TestDigitizer::defaultsAfterInitialize()
     device.adcGain[3] = 5;
     QCOMPARE(device.initializeDigitizer(12), 0);
 
-    for (const Digitizer *d : {&fresh, &device}) {
+    for (const Digitizer *d : { &fresh, &device }) {
         // What "DigitizerConfiguration" reports.
-        const int reported[] = {d->digitizerKind, d->digitizerModel, d->fifoSize,
-                                d->numberOfADCChannels, d->numberOfDACChannels, d->digitalInputPorts,
-                                d->adcMaxCount, d->dacMaxCount};
-        const int expected[] = {0, 0, 0, 16, 4, 1, 32767, 32767};
+        const int reported[]
+            = { d->digitizerKind, d->digitizerModel, d->fifoSize, d->numberOfADCChannels,
+                  d->numberOfDACChannels, d->digitalInputPorts, d->adcMaxCount, d->dacMaxCount };
+        const int expected[] = { 0, 0, 0, 16, 4, 1, 32767, 32767 };
         QVERIFY(std::equal(std::begin(reported), std::end(reported), std::begin(expected)));
         QCOMPARE(d->digitalOutputPorts, 1);
         QCOMPARE(d->sequenceSize, 1);
@@ -135,7 +132,7 @@ void TestDigitizer::baseReadsGiveZero()
     std::fill(std::begin(bits), std::end(bits), short(9));
     device.readTTLInputs(bits);
     QVERIFY(std::all_of(std::begin(bits), std::end(bits), [](short b) { return b == 0; }));
-    int gains[16] = {4, 4, 4};
+    int gains[16] = { 4, 4, 4 };
     device.setADCGain(gains);
     QCOMPARE(device.adcGain[0], 1);
 
@@ -147,10 +144,10 @@ void TestDigitizer::baseReadsGiveZero()
 
 void TestDigitizer::sampleRates_data()
 {
-    QTest::addColumn<int>("adcs");       // the first n channels are enabled
+    QTest::addColumn<int>("adcs"); // the first n channels are enabled
     QTest::addColumn<int>("extra");
     QTest::addColumn<int>("dacs");
-    QTest::addColumn<bool>("digital");   // digital input and output
+    QTest::addColumn<bool>("digital"); // digital input and output
     QTest::addColumn<double>("rate");
     QTest::addColumn<uint>("ticks");
     QTest::addColumn<double>("achieved"); // NaN: not checked
@@ -168,12 +165,16 @@ void TestDigitizer::sampleRates_data()
     QTest::newRow("infinity") << 1 << -1 << 0 << false << inf << 50u << nan << 1 << 1;
     QTest::newRow("1e-300") << 1 << -1 << 0 << false << 1e-300 << 65535u << nan << 1 << 1;
     QTest::newRow("1e300") << 1 << -1 << 0 << false << 1e300 << 50u << nan << 1 << 1;
-    QTest::newRow("3 ADCs, 2 DACs") << 3 << -1 << 2 << false << 10000.0 << 333u << 1e7 / 999.0 << 3 << 3;
+    QTest::newRow("3 ADCs, 2 DACs")
+        << 3 << -1 << 2 << false << 10000.0 << 333u << 1e7 / 999.0 << 3 << 3;
     QTest::newRow("extra channel") << 3 << 5 << 2 << false << 10000.0 << 250u << 10000.0 << 4 << 4;
     QTest::newRow("extra already on") << 3 << 1 << 0 << false << 10000.0 << 333u << nan << 3 << 3;
-    QTest::newRow("extra out of range") << 3 << 16 << 0 << false << 10000.0 << 333u << nan << 3 << 3;
-    QTest::newRow("outputs outnumber") << 1 << -1 << 4 << true << 10000.0 << 200u << 10000.0 << 5 << 2;
-    QTest::newRow("nothing selected") << 0 << -1 << 0 << false << 10000.0 << 1000u << 10000.0 << 0 << 0;
+    QTest::newRow("extra out of range")
+        << 3 << 16 << 0 << false << 10000.0 << 333u << nan << 3 << 3;
+    QTest::newRow("outputs outnumber")
+        << 1 << -1 << 4 << true << 10000.0 << 200u << 10000.0 << 5 << 2;
+    QTest::newRow("nothing selected")
+        << 0 << -1 << 0 << false << 10000.0 << 1000u << 10000.0 << 0 << 0;
 }
 
 void TestDigitizer::sampleRates()
@@ -212,7 +213,7 @@ void TestDigitizer::sampleRates()
 void TestDigitizer::stimulusWithNothingEnabledIsZero()
 {
     Digitizer device;
-    selectChannels(device, {{0, 1, 2}, {}, {}, {}});
+    selectChannels(device, { { 0, 1, 2 }, {}, {}, {} });
     QCOMPARE(device.sequenceSize, 3);
     const int n = 5;
     std::vector<short> output(device.outputSignalConversions(n) + 1, 7);
@@ -226,13 +227,13 @@ void TestDigitizer::stimulusWithNothingEnabledIsZero()
 void TestDigitizer::stimulusHoldsItsLastSample()
 {
     Digitizer device;
-    selectChannels(device, {{0, 1}, {1}, {}, {}});
+    selectChannels(device, { { 0, 1 }, { 1 }, {}, {} });
     QCOMPARE(device.sequenceSize, 2);
     const int n = 3;
     std::vector<short> output(device.outputSignalConversions(n), 99);
-    short wave[n] = {10, -20, 30};
-    short *dacArrays[4] = {nullptr, wave, nullptr, nullptr};
-    bool dacs[4] = {false, true}, lines[16] = {};
+    short wave[n] = { 10, -20, 30 };
+    short *dacArrays[4] = { nullptr, wave, nullptr, nullptr };
+    bool dacs[4] = { false, true }, lines[16] = {};
     short levels[16] = {};
     device.convertStimulus(dacs, lines, n, dacArrays, nullptr, levels, output.data());
     QCOMPARE(output.size(), size_t(259 * 2));
@@ -245,24 +246,26 @@ void TestDigitizer::stimulusHoldsItsLastSample()
 void TestDigitizer::digitalWordFollowsTheDACs()
 {
     Digitizer device;
-    selectChannels(device, {{0, 1, 2, 3}, {0, 2}, {}, {0}});
+    selectChannels(device, { { 0, 1, 2, 3 }, { 0, 2 }, {}, { 0 } });
     QCOMPARE(device.sequenceSize, 4);
     const int n = 4;
-    short dac0[n] = {1, 2, 3, 4}, dac2[n] = {-1, -2, -3, -4};
-    short line0[n] = {0, 1, 0, 5}, line3[n] = {1, 0, 0, 1}, line5[n] = {0, 0, 0, 0};
-    short *dacArrays[4] = {dac0, nullptr, dac2, nullptr};
-    short *lineArrays[16] = {line0, nullptr, nullptr, line3, nullptr, line5};
-    bool dacs[4] = {true, false, true, false}, lines[16] = {true, false, false, true, false, true};
+    short dac0[n] = { 1, 2, 3, 4 }, dac2[n] = { -1, -2, -3, -4 };
+    short line0[n] = { 0, 1, 0, 5 }, line3[n] = { 1, 0, 0, 1 }, line5[n] = { 0, 0, 0, 0 };
+    short *dacArrays[4] = { dac0, nullptr, dac2, nullptr };
+    short *lineArrays[16] = { line0, nullptr, nullptr, line3, nullptr, line5 };
+    bool dacs[4] = { true, false, true, false },
+         lines[16] = { true, false, false, true, false, true };
     short levels[16] = {};
     levels[5] = 1; // held high whatever its waveform says
     levels[7] = 1; // not enabled: no effect
     std::vector<short> output(device.outputSignalConversions(n), 99);
     device.convertStimulus(dacs, lines, n, dacArrays, lineArrays, levels, output.data());
-    const short words[n] = {0x28, 0x21, 0x20, 0x29};
+    const short words[n] = { 0x28, 0x21, 0x20, 0x29 };
     for (int k = 0; k < n + 256; ++k) {
         const int j = std::min(k, n - 1);
-        const short expected[4] = {dac0[j], dac2[j], words[j], 0};
-        QVERIFY2(std::equal(expected, expected + 4, output.begin() + 4 * k), qPrintable(QString::number(k)));
+        const short expected[4] = { dac0[j], dac2[j], words[j], 0 };
+        QVERIFY2(std::equal(expected, expected + 4, output.begin() + 4 * k),
+            qPrintable(QString::number(k)));
     }
 }
 
@@ -271,10 +274,10 @@ void TestDigitizer::stimulusOfNoSamplesIsZero()
     // No sample to hold: the buffer of 256 trailing samples stays at 0, and a
     // count below -256 writes nothing.
     Digitizer device;
-    selectChannels(device, {{0}, {0}, {}, {}});
-    short wave[1] = {500};
-    short *dacArrays[4] = {wave};
-    bool dacs[4] = {true}, lines[16] = {};
+    selectChannels(device, { { 0 }, { 0 }, {}, {} });
+    short wave[1] = { 500 };
+    short *dacArrays[4] = { wave };
+    bool dacs[4] = { true }, lines[16] = {};
     short levels[16] = {};
     std::vector<short> output(256 + 1, 7);
     device.convertStimulus(dacs, lines, 0, dacArrays, nullptr, levels, output.data());
@@ -288,23 +291,24 @@ void TestDigitizer::stimulusOfNoSamplesIsZero()
 void TestDigitizer::dataSkipsTheExtraChannel()
 {
     Digitizer device;
-    selectChannels(device, {{0, 3}, {}, {2, 4}, {}, 1});
+    selectChannels(device, { { 0, 3 }, {}, { 2, 4 }, {}, 1 });
     QCOMPARE(device.sequenceSize, 4); // 0, extra 1, 3, digital word
     const int n = 3;
-    const short input[4 * n] = {10, 111, 30, 0x14, 11, 112, 31, 0x04, 12, 113, 32, 0x10};
+    const short input[4 * n] = { 10, 111, 30, 0x14, 11, 112, 31, 0x04, 12, 113, 32, 0x10 };
     const int offset = 2;
     std::vector<short> a0(offset + n, -1), a1(offset + n, -1), a3(offset + n, -1);
     std::vector<short> d2(offset + n, -1), d4(offset + n, -1);
-    short *adcArrays[16] = {a0.data(), a1.data(), nullptr, a3.data()};
-    short *lineArrays[16] = {nullptr, nullptr, d2.data(), nullptr, d4.data()};
-    bool adcs[16] = {true, false, false, true}, lines[16] = {false, false, true, false, true};
-    device.convertData(adcs, n, const_cast<short *>(input), offset, 1, adcArrays, lines, lineArrays);
+    short *adcArrays[16] = { a0.data(), a1.data(), nullptr, a3.data() };
+    short *lineArrays[16] = { nullptr, nullptr, d2.data(), nullptr, d4.data() };
+    bool adcs[16] = { true, false, false, true }, lines[16] = { false, false, true, false, true };
+    device.convertData(
+        adcs, n, const_cast<short *>(input), offset, 1, adcArrays, lines, lineArrays);
 
-    QCOMPARE(a0, (std::vector<short> {-1, -1, 10, 11, 12}));
-    QCOMPARE(a1, (std::vector<short> {-1, -1, -1, -1, -1}));
-    QCOMPARE(a3, (std::vector<short> {-1, -1, 30, 31, 32}));
-    QCOMPARE(d2, (std::vector<short> {-1, -1, 1, 1, 0}));
-    QCOMPARE(d4, (std::vector<short> {-1, -1, 1, 0, 1}));
+    QCOMPARE(a0, (std::vector<short> { -1, -1, 10, 11, 12 }));
+    QCOMPARE(a1, (std::vector<short> { -1, -1, -1, -1, -1 }));
+    QCOMPARE(a3, (std::vector<short> { -1, -1, 30, 31, 32 }));
+    QCOMPARE(d2, (std::vector<short> { -1, -1, 1, 1, 0 }));
+    QCOMPARE(d4, (std::vector<short> { -1, -1, 1, 0, 1 }));
 
     // A negative offset writes nothing.
     device.convertData(adcs, n, const_cast<short *>(input), -1, 1, adcArrays, lines, lineArrays);
@@ -318,12 +322,12 @@ void TestDigitizer::longDataMatchesASampleBySampleSplit_data()
     QTest::addColumn<bool>("word");
     QTest::addColumn<int>("samples");
     QTest::addColumn<bool>("staggered"); // each array at its own position within 16 bytes
-    const QList<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+    const QList<int> all = { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15 };
     QTest::newRow("16 channels and the word, several chunks") << all << -1 << true << 1203 << false;
-    QTest::newRow("extra channel breaks the runs") << QList<int> {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11} << 3
-                                                   << true << 517 << false;
-    QTest::newRow("eight channels, no word") << QList<int> {0, 1, 2, 3, 4, 5, 6, 7} << -1 << false << 1029
-                                             << false;
+    QTest::newRow("extra channel breaks the runs")
+        << QList<int> { 0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11 } << 3 << true << 517 << false;
+    QTest::newRow("eight channels, no word")
+        << QList<int> { 0, 1, 2, 3, 4, 5, 6, 7 } << -1 << false << 1029 << false;
     QTest::newRow("fewer samples than a block") << all << -1 << true << 5 << false;
     // Outputs of several megabytes take the streaming stores.
     QTest::newRow("large output") << all << -1 << true << 150001 << false;
@@ -361,30 +365,33 @@ void TestDigitizer::longDataMatchesASampleBySampleSplit()
     device.convertData(adcs, samples, input.data(), offset, extra, adcArrays, lines, lineArrays);
 
     // Every value of an array: -1 outside the samples written, expected(k) within.
-    const auto firstWrongValue = [&](std::vector<short> &data, const short *array, const auto &expected) {
-        const std::ptrdiff_t start = array - data.data() + offset;
-        for (std::ptrdiff_t v = 0; v < std::ptrdiff_t(data.size()); ++v) {
-            const std::ptrdiff_t k = v - start;
-            if (data[v] != (k >= 0 && k < samples ? expected(int(k)) : short(-1)))
-                return int(k);
-        }
-        return INT_MAX;
-    };
+    const auto firstWrongValue
+        = [&](std::vector<short> &data, const short *array, const auto &expected) {
+              const std::ptrdiff_t start = array - data.data() + offset;
+              for (std::ptrdiff_t v = 0; v < std::ptrdiff_t(data.size()); ++v) {
+                  const std::ptrdiff_t k = v - start;
+                  if (data[v] != (k >= 0 && k < samples ? expected(int(k)) : short(-1)))
+                      return int(k);
+              }
+              return INT_MAX;
+          };
     int slot = 0;
     for (int i = 0; i < 16; ++i) {
         if (!adcs[i] && i != extra) {
-            QVERIFY(std::all_of(adcData[i].begin(), adcData[i].end(), [](short v) { return v == -1; }));
+            QVERIFY(
+                std::all_of(adcData[i].begin(), adcData[i].end(), [](short v) { return v == -1; }));
             continue;
         }
-        const int wrong = firstWrongValue(adcData[i], adcArrays[i], [&](int k) {
-            return adcs[i] ? input[size_t(k) * seq + slot] : short(-1);
-        });
+        const int wrong = firstWrongValue(adcData[i], adcArrays[i],
+            [&](int k) { return adcs[i] ? input[size_t(k) * seq + slot] : short(-1); });
         QVERIFY2(wrong == INT_MAX, qPrintable(QString("channel %1 sample %2").arg(i).arg(wrong)));
         ++slot;
     }
     for (int b = 0; b < 16; ++b) {
         const int wrong = firstWrongValue(lineData[b], lineArrays[b], [&](int k) {
-            return word ? short((static_cast<unsigned short>(input[size_t(k) * seq + slot]) >> b) & 1) : short(-1);
+            return word
+                ? short((static_cast<unsigned short>(input[size_t(k) * seq + slot]) >> b) & 1)
+                : short(-1);
         });
         QVERIFY2(wrong == INT_MAX, qPrintable(QString("line %1 sample %2").arg(b).arg(wrong)));
     }
@@ -409,14 +416,15 @@ void TestDigitizer::longStimulusMatchesASampleBySampleBuild()
     QFETCH(int, outputShift);
     const int n = samples;
     Digitizer device;
-    bool adcs[16] = {}, dacs[4] = {true, false, true, true}, lines[16];
+    bool adcs[16] = {}, dacs[4] = { true, false, true, true }, lines[16];
     std::fill_n(adcs, adcCount, true);
     std::fill(std::begin(lines), std::end(lines), true);
     double rate = 1000.0;
     device.setSampleRateAndChannels(rate, adcs, dacs, lines, lines, -1);
     const int seq = device.sequenceSize;
     QCOMPARE(seq, std::max(adcCount + 1, 4));
-    std::vector<std::vector<short>> waves(4, std::vector<short>(n)), bits(16, std::vector<short>(n));
+    std::vector<std::vector<short>> waves(4, std::vector<short>(n)),
+        bits(16, std::vector<short>(n));
     short *dacArrays[4], *lineArrays[16];
     for (int d = 0; d < 4; ++d) {
         for (int k = 0; k < n; ++k)
@@ -438,7 +446,8 @@ void TestDigitizer::longStimulusMatchesASampleBySampleBuild()
     device.convertStimulus(dacs, lines, n, dacArrays, lineArrays, levels, output);
 
     QVERIFY(std::all_of(buffer.begin(), buffer.begin() + start, [](short v) { return v == 99; }));
-    QVERIFY(std::all_of(buffer.begin() + start + conversions, buffer.end(), [](short v) { return v == 99; }));
+    QVERIFY(std::all_of(
+        buffer.begin() + start + conversions, buffer.end(), [](short v) { return v == 99; }));
     std::vector<short> expected(seq);
     for (int k = 0; k < n + 256; ++k) {
         const int j = std::min(k, n - 1);
@@ -468,32 +477,43 @@ void TestDigitizer::thresholdCrossing_data()
     QTest::addColumn<bool>("found");
     QTest::addColumn<int>("crossing");
 
-    const QList<int> step {0, 0, 0, 10, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20};
-    const QList<int> touch {0, 0, 5, 5, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
-    const QList<int> fall {20, 20, 20, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const QList<int> wrap {10, 0, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10};
+    const QList<int> step { 0, 0, 0, 10, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20, 20 };
+    const QList<int> touch { 0, 0, 5, 5, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10 };
+    const QList<int> fall { 20, 20, 20, 10, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
+    const QList<int> wrap { 10, 0, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10, 10 };
     // Slope over 3 points: 0 up to s = 3, 2 at s = 4, 4 from s = 5.
-    const QList<int> ramp {0, 0, 0, 0, 0, 0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40};
-    const QList<int> down {0, 0, 0, 0, 0, 0, -4, -8, -12, -16, -20, -24, -28, -32, -36, -40};
-    const QList<int> raised {10, 10, 10, 10, 10, 10, 14, 18, 22, 26, 30, 34, 38, 42, 46, 50};
+    const QList<int> ramp { 0, 0, 0, 0, 0, 0, 4, 8, 12, 16, 20, 24, 28, 32, 36, 40 };
+    const QList<int> down { 0, 0, 0, 0, 0, 0, -4, -8, -12, -16, -20, -24, -28, -32, -36, -40 };
+    const QList<int> raised { 10, 10, 10, 10, 10, 10, 14, 18, 22, 26, 30, 34, 38, 42, 46, 50 };
 
     QTest::newRow("rising") << step << 5 << false << 0 << true << 1 << 8 << 0 << true << 2;
-    QTest::newRow("equal to threshold") << touch << 5 << false << 0 << true << 1 << 8 << 0 << false << 0;
-    QTest::newRow("rising over falling edge") << fall << 5 << false << 0 << true << 1 << 8 << 0 << false << 0;
+    QTest::newRow("equal to threshold")
+        << touch << 5 << false << 0 << true << 1 << 8 << 0 << false << 0;
+    QTest::newRow("rising over falling edge")
+        << fall << 5 << false << 0 << true << 1 << 8 << 0 << false << 0;
     QTest::newRow("falling") << fall << 5 << false << 0 << false << 1 << 8 << 0 << true << 3;
-    QTest::newRow("wraps the ring") << wrap << 5 << false << 0 << true << 1 << 8 << 13 << true << 17;
-    QTest::newRow("negative start") << wrap << 5 << false << 0 << true << 1 << 8 << -19 << true << -15;
+    QTest::newRow("wraps the ring")
+        << wrap << 5 << false << 0 << true << 1 << 8 << 13 << true << 17;
+    QTest::newRow("negative start")
+        << wrap << 5 << false << 0 << true << 1 << 8 << -19 << true << -15;
     QTest::newRow("slope above 1") << ramp << 1 << true << 3 << true << 1 << 8 << 0 << true << 4;
-    QTest::newRow("slope on a raised base") << raised << 1 << true << 3 << true << 1 << 8 << 0 << true << 4;
-    QTest::newRow("slope equal to 2") << ramp << 2 << true << 3 << false << 1 << 8 << 0 << true << 5;
+    QTest::newRow("slope on a raised base")
+        << raised << 1 << true << 3 << true << 1 << 8 << 0 << true << 4;
+    QTest::newRow("slope equal to 2")
+        << ramp << 2 << true << 3 << false << 1 << 8 << 0 << true << 5;
     QTest::newRow("slope below -3") << down << -3 << true << 3 << true << 1 << 8 << 0 << true << 5;
-    QTest::newRow("slope never above 4") << ramp << 4 << true << 3 << true << 1 << 8 << 0 << false << 0;
-    QTest::newRow("slope of one point") << ramp << 1 << true << 1 << true << 1 << 8 << 0 << false << 0;
+    QTest::newRow("slope never above 4")
+        << ramp << 4 << true << 3 << true << 1 << 8 << 0 << false << 0;
+    QTest::newRow("slope of one point")
+        << ramp << 1 << true << 1 << true << 1 << 8 << 0 << false << 0;
     QTest::newRow("no samples") << step << 5 << false << 0 << true << 1 << 0 << 0 << false << 0;
-    QTest::newRow("negative position") << step << 5 << false << 0 << true << -1 << 8 << 0 << false << 0;
-    QTest::newRow("position past the inputs") << step << 5 << false << 0 << true << 3 << 8 << 0 << false << 0;
+    QTest::newRow("negative position")
+        << step << 5 << false << 0 << true << -1 << 8 << 0 << false << 0;
+    QTest::newRow("position past the inputs")
+        << step << 5 << false << 0 << true << 3 << 8 << 0 << false << 0;
     // Cut to 8 points: the slope over samples 1 to 8 is 1.62.
-    QTest::newRow("slope window of 10^7") << ramp << 1 << true << 10000000 << true << 1 << 8 << 0 << true << 1;
+    QTest::newRow("slope window of 10^7")
+        << ramp << 1 << true << 10000000 << true << 1 << 8 << 0 << true << 1;
 }
 
 void TestDigitizer::thresholdCrossing()
@@ -510,7 +530,7 @@ void TestDigitizer::thresholdCrossing()
     QFETCH(int, crossing);
 
     Digitizer device;
-    selectChannels(device, {{0, 1, 2}, {}, {}, {}});
+    selectChannels(device, { { 0, 1, 2 }, {}, {}, {} });
     // Slot 1 holds the signal; the others would cross anywhere if read by mistake.
     const int ring = 16, width = 3;
     std::vector<short> interleaved(ring * width), blocks(ring * width);
@@ -521,13 +541,13 @@ void TestDigitizer::thresholdCrossing()
             blocks[c * ring + s] = v;
         }
     }
-    for (bool blockLayout : {false, true}) {
+    for (bool blockLayout : { false, true }) {
         int result = 12345;
         const bool hit = blockLayout
-            ? device.thresholdCrossingNonInterleaved(threshold, slopeMode, slopePoints, rising, position,
-                                                     samples, startSample, blocks.data(), &result)
+            ? device.thresholdCrossingNonInterleaved(threshold, slopeMode, slopePoints, rising,
+                position, samples, startSample, blocks.data(), &result)
             : device.thresholdCrossing(threshold, slopeMode, slopePoints, rising, position, samples,
-                                       startSample, interleaved.data(), &result);
+                startSample, interleaved.data(), &result);
         QCOMPARE(hit, found);
         QCOMPARE(result, found ? crossing : 12345);
     }
@@ -535,7 +555,7 @@ void TestDigitizer::thresholdCrossing()
 
 void TestDigitizer::startTimes_data()
 {
-    QTest::addColumn<double>("time");    // -2 or -1, else seconds from now
+    QTest::addColumn<double>("time"); // -2 or -1, else seconds from now
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("aborted");
     QTest::addColumn<bool>("external");
@@ -560,7 +580,7 @@ void TestDigitizer::startTimes()
     Digitizer device;
     device.setKeySource(&keys);
     keys.key = key;
-    selectChannels(device, {{0}, {0}, {}, {}});
+    selectChannels(device, { { 0 }, { 0 }, {}, {} });
     const int n = 20;
     std::vector<short> data(device.inputSignalConversions(n), 0x5555);
     std::vector<short> stimulus(device.outputSignalConversions(n), 1600);

@@ -7,7 +7,11 @@
 #include "../digitizer/DigitizerFixture.h"
 #include "data/ScaledShortArray.h"
 #include "framework/MainWindow.h"
+#include "framework/Settings.h"
 #include "framework/WindowManager.h"
+#include "framework/LogFile.h"
+#include "graph-commands/HEKAKindStep.h"
+#include "graph-commands/NIKindStep.h"
 #include "support/CurrentFolderGuard.h"
 
 #include <QApplication>
@@ -20,6 +24,8 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QtTest>
+
+#include <csignal>
 
 namespace {
 
@@ -145,6 +151,25 @@ public:
     mutable bool posted = false;
 };
 
+// The kinds of the HEKA and NI slots' steps when the application had started.
+int gHEKAStepAtStart = 0;
+int gNIStepAtStart = 0;
+
+// The log lines written since the previous call.
+QStringList newLogLines()
+{
+    static qint64 seen = 0;
+    QFile file(LogFile(QString::fromLatin1(kVespolarProduct)).path());
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = file.readAll();
+    QStringList lines = QString::fromUtf8(all.mid(seen)).split(QLatin1Char('\n'));
+    seen = all.size();
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    return lines;
+}
+
 } // namespace
 
 class AcquisitionTest : public QObject
@@ -174,6 +199,8 @@ private slots:
     void secondSearchKeepsTheCurrentDigitizer();
     void configurationBeforeInitialisation();
     void progressPanelDuringTheSearch();
+    void hekaStepUsesTheConfiguredLibrary();
+    void niStepTestsTheLibraryDate();
 
     void keyStopsTheWaitForAContinuousStart();
     void escapeDuringTheWait_data();
@@ -680,6 +707,109 @@ void AcquisitionTest::progressPanelDuringTheSearch()
         QVERIFY(w->objectName() != QLatin1String("digitizerProgress"));
 }
 
+void AcquisitionTest::hekaStepUsesTheConfiguredLibrary()
+{
+    QCOMPARE(gHEKAStepAtStart, 88);
+    macro().setDigitizerKindStep(makeHEKAKindStep());
+    const auto configure = [](const QString &path) {
+        Settings settings(QString::fromLatin1(kVespolarDomain), QString::fromLatin1(kVespolarProduct));
+        settings.write(QStringLiteral("/HEKALibraryPath"), path);
+    };
+
+    // Without a configured library the kind finds nothing.
+    GraphProgramRunner runner;
+    QCOMPARE(searchAndInitialise(runner, 0), 0.0);
+    QCOMPARE(runner.global("found"), 0.0);
+    QVERIFY(!macro().kindDevices[DigitizerKindStep::HEKASlot]);
+
+    configure(QStringLiteral(VESPOLAR_FAKE_LIH));
+    QCOMPARE(searchAndInitialise(runner, 1), 88.0);
+    QCOMPARE(runner.global("found"), 2.0);
+    const Variable *names = runner.globalVariable("names");
+    QCOMPARE(names->stringAt(0), QStringLiteral("Instrutech ITC-18 : USB interface"));
+    QCOMPARE(names->stringAt(1), QStringLiteral("HEKA LIH 8+8 : Serial # FAKE-8808"));
+    QCOMPARE(macro().digitizer, macro().kindDevices[DigitizerKindStep::HEKASlot]);
+    QCOMPARE(macro().digitizer->digitizerModel, 88);
+
+    // A library lacking a function is not installed: the search lists nothing of the kind.
+    configure(QStringLiteral(VESPOLAR_FAKE_LIH_WITHOUT_HALT));
+    runner.run(QStringLiteral("SearchForDigitizers(found, names);"));
+    QCOMPARE(runner.global("found"), 0.0);
+    configure(QString());
+}
+
+void AcquisitionTest::niStepTestsTheLibraryDate()
+{
+    QCOMPARE(gNIStepAtStart, 6251);
+    macro().setDigitizerKindStep(makeNIKindStep());
+    QTemporaryDir folder;
+    const QString library = folder.filePath(QStringLiteral("nidaqmxbase"));
+    QVERIFY(QFile::copy(QStringLiteral(VESPOLAR_FAKE_DAQMX), library));
+    const auto configure = [](const QString &path) {
+        Settings settings(QString::fromLatin1(kVespolarDomain), QString::fromLatin1(kVespolarProduct));
+        settings.write(QStringLiteral("/NIDAQmxBaseLibraryPath"), path);
+    };
+    const auto dated = [&](const QString &path, QDate day) {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime(day, QTime(0, 0)), QFileDevice::FileModificationTime));
+    };
+    const QDateTime earliest(QDate(2008, 5, 1), QTime(0, 0));
+    const QDateTime latest(QDate(2012, 12, 1), QTime(0, 0));
+    GraphProgramRunner runner;
+
+    // No configured file: the first line only.
+    newLogLines();
+    QCOMPARE(searchAndInitialise(runner, 0), 0.0);
+    QCOMPARE(runner.global("found"), 0.0);
+    QCOMPARE(newLogLines(), (QStringList { "Looking for nidaqmxbase.framework", "" }));
+
+    // Dated exactly at the earliest date: the dates are logged, nothing is searched, and the
+    // quit signal handlers are installed again.
+    configure(library);
+    dated(library, QDate(2008, 5, 1));
+    std::signal(SIGTERM, SIG_IGN);
+    QCOMPARE(searchAndInitialise(runner, 0), 0.0);
+    QCOMPARE(runner.global("found"), 0.0);
+    const auto handler = std::signal(SIGTERM, SIG_IGN);
+    QVERIFY(handler != SIG_IGN && handler != SIG_DFL);
+    std::signal(SIGTERM, handler);
+    QVERIFY(!macro().kindDevices[DigitizerKindStep::NISlot]);
+    const QStringList head { "Looking for nidaqmxbase.framework", "", "nidaqmxbase.framework", "exists",
+                             "fileModified", earliest.toString(Qt::TextDate), "earliestDate",
+                             earliest.toString(Qt::TextDate), "latestDate", latest.toString(Qt::TextDate) };
+    QCOMPARE(newLogLines(), head);
+
+    // Within the years: Dev1 and Dev3 of the stand-in library.
+    dated(library, QDate(2010, 6, 1));
+    QCOMPARE(searchAndInitialise(runner, 1), 6251.0);
+    QCOMPARE(runner.global("found"), 2.0);
+    const Variable *names = runner.globalVariable("names");
+    QCOMPARE(names->stringAt(0), QStringLiteral("National Instruments : Serial # 12345"));
+    QCOMPARE(names->stringAt(1), QStringLiteral("National Instruments : Serial # 777"));
+    QCOMPARE(macro().deviceTable[0].deviceIndex, 0);
+    QCOMPARE(macro().deviceTable[1].deviceIndex, 2);
+    QCOMPARE(macro().deviceTable[1].digitizerKind, 6251);
+    QCOMPARE(macro().digitizer, macro().kindDevices[DigitizerKindStep::NISlot]);
+    QStringList expected = head;
+    expected[5] = QDateTime(QDate(2010, 6, 1), QTime(0, 0)).toString(Qt::TextDate);
+    expected << "searchForNIDigitizers" << "about to call DAQmxBaseCreateTask" << "searchForNIDigitizers"
+             << "DAQmxBaseCreateTask error = 0" << "DAQmxBaseGetDevSerialNum"
+             << "National Instruments : Serial # 12345" << "DAQmxBaseGetDevSerialNum"
+             << "National Instruments : Serial # 777";
+    QCOMPARE(newLogLines().mid(0, expected.size()), expected);
+
+    // A library lacking a function is not installed, and the log says why.
+    const QString lacking = folder.filePath(QStringLiteral("lacking"));
+    QVERIFY(QFile::copy(QStringLiteral(VESPOLAR_FAKE_DAQMX_WITHOUT_START), lacking));
+    dated(lacking, QDate(2010, 6, 1));
+    configure(lacking);
+    runner.run(QStringLiteral("SearchForDigitizers(found, names);"));
+    QCOMPARE(runner.global("found"), 0.0);
+    QVERIFY(newLogLines().last().contains(QLatin1String("DAQmxBaseStartTask")));
+    configure(QString());
+}
+
 // ---- keys ----
 
 // A key recorded before a start time a second ahead: nothing starts and the time reads -2.
@@ -800,6 +930,10 @@ int main(int argc, char **argv)
 {
     GraphCommandsApplication application(QStringLiteral("Vespolar"), argc, argv);
     startGraphCommandsApplication(application);
+    if (const DigitizerKindStep *step = gGraphMacro->kindSteps[DigitizerKindStep::HEKASlot].get())
+        gHEKAStepAtStart = step->kind();
+    if (const DigitizerKindStep *step = gGraphMacro->kindSteps[DigitizerKindStep::NISlot].get())
+        gNIStepAtStart = step->kind();
     AcquisitionTest test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
