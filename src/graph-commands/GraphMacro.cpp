@@ -123,6 +123,8 @@ void GraphMacro::ExecuteCommand()
         graphCommandStandIn();
         break;
     default:
+        if (executeTextCommand(id) || executeLayoutCommand(id))
+            break;
         // Every other graph command: its handler is not built yet.
         graphCommandStandIn();
         break;
@@ -145,6 +147,8 @@ Variable GraphMacro::ExecuteFunction()
         *v.value.string = clickedToolbarName;
         return v;
     }
+    case GraphId::GroupIsShown:
+        return DoGroupIsShown();
     default:
         return graphFunctionStandIn();
     }

@@ -5,6 +5,7 @@
 // graph command finds its window, document, view, trace and group, and the update of the
 // graph windows after a run.
 
+#include "data/SIUnits.h"
 #include "interpreter/Macro.h"
 
 #include <QColor>
@@ -15,6 +16,7 @@
 
 #include <array>
 
+class Column;
 class Digitizer;
 class GraphDocumentAnalyzer;
 class GraphView;
@@ -65,8 +67,71 @@ enum : quint16 {
     GroupAxis = 313,
     Column = 314,
     XColumn = 315,
+    Pile = 330,
+    Cascade = 331,
+    Tile = 332,
+    ShowGroup = 333,
+    HideGroup = 334,
+    GroupIsShown = 335,
+    GetXTitle = 342,
+    GetYTitle = 343,
+    GetEpisodeTitle = 344,
+    SetXTitle = 345,
+    SetYTitle = 346,
+    SetEpisodeTitle = 347,
+    GetColumnTitle = 348,
+    SetColumnTitle = 349,
+    GetXUnits = 350,
+    GetYUnits = 351,
+    SetXUnits = 352,
+    SetYUnits = 353,
+    GetXRange = 354,
+    GetYRange = 355,
+    SetXRange = 356,
+    SetYRange = 357,
+    GetComment = 358,
+    SetComment = 359,
+    SetEpisodeCount = 360,
+    GetGroupLocation = 361,
+    SetGroupLocation = 362,
+    GetGraphStyle = 363,
+    SetGraphStyle = 364,
+    GetGroupRaster = 365,
+    SetGroupRaster = 366,
+    GetNotes = 367,
+    SetNotes = 368,
+    AddNotes = 369,
+    ShowNotes = 370,
+    MoveNotes = 371,
     NumberOfEvents = 373,
     NumberOfTags = 378,
+    DisplayedXScale = 406,
+    DisplayedYScale = 407,
+    DisplayedGroupScale = 408,
+    DisplayedXRange = 409,
+    DisplayedYRange = 410,
+    DisplayedGroupRange = 411,
+    DisplayedXUnits = 412,
+    DisplayedYUnits = 413,
+    DisplayedGroupUnits = 414,
+    DisplayedXTitle = 415,
+    DisplayedYTitle = 416,
+    DisplayedGroupTitle = 417,
+    GetGroupTitle = 418,
+    SetGroupTitle = 419,
+    GetGroupUnits = 420,
+    SetGroupUnits = 421,
+    GetGroupRange = 422,
+    SetGroupRange = 423,
+    DefaultAxes = 428,
+    UpdateGraph = 429,
+    DontRecalculateYAxis = 430,
+    DontRecalculateXAxis = 431,
+    DontRedrawGraph = 432,
+    RedrawTrace = 433,
+    EraseGraph = 435,
+    EraseGroup = 436,
+    SetProgramToRunOnRedraw = 490,
     ClickedButtonToolbarName = 493,
 };
 }
@@ -145,6 +210,77 @@ public:
     void checkGroupAndEpisodeExist(int &group, int &episode);
     void checkReturnedTraceNumber(int trace);
 
+    // ---- titles, units, comment and notes (GraphTextCommands.cpp) ----
+    // False for an id that is not one of these commands.
+    bool executeTextCommand(quint16 id);
+    void DoGetXTitle();
+    void DoGetDisplayedXTitle();
+    void DoGetYTitle();
+    void DoGetDisplayedYTitle();
+    void DoGetGroupTitle();
+    void DoGetDisplayedGroupTitle();
+    void DoGetEpisodeTitle();
+    void DoGetColumnTitle();
+    void DoGetXUnits();
+    void DoGetDisplayedXUnits();
+    void DoGetYUnits();
+    void DoGetDisplayedYUnits();
+    void DoGetGroupUnits();
+    void DoGetDisplayedGroupUnits();
+    void DoSetXTitle();
+    void DoSetXUnits();
+    void DoSetYTitle();
+    void DoSetYUnits();
+    void DoSetGroupTitle();
+    void DoSetGroupUnits();
+    void DoSetEpisodeTitle();
+    void DoSetColumnTitle();
+    void DoGetComment();
+    void DoSetComment();
+    void DoSetEpisodeCount();
+    void DoGetNotes();
+    void DoSetNotes();
+    void DoAddNotes();
+    void DoShowNotes();
+    void DoMoveNotes();
+
+    // ---- axis ranges, style, group layout and redraw control (GraphLayoutCommands.cpp) ----
+    // False for an id that is not one of these commands.
+    bool executeLayoutCommand(quint16 id);
+    void DoSetXRange();
+    void DoSetYRange();
+    void DoSetGroupRange();
+    void DoGetXRange();
+    void DoGetYRange();
+    void DoGetGroupRange();
+    void DoDisplayedXRange();
+    void DoDisplayedYRange();
+    void DoDisplayedGroupRange();
+    void DoDisplayedXScale();
+    void DoDisplayedYScale();
+    void DoDisplayedGroupScale();
+    void DoDefaultAxes();
+    void DoUpdateGraph();
+    void DoDontRecalculateXAxis();
+    void DoDontRecalculateYAxis();
+    void DoDontRedrawGraph();
+    void DoRedrawTrace();
+    void DoEraseGraph();
+    void DoEraseGroup();
+    void DoPile();
+    void DoCascade();
+    void DoTile();
+    void DoShow();
+    void DoHide();
+    Variable DoGroupIsShown();
+    void DoGetGroupLocation();
+    void DoSetGroupLocation();
+    void DoGetGraphStyle();
+    void DoSetGraphStyle();
+    void DoGetGroupRaster();
+    void DoSetGroupRaster();
+    void DoSetProgramToRunOnRedraw();
+
     // ---- acquisition ----
     void deleteDigitizer();
     void deleteMultiClampManager();
@@ -191,6 +327,45 @@ private:
     bool assignToDocument(quint16 id, ArrayArguments &args, Variable &value);
     // Looks the bound window up again; false after it went away.
     bool rebind(QWidget *window);
+
+    // Result variables of the graph commands: the location of the string variable just read,
+    // false when the run is aborted.
+    bool readStringResult(StackLocation &location);
+    void setStringResult(const StackLocation &location, const QString &text);
+    // "(window, group" or "(window, trace" with the leading parenthesis; the caller reads on.
+    void readWindowAnd(int &window, int &second);
+    // ", episode," after the window and group.
+    void readEpisodeNumber(int &episode);
+    // "(window, text)" or "(window, number, text)", then the window bound.
+    void readTextArguments(int &window, int *number, QString &text);
+    // "(window, number, a, b)", then the window bound.
+    void readNumberArguments(int &window, int &number, double &a, double &b);
+    // "(window, number)", then the window bound; the panel of that group, or of that trace's
+    // group, or null after the report.
+    GroupView *readPanelArgument(bool byTrace);
+    // "(window, group, variable, variable)", then the window bound and the group's panel.
+    GroupView *readPanelResults(StackLocation &first, StackLocation &second);
+    // "(window, group or trace, text)", then the window bound; the panel of that group or of
+    // the trace's group (the trace into trace), or null after the report.
+    GroupView *readPanelText(bool byTrace, QString &text, Trace **trace = nullptr);
+    // False, after the report, when the bound document has no X column.
+    bool hasXColumns(int window);
+    void setGroupUnitsOf(bool byTrace);
+    // Binds the window; the episode's trace or the column of that number, or null after the report.
+    Trace *findEpisode(int window, int group, int episode);
+    Column *findColumn(int window, int number);
+    // The panel is redrawn and the change counted.
+    void groupChanged(GroupView *panel);
+    // The unit change of the X axis and of one group panel: the view's scale and range follow
+    // and the data are converted; title, when given, goes to the columns without one.
+    void changeXUnits(SIUnits units, const QString *title);
+    void changeGroupUnits(GroupView *panel, SIUnits units, const QString *title);
+    // The factor of a group unit change; the group's units, the panel's scale and axis follow.
+    double rescaleGroupUnits(GroupView *panel, SIUnits units);
+    // The text of a query of titles and units, with the units displayed when asked.
+    void queryTitleOrUnits(int kind, bool displayed);
+    // The range or display scale of the X axis, a trace's group or a group.
+    void queryRange(int axis, int kind);
 
     std::array<QString, std::size_t(GraphMsg::Count)> graphMessages;
     SuppressedErrors *suppressedRecord = nullptr;
