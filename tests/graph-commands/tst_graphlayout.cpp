@@ -62,6 +62,7 @@ private slots:
     void groupLocationAndRaster();
     void erasing();
     void redrawProgramRunsOncePerFullPaint();
+    void screenshotOfAProgramStyledGraph();
 };
 
 void GraphLayoutTest::ranges_data()
@@ -424,6 +425,31 @@ void GraphLayoutTest::redrawProgramRunsOncePerFullPaint()
     const QString out = runner.run(QStringLiteral("SetProgramToRunOnRedraw(0, \"print(1);\"); print(6 * 7);"));
     QVERIFY2(out.contains(QStringLiteral("Requested window number : 0")), qPrintable(out));
     QCOMPARE(runner.errorText(), QStringLiteral("Window not found"));
+}
+
+void GraphLayoutTest::screenshotOfAProgramStyledGraph()
+{
+    GraphProgramRunner runner;
+    GraphDocumentAnalyzer *document = documentWithGroups({ 2, 1 }, 40);
+    // Positive values that a logarithmic plot shows.
+    for (Trace *trace : std::as_const(document->traces)) {
+        for (unsigned i = 0; i < 40; ++i)
+            trace->yColumn->dataArray->set(i, trace->traceNumber * std::exp(0.1 * i));
+        trace->yColumn->dataWasModified();
+    }
+    GraphWindow *window = runner.openWindow(document, QStringLiteral("styled"));
+    window->resize(760, 530);
+    QTest::qWait(50);
+    runner.run(QStringLiteral("SetXUnits(%1, \"ms\"); SetGroupTitle(%1, 1, \"Current (pA)\"); "
+                              "SetGraphStyle(%1, 4, true, true, true, false); DefaultAxes(%1); Tile(%1); UpdateGraph(%1); "
+                              "SetGroupLocation(%1, 2, 250, 180); SetNotes(%1, \"Cell 3\\nBath: 2 mM Ca\"); "
+                              "ShowNotes(%1, true); MoveNotes(%1, 0.6, 0.55);")
+                   .arg(number(window)));
+    QVERIFY2(runner.errorText().isEmpty(), qPrintable(runner.output));
+    QTest::qWait(50);
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    QVERIFY(window->grab().save(folder + QStringLiteral("/program-styled-graph.png")));
 }
 
 int main(int argc, char **argv)
