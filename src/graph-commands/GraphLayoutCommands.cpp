@@ -13,6 +13,7 @@
 
 #include <QPointer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -483,10 +484,13 @@ void GraphMacro::DoSetGroupLocation()
     GroupView *panel = GetGroupView(number);
     if (!panel)
         return;
+    // No taller than the drawing area, as the layouts make panels: the panel's picture has
+    // its size.
+    const QRect area = currentView->rect();
+    height = std::clamp(height, 1, std::max(area.height(), 1));
     panel->moveGroup(panel->left(), top);
     panel->resizeGroup(panel->right() - panel->left() + 1, height);
     // Kept as fractions of the plot height, so that later layouts keep the placement.
-    const QRect area = currentView->rect();
     const double plotHeight = (area.bottom() - area.top()) - currentView->xAxisHeight + 1;
     if (plotHeight > 0.0) {
         panel->relativePosition = top / plotHeight;

@@ -60,6 +60,7 @@ private slots:
     void styleChangeRescales();
     void showAndHide();
     void groupLocationAndRaster();
+    void groupHeightIsKeptToTheDrawingArea();
     void erasing();
     void redrawProgramRunsOncePerFullPaint();
     void screenshotOfAProgramStyledGraph();
@@ -375,6 +376,22 @@ void GraphLayoutTest::groupLocationAndRaster()
     QCOMPARE(window->document->changeCount(), changes + 3);
 }
 
+void GraphLayoutTest::groupHeightIsKeptToTheDrawingArea()
+{
+    GraphProgramRunner runner;
+    GraphWindow *window = settledWindow(runner, { 1, 1 });
+    GraphView *view = runner.viewOf(window);
+    runner.run(QStringLiteral("SetGroupLocation(%1, 1, 0, 2000000000); GetGroupLocation(%1, 1, top, height); "
+                              "SetGroupLocation(%1, 2, 5, -50); GetGroupLocation(%1, 2, top2, height2);")
+                   .arg(number(window)));
+    QCOMPARE(runner.errorText(), QString());
+    QCOMPARE(runner.global("height"), double(view->height()));
+    QCOMPARE(runner.global("height2"), 1.0);
+    // The panels' pictures are drawn at that size.
+    view->repaint();
+    QTest::qWait(20);
+}
+
 void GraphLayoutTest::erasing()
 {
     GraphProgramRunner runner;
@@ -405,6 +422,13 @@ void GraphLayoutTest::redrawProgramRunsOncePerFullPaint()
     const QString w = number(window);
     runner.run(QStringLiteral("SetProgramToRunOnRedraw(%1, \"print(\\\"tick\\\"); UpdateGraph(%1);\");").arg(w));
     QCOMPARE(runner.errorText(), QString());
+    // Never saved with the graph, so opening a graph runs no program text.
+    QByteArray block;
+    QDataStream stream(&block, QIODevice::WriteOnly);
+    view->write(stream);
+    QVERIFY(!view->drawProgram.isEmpty());
+    QVERIFY(!block.contains(QByteArray("tick")));
+    QVERIFY(!block.contains(QByteArray(reinterpret_cast<const char *>(u"tick"), 8)));
     QTest::qWait(50);
     for (int paints = 1; paints <= 2; ++paints) {
         runner.output.clear();

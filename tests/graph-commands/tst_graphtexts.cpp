@@ -60,6 +60,8 @@ private slots:
     void commentAndEpisodeCount();
     void badInput_data();
     void badInput();
+    void xTextsNeedAnXColumn_data();
+    void xTextsNeedAnXColumn();
 };
 
 void GraphTextsTest::cleanup() { dataPreferences() = DataPreferences(); }
@@ -184,9 +186,11 @@ void GraphTextsTest::yTitleOfALoneTraceChangesTheGroup()
     GraphWindow *window = runner.openWindow(documentWithGroups({ 1 }));
     GroupView *panel = runner.viewOf(window)->getGroupViewByGroupNumber(1);
     const double top = panel->yDisplayMax;
-    runner.run(QStringLiteral("SetYTitle(%1, 1, \"I (pA)\"); GetGroupTitle(%1, 1, g); DisplayedGroupUnits(%1, 1, shown);")
+    runner.run(QStringLiteral("SetYTitle(%1, 1, \"I (pA)\"); GetGroupTitle(%1, 1, g); DisplayedGroupUnits(%1, 1, shown); "
+                              "DisplayedYTitle(%1, 1, title);")
                    .arg(number(window)));
     QCOMPARE(runner.errorText(), QString());
+    QCOMPARE(stringOf(runner, "title"), QStringLiteral("I (pA)"));
     QCOMPARE(stringOf(runner, "g"), QStringLiteral("I (A)"));
     QCOMPARE(stringOf(runner, "shown"), QStringLiteral("pA"));
     QCOMPARE(window->document->traces.at(0)->yColumn->dataArray->at(0), 100e-12);
@@ -334,6 +338,28 @@ void GraphTextsTest::badInput()
     if (!line.isEmpty())
         QVERIFY2(out.contains(QString(line).replace(QStringLiteral("%1"), w)), qPrintable(out));
     QVERIFY2(!out.contains(QStringLiteral("42")), qPrintable(out));
+}
+
+void GraphTextsTest::xTextsNeedAnXColumn_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::newRow("units") << "SetXUnits(%1, \"ms\");";
+    QTest::newRow("title") << "SetXTitle(%1, \"T\");";
+}
+
+void GraphTextsTest::xTextsNeedAnXColumn()
+{
+    QFETCH(QString, program);
+    auto *document = new GraphDocumentAnalyzer(fourCharCode("vplx"));
+    auto *values = new Variable(VariableType(VariableType::DoubleArray), 4u);
+    document->appendColumn(new Column(values));
+    GraphProgramRunner runner;
+    GraphWindow *window = runner.openWindow(document);
+    const QString w = number(window);
+    const QString out = runner.run(program.arg(w) + QStringLiteral(" print(6 * 7);"));
+    QCOMPARE(runner.errorText(), QStringLiteral("Trace not found"));
+    QVERIFY2(out.contains(QStringLiteral("Requested window number : %1, trace number : 1").arg(w)), qPrintable(out));
+    QVERIFY(!out.contains(QStringLiteral("42")));
 }
 
 int main(int argc, char **argv)
