@@ -123,7 +123,7 @@ void GraphMacro::ExecuteCommand()
         graphCommandStandIn();
         break;
     default:
-        if (executeTextCommand(id) || executeLayoutCommand(id))
+        if (executeTextCommand(id) || executeLayoutCommand(id) || executeAppearanceCommand(id))
             break;
         // Every other graph command: its handler is not built yet.
         graphCommandStandIn();

@@ -105,6 +105,18 @@ enum : quint16 {
     MoveNotes = 371,
     NumberOfEvents = 373,
     NumberOfTags = 378,
+    GetSymbol = 382,
+    SetSymbol = 383,
+    GetSymSpacing = 384,
+    SetSymSpacing = 385,
+    GetSymbolSpacing = 386,
+    SetSymbolSpacing = 387,
+    GetLine = 388,
+    SetLine = 389,
+    GetColor = 390,
+    SetColor = 391,
+    GetHistogram = 392,
+    SetHistogram = 393,
     DisplayedXScale = 406,
     DisplayedYScale = 407,
     DisplayedGroupScale = 408,
@@ -281,6 +293,22 @@ public:
     void DoSetGroupRaster();
     void DoSetProgramToRunOnRedraw();
 
+    // ---- trace appearance (GraphAppearanceCommands.cpp) ----
+    // False for an id that is not one of these commands.
+    bool executeAppearanceCommand(quint16 id);
+    void DoGetSymbol();
+    void DoSetSymbol();
+    void DoGetSymSpacing();
+    void DoSetSymSpacing();
+    void DoGetSymbolSpacing();
+    void DoSetSymbolSpacing();
+    void DoGetLine();
+    void DoSetLine();
+    void DoGetColor();
+    void DoSetColor();
+    void DoGetHistogram();
+    void DoSetHistogram();
+
     // ---- acquisition ----
     void deleteDigitizer();
     void deleteMultiClampManager();
@@ -351,6 +379,12 @@ private:
     // False, after the report, when the bound document has no X column.
     bool hasXColumns(int window);
     void setGroupUnitsOf(bool byTrace);
+    // Binds the window; its trace of that number (0 the front one), or null after the report.
+    Trace *bindTrace(int window, int number);
+    // "(window, trace, " and count numeric result variables with ")"; the bound trace or null.
+    Trace *readTraceResults(StackLocation *results, int count);
+    // The trace's new look is drawn and the change counted.
+    void traceChanged();
     // Binds the window; the episode's trace or the column of that number, or null after the report.
     Trace *findEpisode(int window, int group, int episode);
     Column *findColumn(int window, int number);

@@ -219,8 +219,8 @@ void GraphMacroTest::standInsStopTheRun_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("report");
-    QTest::newRow("graph command") << "SetSymbol(1, 1, 2, 3); print(6 * 7);" << "\"SetSymbol\" is not available yet";
-    QTest::newRow("alias spelled") << "SetTraceColor(1, 1, 1, 0, 0); print(6 * 7);" << "\"SetTraceColor\" is not available yet";
+    QTest::newRow("graph command") << "SetXColumn(1, 1, 1); print(6 * 7);" << "\"SetXColumn\" is not available yet";
+    QTest::newRow("alias spelled") << "SetErrorBarColumn(1, 1, 2); print(6 * 7);" << "\"SetErrorBarColumn\" is not available yet";
     QTest::newRow("graph function") << "n = NTraces(1); print(6 * 7);" << "\"NTraces\" is not available yet";
     QTest::newRow("export") << "ExportSVG(1); print(6 * 7);" << "\"ExportSVG\" is not available yet";
     QTest::newRow("acquisition") << "SearchForDevices(); print(6 * 7);" << "\"SearchForDevices\" is not available yet";
