@@ -118,12 +118,9 @@ void GraphMacro::ExecuteCommand()
     case GraphId::ExportPICT:
         DoExport(fourCharCode("PICT"), false);
         break;
-    case GraphId::NumberOfEvents:
-    case GraphId::NumberOfTags:
-        graphCommandStandIn();
-        break;
     default:
-        if (executeTextCommand(id) || executeLayoutCommand(id) || executeAppearanceCommand(id))
+        if (executeTextCommand(id) || executeLayoutCommand(id) || executeAppearanceCommand(id)
+            || executeEventCommand(id))
             break;
         // Every other graph command: its handler is not built yet.
         graphCommandStandIn();
@@ -149,6 +146,8 @@ Variable GraphMacro::ExecuteFunction()
     }
     case GraphId::GroupIsShown:
         return DoGroupIsShown();
+    case GraphId::NIntervalBars:
+        return DoNIntervalBars();
     default:
         return graphFunctionStandIn();
     }

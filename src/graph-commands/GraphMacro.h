@@ -103,8 +103,16 @@ enum : quint16 {
     AddNotes = 369,
     ShowNotes = 370,
     MoveNotes = 371,
+    AddEvent = 372,
     NumberOfEvents = 373,
+    GetEvent = 374,
+    SetEvent = 375,
+    ShowEventMarkers = 376,
+    AddTag = 377,
     NumberOfTags = 378,
+    GetTag = 379,
+    SetTag = 380,
+    ShowTags = 381,
     GetSymbol = 382,
     SetSymbol = 383,
     GetSymSpacing = 384,
@@ -135,6 +143,10 @@ enum : quint16 {
     SetGroupUnits = 421,
     GetGroupRange = 422,
     SetGroupRange = 423,
+    GetIntervalBar = 424,
+    SetIntervalBar = 425,
+    NIntervalBars = 426,
+    ShowIntervalBars = 427,
     DefaultAxes = 428,
     UpdateGraph = 429,
     DontRecalculateYAxis = 430,
@@ -308,6 +320,20 @@ public:
     void DoSetColor();
     void DoGetHistogram();
     void DoSetHistogram();
+
+    // ---- events, tags and interval bars (GraphEventCommands.cpp) ----
+    // False for an id that is not one of these commands.
+    bool executeEventCommand(quint16 id);
+    void DoAddEvent(bool withNote);
+    void DoNumberOfEvents();
+    void DoGetEvent(bool withNote);
+    void DoSetEvent(bool withNote);
+    void DoShowEventMarkers();
+    void DoShowTags();
+    void DoGetIntervalBar();
+    void DoSetIntervalBar();
+    Variable DoNIntervalBars();
+    void DoShowIntervalBars();
 
     // ---- acquisition ----
     void deleteDigitizer();
