@@ -120,7 +120,7 @@ void GraphMacro::ExecuteCommand()
         break;
     default:
         if (executeTextCommand(id) || executeLayoutCommand(id) || executeAppearanceCommand(id)
-            || executeEventCommand(id))
+            || executeEventCommand(id) || executeFrontCommand(id))
             break;
         // Every other graph command: its handler is not built yet.
         graphCommandStandIn();
@@ -148,8 +148,12 @@ Variable GraphMacro::ExecuteFunction()
         return DoGroupIsShown();
     case GraphId::NIntervalBars:
         return DoNIntervalBars();
-    default:
+    default: {
+        Variable result;
+        if (executeFrontFunction(id, result))
+            return result;
         return graphFunctionStandIn();
+    }
     }
 }
 

@@ -125,6 +125,13 @@ enum : quint16 {
     SetColor = 391,
     GetHistogram = 392,
     SetHistogram = 393,
+    EraseEpisodes = 394,
+    ReviewEpisodes = 395,
+    GetEpisodes = 396,
+    EpisodeIsDisplayed = 397,
+    EpisodeIsMasked = 398,
+    SetEpisodeDisplayed = 399,
+    SetEpisodeMasked = 400,
     DisplayedXScale = 406,
     DisplayedYScale = 407,
     DisplayedGroupScale = 408,
@@ -155,6 +162,16 @@ enum : quint16 {
     RedrawTrace = 433,
     EraseGraph = 435,
     EraseGroup = 436,
+    GetFrontWindow = 437,
+    GetFrontTrace = 438,
+    SetFrontTrace = 439,
+    GetFrontGroup = 440,
+    SetFrontGroup = 441,
+    NGroups = 449,
+    NthGroupNumber = 450,
+    HasGroupNumber = 451,
+    NEpisodes = 455,
+    NEpisodesInGroup = 456,
     SetProgramToRunOnRedraw = 490,
     ClickedButtonToolbarName = 493,
 };
@@ -335,6 +352,29 @@ public:
     Variable DoNIntervalBars();
     void DoShowIntervalBars();
 
+    // ---- front window, trace and group, groups and episodes (GraphFrontCommands.cpp) ----
+    // False for an id that is not one of these commands.
+    bool executeFrontCommand(quint16 id);
+    // The value of one of these functions; false for another id.
+    bool executeFrontFunction(quint16 id, Variable &result);
+    void DoGetFrontWindow();
+    void DoGetFrontTrace();
+    void DoGetFrontGroup();
+    void DoSetFrontTrace();
+    void DoSetFrontGroup();
+    Variable DoNGroups();
+    Variable DoNthGroupNumber();
+    Variable DoHasGroupNumber();
+    Variable DoNEpisodes();
+    Variable DoNEpisodesInGroup();
+    void DoEraseEpisodes();
+    void DoReviewEpisodes();
+    void DoGetEpisodes();
+    Variable DoEpisodeIsDisplayed();
+    Variable DoEpisodeIsMasked();
+    void DoSetEpisodeDisplayed();
+    void DoSetEpisodeMasked();
+
     // ---- acquisition ----
     void deleteDigitizer();
     void deleteMultiClampManager();
@@ -409,6 +449,14 @@ private:
     Trace *bindTrace(int window, int number);
     // "(window, trace, " and count numeric result variables with ")"; the bound trace or null.
     Trace *readTraceResults(StackLocation *results, int count);
+    // "(window, number" or "(window [, number]" read; the window of that number (0 the front
+    // one) without a report, null when there is none.
+    QWidget *readFrontArguments(int &number, int absent);
+    // Binds a graph window's document and view without a report; false when it has none.
+    bool bindSilently(QWidget *window);
+    // "(window, episode)" or "(window, episode, flag" read and bound; the episode's index into
+    // the view's flag arrays, brought to the episode count, or -1 outside 1 ... the count.
+    int readEpisodeIndex(bool withFlag, bool &flag);
     // The trace's new look is drawn and the change counted.
     void traceChanged();
     // Binds the window; the episode's trace or the column of that number, or null after the report.
