@@ -120,7 +120,7 @@ void GraphMacro::ExecuteCommand()
         break;
     default:
         if (executeTextCommand(id) || executeLayoutCommand(id) || executeAppearanceCommand(id)
-            || executeEventCommand(id) || executeFrontCommand(id))
+            || executeEventCommand(id) || executeFrontCommand(id) || executeStructureQuery(id))
             break;
         // Every other graph command: its handler is not built yet.
         graphCommandStandIn();
@@ -150,7 +150,7 @@ Variable GraphMacro::ExecuteFunction()
         return DoNIntervalBars();
     default: {
         Variable result;
-        if (executeFrontFunction(id, result))
+        if (executeFrontFunction(id, result) || executeStructureFunction(id, result))
             return result;
         return graphFunctionStandIn();
     }

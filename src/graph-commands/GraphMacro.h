@@ -73,6 +73,9 @@ enum : quint16 {
     ShowGroup = 333,
     HideGroup = 334,
     GroupIsShown = 335,
+    TraceIsShown = 336,
+    GetGroup = 339,
+    GetFrontOfGroup = 341,
     GetXTitle = 342,
     GetYTitle = 343,
     GetEpisodeTitle = 344,
@@ -167,11 +170,23 @@ enum : quint16 {
     SetFrontTrace = 439,
     GetFrontGroup = 440,
     SetFrontGroup = 441,
+    NPoints = 445,
+    YNPoints = 446,
+    DeltaX = 447,
+    NTraces = 448,
     NGroups = 449,
     NthGroupNumber = 450,
     HasGroupNumber = 451,
+    TraceNumberFromEpisode = 452,
+    GetTraceFromGroupAndEpisode = 453,
+    NColumns = 454,
     NEpisodes = 455,
     NEpisodesInGroup = 456,
+    NXColumns = 457,
+    GetXColumn = 458,
+    GetYColumn = 460,
+    GetErrColumn = 462,
+    GetTraceColumns = 464,
     SetProgramToRunOnRedraw = 490,
     ClickedButtonToolbarName = 493,
 };
@@ -375,6 +390,21 @@ public:
     void DoSetEpisodeDisplayed();
     void DoSetEpisodeMasked();
 
+    // ---- queries of traces and columns (GraphStructureQueries.cpp) ----
+    // False for an id that is not one of these commands or functions.
+    bool executeStructureQuery(quint16 id);
+    bool executeStructureFunction(quint16 id, Variable &result);
+    void DoGetGroup();
+    void DoGetFrontOfGroup();
+    void DoGetTraceFromGroupAndEpisode();
+    // The columns' numbers: X, Y and error (each 0 without one) for which is -1, or one of them.
+    void DoGetTraceColumn(int which);
+    Variable DoTraceIsShown();
+    Variable DoYNPoints();
+    Variable DoTraceNumberFromEpisode();
+    // NPoints, DeltaX, NTraces, NColumns and NXColumns: the window alone.
+    Variable DoDocumentCount(quint16 id);
+
     // ---- acquisition ----
     void deleteDigitizer();
     void deleteMultiClampManager();
@@ -457,6 +487,9 @@ private:
     // "(window, episode)" or "(window, episode, flag" read and bound; the episode's index into
     // the view's flag arrays, brought to the episode count, or -1 outside 1 ... the count.
     int readEpisodeIndex(bool withFlag, bool &flag);
+    // "(window, group, episode" read and bound; the episode's trace, or null after the line and
+    // "Trace not found" (a missing group: "Group not found").
+    Trace *readEpisodeTrace(int &window);
     // The trace's new look is drawn and the change counted.
     void traceChanged();
     // Binds the window; the episode's trace or the column of that number, or null after the report.

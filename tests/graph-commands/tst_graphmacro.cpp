@@ -221,7 +221,7 @@ void GraphMacroTest::standInsStopTheRun_data()
     QTest::addColumn<QString>("report");
     QTest::newRow("graph command") << "SetXColumn(1, 1, 1); print(6 * 7);" << "\"SetXColumn\" is not available yet";
     QTest::newRow("alias spelled") << "SetErrorBarColumn(1, 1, 2); print(6 * 7);" << "\"SetErrorBarColumn\" is not available yet";
-    QTest::newRow("graph function") << "n = NTraces(1); print(6 * 7);" << "\"NTraces\" is not available yet";
+    QTest::newRow("graph function") << "n = IsAGraphWindow(1); print(6 * 7);" << "\"IsAGraphWindow\" is not available yet";
     QTest::newRow("export") << "ExportSVG(1); print(6 * 7);" << "\"ExportSVG\" is not available yet";
     QTest::newRow("acquisition") << "SearchForDevices(); print(6 * 7);" << "\"SearchForDevices\" is not available yet";
     QTest::newRow("telegraphs") << "n = GetMCType(1); print(6 * 7);" << "\"GetMCType\" is not available yet";
