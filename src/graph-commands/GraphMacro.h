@@ -74,6 +74,8 @@ enum : quint16 {
     HideGroup = 334,
     GroupIsShown = 335,
     TraceIsShown = 336,
+    DeleteTrace = 337,
+    DeleteEpisode = 338,
     GetGroup = 339,
     GetFrontOfGroup = 341,
     GetXTitle = 342,
@@ -187,6 +189,11 @@ enum : quint16 {
     GetYColumn = 460,
     GetErrColumn = 462,
     GetTraceColumns = 464,
+    SwapXDataWithArray = 466,
+    SwapYDataWithArray = 467,
+    SwapEDataWithArray = 468,
+    SwapColumnWithArray = 469,
+    SwapXColumnWithArray = 470,
     SetProgramToRunOnRedraw = 490,
     ClickedButtonToolbarName = 493,
 };
@@ -404,6 +411,10 @@ public:
     Variable DoTraceNumberFromEpisode();
     // NPoints, DeltaX, NTraces, NColumns and NXColumns: the window alone.
     Variable DoDocumentCount(quint16 id);
+    // The five Swap commands, by id.
+    void DoSwapWithArray(quint16 id);
+    void DoDeleteTrace();
+    void DoDeleteEpisode();
 
     // ---- acquisition ----
     void deleteDigitizer();
@@ -487,6 +498,12 @@ private:
     // "(window, episode)" or "(window, episode, flag" read and bound; the episode's index into
     // the view's flag arrays, brought to the episode count, or -1 outside 1 ... the count.
     int readEpisodeIndex(bool withFlag, bool &flag);
+    // Exchanges the column's data with the array variable, no element copied; false when refused.
+    bool swapColumnData(Column *column, Variable *array);
+    // The trace leaves the document, then each column a flag names unless a trace still uses it.
+    void removeTrace(Trace *trace, bool deleteX, bool deleteY);
+    // "[, deleteX, deleteY])": the optional pair of flags and the closing parenthesis.
+    void readDeleteFlags(bool &deleteX, bool &deleteY);
     // "(window, group, episode" read and bound; the episode's trace, or null after the line and
     // "Trace not found" (a missing group: "Group not found").
     Trace *readEpisodeTrace(int &window);

@@ -1,5 +1,6 @@
-// The graph commands and functions that inspect the structure of a graph: the columns a
-// trace plots, its group, the counts of traces, columns and points.
+// The graph commands and functions of the structure of a graph: the columns a trace plots,
+// its group, the counts of traces, columns and points, the exchange of a column's data with
+// a program array and the deletion of traces.
 
 #include "data/Column.h"
 #include "data/Group.h"
@@ -9,7 +10,12 @@
 #include "graph-commands/GraphDocumentAnalyzer.h"
 #include "graph-commands/GraphMacro.h"
 #include "graph-view/GraphView.h"
+#include "graph-view/GroupView.h"
 #include "interpreter/ValueKinds.h"
+
+#include <algorithm>
+#include <new>
+#include <utility>
 
 namespace {
 
@@ -46,6 +52,19 @@ bool GraphMacro::executeStructureQuery(quint16 id)
         break;
     case GraphId::GetTraceColumns:
         DoGetTraceColumn(AllColumns);
+        break;
+    case GraphId::SwapXDataWithArray:
+    case GraphId::SwapYDataWithArray:
+    case GraphId::SwapEDataWithArray:
+    case GraphId::SwapColumnWithArray:
+    case GraphId::SwapXColumnWithArray:
+        DoSwapWithArray(id);
+        break;
+    case GraphId::DeleteTrace:
+        DoDeleteTrace();
+        break;
+    case GraphId::DeleteEpisode:
+        DoDeleteEpisode();
         break;
     default:
         return false;
@@ -205,4 +224,152 @@ Variable GraphMacro::DoDocumentCount(quint16 id)
             count = document->xColumns.size();
     }
     return valueKinds::makeInt(qint32(count));
+}
+
+// ---- data exchange ----
+
+bool GraphMacro::swapColumnData(Column *column, Variable *array)
+{
+    if (!array->isNumericArray()) {
+        MacroError(message(Msg::NumericArrayVariableExpected), true);
+        return false;
+    }
+    // A borrowed value is made the variable's own first: the column must own what it holds.
+    if (array->reference && !array->deepCopy()) {
+        MacroError(message(Msg::NotEnoughMemory), true);
+        return false;
+    }
+    if (!column->dataArray) {
+        column->dataArray = new (std::nothrow) Variable(VariableType(VariableType::DoubleArray));
+        if (!column->dataArray) {
+            MacroError(message(Msg::NotEnoughMemory), true);
+            return false;
+        }
+    }
+    std::swap(*column->dataArray, *array);
+    column->dataWasModified();
+    currentDocument->longestColumnLength
+        = std::max(currentDocument->longestColumnLength, int(column->dataArray->size()));
+    return true;
+}
+
+void GraphMacro::DoSwapWithArray(quint16 id)
+{
+    int window = 0;
+    int first = 0;
+    int episode = 0;
+    Variable *array = nullptr;
+    readWindowAnd(window, first);
+    if (id == GraphId::SwapEDataWithArray) {
+        GetComma();
+        GetInt(episode);
+    }
+    GetComma();
+    GetArrayPointer(array);
+    GetRightParen();
+    if (currentCode == Token::Aborted || !array)
+        return;
+    GetGraphDocument(window);
+    if (!currentDocument)
+        return;
+    Column *column = nullptr;
+    if (id == GraphId::SwapXDataWithArray || id == GraphId::SwapYDataWithArray) {
+        // 1 ... the count: no front-trace rule here.
+        const Trace *trace = first >= 1 && first <= currentDocument->traces.size() ? currentDocument->traces.at(first - 1)
+                                                                                   : nullptr;
+        column = !trace ? nullptr : id == GraphId::SwapXDataWithArray ? trace->xColumn : trace->yColumn;
+        if (!column) {
+            if (mayReport())
+                TraceNumberError(window, first);
+            MacroError(graphMessage(GraphMsg::TraceNotFound), true);
+            return;
+        }
+    } else if (id == GraphId::SwapEDataWithArray) {
+        if (!GetGroup(first))
+            return;
+        const Trace *trace = currentDocument->getTraceFromGroupAndEpisode(first, episode);
+        column = trace ? trace->yColumn : nullptr;
+        if (!column) {
+            if (mayReport())
+                EpisodeNumberError(window, first, episode);
+            MacroError(graphMessage(GraphMsg::EpisodeNotFound), true);
+            return;
+        }
+    } else {
+        const bool xOnly = id == GraphId::SwapXColumnWithArray;
+        const qsizetype count = xOnly ? currentDocument->xColumns.size() : currentDocument->columns.size();
+        if (first >= 1 && first <= count)
+            column = xOnly ? currentDocument->xColumns.at(first - 1) : currentDocument->columns.at(first - 1);
+        if (!column) {
+            MacroError(graphMessage(GraphMsg::TraceNotFound), true);
+            return;
+        }
+    }
+    swapColumnData(column, array);
+}
+
+// ---- deleting traces ----
+
+void GraphMacro::readDeleteFlags(bool &deleteX, bool &deleteY)
+{
+    deleteX = deleteY = false;
+    if (GetOptionalComma()) {
+        GetBool(deleteX);
+        GetComma();
+        GetBool(deleteY);
+    }
+    GetRightParen();
+}
+
+void GraphMacro::removeTrace(Trace *trace, bool deleteX, bool deleteY)
+{
+    // The view deletes only a trace that its group's panel holds.
+    const GroupView *panel = currentView->getGroupViewByGroupNumber(trace->groupNumber);
+    if (!panel || !panel->group || !panel->group->traces.contains(trace))
+        return;
+    // The view releases the columns the deleted trace still names, each only when no other
+    // trace uses it: a column not to be deleted is taken off the trace first.
+    if (!deleteX)
+        trace->xColumn = nullptr;
+    if (!deleteY)
+        trace->yColumn = nullptr;
+    currentView->deleteTrace(trace, deleteX || deleteY);
+    currentView->visibilityPending = true;
+    currentView->episodesPending = true;
+    currentView->tracesPending = true;
+    currentDocument->incrementChangeCount();
+}
+
+void GraphMacro::DoDeleteTrace()
+{
+    int window = 0;
+    int number = 0;
+    bool deleteX = false;
+    bool deleteY = false;
+    readWindowAnd(window, number);
+    readDeleteFlags(deleteX, deleteY);
+    if (currentCode == Token::Aborted)
+        return;
+    if (Trace *trace = bindTrace(window, number))
+        removeTrace(trace, deleteX, deleteY);
+}
+
+void GraphMacro::DoDeleteEpisode()
+{
+    int window = 0;
+    int group = 0;
+    int episode = 0;
+    bool deleteX = false;
+    bool deleteY = false;
+    readWindowAnd(window, group);
+    GetComma();
+    GetInt(episode);
+    readDeleteFlags(deleteX, deleteY);
+    if (currentCode == Token::Aborted)
+        return;
+    GetGraphDocument(window);
+    if (!currentDocument || !currentView || !GetGroupView(group))
+        return;
+    if (Trace *trace = findEpisode(window, group, episode))
+        removeTrace(trace, deleteX, deleteY);
 }

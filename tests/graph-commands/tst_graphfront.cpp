@@ -2,6 +2,7 @@
 // episodes, from graph programs.
 
 #include "GraphProgramFixture.h"
+#include "ProgramStops.h"
 
 #include "calculator/VesCalcTextWindow.h"
 #include "graph-view/GroupView.h"
@@ -109,10 +110,8 @@ void GraphFrontTest::groups()
     QCOMPARE(globals(runner, { "n", "first", "second", "has4", "has3", "e", "in4" }),
              QList<double>({ 2, 2, 4, 1, 0, 2, 2 }));
 
-    const QString out = runner.run(QStringLiteral("n = NthGroupNumber(%1, 3); print(6 * 7);").arg(number(window)));
-    QVERIFY2(out.contains(QStringLiteral("Requested window number : %1, group number : 3").arg(number(window))), qPrintable(out));
-    QCOMPARE(runner.errorText(), QStringLiteral("Group not found"));
-    QVERIFY(!out.contains(QStringLiteral("42")));
+    checkProgramStops(runner, window, QStringLiteral("n = NthGroupNumber(%1, 3);"),
+                      QStringLiteral("Requested window number : %1, group number : 3"), QStringLiteral("Group not found"));
 }
 
 void GraphFrontTest::episodes()

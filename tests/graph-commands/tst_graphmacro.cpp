@@ -225,7 +225,7 @@ void GraphMacroTest::standInsStopTheRun_data()
     QTest::newRow("export") << "ExportSVG(1); print(6 * 7);" << "\"ExportSVG\" is not available yet";
     QTest::newRow("acquisition") << "SearchForDevices(); print(6 * 7);" << "\"SearchForDevices\" is not available yet";
     QTest::newRow("telegraphs") << "n = GetMCType(1); print(6 * 7);" << "\"GetMCType\" is not available yet";
-    QTest::newRow("traces") << "DeleteTrace(1, 1); print(6 * 7);" << "\"DeleteTrace\" is not available yet";
+    QTest::newRow("groups") << "SetGroup(1, 1, 2); print(6 * 7);" << "\"SetGroup\" is not available yet";
 }
 
 void GraphMacroTest::standInsStopTheRun()

@@ -2,12 +2,15 @@
 // traces, columns and points.
 
 #include "GraphProgramFixture.h"
+#include "ProgramStops.h"
 
 #include <QtTest>
 
 namespace {
 
 QString number(QWidget *window) { return QString::number(gWindowManager->getWindowNumberFromWindow(window)); }
+
+GraphView *view(GraphWindow *window) { return GraphProgramRunner::viewOf(window); }
 
 // Groups of 2 and 1 traces on one X column; the last trace also has error bars from the
 // first trace's Y column, and a longer Y column of its own.
@@ -33,6 +36,11 @@ private slots:
     void queries();
     void badInput_data();
     void badInput();
+    void swapExchangesTheStorage();
+    void swapRefusals_data();
+    void swapRefusals();
+    void borrowedArraysAreCopiedIn();
+    void deletingTraces();
 };
 
 void GraphStructureTest::queries_data()
@@ -96,12 +104,111 @@ void GraphStructureTest::badInput()
     QFETCH(QString, line);
     QFETCH(QString, report);
     GraphProgramRunner runner;
-    GraphWindow *window = runner.openWindow(fixtureDocument());
+    checkProgramStops(runner, runner.openWindow(fixtureDocument()), program, line, report);
+}
+
+void GraphStructureTest::swapExchangesTheStorage()
+{
+    GraphProgramRunner runner;
+    GraphWindow *window = runner.openWindow(documentWithGroups({ 2 }, 1000));
+    Column *column = window->document->traces.first()->yColumn;
+    const double *storage = column->dataArray->doubleData();
+    runner.run(QStringLiteral("double a[10]; double e[3]; SwapYDataWithArray(%1, 1, a); n = NPoints(%1); y = YNPoints(%1, 1); "
+                              "SwapEDataWithArray(%1, 1, 2, e); y2 = YNPoints(%1, 2);")
+                   .arg(number(window)));
+    QCOMPARE(runner.errorText(), QString());
+    QCOMPARE(runner.global("y"), 10.0);
+    QVERIFY(runner.global("n") >= 1000.0);
+    QCOMPARE(runner.global("y2"), 3.0);
+    const Variable *a = runner.globalVariable("a");
+    QVERIFY(a);
+    QCOMPARE(a->size(), 1000u);
+    QCOMPARE(a->doubleData(), storage);
+    QCOMPARE(a->at(999), 100.0 + 999);
+    QVERIFY(!column->dataArray->reference);
+    view(window)->fullRedraw();
+    view(window)->repaint();
+}
+
+void GraphStructureTest::swapRefusals_data()
+{
+    QTest::addColumn<QString>("program"); // %1 window
+    QTest::addColumn<QString>("line"); // empty: no number line
+    QTest::addColumn<QString>("report");
+    QTest::newRow("string array") << "string s[3]; SwapYDataWithArray(%1, 1, s);" << "" << "Numeric array variable expected";
+    QTest::newRow("not an array") << "double d; SwapColumnWithArray(%1, 1, d);" << "" << "Array variable expected";
+    QTest::newRow("column past") << "double a[2]; SwapColumnWithArray(%1, 9, a);" << "" << "Trace not found";
+    QTest::newRow("x column past") << "double a[2]; SwapXColumnWithArray(%1, 2, a);" << "" << "Trace not found";
+    QTest::newRow("trace 0") << "double a[2]; SwapXDataWithArray(%1, 0, a);"
+                             << "Requested window number : %1, trace number : 0" << "Trace not found";
+    QTest::newRow("episode") << "double a[2]; SwapEDataWithArray(%1, 1, 5, a);"
+                             << "Requested window number : %1, group number : 1, episode number : 5" << "Episode not found";
+}
+
+void GraphStructureTest::swapRefusals()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, line);
+    QFETCH(QString, report);
+    GraphProgramRunner runner;
+    GraphWindow *window = runner.openWindow(documentWithGroups({ 2 }));
+    checkProgramStops(runner, window, program, line, report);
+    QCOMPARE(runner.output.contains(QStringLiteral("Requested")), !line.isEmpty());
+    QCOMPARE(window->document->traces.first()->yColumn->dataArray->size(), 11u);
+    QCOMPARE(window->document->xColumns.first()->dataArray->size(), 11u);
+}
+
+void GraphStructureTest::borrowedArraysAreCopiedIn()
+{
+    GraphProgramRunner runner;
+    GraphWindow *window = runner.openWindow(documentWithGroups({ 1 }));
+    runner.run(QStringLiteral("double a[1];"));
+    // a borrows the storage of another holder, as a by-reference value does.
+    Variable owner = doubleArray({ 7, 8, 9 });
+    auto *a = const_cast<Variable *>(runner.globalVariable("a"));
+    QVERIFY(a);
+    a->deleteArray();
+    *a = owner;
+    a->reference = true;
+    runner.run(QStringLiteral("SwapYDataWithArray(%1, 1, a);").arg(number(window)));
+    QCOMPARE(runner.errorText(), QString());
+    const Variable *data = window->document->traces.first()->yColumn->dataArray;
+    QVERIFY(!data->reference);
+    QVERIFY(data->doubleData() != owner.doubleData());
+    QCOMPARE(valuesOf(data), (std::vector<double> { 7, 8, 9 }));
+    owner.deleteArray();
+}
+
+void GraphStructureTest::deletingTraces()
+{
+    GraphProgramRunner runner;
+    GraphWindow *window = runner.openWindow(documentWithGroups({ 2, 1, 1 }));
+    GraphDocument *document = window->document;
     const QString w = number(window);
-    const QString out = runner.run(program.arg(w) + QStringLiteral(" print(6 * 7);"));
-    QCOMPARE(runner.errorText(), report);
-    QVERIFY2(out.contains(QString(line).replace(QStringLiteral("%1"), w)), qPrintable(out));
-    QVERIFY(!out.contains(QStringLiteral("42")));
+    Column *firstY = document->traces.first()->yColumn;
+    runner.run(QStringLiteral("DeleteTrace(%1, 1);").arg(w));
+    QCOMPARE(runner.errorText(), QString());
+    QCOMPARE(document->traces.size(), 3);
+    QCOMPARE(document->columns.size(), 5);
+    QVERIFY(document->columns.contains(firstY));
+
+    // The X column is every trace's: it stays; the Y column goes.
+    runner.run(QStringLiteral("DeleteTrace(%1, 1, true, true); DeleteEpisode(%1, 3, 1, false, true);").arg(w));
+    QCOMPARE(runner.errorText(), QString());
+    QCOMPARE(document->traces.size(), 1);
+    QCOMPARE(document->columns.size(), 3);
+    QCOMPARE(document->xColumns.size(), 1);
+    QVERIFY(!document->groups.contains(1));
+    QVERIFY(!document->groups.contains(3));
+    QVERIFY(!view(window)->getGroupViewByGroupNumber(1));
+    view(window)->fullRedraw();
+    view(window)->repaint();
+
+    const QString out = runner.run(QStringLiteral("DeleteEpisode(%1, 2, 4); print(6 * 7);").arg(w));
+    QVERIFY2(out.contains(QStringLiteral("Requested window number : %1, group number : 2, episode number : 4").arg(w)),
+             qPrintable(out));
+    QCOMPARE(runner.errorText(), QStringLiteral("Episode not found"));
+    QCOMPARE(document->traces.size(), 1);
 }
 
 int main(int argc, char **argv)

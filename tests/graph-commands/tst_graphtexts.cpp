@@ -2,6 +2,7 @@
 // stored data while the axes show the same numbers.
 
 #include "GraphProgramFixture.h"
+#include "ProgramStops.h"
 
 #include "data/DataPreferences.h"
 #include "graph-view/GraphViewHost.h"
@@ -331,13 +332,7 @@ void GraphTextsTest::badInput()
     QFETCH(QString, line);
     QFETCH(QString, report);
     GraphProgramRunner runner;
-    GraphWindow *window = runner.openWindow(documentWithGroups({ 2 }));
-    const QString w = number(window);
-    const QString out = runner.run(program.arg(w) + QStringLiteral(" print(6 * 7);"));
-    QCOMPARE(runner.errorText(), report);
-    if (!line.isEmpty())
-        QVERIFY2(out.contains(QString(line).replace(QStringLiteral("%1"), w)), qPrintable(out));
-    QVERIFY2(!out.contains(QStringLiteral("42")), qPrintable(out));
+    checkProgramStops(runner, runner.openWindow(documentWithGroups({ 2 })), program, line, report);
 }
 
 void GraphTextsTest::xTextsNeedAnXColumn_data()
@@ -354,12 +349,8 @@ void GraphTextsTest::xTextsNeedAnXColumn()
     auto *values = new Variable(VariableType(VariableType::DoubleArray), 4u);
     document->appendColumn(new Column(values));
     GraphProgramRunner runner;
-    GraphWindow *window = runner.openWindow(document);
-    const QString w = number(window);
-    const QString out = runner.run(program.arg(w) + QStringLiteral(" print(6 * 7);"));
-    QCOMPARE(runner.errorText(), QStringLiteral("Trace not found"));
-    QVERIFY2(out.contains(QStringLiteral("Requested window number : %1, trace number : 1").arg(w)), qPrintable(out));
-    QVERIFY(!out.contains(QStringLiteral("42")));
+    checkProgramStops(runner, runner.openWindow(document), program, QStringLiteral("Requested window number : %1, trace number : 1"),
+                      QStringLiteral("Trace not found"));
 }
 
 int main(int argc, char **argv)

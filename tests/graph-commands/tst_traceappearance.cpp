@@ -2,6 +2,7 @@
 // histogram, with their limits.
 
 #include "GraphProgramFixture.h"
+#include "ProgramStops.h"
 
 #include <QtTest>
 
@@ -102,11 +103,8 @@ void TraceAppearanceTest::setsCountAndGetsDoNot()
 void TraceAppearanceTest::missingTrace()
 {
     GraphProgramRunner runner;
-    GraphWindow *window = runner.openWindow(documentWithGroups({ 1 }));
-    const QString out = runner.run(QStringLiteral("SetSymbol(%1, 4, 1, 1); print(6 * 7);").arg(number(window)));
-    QVERIFY2(out.contains(QStringLiteral("Requested trace number : 4")), qPrintable(out));
-    QCOMPARE(runner.errorText(), QStringLiteral("Trace not found"));
-    QVERIFY(!out.contains(QStringLiteral("42")));
+    checkProgramStops(runner, runner.openWindow(documentWithGroups({ 1 })), QStringLiteral("SetSymbol(%1, 4, 1, 1);"),
+                      QStringLiteral("Requested trace number : 4"), QStringLiteral("Trace not found"));
 }
 
 int main(int argc, char **argv)
