@@ -23,6 +23,7 @@ class GraphView;
 class GroupView;
 class Group;
 class Trace;
+class XColumn;
 class GraphMacroToolbar;
 class GraphMacroToolbarWindow;
 
@@ -77,6 +78,7 @@ enum : quint16 {
     DeleteTrace = 337,
     DeleteEpisode = 338,
     GetGroup = 339,
+    SetGroup = 340,
     GetFrontOfGroup = 341,
     GetXTitle = 342,
     GetYTitle = 343,
@@ -186,9 +188,13 @@ enum : quint16 {
     NEpisodesInGroup = 456,
     NXColumns = 457,
     GetXColumn = 458,
+    SetXColumn = 459,
     GetYColumn = 460,
+    SetYColumn = 461,
     GetErrColumn = 462,
+    SetErrColumn = 463,
     GetTraceColumns = 464,
+    SetTraceColumns = 465,
     SwapXDataWithArray = 466,
     SwapYDataWithArray = 467,
     SwapEDataWithArray = 468,
@@ -415,6 +421,11 @@ public:
     void DoSwapWithArray(quint16 id);
     void DoDeleteTrace();
     void DoDeleteEpisode();
+    void DoSetXColumn();
+    void DoSetYColumn();
+    void DoSetErrColumn();
+    void DoSetTraceColumns();
+    void DoSetGroup();
 
     // ---- acquisition ----
     void deleteDigitizer();
@@ -502,6 +513,17 @@ private:
     bool swapColumnData(Column *column, Variable *array);
     // The trace leaves the document, then each column a flag names unless a trace still uses it.
     void removeTrace(Trace *trace, bool deleteX, bool deleteY);
+    // The trace of that number, or a new one plotting y against x for a number outside
+    // 1 ... the count; null without a document.
+    Trace *traceOrNew(int number, XColumn *x, Column *y);
+    // The trace joins the group of that number, made with a panel when there is none; true
+    // when the group is new.
+    bool joinGroup(Trace *trace, int number);
+    // "(window, trace, number)".
+    void readTraceColumnArguments(int &window, int &trace, int &number);
+    // The column at that position (1 ... the count), or null after the window and trace line
+    // and "Data not found".
+    Column *columnArgument(int window, int trace, int number);
     // "[, deleteX, deleteY])": the optional pair of flags and the closing parenthesis.
     void readDeleteFlags(bool &deleteX, bool &deleteY);
     // "(window, group, episode" read and bound; the episode's trace, or null after the line and

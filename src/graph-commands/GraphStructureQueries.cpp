@@ -63,6 +63,21 @@ bool GraphMacro::executeStructureQuery(quint16 id)
     case GraphId::DeleteTrace:
         DoDeleteTrace();
         break;
+    case GraphId::SetXColumn:
+        DoSetXColumn();
+        break;
+    case GraphId::SetYColumn:
+        DoSetYColumn();
+        break;
+    case GraphId::SetErrColumn:
+        DoSetErrColumn();
+        break;
+    case GraphId::SetTraceColumns:
+        DoSetTraceColumns();
+        break;
+    case GraphId::SetGroup:
+        DoSetGroup();
+        break;
     case GraphId::DeleteEpisode:
         DoDeleteEpisode();
         break;
@@ -372,4 +387,177 @@ void GraphMacro::DoDeleteEpisode()
         return;
     if (Trace *trace = findEpisode(window, group, episode))
         removeTrace(trace, deleteX, deleteY);
+}
+
+// ---- the columns and group of a trace ----
+
+bool GraphMacro::joinGroup(Trace *trace, int number)
+{
+    trace->groupNumber = number;
+    if (Group *group = currentDocument->groups.value(number, nullptr)) {
+        group->traces.append(trace);
+        return false;
+    }
+    auto *made = new Group(number, trace);
+    currentDocument->groups.insert(number, made);
+    // Below every panel there is, so that the arrangement after the run puts it last.
+    if (GroupView *panel = currentView->createGroupViewFromGroup(made))
+        panel->move(0, std::max(currentView->height(), 0));
+    currentView->arrangementPending = true;
+    return true;
+}
+
+Trace *GraphMacro::traceOrNew(int number, XColumn *x, Column *y)
+{
+    if (!currentDocument || !currentView)
+        return nullptr;
+    if (number >= 1 && number <= currentDocument->traces.size())
+        return currentDocument->traces.at(number - 1);
+    // A new trace in a new group numbered like it.
+    const int made = int(currentDocument->traces.size()) + 1;
+    auto *trace = new Trace(made, x, y);
+    currentDocument->traces.append(trace);
+    joinGroup(trace, made);
+    currentView->tracesPending = true;
+    return trace;
+}
+
+void GraphMacro::readTraceColumnArguments(int &window, int &trace, int &number)
+{
+    readWindowAnd(window, trace);
+    GetComma();
+    GetInt(number);
+    GetRightParen();
+}
+
+Column *GraphMacro::columnArgument(int window, int trace, int number)
+{
+    Column *column = number >= 1 && number <= currentDocument->columns.size() ? currentDocument->columns.at(number - 1)
+                                                                                : nullptr;
+    if (!column) {
+        if (mayReport())
+            TraceNumberError(window, trace);
+        MacroError(graphMessage(GraphMsg::DataNotFound), true);
+    }
+    return column;
+}
+
+void GraphMacro::DoSetXColumn()
+{
+    int window = 0;
+    int number = 0;
+    int column = 0;
+    readTraceColumnArguments(window, number, column);
+    GetGraphDocument(window);
+    if (!currentDocument || !currentView || !columnArgument(window, number, column))
+        return;
+    // The column becomes an X column in its place; every trace that plots it follows.
+    XColumn *x = currentDocument->xColumnFromColumnListIndex(column - 1);
+    Trace *trace = x ? traceOrNew(number, x, x) : nullptr;
+    if (!trace)
+        return;
+    trace->xColumn = x;
+    currentView->autoScaleX = true;
+    traceChanged();
+}
+
+
+void GraphMacro::DoSetYColumn()
+{
+    int window = 0;
+    int number = 0;
+    int column = 0;
+    readTraceColumnArguments(window, number, column);
+    GetGraphDocument(window);
+    Column *y = currentDocument && currentView ? columnArgument(window, number, column) : nullptr;
+    if (!y)
+        return;
+    checkXColumnExists();
+    XColumn *x = currentDocument->xColumns.isEmpty() ? nullptr : currentDocument->xColumns.first();
+    Trace *trace = traceOrNew(number, x, y);
+    if (!trace)
+        return;
+    trace->yColumn = y;
+    currentView->autoScaleY = true;
+    traceChanged();
+}
+
+void GraphMacro::DoSetErrColumn()
+{
+    int window = 0;
+    int number = 0;
+    int column = 0;
+    readTraceColumnArguments(window, number, column);
+    const int given = number;
+    Trace *trace = bindTrace(window, number);
+    Column *error = trace ? columnArgument(window, given, column) : nullptr;
+    if (!error)
+        return;
+    trace->positiveErrorColumn = error;
+    currentView->autoScaleY = true;
+    traceChanged();
+}
+
+void GraphMacro::DoSetTraceColumns()
+{
+    int window = 0;
+    int number = 0;
+    int xNumber = 0;
+    int yNumber = 0;
+    int errorNumber = 0;
+    readWindowAnd(window, number);
+    GetComma();
+    GetInt(xNumber);
+    GetComma();
+    GetInt(yNumber);
+    GetComma();
+    GetInt(errorNumber);
+    GetRightParen();
+    GetGraphDocument(window);
+    if (!currentDocument || !currentView || !columnArgument(window, number, xNumber)
+        || !columnArgument(window, number, yNumber))
+        return;
+    XColumn *x = currentDocument->xColumnFromColumnListIndex(xNumber - 1);
+    // Looked up after the X column took its place in the list.
+    Column *y = currentDocument->columns.value(yNumber - 1, nullptr);
+    Column *error = currentDocument->columns.value(errorNumber - 1, nullptr);
+    Trace *trace = x && y ? traceOrNew(number, x, y) : nullptr;
+    if (!trace)
+        return;
+    trace->xColumn = x;
+    trace->yColumn = y;
+    trace->positiveErrorColumn = error;
+    // Without an error column the trace has no error bars at all.
+    if (!error)
+        trace->negativeErrorColumn = nullptr;
+    currentView->autoScaleY = true;
+    traceChanged();
+}
+
+void GraphMacro::DoSetGroup()
+{
+    int window = 0;
+    int number = 0;
+    int group = 0;
+    readTraceColumnArguments(window, number, group);
+    Trace *trace = bindTrace(window, number);
+    if (!trace)
+        return;
+    // Panels are found by positive group numbers only.
+    if (group < 1) {
+        if (mayReport())
+            GroupNumberError(group);
+        MacroError(graphMessage(GraphMsg::GroupNotFound), true);
+        return;
+    }
+    if (GroupView *panel = currentView->getGroupViewByGroupNumber(trace->groupNumber)) {
+        if (panel->group)
+            panel->group->traces.removeAll(trace);
+        currentView->deleteGroupViewIfEmpty(panel);
+    }
+    if (joinGroup(trace, group))
+        currentView->autoScaleY = true;
+    currentView->episodesPending = true;
+    currentView->visibilityPending = true;
+    currentDocument->incrementChangeCount();
 }

@@ -219,13 +219,13 @@ void GraphMacroTest::standInsStopTheRun_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("report");
-    QTest::newRow("graph command") << "SetXColumn(1, 1, 1); print(6 * 7);" << "\"SetXColumn\" is not available yet";
-    QTest::newRow("alias spelled") << "SetErrorBarColumn(1, 1, 2); print(6 * 7);" << "\"SetErrorBarColumn\" is not available yet";
+    QTest::newRow("graph command") << "DrawLine(1, 1, 2, 2); print(6 * 7);" << "\"DrawLine\" is not available yet";
+    QTest::newRow("alias spelled") << "string d; GetDir(d); print(6 * 7);" << "\"GetDir\" is not available yet";
     QTest::newRow("graph function") << "n = IsAGraphWindow(1); print(6 * 7);" << "\"IsAGraphWindow\" is not available yet";
     QTest::newRow("export") << "ExportSVG(1); print(6 * 7);" << "\"ExportSVG\" is not available yet";
     QTest::newRow("acquisition") << "SearchForDevices(); print(6 * 7);" << "\"SearchForDevices\" is not available yet";
     QTest::newRow("telegraphs") << "n = GetMCType(1); print(6 * 7);" << "\"GetMCType\" is not available yet";
-    QTest::newRow("groups") << "SetGroup(1, 1, 2); print(6 * 7);" << "\"SetGroup\" is not available yet";
+    QTest::newRow("requests") << "GetPoint(1, x, y); print(6 * 7);" << "\"GetPoint\" is not available yet";
 }
 
 void GraphMacroTest::standInsStopTheRun()

@@ -41,6 +41,7 @@ private slots:
     void swapRefusals();
     void borrowedArraysAreCopiedIn();
     void deletingTraces();
+    void columnsAndGroupsOfTraces();
 };
 
 void GraphStructureTest::queries_data()
@@ -96,6 +97,13 @@ void GraphStructureTest::badInput_data()
     QTest::newRow("front of a missing group") << "GetFrontOfGroup(%1, 3, a);" << "Requested group number : 3"
                                               << "Group not found";
     QTest::newRow("trace") << "GetTraceColumns(%1, 5, x, y, e);" << "Requested trace number : 5" << "Trace not found";
+    QTest::newRow("y column") << "SetYColumn(%1, 1, 9);" << "Requested window number : %1, trace number : 1" << "Data not found";
+    QTest::newRow("x column") << "SetXColumn(%1, 0, 0);" << "Requested window number : %1, trace number : 0" << "Data not found";
+    QTest::newRow("trace columns") << "SetTraceColumns(%1, 2, 1, 7, 0);" << "Requested window number : %1, trace number : 2"
+                                   << "Data not found";
+    QTest::newRow("error bars") << "SetErrColumn(%1, 1, -1);" << "Requested window number : %1, trace number : 1"
+                                << "Data not found";
+    QTest::newRow("group 0") << "SetGroup(%1, 1, 0);" << "Requested group number : 0" << "Group not found";
 }
 
 void GraphStructureTest::badInput()
@@ -104,7 +112,10 @@ void GraphStructureTest::badInput()
     QFETCH(QString, line);
     QFETCH(QString, report);
     GraphProgramRunner runner;
-    checkProgramStops(runner, runner.openWindow(fixtureDocument()), program, line, report);
+    GraphWindow *window = runner.openWindow(fixtureDocument());
+    checkProgramStops(runner, window, program, line, report);
+    QCOMPARE(window->document->traces.size(), 3);
+    QCOMPARE(window->document->xColumns.size(), 1);
 }
 
 void GraphStructureTest::swapExchangesTheStorage()
@@ -209,6 +220,53 @@ void GraphStructureTest::deletingTraces()
              qPrintable(out));
     QCOMPARE(runner.errorText(), QStringLiteral("Episode not found"));
     QCOMPARE(document->traces.size(), 1);
+}
+
+void GraphStructureTest::columnsAndGroupsOfTraces()
+{
+    GraphDocumentAnalyzer *document = documentWithGroups({ 1 });
+    document->appendColumn(new Column(new Variable(doubleArray(std::vector<double>(11, 4.0)))));
+    GraphProgramRunner runner;
+    GraphWindow *window = runner.openWindow(document);
+    const QString w = number(window);
+
+    // 0 asks for a new trace, against the first X column, in a group numbered like it.
+    runner.run(QStringLiteral("SetYColumn(%1, 0, 3); n = NTraces(%1);").arg(w));
+    QCOMPARE(runner.errorText(), QString());
+    QCOMPARE(runner.global("n"), 2.0);
+    Trace *second = document->traces.at(1);
+    QCOMPARE(second->groupNumber, 2);
+    QCOMPARE(second->xColumn, document->xColumns.first());
+    QVERIFY(view(window)->getGroupViewByGroupNumber(2));
+
+    // Column 3 becomes an X column; the trace that plots it as Y follows the new object.
+    runner.run(QStringLiteral("SetXColumn(%1, 0, 3); n = NTraces(%1); x = NXColumns(%1);").arg(w));
+    QCOMPARE(runner.errorText(), QString());
+    QCOMPARE(runner.global("n"), 3.0);
+    QCOMPARE(runner.global("x"), 2.0);
+    Trace *third = document->traces.at(2);
+    QCOMPARE(third->xColumn, document->xColumns.at(1));
+    QCOMPARE(static_cast<Column *>(third->xColumn), third->yColumn);
+    QCOMPARE(second->yColumn, document->columns.at(2));
+    QCOMPARE(second->yColumn, third->yColumn);
+
+    runner.run(QStringLiteral("SetErrorBarColumn(%1, 1, 3); GetErrColumn(%1, 1, before); SetTraceColumns(%1, 1, 1, 2, 0); "
+                              "GetErrorBarColumn(%1, 1, after);")
+                   .arg(w));
+    QCOMPARE(runner.errorText(), QString());
+    QCOMPARE(runner.global("before"), 3.0);
+    QCOMPARE(runner.global("after"), 0.0);
+
+    // The only trace of group 2 moves to group 5: group 2 and its panel go, group 5 comes.
+    runner.run(QStringLiteral("SetGroup(%1, 2, 5);").arg(w));
+    QCOMPARE(runner.errorText(), QString());
+    QVERIFY(!document->groups.contains(2));
+    QVERIFY(!view(window)->getGroupViewByGroupNumber(2));
+    QVERIFY(document->groups.contains(5));
+    QVERIFY(view(window)->getGroupViewByGroupNumber(5));
+    QCOMPARE(second->groupNumber, 5);
+    view(window)->fullRedraw();
+    view(window)->repaint();
 }
 
 int main(int argc, char **argv)
