@@ -25,6 +25,7 @@ private slots:
     void eventFlags();
     void intervalBars();
     void eventsOffTheDataAreDrawn();
+    void screenshotOfAnAnnotatedGraph();
 };
 
 void GraphEventsTest::eventsAndTags()
@@ -118,6 +119,26 @@ void GraphEventsTest::eventsOffTheDataAreDrawn()
     view->repaint();
     QTest::qWait(20);
     QVERIFY(view->eventsDisplayed);
+}
+
+void GraphEventsTest::screenshotOfAnAnnotatedGraph()
+{
+    GraphProgramRunner runner;
+    GraphWindow *window = runner.openWindow(documentWithGroups({ 2, 1 }, 30), QStringLiteral("annotated"));
+    window->resize(760, 530);
+    QTest::qWait(50);
+    runner.run(QStringLiteral("int i; double y[30]; for (i = 0; i < 30; i++) y[i] = 3 + sin(i / 4.0); YData(%1, 3) = y;\n"
+                              "SetSymbol(%1, 1, 3, 6); SetLine(%1, 1, 1, 1); SetColor(%1, 2, 0.8, 0.1, 0.1); SetLine(%1, 2, 2, 2);\n"
+                              "SetHistogram(%1, 3, 1, 70); SetColor(%1, 3, 0.2, 0.6, 0.3);\n"
+                              "AddEvent(%1, 5, \"drug\"); AddEvent(%1, 20, \"wash\"); ShowEventMarkers(%1, true, true, false);\n"
+                              "SetIntervalBar(%1, 0, \"drug\", 5, 12, 0.1); SetIntervalBar(%1, 0, \"wash\", 20, 28, 0.2); "
+                              "ShowIntervalBars(%1, true, false); Tile(%1);")
+                   .arg(QString::number(gWindowManager->getWindowNumberFromWindow(window))));
+    QVERIFY2(runner.errorText().isEmpty(), qPrintable(runner.output));
+    QTest::qWait(50);
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    QVERIFY(window->grab().save(folder + QStringLiteral("/annotated-graph.png")));
 }
 
 int main(int argc, char **argv)
