@@ -127,10 +127,6 @@ void GraphMacro::ExecuteCommand()
     case GraphId::ExportPICT:
         DoExport(fourCharCode("PICT"), false);
         break;
-    case GraphId::NumberOfEvents:
-    case GraphId::NumberOfTags:
-        graphCommandStandIn();
-        break;
     case GraphId::SearchForDigitizers:
         DoSearchForDigitizers();
         break;
@@ -216,6 +212,9 @@ void GraphMacro::ExecuteCommand()
         DoMCTelegraphsChanged();
         break;
     default:
+        if (executeTextCommand(id) || executeLayoutCommand(id) || executeAppearanceCommand(id)
+            || executeEventCommand(id) || executeFrontCommand(id) || executeStructureQuery(id))
+            break;
         // Every other graph command: its handler is not built yet.
         graphCommandStandIn();
         break;
@@ -248,8 +247,16 @@ Variable GraphMacro::ExecuteFunction()
         return DoGetMultiClampChannelID();
     case GraphId::GetMCType:
         return DoGetMCType();
-    default:
+    case GraphId::GroupIsShown:
+        return DoGroupIsShown();
+    case GraphId::NIntervalBars:
+        return DoNIntervalBars();
+    default: {
+        Variable result;
+        if (executeFrontFunction(id, result) || executeStructureFunction(id, result))
+            return result;
         return graphFunctionStandIn();
+    }
     }
 }
 

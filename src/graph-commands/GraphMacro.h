@@ -7,6 +7,7 @@
 
 #include "digitizer/Digitizer.h"
 #include "graph-commands/DigitizerKindStep.h"
+#include "data/SIUnits.h"
 #include "interpreter/Macro.h"
 
 #include <QColor>
@@ -19,11 +20,14 @@
 #include <initializer_list>
 #include <memory>
 
+class Column;
+class Digitizer;
 class GraphDocumentAnalyzer;
 class GraphView;
 class GroupView;
 class Group;
 class Trace;
+class XColumn;
 class GraphMacroToolbar;
 class GraphMacroToolbarWindow;
 
@@ -68,8 +72,139 @@ enum : quint16 {
     GroupAxis = 313,
     Column = 314,
     XColumn = 315,
+    Pile = 330,
+    Cascade = 331,
+    Tile = 332,
+    ShowGroup = 333,
+    HideGroup = 334,
+    GroupIsShown = 335,
+    TraceIsShown = 336,
+    DeleteTrace = 337,
+    DeleteEpisode = 338,
+    GetGroup = 339,
+    SetGroup = 340,
+    GetFrontOfGroup = 341,
+    GetXTitle = 342,
+    GetYTitle = 343,
+    GetEpisodeTitle = 344,
+    SetXTitle = 345,
+    SetYTitle = 346,
+    SetEpisodeTitle = 347,
+    GetColumnTitle = 348,
+    SetColumnTitle = 349,
+    GetXUnits = 350,
+    GetYUnits = 351,
+    SetXUnits = 352,
+    SetYUnits = 353,
+    GetXRange = 354,
+    GetYRange = 355,
+    SetXRange = 356,
+    SetYRange = 357,
+    GetComment = 358,
+    SetComment = 359,
+    SetEpisodeCount = 360,
+    GetGroupLocation = 361,
+    SetGroupLocation = 362,
+    GetGraphStyle = 363,
+    SetGraphStyle = 364,
+    GetGroupRaster = 365,
+    SetGroupRaster = 366,
+    GetNotes = 367,
+    SetNotes = 368,
+    AddNotes = 369,
+    ShowNotes = 370,
+    MoveNotes = 371,
+    AddEvent = 372,
     NumberOfEvents = 373,
+    GetEvent = 374,
+    SetEvent = 375,
+    ShowEventMarkers = 376,
+    AddTag = 377,
     NumberOfTags = 378,
+    GetTag = 379,
+    SetTag = 380,
+    ShowTags = 381,
+    GetSymbol = 382,
+    SetSymbol = 383,
+    GetSymSpacing = 384,
+    SetSymSpacing = 385,
+    GetSymbolSpacing = 386,
+    SetSymbolSpacing = 387,
+    GetLine = 388,
+    SetLine = 389,
+    GetColor = 390,
+    SetColor = 391,
+    GetHistogram = 392,
+    SetHistogram = 393,
+    EraseEpisodes = 394,
+    ReviewEpisodes = 395,
+    GetEpisodes = 396,
+    EpisodeIsDisplayed = 397,
+    EpisodeIsMasked = 398,
+    SetEpisodeDisplayed = 399,
+    SetEpisodeMasked = 400,
+    DisplayedXScale = 406,
+    DisplayedYScale = 407,
+    DisplayedGroupScale = 408,
+    DisplayedXRange = 409,
+    DisplayedYRange = 410,
+    DisplayedGroupRange = 411,
+    DisplayedXUnits = 412,
+    DisplayedYUnits = 413,
+    DisplayedGroupUnits = 414,
+    DisplayedXTitle = 415,
+    DisplayedYTitle = 416,
+    DisplayedGroupTitle = 417,
+    GetGroupTitle = 418,
+    SetGroupTitle = 419,
+    GetGroupUnits = 420,
+    SetGroupUnits = 421,
+    GetGroupRange = 422,
+    SetGroupRange = 423,
+    GetIntervalBar = 424,
+    SetIntervalBar = 425,
+    NIntervalBars = 426,
+    ShowIntervalBars = 427,
+    DefaultAxes = 428,
+    UpdateGraph = 429,
+    DontRecalculateYAxis = 430,
+    DontRecalculateXAxis = 431,
+    DontRedrawGraph = 432,
+    RedrawTrace = 433,
+    EraseGraph = 435,
+    EraseGroup = 436,
+    GetFrontWindow = 437,
+    GetFrontTrace = 438,
+    SetFrontTrace = 439,
+    GetFrontGroup = 440,
+    SetFrontGroup = 441,
+    NPoints = 445,
+    YNPoints = 446,
+    DeltaX = 447,
+    NTraces = 448,
+    NGroups = 449,
+    NthGroupNumber = 450,
+    HasGroupNumber = 451,
+    TraceNumberFromEpisode = 452,
+    GetTraceFromGroupAndEpisode = 453,
+    NColumns = 454,
+    NEpisodes = 455,
+    NEpisodesInGroup = 456,
+    NXColumns = 457,
+    GetXColumn = 458,
+    SetXColumn = 459,
+    GetYColumn = 460,
+    SetYColumn = 461,
+    GetErrColumn = 462,
+    SetErrColumn = 463,
+    GetTraceColumns = 464,
+    SetTraceColumns = 465,
+    SwapXDataWithArray = 466,
+    SwapYDataWithArray = 467,
+    SwapEDataWithArray = 468,
+    SwapColumnWithArray = 469,
+    SwapXColumnWithArray = 470,
+    SetProgramToRunOnRedraw = 490,
     ClearToolbar = 491,
     SetToolbarName = 492,
     ClickedButtonToolbarName = 493,
@@ -202,6 +337,154 @@ public:
     void DoAddToToolbar();
     void DoAddStopButtonToToolbar();
     void DoRemoveFromToolbar();
+
+    // ---- titles, units, comment and notes (GraphTextCommands.cpp) ----
+    // False for an id that is not one of these commands.
+    bool executeTextCommand(quint16 id);
+    void DoGetXTitle();
+    void DoGetDisplayedXTitle();
+    void DoGetYTitle();
+    void DoGetDisplayedYTitle();
+    void DoGetGroupTitle();
+    void DoGetDisplayedGroupTitle();
+    void DoGetEpisodeTitle();
+    void DoGetColumnTitle();
+    void DoGetXUnits();
+    void DoGetDisplayedXUnits();
+    void DoGetYUnits();
+    void DoGetDisplayedYUnits();
+    void DoGetGroupUnits();
+    void DoGetDisplayedGroupUnits();
+    void DoSetXTitle();
+    void DoSetXUnits();
+    void DoSetYTitle();
+    void DoSetYUnits();
+    void DoSetGroupTitle();
+    void DoSetGroupUnits();
+    void DoSetEpisodeTitle();
+    void DoSetColumnTitle();
+    void DoGetComment();
+    void DoSetComment();
+    void DoSetEpisodeCount();
+    void DoGetNotes();
+    void DoSetNotes();
+    void DoAddNotes();
+    void DoShowNotes();
+    void DoMoveNotes();
+
+    // ---- axis ranges, style, group layout and redraw control (GraphLayoutCommands.cpp) ----
+    // False for an id that is not one of these commands.
+    bool executeLayoutCommand(quint16 id);
+    void DoSetXRange();
+    void DoSetYRange();
+    void DoSetGroupRange();
+    void DoGetXRange();
+    void DoGetYRange();
+    void DoGetGroupRange();
+    void DoDisplayedXRange();
+    void DoDisplayedYRange();
+    void DoDisplayedGroupRange();
+    void DoDisplayedXScale();
+    void DoDisplayedYScale();
+    void DoDisplayedGroupScale();
+    void DoDefaultAxes();
+    void DoUpdateGraph();
+    void DoDontRecalculateXAxis();
+    void DoDontRecalculateYAxis();
+    void DoDontRedrawGraph();
+    void DoRedrawTrace();
+    void DoEraseGraph();
+    void DoEraseGroup();
+    void DoPile();
+    void DoCascade();
+    void DoTile();
+    void DoShow();
+    void DoHide();
+    Variable DoGroupIsShown();
+    void DoGetGroupLocation();
+    void DoSetGroupLocation();
+    void DoGetGraphStyle();
+    void DoSetGraphStyle();
+    void DoGetGroupRaster();
+    void DoSetGroupRaster();
+    void DoSetProgramToRunOnRedraw();
+
+    // ---- trace appearance (GraphAppearanceCommands.cpp) ----
+    // False for an id that is not one of these commands.
+    bool executeAppearanceCommand(quint16 id);
+    void DoGetSymbol();
+    void DoSetSymbol();
+    void DoGetSymSpacing();
+    void DoSetSymSpacing();
+    void DoGetSymbolSpacing();
+    void DoSetSymbolSpacing();
+    void DoGetLine();
+    void DoSetLine();
+    void DoGetColor();
+    void DoSetColor();
+    void DoGetHistogram();
+    void DoSetHistogram();
+
+    // ---- events, tags and interval bars (GraphEventCommands.cpp) ----
+    // False for an id that is not one of these commands.
+    bool executeEventCommand(quint16 id);
+    void DoAddEvent(bool withNote);
+    void DoNumberOfEvents();
+    void DoGetEvent(bool withNote);
+    void DoSetEvent(bool withNote);
+    void DoShowEventMarkers();
+    void DoShowTags();
+    void DoGetIntervalBar();
+    void DoSetIntervalBar();
+    Variable DoNIntervalBars();
+    void DoShowIntervalBars();
+
+    // ---- front window, trace and group, groups and episodes (GraphFrontCommands.cpp) ----
+    // False for an id that is not one of these commands.
+    bool executeFrontCommand(quint16 id);
+    // The value of one of these functions; false for another id.
+    bool executeFrontFunction(quint16 id, Variable &result);
+    void DoGetFrontWindow();
+    void DoGetFrontTrace();
+    void DoGetFrontGroup();
+    void DoSetFrontTrace();
+    void DoSetFrontGroup();
+    Variable DoNGroups();
+    Variable DoNthGroupNumber();
+    Variable DoHasGroupNumber();
+    Variable DoNEpisodes();
+    Variable DoNEpisodesInGroup();
+    void DoEraseEpisodes();
+    void DoReviewEpisodes();
+    void DoGetEpisodes();
+    Variable DoEpisodeIsDisplayed();
+    Variable DoEpisodeIsMasked();
+    void DoSetEpisodeDisplayed();
+    void DoSetEpisodeMasked();
+
+    // ---- queries of traces and columns (GraphStructureQueries.cpp) ----
+    // False for an id that is not one of these commands or functions.
+    bool executeStructureQuery(quint16 id);
+    bool executeStructureFunction(quint16 id, Variable &result);
+    void DoGetGroup();
+    void DoGetFrontOfGroup();
+    void DoGetTraceFromGroupAndEpisode();
+    // The columns' numbers: X, Y and error (each 0 without one) for which is -1, or one of them.
+    void DoGetTraceColumn(int which);
+    Variable DoTraceIsShown();
+    Variable DoYNPoints();
+    Variable DoTraceNumberFromEpisode();
+    // NPoints, DeltaX, NTraces, NColumns and NXColumns: the window alone.
+    Variable DoDocumentCount(quint16 id);
+    // The five Swap commands, by id.
+    void DoSwapWithArray(quint16 id);
+    void DoDeleteTrace();
+    void DoDeleteEpisode();
+    void DoSetXColumn();
+    void DoSetYColumn();
+    void DoSetErrColumn();
+    void DoSetTraceColumns();
+    void DoSetGroup();
 
     // ---- acquisition ----
     static constexpr int kDeviceTableSize = 20; // devices a search lists
@@ -340,6 +623,78 @@ private:
     void GetNumericVariables(StackLocation *locations, int count);
     // Reads "(int)" and checks it names a known amplifier channel; -1 after reporting.
     int readKnownMultiClampChannel();
+    // Result variables of the graph commands: the location of the string variable just read,
+    // false when the run is aborted.
+    bool readStringResult(StackLocation &location);
+    void setStringResult(const StackLocation &location, const QString &text);
+    // "(window, group" or "(window, trace" with the leading parenthesis; the caller reads on.
+    void readWindowAnd(int &window, int &second);
+    // ", episode," after the window and group.
+    void readEpisodeNumber(int &episode);
+    // "(window, text)" or "(window, number, text)", then the window bound.
+    void readTextArguments(int &window, int *number, QString &text);
+    // "(window, number, a, b)", then the window bound.
+    void readNumberArguments(int &window, int &number, double &a, double &b);
+    // "(window, number)", then the window bound; the panel of that group, or of that trace's
+    // group, or null after the report.
+    GroupView *readPanelArgument(bool byTrace);
+    // "(window, group, variable, variable)", then the window bound and the group's panel.
+    GroupView *readPanelResults(StackLocation &first, StackLocation &second);
+    // "(window, group or trace, text)", then the window bound; the panel of that group or of
+    // the trace's group (the trace into trace), or null after the report.
+    GroupView *readPanelText(bool byTrace, QString &text, Trace **trace = nullptr);
+    // False, after the report, when the bound document has no X column.
+    bool hasXColumns(int window);
+    void setGroupUnitsOf(bool byTrace);
+    // Binds the window; its trace of that number (0 the front one), or null after the report.
+    Trace *bindTrace(int window, int number);
+    // "(window, trace, " and count numeric result variables with ")"; the bound trace or null.
+    Trace *readTraceResults(StackLocation *results, int count);
+    // "(window, number" or "(window [, number]" read; the window of that number (0 the front
+    // one) without a report, null when there is none.
+    QWidget *readFrontArguments(int &number, int absent);
+    // Binds a graph window's document and view without a report; false when it has none.
+    bool bindSilently(QWidget *window);
+    // "(window, episode)" or "(window, episode, flag" read and bound; the episode's index into
+    // the view's flag arrays, brought to the episode count, or -1 outside 1 ... the count.
+    int readEpisodeIndex(bool withFlag, bool &flag);
+    // Exchanges the column's data with the array variable, no element copied; false when refused.
+    bool swapColumnData(Column *column, Variable *array);
+    // The trace leaves the document, then each column a flag names unless a trace still uses it.
+    void removeTrace(Trace *trace, bool deleteX, bool deleteY);
+    // The trace of that number, or a new one plotting y against x for a number outside
+    // 1 ... the count; null without a document.
+    Trace *traceOrNew(int number, XColumn *x, Column *y);
+    // The trace joins the group of that number, made with a panel when there is none; true
+    // when the group is new.
+    bool joinGroup(Trace *trace, int number);
+    // "(window, trace, number)".
+    void readTraceColumnArguments(int &window, int &trace, int &number);
+    // The column at that position (1 ... the count), or null after the window and trace line
+    // and "Data not found".
+    Column *columnArgument(int window, int trace, int number);
+    // "[, deleteX, deleteY])": the optional pair of flags and the closing parenthesis.
+    void readDeleteFlags(bool &deleteX, bool &deleteY);
+    // "(window, group, episode" read and bound; the episode's trace, or null after the line and
+    // "Trace not found" (a missing group: "Group not found").
+    Trace *readEpisodeTrace(int &window);
+    // The trace's new look is drawn and the change counted.
+    void traceChanged();
+    // Binds the window; the episode's trace or the column of that number, or null after the report.
+    Trace *findEpisode(int window, int group, int episode);
+    Column *findColumn(int window, int number);
+    // The panel is redrawn and the change counted.
+    void groupChanged(GroupView *panel);
+    // The unit change of the X axis and of one group panel: the view's scale and range follow
+    // and the data are converted; title, when given, goes to the columns without one.
+    void changeXUnits(SIUnits units, const QString *title);
+    void changeGroupUnits(GroupView *panel, SIUnits units, const QString *title);
+    // The factor of a group unit change; the group's units, the panel's scale and axis follow.
+    double rescaleGroupUnits(GroupView *panel, SIUnits units);
+    // The text of a query of titles and units, with the units displayed when asked.
+    void queryTitleOrUnits(int kind, bool displayed);
+    // The range or display scale of the X axis, a trace's group or a group.
+    void queryRange(int axis, int kind);
 
     std::array<QString, std::size_t(GraphMsg::Count)> graphMessages;
     QString shortArrayExpected; // the messages of the acquisition commands
