@@ -49,11 +49,11 @@ const QString kSearchAndInitialise = QStringLiteral(
 
 void DigidataSearchTest::initTestCase()
 {
-    // The Digidata step is registered second, with nothing standing in for the other kinds.
+    // The Digidata step is registered second; the other kinds find nothing without their libraries.
     QVERIFY(
         dynamic_cast<DigidataKindStep *>(macro().kindSteps[DigitizerKindStep::DigidataSlot].get()));
-    QVERIFY(!macro().kindSteps[DigitizerKindStep::HEKASlot]);
-    QVERIFY(!macro().kindSteps[DigitizerKindStep::NISlot]);
+    QVERIFY(macro().kindSteps[DigitizerKindStep::HEKASlot]);
+    QVERIFY(macro().kindSteps[DigitizerKindStep::NISlot]);
     QVERIFY(DigidataKindStep::defaultFirmwarePath().endsWith(QStringLiteral("/resources/ram.bin")));
     QFile firmware(folder.filePath(QStringLiteral("ram.bin")));
     QVERIFY(firmware.open(QIODevice::WriteOnly) && firmware.resize(1000));
