@@ -220,6 +220,10 @@ private slots:
             << "int a[4]; v = 0;\n"
                "for (i = 1; i <= 8; i++) { SetBit(v, i * 3, 1); FillArray(a, v, i); GetByte(v, 2, b); for (j = 0; j < 4; j++) a[0] = a[0] + b + a[j]; }\n"
                "v\na[0]\nb\n";
+        QTest::newRow("histogram grown in a loop, read by element")
+            << "double v[3]; int h[1]; s = 0;\nv[0] = 0.5; v[1] = 1.5; v[2] = 1.7;\n"
+               "for (i = 0; i < 4; i++) { v[2] = v[2] + i; BinList(v, 0, 1, false, h); for (j = 0; j < i + 2; j++) s = s + h[j] * (j + 1); }\n"
+               "s\nh[5]\n";
     }
 
     void loopsMatchTheTokenPath()
