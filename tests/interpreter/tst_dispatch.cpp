@@ -82,6 +82,7 @@ const QSet<QString> &workingNames()
         QStringLiteral("CalculateExactCurrent"),
         QStringLiteral("CalculateCurrent"),
         QStringLiteral("PoissonList"),
+        QStringLiteral("run_kineticmodel"),
         // functions
         QStringLiteral("trunc"),
         QStringLiteral("floor"),

@@ -78,7 +78,6 @@ void Macro::DoFixedEventDetection() { notAvailableYet(); }
 void Macro::DoFindTemplateEvents() { notAvailableYet(); }
 void Macro::DoFindEvents() { notAvailableYet(); }
 void Macro::DoCorrelatedEventDetection() { notAvailableYet(); }
-void Macro::DoRunKineticModel() { notAvailableYet(); }
 void Macro::DoReadLn() { notAvailableYet(); }
 void Macro::DoGetReadFrom() { notAvailableYet(); }
 void Macro::DoReadFrom() { notAvailableYet(); }
