@@ -21,6 +21,7 @@ constexpr qint64 kMaxTransitions = 200;
 constexpr qint64 kMaxCycles = 100;
 constexpr double kThermalVoltage = 0.025;
 constexpr double kRestingVoltage = -0.06;
+constexpr qint32 kMostVoltageSteps = 20000;
 
 // The argument numbers (1-based) of the arrays and the kind each must have.
 enum : int {
@@ -387,8 +388,10 @@ private:
     void stepVoltage(double injected)
     {
         const double change = (injected - current()) * s.dt / cm;
-        const qint32 steps = roundToInt(std::fabs(change) / 0.0005);
-        if (steps <= 1) {
+        // Changes beyond 10 V a sample (a model that has run away) take larger
+        // steps rather than billions of them; an infinite change is taken whole.
+        const qint32 steps = std::min(roundToInt(std::fabs(change) / 0.0005), kMostVoltageSteps);
+        if (steps <= 1 || !std::isfinite(change)) {
             v += change;
             return;
         }
