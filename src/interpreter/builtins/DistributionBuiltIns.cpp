@@ -21,6 +21,16 @@ namespace {
 // floor(x) as an index by the rounding rule: NaN gives 0, the ends saturate.
 qint64 floorIndex(double x) { return roundToInt(std::floor(x)); }
 
+// The bin floor(x) when it lies in 0 .. size - 1, else -1; NaN is bin 0, as
+// the rounding rule makes it. Same result as floorIndex, for the hot loops.
+inline qint64 binOf(double x, qint64 size)
+{
+    const double bin = std::floor(x);
+    if (bin >= 0.0 && bin < double(size))
+        return qint64(bin);
+    return bin != bin && size > 0 ? 0 : -1;
+}
+
 // Calls f(i, value) for every element, read as a double.
 template<typename F>
 void forEachValue(Variable &v, F &&f)
@@ -185,8 +195,8 @@ void Macro::DoBinArray()
     const bool oneBin = !(std::isfinite(step) && step != 0.0);
     std::vector<double> tally(n, 0.0);
     eachValue([&](quint32, double v) {
-        const qint64 bin = oneBin ? 0 : floorIndex((v - lo) / step + 0.5);
-        if (bin >= 0 && bin < qint64(n))
+        const qint64 bin = oneBin ? 0 : binOf((v - lo) / step + 0.5, n);
+        if (bin >= 0)
             tally[std::size_t(bin)] += 1.0;
     });
     for (unsigned i = 0; i < n; ++i) {
@@ -243,8 +253,8 @@ void Macro::DoBinList()
         return;
     std::fill(bins, bins + size, 0.0);
     auto count = [&](quint32, double v) {
-        const qint64 bin = floorIndex((v - start) / width);
-        if (bin >= 0 && bin < size)
+        const qint64 bin = binOf((v - start) / width, size);
+        if (bin >= 0)
             bins[bin] += 1.0;
     };
     if (copy.empty())
