@@ -239,6 +239,10 @@ private slots:
                    "CloseBinary(r);\nDeleteFile(f);\ns\narraysize(a)\np\n")
                    .arg(QDir::temp().filePath(
                        QStringLiteral("compiled-%1.bin").arg(QCoreApplication::applicationPid())));
+        QTest::newRow("histogram grown in a loop, read by element")
+            << "double v[3]; int h[1]; s = 0;\nv[0] = 0.5; v[1] = 1.5; v[2] = 1.7;\n"
+               "for (i = 0; i < 4; i++) { v[2] = v[2] + i; BinList(v, 0, 1, false, h); for (j = 0; j < i + 2; j++) s = s + h[j] * (j + 1); }\n"
+               "s\nh[5]\n";
     }
 
     void loopsMatchTheTokenPath()
@@ -502,6 +506,18 @@ private slots:
         QTest::newRow("typed body: a global declared again between two calls of one declaration")
             << "double f(double n) { return n + g; }\ndouble g = 1;\ndouble x = f(1), g = 10, y = f(2);\n"
                "s = 0;\nfor (i = 0; i < 3; i++) s = s + f(i + 1);\nx\ny\ns\n"
+            << -1 << "";
+        QTest::newRow("kinetic model run inside a function body")
+            << "double o[2], g[2], e[2], kf[1], kb[1], cmd[3], out[3], rec[6]; int fr[1], tt[1];\n"
+               "NewIntArray(q1, 0); NewIntArray(q2, 0); NewIntArray(q3, 0); NewDoubleArray(q4, 0); NewDoubleArray(q5, 0);\n"
+               "NewDoubleArray(q6, 0); NewDoubleArray(q7, 0); NewIntArray(q8, 0); NewIntArray(q9, 0); NewDoubleArray(q10, 0);\n"
+               "NewDoubleArray(q11, 0); NewIntArray(q12, 0); NewIntArray(q13, 0); NewIntArray(q14, 0); NewIntArray(q15, 0);\n"
+               "NewBoolArray(q16, 0); NewDoubleArray(q17, 0);\n"
+               "o[0] = 1; g[1] = 1e-9; tt[0] = 1; kf[0] = 300; kb[0] = 100; SetArray(cmd, -0.06);\n"
+               "double sim(double v) { SetArray(cmd, v); run_kineticmodel(o, g, e, fr, tt, kf, kb, q1, q2, q3, q4, q5, q6, q7, q8, q9, q10, q11, "
+               "q12, q13, q14, q15, q16, 1e-4, 2, false, true, 0, cmd, q17, out, rec);\n"
+               "  t = 0; for (j = 0; j < 3; j++) t = t + out[j] * 1e12 + rec[j + 3]; return t; }\n"
+               "s = 0;\nfor (i = 0; i < 3; i++) s = s + sim(i * 0.01 - 0.07);\ns\no[1]\n"
             << -1 << "";
         QTest::newRow("function that writes the caller's loop variable")
             << "double f(double n) { i = i + 1; return n; }\ns = 0;\nfor (i = 0; i < 6; i++) s = s + f(i);\ns\ni\n"

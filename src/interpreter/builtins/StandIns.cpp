@@ -41,17 +41,6 @@ void Macro::DoAlert() { notAvailableYet(); }
 void Macro::DoChoiceDialog() { notAvailableYet(); }
 void Macro::DoVariableDialog() { notAvailableYet(); }
 void Macro::DoRadioDialog() { notAvailableYet(); }
-void Macro::DoBinArray() { notAvailableYet(); }
-void Macro::DoCalculateCurrent() { notAvailableYet(); }
-void Macro::DoCalculateExactCurrent() { notAvailableYet(); }
-void Macro::DoPoissonList() { notAvailableYet(); }
-void Macro::DoBinList() { notAvailableYet(); }
-void Macro::DoBuildGamma() { notAvailableYet(); }
-void Macro::DoBuildLookup() { notAvailableYet(); }
-void Macro::DoCalculateChi2() { notAvailableYet(); }
-void Macro::DoDrawSamples() { notAvailableYet(); }
-void Macro::DoTrimDistribution() { notAvailableYet(); }
-void Macro::DoRunKineticModel() { notAvailableYet(); }
 void Macro::DoReadLn() { notAvailableYet(); }
 void Macro::DoGetReadFrom() { notAvailableYet(); }
 void Macro::DoReadFrom() { notAvailableYet(); }
