@@ -587,6 +587,86 @@ private slots:
         QCOMPARE(graphWindows().size(), 1);
     }
 
+    void dispatchReachesEachWriter_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("start"); // the written file's first bytes
+        QTest::newRow("PNG") << "PNG "
+                             << "out.png" << QByteArray("\x89PNG");
+        QTest::newRow("JPEG") << "JPEG"
+                              << "out.jpg" << QByteArray("\xff\xd8");
+        QTest::newRow("BMP") << "BMP "
+                             << "out.bmp" << QByteArray("BM");
+        QTest::newRow("PPM") << "PPM "
+                             << "out.ppm" << QByteArray("P6");
+        QTest::newRow("SVG") << "SVG "
+                             << "out.svg" << QByteArray("<?xml");
+        QTest::newRow("ATF") << "ATF "
+                             << "out.atf" << QByteArray("ATF");
+        QTest::newRow("native") << "vplx"
+                                << "out.vplx" << QByteArray();
+        QTest::newRow("Igor experiment") << "IGsU"
+                                         << "out.pxp" << QByteArray();
+        QTest::newRow("KaleidaGraph") << "QDAT"
+                                      << "out.qpc" << QByteArray();
+        QTest::newRow("ABF") << "ABF "
+                             << "out.abf" << QByteArray();
+        QTest::newRow("unknown") << "????"
+                                 << "out" << QByteArray();
+    }
+
+    void dispatchReachesEachWriter()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, file);
+        QFETCH(QByteArray, start);
+        GraphWindow *window = windowFor(fixtureDocument(fourCharCode("vplx"), { 2 }));
+        app()->gSelectedFileExportFilter = QStringLiteral("no such filter");
+        QString target = path(file);
+        const bool known = kind != QLatin1String("????");
+        QCOMPARE(window->exportByType(target, fourCharCodeFromString(kind)), known);
+        QCOMPARE(QFileInfo(target).size() > 0, known);
+        QVERIFY(readAll(target).startsWith(start));
+        QCOMPARE(graphWindows().size(), 1);
+    }
+
+    void vectorQuestionOnlyForLargeLinePlots_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::addColumn<bool>("asked");
+        QTest::newRow("small graph") << 8 << false;
+        QTest::newRow("large line plot") << 400000 << true;
+    }
+
+    void vectorQuestionOnlyForLargeLinePlots()
+    {
+        QFETCH(int, points);
+        QFETCH(bool, asked);
+        GraphDocumentAnalyzer *document = fixtureDocument(fourCharCode("vplx"), { 1 });
+        if (points > 8) {
+            replaceData(document->xColumns.first(),
+                new Variable(VariableType(VariableType::DoubleArray), unsigned(points)));
+            replaceData(document->traces.first()->yColumn,
+                new Variable(VariableType(VariableType::DoubleArray), unsigned(points)));
+            for (int i = 0; i < points; ++i)
+                document->xColumns.first()->dataArray->set(unsigned(i), double(i));
+        }
+        GraphWindow *window = windowFor(document);
+        QCOMPARE(window->graphUsesOptimizedLineDrawing(), asked);
+        ModalAnswerer answers(asked ? 5000 : 300);
+        answers.clickButton(QStringLiteral("OK"), [](QWidget *modal) {
+            QCOMPARE(modal->objectName(), QStringLiteral("ExportVectorImageDialog"));
+            QVERIFY(modal->findChild<QRadioButton *>(QStringLiteral("optimizedLineDrawing"))
+                        ->isChecked());
+            modal->findChild<QRadioButton *>(QStringLiteral("drawEveryDataPoint"))
+                ->setChecked(true);
+        });
+        window->getVectorImageExportParameters();
+        QCOMPARE(answers.answeredCount(), asked ? 1 : 0);
+        QCOMPARE(app()->drawEveryLineSegment, asked);
+    }
+
     // ---- Igor wave series ----
 
     void waveSeriesGoesIntoAFolder()
