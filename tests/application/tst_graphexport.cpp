@@ -5,6 +5,8 @@
 #include "GraphTestApplication.h"
 #include "GraphWindowList.h"
 #include "application/VespolarApplication.h"
+#include "calculator/ProgramManager.h"
+#include "calculator/VesCalcTextWindow.h"
 #include "data/Column.h"
 #include "data/GraphDocument.h"
 #include "data/Group.h"
@@ -12,7 +14,9 @@
 #include "data/Variable.h"
 #include "data/XColumn.h"
 #include "framework/FourCharCode.h"
+#include "framework/VesEditorEdit.h"
 #include "graph-commands/GraphDocumentAnalyzer.h"
+#include "graph-commands/GraphMacro.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/GroupView.h"
 #include "graph-window/ClassicExportDialog.h"
@@ -764,6 +768,32 @@ private slots:
         QCOMPARE(window->exportFileName, QStringLiteral("cell.abf"));
         QCOMPARE(QDir::current().canonicalPath(), QDir(folder.path()).canonicalPath());
         QVERIFY(readAll(path(QStringLiteral("cell.abf"))) != QByteArray("old recording"));
+    }
+
+    void exportProgramFilterRunsItsProgram()
+    {
+        QTemporaryDir plugIns;
+        QVERIFY(writeBytes(plugIns.filePath(QStringLiteral("spikes.vptx")),
+            "program \"*ExportSpike Times\" { print(\"spike export ran\"); }\n"));
+        qputenv("VESPOLAR_PLUGIN_FOLDER", QFile::encodeName(plugIns.path()));
+        gProgramManager->LoadPlugIns();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        app()->exportFilterSource
+            = [] { return gGraphMacro ? gGraphMacro->exportFilterTitles : QStringList(); };
+        const QStringList programs = app()->exportProgramFilterTexts();
+        QCOMPARE(programs.size(), 1);
+
+        CurrentFolderGuard guard;
+        app()->fClassicFileDialogs = true;
+        GraphWindow *window = windowFor(fixtureDocument(fourCharCode("vplx"), { 1 }));
+        FakeFilePanel panel;
+        panel.answer(QStringList { path(QStringLiteral("spikes")) }, programs.first());
+        const auto log = [] { return calcApp()->logWindow->editor->toPlainText(); };
+        const qsizetype before = log().count(QStringLiteral("spike export ran"));
+        window->exportGraph();
+        QCOMPARE(log().count(QStringLiteral("spike export ran")), before + 1);
+        QVERIFY(!QFileInfo::exists(path(QStringLiteral("spikes"))));
+        qunsetenv("VESPOLAR_PLUGIN_FOLDER");
     }
 
     void classicOptions_data()
