@@ -403,6 +403,30 @@ private slots:
         QCOMPARE(graphWindows().size(), 1);
     }
 
+    void recordingRoundTripsAsTabText()
+    {
+        const QString recording = QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf/05210017_vc_abf1.abf");
+        if (!QFileInfo::exists(recording))
+            QSKIP("the test-data recording is not there");
+        QVERIFY(app()->openGraphFile(recording));
+        GraphWindow *window = graphWindows().last();
+        QString target = path(QStringLiteral("recording.txt"));
+        QVERIFY(window->exportToFile(target, fourCharCode("vplt")));
+
+        GraphDocumentAnalyzer reread(fourCharCode("vplt"));
+        QFile file(target);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        // The text import's questions, where it asks them, keep their automatic answers.
+        ModalAnswerer answers(2000);
+        answers.pressReturn();
+        QCOMPARE(reread.readData(file), 0);
+        const GraphDocument *source = window->document;
+        QCOMPARE(reread.columns.size(), source->columns.size());
+        for (qsizetype c = 0; c < source->columns.size(); ++c)
+            QCOMPARE(
+                reread.columns.at(c)->dataArray->size(), source->columns.at(c)->dataArray->size());
+    }
+
     void allDataSharesAndGivesBack()
     {
         // A writer failing part-way with the columns borrowed: the source stays whole (ASan).
