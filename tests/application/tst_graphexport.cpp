@@ -34,6 +34,7 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QMessageBox>
+#include <QPainter>
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QStatusBar>
@@ -475,6 +476,21 @@ private slots:
         QVERIFY(opened->graphView->axesCrossAtZero);
         if (!onlyDisplayed)
             QCOMPARE(opened->graphView->xDisplayMax, 5.0);
+        if (onlyDisplayed) {
+            // For looking at: the zoomed graph and its export, side by side.
+            settle(opened);
+            view->xAxisDisplayRangeChanged();
+            view->fullRedraw();
+            const QString pictures = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+            QDir().mkpath(pictures);
+            QImage both(1280, 480, QImage::Format_RGB32);
+            both.fill(Qt::white);
+            QPainter painter(&both);
+            painter.drawPixmap(0, 0, window->grab());
+            painter.drawPixmap(640, 0, opened->grab());
+            painter.end();
+            both.save(pictures + QStringLiteral("/export-displayed-data.png"));
+        }
         // The exporting window is as it was.
         QCOMPARE(window->document->columns.size(), 7);
         QCOMPARE(view->groupViews.size(), 3);
