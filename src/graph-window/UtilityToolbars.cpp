@@ -19,22 +19,6 @@ GraphWindow* frontGraphWindow()
     return manager->isAGraphWindow(front) ? qobject_cast<GraphWindow*>(front) : nullptr;
 }
 
-bool findFrontView(QPointer<GraphView>& view)
-{
-    GraphWindow* window = frontGraphWindow();
-    if (!window || !window->graphView)
-        return false;
-    view = window->graphView;
-    return true;
-}
-
-bool noActiveFlag = false;
-
-bool& activeFlag(bool VespolarWindowManager::*flag)
-{
-    return gVespolarWindowManager ? gVespolarWindowManager->*flag : noActiveFlag;
-}
-
 } // namespace
 
 namespace UtilityToolbarBehaviour {
@@ -51,11 +35,11 @@ void matchInactivePalettes(QWidget* toolbar)
     }
 }
 
-void close(QCloseEvent* event, bool& activeFlag)
+void close(QCloseEvent* event, bool VespolarWindowManager::*activeFlag)
 {
     const WindowManagerApplication* app = wmApp();
-    if (!(app && app->quitting))
-        activeFlag = false;
+    if (gVespolarWindowManager && !(app && app->quitting))
+        gVespolarWindowManager->*activeFlag = false;
     event->accept();
 }
 
@@ -65,31 +49,24 @@ void activationChanged(QWidget* toolbar, QEvent* event)
         gVespolarWindowManager->setToolbarVisibility(true);
 }
 
+GraphView* frontGraphView()
+{
+    GraphWindow* window = frontGraphWindow();
+    return window ? window->graphView : nullptr;
+}
+
 } // namespace UtilityToolbarBehaviour
 
 // ---- analysis ----
 
 VesAnalysisToolbar::VesAnalysisToolbar(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : AnalysisToolbar(parent, name, flags)
+    : UtilityToolbarShell(parent, name, flags)
 {
-    UtilityToolbarBehaviour::matchInactivePalettes(this);
 }
 
 GraphWindow* VesAnalysisToolbar::getFrontGraphWindow() const
 {
     return frontGraphWindow();
-}
-
-void VesAnalysisToolbar::closeEvent(QCloseEvent* event)
-{
-    UtilityToolbarBehaviour::close(event, activeFlag(&VespolarWindowManager::fAnalysisToolbarActive));
-    AnalysisToolbar::closeEvent(event);
-}
-
-void VesAnalysisToolbar::changeEvent(QEvent* event)
-{
-    AnalysisToolbar::changeEvent(event);
-    UtilityToolbarBehaviour::activationChanged(this, event);
 }
 
 void VesAnalysisToolbar::runCommand(GraphWindow* window, Command command)
@@ -163,37 +140,8 @@ void VesAnalysisToolbar::fitGeneral()
 // ---- appearance ----
 
 VesAppearanceToolbar::VesAppearanceToolbar(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : AppearanceToolbar(parent, name, flags)
+    : ViewToolbarShell(parent, name, flags)
 {
-    UtilityToolbarBehaviour::matchInactivePalettes(this);
-}
-
-bool VesAppearanceToolbar::getFrontGraphView()
-{
-    return findFrontView(graphView);
-}
-
-void VesAppearanceToolbar::closeEvent(QCloseEvent* event)
-{
-    UtilityToolbarBehaviour::close(event, activeFlag(&VespolarWindowManager::fAppearanceToolbarActive));
-    AppearanceToolbar::closeEvent(event);
-}
-
-void VesAppearanceToolbar::changeEvent(QEvent* event)
-{
-    AppearanceToolbar::changeEvent(event);
-    UtilityToolbarBehaviour::activationChanged(this, event);
-}
-
-void VesAppearanceToolbar::runCommand(GraphView* view, const char*, Command command)
-{
-    command(*view);
-}
-
-void VesAppearanceToolbar::forward(const char* name, Command command)
-{
-    if (getFrontGraphView())
-        runCommand(graphView, name, command);
 }
 
 void VesAppearanceToolbar::changeColor()
@@ -249,37 +197,8 @@ void VesAppearanceToolbar::axisAndScaleBar()
 // ---- browse ----
 
 VesBrowseToolbar::VesBrowseToolbar(QWidget* parent, const char* name, Qt::WindowFlags flags)
-    : BrowseToolbar(parent, name, flags)
+    : ViewToolbarShell(parent, name, flags)
 {
-    UtilityToolbarBehaviour::matchInactivePalettes(this);
-}
-
-bool VesBrowseToolbar::getFrontGraphView()
-{
-    return findFrontView(graphView);
-}
-
-void VesBrowseToolbar::closeEvent(QCloseEvent* event)
-{
-    UtilityToolbarBehaviour::close(event, activeFlag(&VespolarWindowManager::fBrowseToolbarActive));
-    BrowseToolbar::closeEvent(event);
-}
-
-void VesBrowseToolbar::changeEvent(QEvent* event)
-{
-    BrowseToolbar::changeEvent(event);
-    UtilityToolbarBehaviour::activationChanged(this, event);
-}
-
-void VesBrowseToolbar::runCommand(GraphView* view, const char*, Command command)
-{
-    command(*view);
-}
-
-void VesBrowseToolbar::forward(const char* name, Command command)
-{
-    if (getFrontGraphView())
-        runCommand(graphView, name, command);
 }
 
 void VesBrowseToolbar::scrollRight()

@@ -5,21 +5,77 @@
 
 #include "graph-window/UtilityToolbarForms.h"
 
-#include <QPointer>
+#include "graph-window/VespolarWindowManager.h"
 
 class GraphView;
 class GraphWindow;
+class QCloseEvent;
 
 // Shared behaviour of the three toolbars: the buttons look alike whether the window is active or
 // not, the close box hides the toolbar and clears its active flag, and activation is recorded
 // with the window manager.
 namespace UtilityToolbarBehaviour {
 void matchInactivePalettes(QWidget* toolbar);
-void close(QCloseEvent* event, bool& activeFlag);
+void close(QCloseEvent* event, bool VespolarWindowManager::*activeFlag);
 void activationChanged(QWidget* toolbar, QEvent* event);
+// The front window's view when the front window is a graph window.
+GraphView* frontGraphView();
 }
 
-class VesAnalysisToolbar : public AnalysisToolbar
+template <typename Form, bool VespolarWindowManager::*ActiveFlag>
+class UtilityToolbarShell : public Form
+{
+public:
+    UtilityToolbarShell(QWidget* parent, const char* name, Qt::WindowFlags flags)
+        : Form(parent, name, flags)
+    {
+        UtilityToolbarBehaviour::matchInactivePalettes(this);
+    }
+
+    // A toolbar never makes itself the active window.
+    void setActiveWindow() {}
+
+protected:
+    void closeEvent(QCloseEvent* event) override
+    {
+        UtilityToolbarBehaviour::close(event, ActiveFlag);
+        Form::closeEvent(event);
+    }
+    void changeEvent(QEvent* event) override
+    {
+        Form::changeEvent(event);
+        UtilityToolbarBehaviour::activationChanged(this, event);
+    }
+};
+
+// A toolbar whose buttons call commands of the front graph's view.
+template <typename Form, bool VespolarWindowManager::*ActiveFlag>
+class ViewToolbarShell : public UtilityToolbarShell<Form, ActiveFlag>
+{
+public:
+    using Command = void (*)(GraphView&);
+    using UtilityToolbarShell<Form, ActiveFlag>::UtilityToolbarShell;
+
+    // True when a graph window is in front; its view is then kept in graphView.
+    bool getFrontGraphView()
+    {
+        graphView = UtilityToolbarBehaviour::frontGraphView();
+        return graphView;
+    }
+
+protected:
+    // Runs the view command called `name`; tests watch the calls here.
+    virtual void runCommand(GraphView* view, const char*, Command command) { command(*view); }
+    void forward(const char* name, Command command)
+    {
+        if (getFrontGraphView())
+            runCommand(graphView, name, command);
+    }
+
+    GraphView* graphView = nullptr;  // found by the last lookup; not owned
+};
+
+class VesAnalysisToolbar : public UtilityToolbarShell<AnalysisToolbar, &VespolarWindowManager::fAnalysisToolbarActive>
 {
     Q_OBJECT
 
@@ -29,8 +85,6 @@ public:
     VesAnalysisToolbar(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
 
     GraphWindow* getFrontGraphWindow() const;
-    // A toolbar never makes itself the active window.
-    void setActiveWindow() {}
 
 public slots:
     void mouseMeasure() override;
@@ -45,8 +99,6 @@ public slots:
     void fitGeneral() override;
 
 protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
     // Runs one command on the window; tests watch the calls here.
     virtual void runCommand(GraphWindow* window, Command command);
 
@@ -54,18 +106,13 @@ private:
     void forward(Command command, bool fromToolbar);
 };
 
-class VesAppearanceToolbar : public AppearanceToolbar
+class VesAppearanceToolbar
+    : public ViewToolbarShell<AppearanceToolbar, &VespolarWindowManager::fAppearanceToolbarActive>
 {
     Q_OBJECT
 
 public:
-    using Command = void (*)(GraphView&);
-
     VesAppearanceToolbar(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
-
-    // True when a graph window is in front; its view is then kept in graphView.
-    bool getFrontGraphView();
-    void setActiveWindow() {}
 
 public slots:
     void changeColor() override;
@@ -78,30 +125,14 @@ public slots:
     void editText() override;
     void editNotes() override;
     void axisAndScaleBar() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    // Runs the view command called `name`; tests watch the calls here.
-    virtual void runCommand(GraphView* view, const char* name, Command command);
-
-private:
-    void forward(const char* name, Command command);
-
-    QPointer<GraphView> graphView;  // found by the last lookup; not owned
 };
 
-class VesBrowseToolbar : public BrowseToolbar
+class VesBrowseToolbar : public ViewToolbarShell<BrowseToolbar, &VespolarWindowManager::fBrowseToolbarActive>
 {
     Q_OBJECT
 
 public:
-    using Command = void (*)(GraphView&);
-
     VesBrowseToolbar(QWidget* parent = nullptr, const char* name = nullptr, Qt::WindowFlags flags = {});
-
-    bool getFrontGraphView();
-    void setActiveWindow() {}
 
 public slots:
     void scrollRight() override;
@@ -113,14 +144,4 @@ public slots:
     void lastEpisode() override;
     void previousEpisode() override;
     void nextEpisode() override;
-
-protected:
-    void closeEvent(QCloseEvent* event) override;
-    void changeEvent(QEvent* event) override;
-    virtual void runCommand(GraphView* view, const char* name, Command command);
-
-private:
-    void forward(const char* name, Command command);
-
-    QPointer<GraphView> graphView;  // found by the last lookup; not owned
 };
