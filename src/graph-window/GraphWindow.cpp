@@ -24,6 +24,9 @@
 #include <QMenuBar>
 #include <QPrinter>
 #include <QStatusBar>
+#include <QToolButton>
+
+#include <iterator>
 
 namespace {
 
@@ -410,9 +413,26 @@ void GraphWindow::resizeHostFrame(const QSize& size)
     WindowManager::frameOf(this)->resize(size);
 }
 
-bool GraphWindow::clickToolbarButton(ToolbarButton)
+bool GraphWindow::clickToolbarButton(ToolbarButton button)
 {
-    return false;
+    if (!gVespolarWindowManager)
+        return false;
+    // The appearance toolbar's buttons come first in the enum, then the browse toolbar's.
+    static const char* const kButtonNames[] = {
+        "changeLineThicknessButton", "changeSymbolSizeButton", "changeColorButton", "changeSymbolButton",
+        "changePlotTypeButton", "linearToLogButton", "symbolsAndLinesButton", "axisAndScaleBarButton",
+        "editNotesButton", "reviewButton", "previousButton", "firstButton", "nextButton", "lastButton",
+        "scrollLeftButton", "scrollUpButton", "scrollDownButton", "scrollRightButton"};
+    const int index = int(button);
+    if (index < 0 || index >= int(std::size(kButtonNames)))
+        return false;
+    UtilityToolbarWidget* toolbar = index <= int(ToolbarButton::Notes) ? gVespolarWindowManager->appearanceToolbar
+                                                                       : gVespolarWindowManager->browseToolbar;
+    QToolButton* target = toolbar ? toolbar->findChild<QToolButton*>(QLatin1String(kButtonNames[index])) : nullptr;
+    if (!target || !target->isEnabled())
+        return false;
+    target->animateClick();
+    return true;
 }
 
 // ---- operating-system warning ----

@@ -6,6 +6,7 @@
 #include "framework/WindowManagerApplication.h"
 #include "graph-commands/GraphMacro.h"
 #include "graph-commands/GraphMacroToolbar.h"
+#include "graph-window/UtilityToolbars.h"
 #include "graph-window/VespolarMainWindow.h"
 #include "graph-window/VespolarWindowMenu.h"
 
@@ -35,6 +36,9 @@ constexpr int kArrangementTopGap = 30;
 constexpr int kDockOffsetFromDesktop = 30;
 constexpr int kFloatFromDockOffset = 42;
 constexpr int kFirstGraphWindowDrop = 20;
+constexpr int kToolbarTopLimit = 30;
+// Floating utility toolbars never take activation or focus from the graph windows.
+constexpr Qt::WindowFlags kFloatingToolbarFlags = Qt::Window | Qt::Tool | Qt::WindowDoesNotAcceptFocus;
 
 // The settings keys of one utility toolbar's floating position.
 struct ToolbarKeys
@@ -47,6 +51,20 @@ const ToolbarKeys kToolbarKeys[] = {
     {QStringLiteral("/AppearanceToolbar-xPos"), QStringLiteral("/AppearanceToolbar-yPos")},
     {QStringLiteral("/BrowseToolbar-xPos"), QStringLiteral("/BrowseToolbar-yPos")},
 };
+const QPoint kToolbarDefaultPositions[] = {{10, 30}, {10, 420}, {10, 700}};
+const char* const kToolbarObjectNames[] = {"Analysis Toolbar", "Appearance Toolbar", "Browse Toolbar"};
+
+UtilityToolbarWidget* newUtilityToolbar(int k, QWidget* parent, Qt::WindowFlags flags)
+{
+    switch (k) {
+    case 0:
+        return new VesAnalysisToolbar(parent, kToolbarObjectNames[k], flags);
+    case 1:
+        return new VesAppearanceToolbar(parent, kToolbarObjectNames[k], flags);
+    default:
+        return new VesBrowseToolbar(parent, kToolbarObjectNames[k], flags);
+    }
+}
 
 QMainWindow* mainWindow()
 {
@@ -178,7 +196,52 @@ void VespolarWindowManager::redrawAllGraphs()
     }
 }
 
-void VespolarWindowManager::createUtilityToolbars() {}
+void VespolarWindowManager::createUtilityToolbars()
+{
+    QWidget* owner = getNthWindow(1);
+    QPoint positions[3];
+    {
+        const Settings settings(gDomainName, QString::fromLatin1(kVespolarProduct));
+        for (int k = 0; k < 3; ++k) {
+            const int x = settings.readInt(kToolbarKeys[k].x, kToolbarDefaultPositions[k].x());
+            const int y = settings.readInt(kToolbarKeys[k].y, kToolbarDefaultPositions[k].y());
+            positions[k] = QPoint(std::max(x, 0), std::max(y, kToolbarTopLimit));
+        }
+    }
+
+    QPointer<UtilityToolbarWidget>* places[] = {&analysisToolbar, &appearanceToolbar, &browseToolbar};
+    QMainWindow* main = singleMainWindow ? mainWindow() : nullptr;
+    // Docked, they go down the left side in the order of their saved heights.
+    int order[] = {0, 1, 2};
+    if (main)
+        std::stable_sort(std::begin(order), std::end(order),
+                         [&](int a, int b) { return positions[a].y() < positions[b].y(); });
+    for (int k : order) {
+        if (*places[k])
+            continue;
+        UtilityToolbarWidget* toolbar = nullptr;
+        if (main) {
+            auto* bar = new QToolBar(main);
+            bar->setObjectName(QLatin1String(kToolbarObjectNames[k]) + QStringLiteral("Dock"));
+            main->addToolBar(Qt::LeftToolBarArea, bar);
+            toolbar = newUtilityToolbar(k, nullptr, {});
+            toolbar->setAttribute(Qt::WA_ShowWithoutActivating);
+            dock(bar, toolbar);
+            bar->show();
+        } else {
+            toolbar = newUtilityToolbar(k, owner, kFloatingToolbarFlags);
+            toolbar->setAttribute(Qt::WA_ShowWithoutActivating);
+            toolbar->move(positions[k]);
+        }
+        *places[k] = toolbar;
+    }
+
+    for (UtilityToolbarWidget* toolbar : existingToolbars()) {
+        toolbar->setWindowTitle(QString());
+        toolbar->setEnabled(false);
+        toolbar->show();
+    }
+}
 
 QList<UtilityToolbarWidget*> VespolarWindowManager::existingToolbars() const
 {
@@ -499,7 +562,7 @@ void VespolarWindowManager::leaveAllInOne()
     leaveWorkspace();
 
     for (const auto& [toolbar, offset] : docked) {
-        undock(toolbar, owner, Qt::Tool);
+        undock(toolbar, owner, kFloatingToolbarFlags);
         // Its own size again, not the length of the dock it filled.
         toolbar->adjustSize();
         toolbar->move(0, offset + kFloatFromDockOffset);
