@@ -128,6 +128,14 @@ public:
     QString newFileName(const QString& name) override { return app.newFileName(name); }
     bool setPreferencesFolder() override { return app.setApplicationPreferencesFolder(); }
 
+    QWidget* writeToWindow() override { return gTextBuffer ? gTextBuffer->getWriteToWindow() : nullptr; }
+
+    void setWriteToWindow(QWidget* window) override
+    {
+        if (gTextBuffer)
+            gTextBuffer->setWriteToWindow(qobject_cast<TextWindow*>(window));
+    }
+
 private:
     static constexpr int kLongestPollInterval = 64;
     VesCalcApplication& app;  // the application that owns these hooks

@@ -52,17 +52,6 @@ void Macro::DoCalculateChi2() { notAvailableYet(); }
 void Macro::DoDrawSamples() { notAvailableYet(); }
 void Macro::DoTrimDistribution() { notAvailableYet(); }
 void Macro::DoRunKineticModel() { notAvailableYet(); }
-void Macro::DoReadLn() { notAvailableYet(); }
-void Macro::DoGetReadFrom() { notAvailableYet(); }
-void Macro::DoReadFrom() { notAvailableYet(); }
-void Macro::DoGetWriteTo() { notAvailableYet(); }
-void Macro::DoWriteTo() { notAvailableYet(); }
-void Macro::DoSelectOffset() { notAvailableYet(); }
-void Macro::DoSetSelection() { notAvailableYet(); }
-void Macro::DoGetSelection() { notAvailableYet(); }
-void Macro::DoShowSelection() { notAvailableYet(); }
-void Macro::DoClearText() { notAvailableYet(); }
-void Macro::DoCutCopyPasteText() { notAvailableYet(); }
 void Macro::DoOpenAllText() { notAvailableYet(); }
 void Macro::DoGetScreenSize() { notAvailableYet(); }
 void Macro::DoGetUsableScreenSize() { notAvailableYet(); }
@@ -71,7 +60,6 @@ void Macro::DoGetWindowSize() { notAvailableYet(); }
 void Macro::DoSetWindowLocation() { notAvailableYet(); }
 void Macro::DoGetFrontTextWindow() { notAvailableYet(); }
 void Macro::DoSetFrontTextWindow() { notAvailableYet(); }
-void Macro::DoSetUpdatesEnabled() { notAvailableYet(); }
 
 void Macro::DoVariableRadioDialog(bool withCancel)
 {
@@ -79,15 +67,7 @@ void Macro::DoVariableRadioDialog(bool withCancel)
     notAvailableYet();
 }
 
-void Macro::DoReadText(bool read)
-{
-    Q_UNUSED(read);
-    notAvailableYet();
-}
-
 // ---- functions ----
-Variable Macro::DoEndOfFile() { return notAvailableYetValue(); }
-Variable Macro::DoTextLength() { return notAvailableYetValue(); }
 Variable Macro::DoNewText() { return notAvailableYetValue(); }
 Variable Macro::DoOpenText() { return notAvailableYetValue(); }
 Variable Macro::DoIndexOpenText() { return notAvailableYetValue(); }
