@@ -85,6 +85,7 @@ public:
     void stopSpinCursor() override { app.stopSpinCursor(); }
     void restoreOverrideCursor() override { app.popBusyCursor(); }
     void setIgnoreEscapeKey(bool ignore) override { app.ignoreEscapeKey = ignore; }
+    bool ignoreEscapeKey() const override { return app.ignoreEscapeKey; }
     void setCanSpinCursor(bool can) override { app.canSpinCursor = can; }
     int lastKey() const override { return app.lastKey; }
     void clearLastKey() override { app.lastKey = 0; }

@@ -18,16 +18,8 @@ class TestTextReadWrite : public QObject
     // wrote, blanks folded.
     QString run(const QString& text, int flavour = Flavour::Pascal)
     {
-        QString output;
-        const QMetaObject::Connection connection = QObject::connect(
-            gMacro, &Macro::writeString, [&output](short before, short after, QString& piece) {
-                output += QString(qMax<int>(before, 0), QLatin1Char('\n')) + piece
-                    + QString(qMax<int>(after, 0), QLatin1Char('\n'));
-            });
         gMacro->defaultFlavour = qint16(flavour);
-        gMacro->Evaluate(text);
-        QObject::disconnect(connection);
-        return output.simplified();
+        return calclayer::runProgram(text).simplified();
     }
 
     // A new text window holding text; its number in programs.

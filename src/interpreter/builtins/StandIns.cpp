@@ -52,45 +52,9 @@ void Macro::DoCalculateChi2() { notAvailableYet(); }
 void Macro::DoDrawSamples() { notAvailableYet(); }
 void Macro::DoTrimDistribution() { notAvailableYet(); }
 void Macro::DoRunKineticModel() { notAvailableYet(); }
-void Macro::DoOpenAllText() { notAvailableYet(); }
-void Macro::DoGetScreenSize() { notAvailableYet(); }
-void Macro::DoGetUsableScreenSize() { notAvailableYet(); }
-void Macro::DoGetWindowLocation() { notAvailableYet(); }
-void Macro::DoGetWindowSize() { notAvailableYet(); }
-void Macro::DoSetWindowLocation() { notAvailableYet(); }
-void Macro::DoGetFrontTextWindow() { notAvailableYet(); }
-void Macro::DoSetFrontTextWindow() { notAvailableYet(); }
 
 void Macro::DoVariableRadioDialog(bool withCancel)
 {
     Q_UNUSED(withCancel);
     notAvailableYet();
 }
-
-// ---- functions ----
-Variable Macro::DoNewText() { return notAvailableYetValue(); }
-Variable Macro::DoOpenText() { return notAvailableYetValue(); }
-Variable Macro::DoIndexOpenText() { return notAvailableYetValue(); }
-Variable Macro::DoIsATextWindow() { return notAvailableYetValue(); }
-Variable Macro::DoNWindows() { return notAvailableYetValue(); }
-Variable Macro::DoWindowTitle() { return notAvailableYetValue(); }
-
-// ---- the virtual hooks, which the graph command layer extends ----
-
-void Macro::DoClose(bool askToSave)
-{
-    Q_UNUSED(askToSave);
-    notAvailableYet();
-}
-
-void Macro::DoSave(bool viaDialog)
-{
-    Q_UNUSED(viaDialog);
-    notAvailableYet();
-}
-
-void Macro::DoSaveViaDialog() { notAvailableYet(); }
-
-void Macro::DoSaveAs() { notAvailableYet(); }
-
-void Macro::DoSetWindowSize() { notAvailableYet(); }
