@@ -239,6 +239,12 @@ private slots:
                    "CloseBinary(r);\nDeleteFile(f);\ns\narraysize(a)\np\n")
                    .arg(QDir::temp().filePath(
                        QStringLiteral("compiled-%1.bin").arg(QCoreApplication::applicationPid())));
+        // Without a window manager there are no windows: counts and tests, then the error.
+        QTest::newRow("window counts and tests, then a text window that is not there")
+            << "double a[4]; n = 0;\n"
+               "for (i = 0; i < 3; i++) { n = n + NWindows() + 1; if (IsATextWindow(i)) n = -1; for (j = 0; j < 4; j++) a[j] = a[j] + n * j; }\n"
+               "s = 0;\nfor (j = 0; j < 400; j++) s = s + a[3] - a[1];\nn\ns\n"
+               "for (i = 0; i < 3; i++) { e = EndOfFile(i); }\ne\n";
     }
 
     void loopsMatchTheTokenPath()
@@ -505,6 +511,10 @@ private slots:
             << -1 << "";
         QTest::newRow("function that writes the caller's loop variable")
             << "double f(double n) { i = i + 1; return n; }\ns = 0;\nfor (i = 0; i < 6; i++) s = s + f(i);\ns\ni\n"
+            << -1 << "";
+        QTest::newRow("text-window built-ins in the body")
+            << "double f(double k) { s = 0; for (j = 0; j < 4; j++) s = s + j * k; if (IsATextWindow(k)) s = -1; return s + NWindows(); }\n"
+               "f(1)\nf(2)\ndouble g(double k) { return TextLength(k); }\ng(1)\n"
             << -1 << "";
     }
 
