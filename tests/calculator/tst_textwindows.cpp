@@ -186,6 +186,20 @@ private slots:
         QVERIFY(!watched || gWindowManager->getWindowNumberFromWindow(watched) == 0);
     }
 
+    void aWindowClosesItselfFromItsOwnLine()
+    {
+        VesCalcTextWindow* window = calclayer::newWindow();
+        const int number = gWindowManager->getWindowNumberFromWindow(window);
+        const int before = count();
+        window->editor->setPlainText(QStringLiteral("ForceClose(%1)").arg(number));
+        window->editor->setCursorPosition(0, 3);
+        QPointer<VesCalcTextWindow> watched(window);
+        QTest::keyClick(window->editor, Qt::Key_Enter, Qt::KeypadModifier);
+        flushDeferredDeletes();
+        QVERIFY(!watched);
+        QCOMPARE(count(), before - 1);
+    }
+
     void saveAsThenOpenGivesTheTextBack()
     {
         const QString out = run(QStringLiteral(
