@@ -85,6 +85,7 @@ public:
     void stopSpinCursor() override { app.stopSpinCursor(); }
     void restoreOverrideCursor() override { app.popBusyCursor(); }
     void setIgnoreEscapeKey(bool ignore) override { app.ignoreEscapeKey = ignore; }
+    bool ignoreEscapeKey() const override { return app.ignoreEscapeKey; }
     void setCanSpinCursor(bool can) override { app.canSpinCursor = can; }
     int lastKey() const override { return app.lastKey; }
     void clearLastKey() override { app.lastKey = 0; }
@@ -127,6 +128,14 @@ public:
     bool isTextFile(QFileInfo& file) override { return app.isTextType(app.getFileType(file)); }
     QString newFileName(const QString& name) override { return app.newFileName(name); }
     bool setPreferencesFolder() override { return app.setApplicationPreferencesFolder(); }
+
+    QWidget* writeToWindow() override { return gTextBuffer ? gTextBuffer->getWriteToWindow() : nullptr; }
+
+    void setWriteToWindow(QWidget* window) override
+    {
+        if (gTextBuffer)
+            gTextBuffer->setWriteToWindow(qobject_cast<TextWindow*>(window));
+    }
 
 private:
     static constexpr int kLongestPollInterval = 64;

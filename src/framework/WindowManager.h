@@ -61,6 +61,10 @@ public:
     // The widget that is moved, resized and closed for a window: its
     // workspace frame when it lives in the workspace, else the window itself.
     static QWidget* frameOf(QWidget* window);
+    // Moves a window's frame and gives its client area a size.
+    static void moveFrame(QWidget* window, const QPoint& position);
+    static void resizeClient(QWidget* window, const QSize& size);
+    static QSize clientSizeOf(QWidget* window);
 
     unsigned int untitledCount = 0;        // counter of untitled window names
     bool singleMainWindow = false;         // single-main-window mode
@@ -89,11 +93,6 @@ public slots:
 
 protected:
     int indexOfWindow(QWidget* window) const;
-
-    // Moves a window's frame and gives its client area a size.
-    static void moveFrame(QWidget* window, const QPoint& position);
-    static void resizeClient(QWidget* window, const QSize& size);
-    static QSize clientSizeOf(QWidget* window);
 
     void leaveWorkspace();
     void enterWorkspace();

@@ -16,7 +16,9 @@ void BusyState::stopSpinCursor() { }
 
 void BusyState::restoreOverrideCursor() { }
 
-void BusyState::setIgnoreEscapeKey(bool) { }
+void BusyState::setIgnoreEscapeKey(bool ignore) { ignoreEscape = ignore; }
+
+bool BusyState::ignoreEscapeKey() const { return ignoreEscape; }
 
 void BusyState::setCanSpinCursor(bool) { }
 

@@ -36,6 +36,7 @@ public:
 
     // The abort-key and busy-cursor switches a program sets; both outlast the run.
     virtual void setIgnoreEscapeKey(bool ignore);
+    virtual bool ignoreEscapeKey() const;
     virtual void setCanSpinCursor(bool can);
     // Input recorded while busy: the character of the last key pressed (0 none)
     // and of the key held down (0 none), a click and the button state.
@@ -57,4 +58,5 @@ protected:
 
 private:
     int figures = 6; // the headless setting
+    bool ignoreEscape = false; // the headless abort-key switch
 };

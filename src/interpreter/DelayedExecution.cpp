@@ -3,6 +3,7 @@
 
 #include "interpreter/DelayedExecution.h"
 
+#include "framework/TextWindow.h"
 #include "framework/WindowManager.h"
 #include "interpreter/Macro.h"
 
@@ -98,7 +99,8 @@ QWidget *Macro::GetWindow(int number)
 QWidget *Macro::GetTextWindow(int number)
 {
     QWidget *window = GetWindow(number);
-    if (window && gWindowManager && gWindowManager->isATextWindow(window))
+    // Dialogs are managed windows too; only a text window's object is text.
+    if (window && gWindowManager && gWindowManager->isATextWindow(window) && qobject_cast<TextWindow *>(window))
         return window;
     MacroError(QStringLiteral("Not a text document"), true);
     return nullptr;

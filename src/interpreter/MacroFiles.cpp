@@ -19,6 +19,10 @@ QString MacroFiles::newFileName(const QString &name) { return name; }
 
 bool MacroFiles::setPreferencesFolder() { return false; }
 
+QWidget *MacroFiles::writeToWindow() { return nullptr; }
+
+void MacroFiles::setWriteToWindow(QWidget *) {}
+
 MacroFiles &MacroFiles::none()
 {
     static MacroFiles instance;

@@ -5,6 +5,7 @@
 #include <QString>
 
 class QFileInfo;
+class QWidget;
 
 // The default knows no windows and no file kinds; the calculator application
 // supplies one over its window manager and file kinds through
@@ -27,6 +28,11 @@ public:
     virtual QString newFileName(const QString &name);
     // Makes the application's preferences folder current; false when it cannot.
     virtual bool setPreferencesFolder();
+    // The text window that receives the output (the log window when none
+    // was chosen or it closed); null when there is none.
+    virtual QWidget *writeToWindow();
+    // The output goes to that text window from now on.
+    virtual void setWriteToWindow(QWidget *window);
 
     // The shared default.
     static MacroFiles &none();

@@ -134,6 +134,20 @@ inline void tearDown()
     clearSettings();
 }
 
+// Runs a program on the application's interpreter: what it wrote.
+inline QString runProgram(const QString& text)
+{
+    QString output;
+    const QMetaObject::Connection connection = QObject::connect(
+        gMacro, &Macro::writeString, [&output](short before, short after, QString& piece) {
+            output += QString(qMax<int>(before, 0), QLatin1Char('\n')) + piece
+                + QString(qMax<int>(after, 0), QLatin1Char('\n'));
+        });
+    gMacro->Evaluate(text);
+    QObject::disconnect(connection);
+    return output;
+}
+
 inline QStringList menuTitles(QMainWindow* window)
 {
     QStringList titles;

@@ -243,6 +243,12 @@ private slots:
             << "double v[3]; int h[1]; s = 0;\nv[0] = 0.5; v[1] = 1.5; v[2] = 1.7;\n"
                "for (i = 0; i < 4; i++) { v[2] = v[2] + i; BinList(v, 0, 1, false, h); for (j = 0; j < i + 2; j++) s = s + h[j] * (j + 1); }\n"
                "s\nh[5]\n";
+        // Without a window manager there are no windows: counts and tests, then the error.
+        QTest::newRow("window counts and tests, then a text window that is not there")
+            << "double a[4]; n = 0;\n"
+               "for (i = 0; i < 3; i++) { n = n + NWindows() + 1; if (IsATextWindow(i)) n = -1; for (j = 0; j < 4; j++) a[j] = a[j] + n * j; }\n"
+               "s = 0;\nfor (j = 0; j < 400; j++) s = s + a[3] - a[1];\nn\ns\n"
+               "for (i = 0; i < 3; i++) { e = EndOfFile(i); }\ne\n";
     }
 
     void loopsMatchTheTokenPath()
@@ -521,6 +527,10 @@ private slots:
             << -1 << "";
         QTest::newRow("function that writes the caller's loop variable")
             << "double f(double n) { i = i + 1; return n; }\ns = 0;\nfor (i = 0; i < 6; i++) s = s + f(i);\ns\ni\n"
+            << -1 << "";
+        QTest::newRow("text-window built-ins in the body")
+            << "double f(double k) { s = 0; for (j = 0; j < 4; j++) s = s + j * k; if (IsATextWindow(k)) s = -1; return s + NWindows(); }\n"
+               "f(1)\nf(2)\ndouble g(double k) { return TextLength(k); }\ng(1)\n"
             << -1 << "";
     }
 

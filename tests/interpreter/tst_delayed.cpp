@@ -3,6 +3,7 @@
 // lookup of program window numbers.
 
 #include "framework/Clock.h"
+#include "framework/TextWindow.h"
 #include "framework/WindowManager.h"
 #include "interpreter/BusyState.h"
 #include "interpreter/DelayedExecution.h"
@@ -214,8 +215,8 @@ void TestDelayed::windowNumbersWithoutAWindowAreNotFound()
 {
     QFETCH(int, number);
     TestWindowManager manager;
+    TextWindow text(nullptr, QStringLiteral("text"));
     gWindowManager = &manager;
-    QWidget text;
     QWidget graph;
     Runner r;
     if (number > 0) {
@@ -243,8 +244,8 @@ void TestDelayed::windowNumbersWithoutAWindowAreNotFound()
 void TestDelayed::windowLookupFindsWindowsByNumber()
 {
     TestWindowManager manager;
+    TextWindow text(nullptr, QStringLiteral("text"));
     gWindowManager = &manager;
-    QWidget text;
     QWidget graph;
     manager.newWindowToManage(&text, false);
     manager.addOtherWindow(&graph);
@@ -261,6 +262,15 @@ void TestDelayed::windowLookupFindsWindowsByNumber()
     QVERIFY(!r.macro->GetTextWindow(2));
     QCOMPARE(r.output.section(QLatin1Char('\n'), 1, 1), QStringLiteral("Not a text document"));
     QVERIFY(!r.output.contains(QLatin1String("Window not found")));
+
+    // A dialog managed like a text window is still no text window.
+    QWidget dialog;
+    manager.newWindowToManage(&dialog, false);
+    QVERIFY(manager.isATextWindow(&dialog));
+    r.output.clear();
+    r.macro->currentCode = Token::Stray;
+    QVERIFY(!r.macro->GetTextWindow(3));
+    QVERIFY(r.output.contains(QLatin1String("Not a text document")));
     gWindowManager = nullptr;
 }
 

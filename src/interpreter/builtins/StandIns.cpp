@@ -41,65 +41,9 @@ void Macro::DoAlert() { notAvailableYet(); }
 void Macro::DoChoiceDialog() { notAvailableYet(); }
 void Macro::DoVariableDialog() { notAvailableYet(); }
 void Macro::DoRadioDialog() { notAvailableYet(); }
-void Macro::DoReadLn() { notAvailableYet(); }
-void Macro::DoGetReadFrom() { notAvailableYet(); }
-void Macro::DoReadFrom() { notAvailableYet(); }
-void Macro::DoGetWriteTo() { notAvailableYet(); }
-void Macro::DoWriteTo() { notAvailableYet(); }
-void Macro::DoSelectOffset() { notAvailableYet(); }
-void Macro::DoSetSelection() { notAvailableYet(); }
-void Macro::DoGetSelection() { notAvailableYet(); }
-void Macro::DoShowSelection() { notAvailableYet(); }
-void Macro::DoClearText() { notAvailableYet(); }
-void Macro::DoCutCopyPasteText() { notAvailableYet(); }
-void Macro::DoOpenAllText() { notAvailableYet(); }
-void Macro::DoGetScreenSize() { notAvailableYet(); }
-void Macro::DoGetUsableScreenSize() { notAvailableYet(); }
-void Macro::DoGetWindowLocation() { notAvailableYet(); }
-void Macro::DoGetWindowSize() { notAvailableYet(); }
-void Macro::DoSetWindowLocation() { notAvailableYet(); }
-void Macro::DoGetFrontTextWindow() { notAvailableYet(); }
-void Macro::DoSetFrontTextWindow() { notAvailableYet(); }
-void Macro::DoSetUpdatesEnabled() { notAvailableYet(); }
 
 void Macro::DoVariableRadioDialog(bool withCancel)
 {
     Q_UNUSED(withCancel);
     notAvailableYet();
 }
-
-void Macro::DoReadText(bool read)
-{
-    Q_UNUSED(read);
-    notAvailableYet();
-}
-
-// ---- functions ----
-Variable Macro::DoEndOfFile() { return notAvailableYetValue(); }
-Variable Macro::DoTextLength() { return notAvailableYetValue(); }
-Variable Macro::DoNewText() { return notAvailableYetValue(); }
-Variable Macro::DoOpenText() { return notAvailableYetValue(); }
-Variable Macro::DoIndexOpenText() { return notAvailableYetValue(); }
-Variable Macro::DoIsATextWindow() { return notAvailableYetValue(); }
-Variable Macro::DoNWindows() { return notAvailableYetValue(); }
-Variable Macro::DoWindowTitle() { return notAvailableYetValue(); }
-
-// ---- the virtual hooks, which the graph command layer extends ----
-
-void Macro::DoClose(bool askToSave)
-{
-    Q_UNUSED(askToSave);
-    notAvailableYet();
-}
-
-void Macro::DoSave(bool viaDialog)
-{
-    Q_UNUSED(viaDialog);
-    notAvailableYet();
-}
-
-void Macro::DoSaveViaDialog() { notAvailableYet(); }
-
-void Macro::DoSaveAs() { notAvailableYet(); }
-
-void Macro::DoSetWindowSize() { notAvailableYet(); }
