@@ -425,6 +425,10 @@ public:
     void DoVariableDialog();
     void DoRadioDialog();
     void DoVariableRadioDialog(bool withCancel);
+    // Rewrites an introduction or prompt before a dialog shows it: leading
+    // line breaks go, lines over 60 characters wrap at blanks, and a line's
+    // leading blanks are matched by as many at its end.
+    static void FilterIntroductionString(QString &text);
     void DoPause();
     void DoPauseUntil();
     void DoStop();

@@ -35,12 +35,7 @@ Macro::SuppressedErrors *Macro::suppressErrors(SuppressedErrors *record)
 }
 
 // ---- commands ----
-void Macro::DoPoseDialog() { notAvailableYet(); }
 void Macro::DoPoseModelessDialog() { notAvailableYet(); }
-void Macro::DoAlert() { notAvailableYet(); }
-void Macro::DoChoiceDialog() { notAvailableYet(); }
-void Macro::DoVariableDialog() { notAvailableYet(); }
-void Macro::DoRadioDialog() { notAvailableYet(); }
 void Macro::DoBinArray() { notAvailableYet(); }
 void Macro::DoCalculateCurrent() { notAvailableYet(); }
 void Macro::DoCalculateExactCurrent() { notAvailableYet(); }
@@ -72,12 +67,6 @@ void Macro::DoSetWindowLocation() { notAvailableYet(); }
 void Macro::DoGetFrontTextWindow() { notAvailableYet(); }
 void Macro::DoSetFrontTextWindow() { notAvailableYet(); }
 void Macro::DoSetUpdatesEnabled() { notAvailableYet(); }
-
-void Macro::DoVariableRadioDialog(bool withCancel)
-{
-    Q_UNUSED(withCancel);
-    notAvailableYet();
-}
 
 void Macro::DoReadText(bool read)
 {
