@@ -5,6 +5,7 @@
 
 #include "../interpreter/tst_evaluator_support.h"
 
+#include "framework/WindowMenu.h"
 #include "interpreter/ValueKinds.h"
 #include "interpreter/builtins/PoseDialog.h"
 
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QSignalSpy>
 
 namespace {
 
@@ -337,6 +339,44 @@ private slots:
         QVERIFY(!dialog.isVisible());
     }
 
+    void windowMenuBorrowsTheSharedItems()
+    {
+        VesCalcTextWindow *first = calclayer::newWindow();
+        VesCalcTextWindow *second = calclayer::newWindow();
+        QVERIFY(first && second);
+        QMenu *shared = gWindowManager->getWindowMenu();
+        QVERIFY(shared);
+        {
+            VesPoseDialog dialog;
+            dialog.show();
+            QMenu *own = nullptr;
+            for (QMenu *menu : dialog.findChildren<QMenu *>())
+                if (menu->title() == QLatin1String("Window"))
+                    own = menu;
+            QVERIFY(own);
+            QVERIFY(own != shared);
+            emit own->aboutToShow();
+            QCOMPARE(own->actions(), shared->actions());
+        }
+        // The shared menu is still the text window's own, and its keys work there.
+        QVERIFY(shared->menuAction()->menu() == shared);
+        for (VesCalcTextWindow *window : { first, second }) {
+            QVERIFY(QTest::qWaitForWindowExposed(window));
+            window->activateWindow();
+            QApplication::setActiveWindow(window);
+        }
+        gWindowManager->setFrontWindow(second);
+        QVERIFY(QTest::qWaitForWindowActive(second));
+        QAction *next = nullptr;
+        for (QAction *item : shared->actions())
+            if (item->shortcut() == QKeySequence(Qt::CTRL | Qt::Key_Apostrophe))
+                next = item;
+        QVERIFY(next);
+        QSignalSpy triggered(next, &QAction::triggered);
+        QTest::keyClick(second->editor, Qt::Key_Apostrophe, Qt::ControlModifier);
+        QCOMPARE(triggered.count(), 1);
+    }
+
     void alert_data()
     {
         QTest::addColumn<bool>("escape");
@@ -375,6 +415,7 @@ private slots:
         QTest::addColumn<QString>("after");
         QTest::newRow("all false: the last") << "false, false, false" << "c" << "" << "false false true";
         QTest::newRow("first true wins") << "true, true, false" << "a" << "" << "true false false";
+        QTest::newRow("a later true item") << "false, true, false" << "b" << "" << "false true false";
         QTest::newRow("a choice is written") << "true, false, false" << "a" << "b" << "false true false";
     }
 
