@@ -18,6 +18,8 @@
 #include <QShortcut>
 #include <QSignalSpy>
 
+#include <utility>
+
 namespace {
 
 // The global of that name, or null.
@@ -60,6 +62,16 @@ void type(QLineEdit *edit, const QString &text)
 {
     edit->setText(text);
     edit->setModified(true);
+}
+
+// The modeless dialogs showing now, oldest first.
+QList<VesPoseDialog *> openModeless()
+{
+    QList<VesPoseDialog *> open;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *dialog = qobject_cast<VesPoseDialog *>(w); dialog && dialog->isVisible() && !dialog->isModal())
+            open << dialog;
+    return open;
 }
 
 } // namespace
@@ -522,6 +534,100 @@ private slots:
         QCOMPARE(opened, QPoint(150, 160));
         // The choice dialog leaves the remembered point alone.
         QCOMPARE(gMacro->dialogLocation, QPoint(170, 180));
+    }
+
+    void modelessDialogRunsItsTextOnOk()
+    {
+        const QPoint remembered = gMacro->dialogLocation;
+        run(QStringLiteral("double x = 1;\n"
+                           "PoseModelessDialog(\"y = x * 2;\", \"t\", \"x\", x);\nz = 5;\n"));
+        // The run went on with the dialog open, the busy cursor stopped for it.
+        QCOMPARE(realOf(QStringLiteral("z")), 5.0);
+        QVERIFY(busy.cursorSteps.contains(QStringLiteral("stop")));
+        QList<VesPoseDialog *> open = openModeless();
+        QCOMPARE(open.size(), 1);
+        QPointer<VesPoseDialog> dialog = open[0];
+        type(edits(dialog).value(0), QStringLiteral("7"));
+        dialog->move(30, 40);
+        dialog->ok->click();
+        QCOMPARE(realOf(QStringLiteral("x")), 7.0);
+        QCOMPARE(realOf(QStringLiteral("y")), 14.0);
+        flushDeferredDeletes();
+        QVERIFY(!dialog);
+        QCOMPARE(gMacro->dialogLocation, remembered);
+    }
+
+    void modelessDialogsKeepTheirOwnItems()
+    {
+        run(QStringLiteral("double a = 1, b = 2;\n"
+                           "PoseModelessDialog(\"ran = 1;\", \"t\", \"a\", a);\n"
+                           "PoseModelessDialog(\"ran = 2;\", \"t\", \"b\", b);\n"));
+        const QList<VesPoseDialog *> open = openModeless();
+        QCOMPARE(open.size(), 2);
+        QPointer<VesPoseDialog> first = open[0];
+        QPointer<VesPoseDialog> second = open[1];
+        if (edits(first).value(0)->text() != QLatin1String("1"))
+            std::swap(first, second);
+        type(edits(first).value(0), QStringLiteral("10"));
+        type(edits(second).value(0), QStringLiteral("20"));
+        first->cancel->click();
+        QVERIFY(!global(QStringLiteral("ran")));
+        QCOMPARE(realOf(QStringLiteral("a")), 1.0);
+        second->ok->click();
+        QCOMPARE(realOf(QStringLiteral("b")), 20.0);
+        QCOMPARE(realOf(QStringLiteral("ran")), 2.0);
+        flushDeferredDeletes();
+        QVERIFY(!first && !second);
+    }
+
+    void modelessDialogSkipsWhatIsGone()
+    {
+        // A local of a procedure that has returned is skipped, though another
+        // call's local now has its place; the globals are written.
+        ModalAnswerer answers;
+        answers.clickButton(QStringLiteral("OK"), [](QWidget *) {
+            const QList<VesPoseDialog *> open = openModeless();
+            QCOMPARE(open.size(), 1);
+            for (QLineEdit *edit : edits(open[0]))
+                type(edit, QStringLiteral("9"));
+            open[0]->ok->click();
+        });
+        run(QStringLiteral("double g = 1;\n"
+                           "void p() { double loc; loc = 3; PoseModelessDialog(\"\", \"t\", \"loc\", loc, \"g\", g); }\n"
+                           "void q() { double mine; mine = 5; Alert(\"go\"); print(\"mine=\", mine); }\n"
+                           "p();\nq();\n"),
+            &answers);
+        QVERIFY2(output.contains(QLatin1String("mine=5")), qPrintable(output));
+        QCOMPARE(realOf(QStringLiteral("g")), 9.0);
+        QVERIFY(openModeless().isEmpty());
+        flushDeferredDeletes();
+
+        // After the globals are dropped, nothing is written.
+        run(QStringLiteral("double h = 1;\nPoseModelessDialog(\"\", \"t\", \"h\", h);\n"));
+        QList<VesPoseDialog *> open = openModeless();
+        QCOMPARE(open.size(), 1);
+        gMacro->UnloadPlugIns();
+        run(QStringLiteral("double other = 2;\n"));
+        type(edits(open[0]).value(0), QStringLiteral("9"));
+        open[0]->ok->click();
+        QCOMPARE(realOf(QStringLiteral("other")), 2.0);
+        QVERIFY(!global(QStringLiteral("h")));
+        flushDeferredDeletes();
+    }
+
+    void modelessDialogClosesWithTheInterpreter()
+    {
+        run(QStringLiteral("PoseModelessDialog(\"print(99);\", \"t\", \"x\", x);\n"));
+        const QList<VesPoseDialog *> open = openModeless();
+        QCOMPARE(open.size(), 1);
+        QPointer<VesPoseDialog> dialog = open[0];
+        testRuns::OutputCollector collector(*gMacro);
+        gMacro->setBusyState(nullptr);
+        delete gMacro;
+        gMacro = nullptr;
+        flushDeferredDeletes();
+        QVERIFY(!dialog);
+        QVERIFY(collector.text.isEmpty());
     }
 };
 

@@ -109,6 +109,7 @@ const QSet<QString> &workingNames()
         QStringLiteral("cd"),
         QStringLiteral("GetFolder"),
         QStringLiteral("PoseDialog"),
+        QStringLiteral("PoseModelessDialog"),
         QStringLiteral("Alert"),
         QStringLiteral("ChoiceDialog"),
         QStringLiteral("VariableDialog"),

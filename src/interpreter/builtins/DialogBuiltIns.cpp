@@ -4,6 +4,8 @@
 #include "interpreter/Macro.h"
 #include "interpreter/builtins/UserDialog.h"
 
+#include <QApplication>
+
 namespace {
 
 constexpr int kWrapWidth = 60;
@@ -128,6 +130,26 @@ void Macro::DoVariableDialog() { poseItems(*this, false, true, true); }
 void Macro::DoRadioDialog() { poseItems(*this, true, false, true); }
 
 void Macro::DoVariableRadioDialog(bool withCancel) { poseItems(*this, true, true, withCancel); }
+
+// The dialog stays open and the run goes on; OK later writes its values and
+// runs the program text.
+void Macro::DoPoseModelessDialog()
+{
+    QString program;
+    QString introduction;
+    DialogItems items;
+    GetLeftParen();
+    GetStringExpression(program);
+    GetComma();
+    GetStringExpression(introduction);
+    if (aborted(*this) || !readItems(*this, false, false, items))
+        return;
+    FilterIntroductionString(introduction);
+    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
+        return;
+    (new ModelessDialog(*this))
+        ->PoseModelessDialog(program, introduction, items.count, items.labels, items.locations, items.indices);
+}
 
 void Macro::DoAlert()
 {

@@ -35,7 +35,6 @@ Macro::SuppressedErrors *Macro::suppressErrors(SuppressedErrors *record)
 }
 
 // ---- commands ----
-void Macro::DoPoseModelessDialog() { notAvailableYet(); }
 void Macro::DoBinArray() { notAvailableYet(); }
 void Macro::DoCalculateCurrent() { notAvailableYet(); }
 void Macro::DoCalculateExactCurrent() { notAvailableYet(); }

@@ -21,6 +21,8 @@
 #include <QRadioButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QFont thirteenPoints(const QWidget *widget)
@@ -77,6 +79,7 @@ void UserDialog::copyItems(int count, const Labels &labels, const Locations &loc
     itemLocations = locations;
     itemIndices = indices;
     widgets.fill(nullptr);
+    skipped.fill(false);
 }
 
 void UserDialog::setUpForm(const char *name, bool modal, const QString &introduction)
@@ -221,7 +224,7 @@ void UserDialog::loadDialog()
 void UserDialog::unloadDialog()
 {
     for (int i = 0; i < itemCount; ++i) {
-        StackRecord *record = recordOf(i);
+        StackRecord *record = skipped[std::size_t(i)] ? nullptr : recordOf(i);
         if (!record)
             continue;
         Variable &v = record->variable;
@@ -424,4 +427,104 @@ void RadioDialog::PoseRadioDialog(QString &introduction, int count, const Labels
     releaseForm();
     if (WindowManagerApplication *app = wmApp())
         app->processUpdateEvents(1000);
+}
+
+ModelessDialog::ModelessDialog(Macro &interpreter)
+    : UserDialog(interpreter)
+{
+}
+
+ModelessDialog::~ModelessDialog()
+{
+    if (form)
+        form->owner = nullptr;
+}
+
+void ModelessDialog::PoseModelessDialog(QString &programText, QString &introduction, int count,
+                                        const Labels &labels, const Locations &locations, const Indices &indices)
+{
+    text = programText;
+    copyItems(count, labels, locations, indices);
+    const quint64 innermostCall = macro.activeCallSerials.empty() ? 0 : macro.activeCallSerials.back();
+    for (int i = 0; i < itemCount; ++i) {
+        const StackRecord *record = recordOf(i);
+        nameIds[std::size_t(i)] = record ? record->nameId : -1;
+        kinds[std::size_t(i)] = record ? record->variable.type.code : -1;
+        owningCalls[std::size_t(i)] = itemLocations[std::size_t(i)].global ? 0 : innermostCall;
+    }
+    macro.updateAllWindows();
+    setUpForm("User Dialog", false, introduction);
+    form->owner = this;
+    loadDialog();
+    macro.openModelessDialogs.emplace_back(this);
+    if (macro.runNesting > 0)
+        macro.busy().stopSpinCursor();
+    form->adjustSize();
+    form->show();
+}
+
+void ModelessDialog::relocateItems()
+{
+    const std::vector<quint64> &running = macro.activeCallSerials;
+    for (int i = 0; i < itemCount; ++i) {
+        const auto n = std::size_t(i);
+        StackLocation &location = itemLocations[n];
+        bool found = false;
+        if (location.global) {
+            for (qint32 g = 0; g < macro.globalCount; ++g) {
+                if (macro.globalStack[std::size_t(g)].nameId == nameIds[n]) {
+                    location.index = g;
+                    found = true;
+                    break;
+                }
+            }
+        } else {
+            found = owningCalls[n] != 0 && std::find(running.begin(), running.end(), owningCalls[n]) != running.end();
+        }
+        const StackRecord *record = found ? recordOf(i) : nullptr;
+        skipped[n] = !record || record->nameId != nameIds[n] || record->variable.type.code != kinds[n];
+    }
+}
+
+void ModelessDialog::accept()
+{
+    if (finished)
+        return;
+    finished = true;
+    relocateItems();
+    unloadDialog();
+    ++macro.statementEpoch;
+    if (macro.runNesting > 0)
+        macro.busy().startSpinCursor();
+    QString program = text;
+    macro.ExecuteString(program);
+    closed();
+}
+
+void ModelessDialog::reject()
+{
+    if (finished)
+        return;
+    finished = true;
+    if (macro.runNesting > 0)
+        macro.busy().startSpinCursor();
+    closed();
+}
+
+// The form is still inside its own accept or reject: both go later.
+void ModelessDialog::closed()
+{
+    auto &open = macro.openModelessDialogs;
+    open.erase(std::remove(open.begin(), open.end(), QPointer<QObject>(this)), open.end());
+    deleteLater();
+}
+
+void ModelessDialog::closeQuietly()
+{
+    finished = true;
+    if (form) {
+        form->owner = nullptr;
+        form->hide();
+    }
+    delete this;
 }

@@ -57,6 +57,8 @@ protected:
     // The form deleted, after events have run for up to a second.
     void releaseForm();
     StackRecord *recordOf(int item) const;
+    // Items that unloadDialog leaves alone.
+    std::array<bool, kMaxItems> skipped {};
 
     Macro &macro;
     VesPoseDialog *form = nullptr;
@@ -76,4 +78,33 @@ public:
     void PoseRadioDialog(QString &introduction, int count, const Labels &labels,
                          const Locations &locations, const Indices &indices, bool withCancel,
                          bool &cancelled);
+};
+
+// A dialog that stays open while the program goes on; OK writes its values
+// and runs its program text. The object goes once its form has closed.
+class ModelessDialog : public UserDialog
+{
+public:
+    explicit ModelessDialog(Macro &macro);
+    ~ModelessDialog() override;
+
+    void accept() override;
+    void reject() override;
+
+    void PoseModelessDialog(QString &programText, QString &introduction, int count, const Labels &labels,
+                            const Locations &locations, const Indices &indices);
+    // Closes the dialog as cancelled, running nothing, and deletes the object now.
+    void closeQuietly();
+
+private:
+    // Finds each item's variable again: a global by its name, a local only
+    // while the call that owned it runs; either only while it keeps its kind.
+    void relocateItems();
+    void closed();
+
+    QString text;
+    std::array<qint32, kMaxItems> nameIds {};
+    std::array<quint64, kMaxItems> owningCalls {}; // for locals: the call's serial number
+    std::array<qint32, kMaxItems> kinds {};
+    bool finished = false;
 };
