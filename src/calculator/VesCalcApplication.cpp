@@ -83,6 +83,8 @@ public:
     void beep() override { app.beep(); }
     void startSpinCursor() override { app.startSpinCursor(); }
     void stopSpinCursor() override { app.stopSpinCursor(); }
+    void pauseSpinCursor() override { app.pauseSpinCursor(); }
+    void resumeSpinCursor() override { app.resumeSpinCursor(); }
     void restoreOverrideCursor() override { app.popBusyCursor(); }
     void setIgnoreEscapeKey(bool ignore) override { app.ignoreEscapeKey = ignore; }
     bool ignoreEscapeKey() const override { return app.ignoreEscapeKey; }

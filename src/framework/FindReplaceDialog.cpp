@@ -1,5 +1,6 @@
 #include "framework/FindReplaceDialog.h"
 
+#include "framework/BorrowedMenu.h"
 #include "framework/SearchMenu.h"
 #include "framework/TextSearch.h"
 #include "framework/WindowManager.h"
@@ -14,35 +15,6 @@
 #include <QShortcut>
 
 #include <functional>
-
-namespace {
-
-// A menu of the dialog's bar that shows the items of a shared menu under a
-// title of its own. It borrows the items each time it opens (the Window
-// menu's change with the windows) and leaves the shared menu itself alone:
-// QAction::setMenu() would take over the shared menu's menuAction(), and
-// with it the shortcuts of every other window whose bar holds that menu.
-QMenu* borrowItems(QMenuBar* bar, const QString& title, QMenu* shared, const std::function<void()>& update)
-{
-    auto* mirror = new QMenu(title, bar);
-    const QPointer<QMenu> source = shared;
-    auto refill = [mirror, source, update] {
-        const QList<QAction*> old = mirror->actions();
-        for (QAction* item : old)
-            mirror->removeAction(item);
-        if (!source)
-            return;
-        if (update)
-            update();
-        mirror->addActions(source->actions());
-    };
-    refill();
-    QObject::connect(mirror, &QMenu::aboutToShow, mirror, refill);
-    bar->addMenu(mirror);
-    return mirror;
-}
-
-} // namespace
 
 FindExtension::FindExtension(QWidget* parent, const QString& name, Qt::WindowFlags flags)
     : QWidget(parent, flags)

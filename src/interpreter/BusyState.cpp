@@ -14,6 +14,10 @@ void BusyState::startSpinCursor() { }
 
 void BusyState::stopSpinCursor() { }
 
+void BusyState::pauseSpinCursor() { }
+
+void BusyState::resumeSpinCursor() { }
+
 void BusyState::restoreOverrideCursor() { }
 
 void BusyState::setIgnoreEscapeKey(bool ignore) { ignoreEscape = ignore; }

@@ -31,6 +31,9 @@ public:
     // Bracket the outermost run: the busy cursor and the abort-key filter.
     virtual void startSpinCursor();
     virtual void stopSpinCursor();
+    // Hold the busy cursor back while a modal dialog is up, and bring it back.
+    virtual void pauseSpinCursor();
+    virtual void resumeSpinCursor();
     // Takes the override cursor off once, only when this busy state put it there.
     virtual void restoreOverrideCursor();
 

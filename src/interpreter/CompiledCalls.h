@@ -97,6 +97,7 @@ __attribute__((always_inline)) inline bool CompiledStatements::pushFrame(
     if (e.callerListed)
         m.activeCalls.push_back(callerProgram);
     m.activeCalls.push_back(&program);
+    m.activeCallSerials.push_back(++m.lastCallSerial);
     m.frameBase = base;
     m.runningProgram = &program;
     m.currentProcedureNameId = program.nameId;
@@ -109,6 +110,7 @@ __attribute__((always_inline)) inline bool CompiledStatements::popFrame(
 {
     returning = false;
     m.activeCalls.pop_back();
+    m.activeCallSerials.pop_back();
     if (e.callerListed)
         m.activeCalls.pop_back();
     m.runningProgram = e.callerProgram;

@@ -4,6 +4,7 @@
 #include "framework/Settings.h"
 #include "interpreter/CompiledStatements.h"
 #include "interpreter/ExpressionCache.h"
+#include "interpreter/builtins/UserDialog.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -70,6 +71,13 @@ Macro::Macro()
 Macro::~Macro()
 {
     Macro::saveSettings();
+
+    // Modeless dialogs still open close as cancelled, running nothing.
+    const std::vector<QPointer<QObject>> open = std::move(openModelessDialogs);
+    for (const QPointer<QObject> &dialog : open) {
+        if (auto *modeless = dynamic_cast<ModelessDialog *>(dialog.data()))
+            modeless->closeQuietly();
+    }
 
     // Variables own their storage; nothing else releases it.
     for (qint32 i = localCount - 1; i >= 0; --i)

@@ -10,6 +10,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 
 #include <array>
 #include <memory>
@@ -425,6 +426,10 @@ public:
     void DoVariableDialog();
     void DoRadioDialog();
     void DoVariableRadioDialog(bool withCancel);
+    // Rewrites an introduction or prompt before a dialog shows it: leading
+    // line breaks go, lines over 60 characters wrap at blanks, and a line's
+    // leading blanks are matched by as many at its end.
+    static void FilterIntroductionString(QString &text);
     void DoPause();
     void DoPauseUntil();
     void DoStop();
@@ -663,6 +668,12 @@ public:
     // Programs whose bodies run now, outermost first; none of them may be removed.
     std::vector<const Program *> activeCalls;
     qint32 executeNesting = 0; // string runs (ExecuteString) in progress
+    // Every procedure call gets the next number; the numbers of the calls
+    // running now, outermost first, beside activeCalls' programs.
+    quint64 lastCallSerial = 0;
+    std::vector<quint64> activeCallSerials;
+    // Modeless dialogs still open; closed as cancelled when the interpreter goes.
+    std::vector<QPointer<QObject>> openModelessDialogs;
 
     // ---- extension points of the graph interpreter ----
     // Errors reported while a record is installed are counted into it and do not

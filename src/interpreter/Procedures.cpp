@@ -119,6 +119,7 @@ public:
             callerListed = true;
         }
         m.activeCalls.push_back(program);
+        m.activeCallSerials.push_back(++m.lastCallSerial);
         m.frameBase = frameBase;
         m.runningProgram = program;
         m.flavour = program->flavour;
@@ -137,6 +138,7 @@ public:
         if (entered) {
             afterArguments.giveScanBack(m);
             m.activeCalls.pop_back();
+            m.activeCallSerials.pop_back();
             if (callerListed)
                 m.activeCalls.pop_back();
         }

@@ -221,6 +221,13 @@ private slots:
             << "double a[3]; s = 0;\n"
                "for (i = 0; i < 4; i++) { for (j = 0; j < 3; j++) { a[j] = a[j] + 1.5; s = s + a[j]; } if (i == 1) NewShortArray(a, 3); if (i == 2) NewBoolArray(a, 2); }\n"
                "s\na[1]\n";
+        // Without a GUI no dialog shows: a choice reads as the left-hand answer,
+        // a radio list without Cancel as rejected.
+        QTest::newRow("dialogs that change a variable's kind in a loop")
+            << "int a[3]; int n; s = 0; c = 2.5; n = 4;\n"
+               "for (i = 0; i < 4; i++) { VariableRadioDialogNoCancel(\"t\", \"n\", n, true); ChoiceDialog(\"p\", \"l\", \"r\", c);\n"
+               "  for (j = 0; j < 3; j++) { a[j] = a[j] + j + n; s = s + a[j]; } if (c) s = s + 100; }\n"
+               "s\nc\nn\n";
         QTest::newRow("bits and fills in a loop")
             << "int a[4]; v = 0;\n"
                "for (i = 1; i <= 8; i++) { SetBit(v, i * 3, 1); FillArray(a, v, i); GetByte(v, 2, b); for (j = 0; j < 4; j++) a[0] = a[0] + b + a[j]; }\n"
@@ -382,6 +389,10 @@ private slots:
         QTest::newRow("NewDoubleArray turns a global real into an array")
             << "g = 1;\ndouble f(double n) { NewDoubleArray(g, n + 2); g[n] = n * 2; return g[n] + arraysize(g); }\n"
                "for (i = 0; i < 3; i++) r = f(i);\nr\ng[2]\n"
+            << -1 << "";
+        QTest::newRow("ChoiceDialog turns a global real into a boolean inside a body")
+            << "g = 3;\ndouble f(double n) { double t; t = g + n; ChoiceDialog(\"p\", \"l\", \"r\", g); for (j = 0; j < 2; j++) t = t + g; return t; }\n"
+               "for (i = 0; i < 3; i++) r = f(i);\nr\ng\n"
             << -1 << "";
         QTest::newRow("EventDetection inside a function body")
             << "double d[40]; double t[4]; double o1[1]; double o2[1];\nFillArray(t, 1, 1);\n"

@@ -7,6 +7,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 namespace testRuns {
 
@@ -107,9 +108,15 @@ public:
         return m_abortFrom > 0 && polls >= m_abortFrom;
     }
     void beep() override { ++beeps; }
+    // The busy cursor's switches, in order: "start", "stop", "pause", "resume".
+    void startSpinCursor() override { cursorSteps.append(QStringLiteral("start")); }
+    void stopSpinCursor() override { cursorSteps.append(QStringLiteral("stop")); }
+    void pauseSpinCursor() override { cursorSteps.append(QStringLiteral("pause")); }
+    void resumeSpinCursor() override { cursorSteps.append(QStringLiteral("resume")); }
 
     long polls = 0;
     int beeps = 0;
+    QStringList cursorSteps;
 
 private:
     long m_abortFrom = 0;

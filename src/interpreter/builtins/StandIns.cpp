@@ -1,6 +1,6 @@
-// Stand-ins for the built-in library's handlers that are not built yet.
-// Each reports at the built-in's name that it is not available, which ends
-// the run: a stand-in never succeeds silently.
+// The report of a built-in whose handler is not built yet (the graph commands'
+// stand-ins): it names the built-in and ends the run, so a stand-in never
+// succeeds silently.
 
 #include "interpreter/Macro.h"
 
@@ -32,18 +32,4 @@ Macro::SuppressedErrors *Macro::suppressErrors(SuppressedErrors *record)
 {
     Q_UNUSED(record);
     return nullptr;
-}
-
-// ---- commands ----
-void Macro::DoPoseDialog() { notAvailableYet(); }
-void Macro::DoPoseModelessDialog() { notAvailableYet(); }
-void Macro::DoAlert() { notAvailableYet(); }
-void Macro::DoChoiceDialog() { notAvailableYet(); }
-void Macro::DoVariableDialog() { notAvailableYet(); }
-void Macro::DoRadioDialog() { notAvailableYet(); }
-
-void Macro::DoVariableRadioDialog(bool withCancel)
-{
-    Q_UNUSED(withCancel);
-    notAvailableYet();
 }
