@@ -31,13 +31,18 @@ inline void dropScalarsTo(Macro &m, qint32 count)
     }
 }
 
-// As to = scalar, field by field: a scalar made aside and copied whole is
-// read back in wider pieces than its fields were written, which stalls.
+// As to = scalar for a scalar made by makeInt, makeDouble or makeBool, field
+// by field: a scalar made aside and copied whole is read back in wider pieces
+// than its fields were written, which stalls.
 __attribute__((always_inline)) inline void storeScalar(Variable &to, const Variable &scalar)
 {
     static_assert(sizeof(Variable) == 48, "every field of Variable is copied here");
     to.type = scalar.type;
-    to.value = scalar.value;
+    // Its value whole, from the piece the kind wrote over the zeroed value.
+    const qint32 kind = scalar.type.code;
+    to.value.bits = kind == VariableType::Int ? quint64(quint32(scalar.value.intValue))
+        : kind == VariableType::Bool          ? quint64(scalar.value.boolValue)
+                                              : scalar.value.bits;
     to.reference = scalar.reference;
     to.dimensionCount = scalar.dimensionCount;
     std::copy(std::begin(scalar.dimensionSizes), std::end(scalar.dimensionSizes), to.dimensionSizes);

@@ -158,10 +158,12 @@ private:
     // must be read from its tokens.
     inline bool bound(compiled::Unit &unit);
     bool bind(compiled::Unit &unit);
-    // As the interpreter's nativeStackHasRoom, inline.
+    // As the interpreter's nativeStackHasRoom, inline. A local's address
+    // stands for the frame's, which would cost its callers a frame pointer.
     __attribute__((always_inline)) bool stackHasRoom() const
     {
-        const quintptr here = reinterpret_cast<quintptr>(__builtin_frame_address(0));
+        char probe = 0;
+        const quintptr here = reinterpret_cast<quintptr>(&probe);
         return here < m.nativeStackBase && here >= m.nativeStackFloor;
     }
     // A run that ended or an error: nothing more runs.

@@ -6,6 +6,9 @@
 
 #include <QtTest>
 
+#include <cmath>
+#include <limits>
+
 namespace {
 
 Variable* doubles(const QList<double>& values)
@@ -51,6 +54,8 @@ private slots:
     void multiplyByScalesValuesAndRange();
     void plusShiftsValuesAndRange();
     void rangeOfAColumnWithoutValues();
+    void rangeOfStoredValues_data();
+    void rangeOfStoredValues();
     void spacingAndFlags_data();
     void spacingAndFlags();
     void tooShortXColumnHasNoSpacing_data();
@@ -148,6 +153,52 @@ void TestColumns::rangeOfAColumnWithoutValues()
         column->multiplyBy(3.0);
         column->plus(1.0);
     }
+}
+
+void TestColumns::rangeOfStoredValues_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<double>("lowPositive");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double noPositive = 3.4028234663852886e38;
+    QTest::newRow("double") << int(VariableType::DoubleArray) << QList<double>{3, -2, 5, 0.5, -7} << -7.0 << 5.0
+                            << 0.5;
+    // A NaN first element stands as both extremes; a later one is passed over.
+    QTest::newRow("double, NaN first") << int(VariableType::DoubleArray) << QList<double>{nan, 2, -1} << nan << nan
+                                       << 2.0;
+    QTest::newRow("double, NaN later") << int(VariableType::DoubleArray) << QList<double>{1, nan, -1, 4} << -1.0
+                                       << 4.0 << 1.0;
+    QTest::newRow("double, none positive") << int(VariableType::DoubleArray) << QList<double>{-3, 0, -1} << -3.0
+                                           << 0.0 << noPositive;
+    QTest::newRow("float") << int(VariableType::FloatArray) << QList<double>{2.5, -1.5, 0.25} << -1.5 << 2.5 << 0.25;
+    QTest::newRow("short") << int(VariableType::ShortArray) << QList<double>{4, -9, 1, 0} << -9.0 << 4.0 << 1.0;
+    QTest::newRow("int") << int(VariableType::IntArray) << QList<double>{-100000, 70000, 3} << -100000.0 << 70000.0
+                         << 3.0;
+}
+
+void TestColumns::rangeOfStoredValues()
+{
+    QFETCH(int, kind);
+    QFETCH(QList<double>, values);
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QFETCH(double, lowPositive);
+    auto* v = new Variable(VariableType(VariableType::Code(kind)), unsigned(values.size()));
+    for (qsizetype i = 0; i < values.size(); ++i)
+        v->set(unsigned(i), values[i]);
+    Column column(v);
+    double lo = 0;
+    double hi = 0;
+    double positive = 0;
+    QVERIFY(column.getMinMax(lo, hi));
+    QVERIFY(column.getMinPositive(positive));
+    const auto same = [](double a, double b) { return std::isnan(b) ? std::isnan(a) : a == b; };
+    QVERIFY2(same(lo, low), qPrintable(QString::number(lo)));
+    QVERIFY2(same(hi, high), qPrintable(QString::number(hi)));
+    QCOMPARE(positive, lowPositive);
 }
 
 void TestColumns::spacingAndFlags_data()
