@@ -11,6 +11,8 @@
 #include "graph-window/GraphWindow.h"
 #include "graph-window/VespolarWindowManager.h"
 
+#include <QCoreApplication>
+#include <QFileInfo>
 #include <QString>
 
 namespace bench {
@@ -35,6 +37,18 @@ inline GraphWindow* lastGraphWindow()
 {
     const QList<QPointer<QWidget>> windows = gVespolarWindowManager->graphWindows();
     return windows.isEmpty() ? nullptr : qobject_cast<GraphWindow*>(windows.last().data());
+}
+
+// A new graph window showing the document (taken over), laid out at 800 x 600.
+inline GraphWindow* shownGraphWindow(VespolarApplication& app, GraphDocumentAnalyzer* document)
+{
+    GraphWindow* window = app.createGraphWindow(QStringLiteral("bench"));
+    window->setDocument(document);
+    window->initializeGraphWindow(QFileInfo(QStringLiteral("bench.vplx")));
+    window->resize(800, 600);
+    window->show();
+    QCoreApplication::processEvents();
+    return window;
 }
 
 inline bool writeNativeGraph(const QString& path, unsigned points)

@@ -84,14 +84,9 @@ int main(int argc, char** argv)
     app.horizontalFraction = 100;
     app.drawEveryLineSegment = false;
 
-    GraphWindow* window = app.createGraphWindow(QStringLiteral("bench"));
     GraphDocumentAnalyzer* document = lineDocument();
     const double* data = document->traces.first()->yColumn->dataArray->doubleData();
-    window->setDocument(document);
-    window->initializeGraphWindow(QFileInfo(QStringLiteral("bench.vplx")));
-    window->resize(800, 600);
-    window->show();
-    QCoreApplication::processEvents();
+    GraphWindow* window = bench::shownGraphWindow(app, document);
     GraphView* view = window->graphView;
 
     QPrinter& printer = *window->printer();

@@ -48,6 +48,7 @@ VespolarApplication::VespolarApplication(const QString& identifier, int& argc, c
     installGraphEnvironment();
     installProtocolWindows(true);
     importFilterSource = [] { return gGraphMacro ? gGraphMacro->importFilterTitles : QStringList(); };
+    exportFilterSource = [] { return gGraphMacro ? gGraphMacro->exportFilterTitles : QStringList(); };
 }
 
 VespolarApplication::~VespolarApplication()

@@ -69,6 +69,9 @@ public:
     QStringList saveFilterTexts() override;
     unsigned int saveFilterFileType(const QString& filterText) override;
     bool reopenGraphFile(const QString& path) override;
+    QStringList dataExportFilterTexts() override { return dataExportFilterList; }
+    QStringList exportProgramFilterTexts() override;
+    QStringList pictureExportFilterTexts() override { return pictureExportFilterList; }
     virtual void setGlobalDefaults();
     virtual void setStateDefaults();
     virtual void readPreferences();
@@ -87,6 +90,7 @@ public:
     int osMinorVersion = 3;               // minor release of the operating system
     // Gives the import filter texts; none installed means no import filters.
     std::function<QStringList()> importFilterSource;
+    std::function<QStringList()> exportFilterSource;  // the export programs' filter texts
 
     // ---- start-up and quit ----
     void createWindowManager() override;
@@ -142,7 +146,7 @@ public:
     virtual bool createGraphWindowForImport(const QString& path);
     // Run the program registered under the filter text, if any.
     virtual void runImportProgram(const QString& filter);
-    virtual void runExportProgram(const QString& filter);
+    void runExportProgram(const QString& filter) override;
     // ---- text windows: every one, the log window included, is a VespolarTextWindow ----
     VesCalcTextWindow* makeTextWindow(QWidget* parent, const QString& name, Qt::WindowFlags flags,
                                       bool log) override;

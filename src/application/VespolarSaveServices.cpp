@@ -1,4 +1,4 @@
-// What graph windows ask of the application when they save and revert.
+// What graph windows ask of the application when they save, revert and export.
 
 #include "application/VespolarApplication.h"
 
@@ -15,4 +15,9 @@ unsigned int VespolarApplication::saveFilterFileType(const QString& filterText)
 bool VespolarApplication::reopenGraphFile(const QString& path)
 {
     return openGraphFile(path);
+}
+
+QStringList VespolarApplication::exportProgramFilterTexts()
+{
+    return exportFilterSource ? exportFilterSource() : QStringList();
 }

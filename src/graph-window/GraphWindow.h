@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class AnalyzeMenu;
@@ -21,6 +22,8 @@ class HelpMenu;
 class VespolarEditMenu;
 class VespolarFileMenu;
 class QFile;
+class QFileDevice;
+class GraphView;
 class QFileInfo;
 class QPainter;
 class QPrinter;
@@ -130,6 +133,38 @@ public:
     // Whether some line trace has so many points that line drawing is reduced per pixel.
     bool graphUsesOptimizedLineDrawing() const;
 
+    // ---- export (GraphWindowExport.cpp) ----
+    void classicExportGraph();
+    void modernExportGraph();
+    // The path is empty when the user cancelled.
+    void getClassicExportPathName(QString& path, unsigned& type);
+    void getModernExportPathName(QString& path, unsigned type);
+    void getClassicExportParameters(unsigned type);
+    bool getModernExportParameters();
+    void getVectorImageExportParameters();
+    // Writes the data format of the type at path, through a temporary document; false when
+    // nothing was exported (a file already there keeps its bytes).
+    bool exportToFile(QString& path, unsigned type);
+    // One Igor binary wave per column into the folder named by the path without extension.
+    bool exportToIgorBinaryWaveSeries(QString& path, unsigned type);
+    // Opens for writing; on failure the status line and the warning name the file.
+    bool openExportFile(QFileDevice& file);
+    // The target shares this document's columns, traces and groups: empty its lists before
+    // it goes away (ExportedDataSharing does).
+    void copyAllGraphData(GraphDocument* target);
+    // The target owns copies of the data shown: visible panels, displayed episodes, X range.
+    void copyDisplayedGraphData(GraphDocument* target);
+    // The target lists this view's panels without owning them: empty its panel lists before
+    // it goes away.
+    void copyGraphView(GraphView* target);
+    // Makes the temporary document of an export of the type; the default is a plain
+    // GraphDocumentAnalyzer (tests install writers of their own).
+    using ExportDocumentMaker = std::function<GraphDocumentAnalyzer*(unsigned type)>;
+    static ExportDocumentMaker& exportDocumentMaker();
+    // The writer of the type, or the export program of the remembered filter; false when
+    // nothing was written.
+    bool exportByType(QString& path, unsigned type);
+
 public slots:
     void showFileName() override;
     void hideFileName() override;
@@ -144,6 +179,9 @@ public slots:
     bool saveAs(bool askForName);
     void revert();
     void fileFormatChanged(int index);
+
+    // File > Export: the classic or the modern flow (GraphWindowExport.cpp).
+    void exportGraph();
 
     // Page Setup, Page Layout and Print (GraphWindowOutput.cpp).
     bool pageSetup();

@@ -22,6 +22,14 @@ public:
     // Opens the file in a new graph window, as File > Open does; false when it did not open.
     virtual bool reopenGraphFile(const QString& path);
 
+    // ---- exporting graphs ----
+    // The filter texts of the data formats, the export programs and the pictures, in order.
+    virtual QStringList dataExportFilterTexts() { return {}; }
+    virtual QStringList exportProgramFilterTexts() { return {}; }
+    virtual QStringList pictureExportFilterTexts() { return {}; }
+    // Runs the export program registered under the filter text.
+    virtual void runExportProgram(const QString& /*filter*/) {}
+
     // The operating system's minor version number: above 6, printing and picture export
     // first show the compatibility notice.
     virtual int systemMinorVersion() { return kDefaultSystemMinorVersion; }

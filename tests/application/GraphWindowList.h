@@ -2,7 +2,7 @@
 
 // The open graph windows of the tests' application, and closing them all between tests.
 
-#include "data/GraphDocument.h"
+#include "graph-commands/GraphDocumentAnalyzer.h"
 #include "graph-window/GraphWindow.h"
 #include "graph-window/VespolarWindowManager.h"
 

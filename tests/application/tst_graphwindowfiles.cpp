@@ -1,6 +1,7 @@
 // Graph windows on disk: file names, Save, Save As, Revert, what a close writes or asks, and
 // the classic export form that the ABF question of Save As poses.
 
+#include "FileBytes.h"
 #include "GraphFixtures.h"
 #include "GraphTestApplication.h"
 #include "application/VespolarApplication.h"
@@ -54,21 +55,9 @@ QList<GraphWindow*> graphWindows()
     return result;
 }
 
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 QByteArray hashOf(const QString& path)
 {
     return QCryptographicHash::hash(readAll(path), QCryptographicHash::Sha256);
-}
-
-bool writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
 // A native graph of three episodes in one group, saved at path without a view state.

@@ -36,10 +36,10 @@
 
 namespace {
 
-// Graph-window slots of the table that later work builds (export, copies and the
-// analysis commands); the table check skips them too.
+// Graph-window slots of the table that later work builds (copies and the analysis
+// commands); the table check skips them too.
 const QStringList slotsBuiltLater = {
-    "exportGraph()", "editCopy()",
+    "editCopy()",
 };
 
 VespolarApplication* app()
