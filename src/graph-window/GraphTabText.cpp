@@ -5,6 +5,7 @@
 #include "data/Variable.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace GraphTabText {
 
@@ -35,9 +36,16 @@ QString format(const GraphDocument* document, bool includeTitles, int digits)
     if (count == 0)
         return text;
     const int precision = usableDigits(digits);
+    // Each column's length, and its values directly when they are doubles.
+    std::vector<unsigned> lengths(size_t(count), 0);
+    std::vector<const double*> doubles(size_t(count), nullptr);
     unsigned rows = 0;
-    for (const Column* column : columns)
-        rows = std::max(rows, lengthOf(column));
+    for (qsizetype c = 0; c < count; ++c) {
+        lengths[size_t(c)] = lengthOf(columns.at(c));
+        if (lengths[size_t(c)] > 0)
+            doubles[size_t(c)] = columns.at(c)->dataArray->doubleData();
+        rows = std::max(rows, lengths[size_t(c)]);
+    }
 
     // A cell is at most sign, one digit, point, digits and a four-character exponent.
     const qsizetype cellWidth = std::max(kMissingCellWidth, precision + 8) + 1;
@@ -53,11 +61,13 @@ QString format(const GraphDocument* document, bool includeTitles, int digits)
     }
     for (unsigned row = 0; row < rows; ++row) {
         for (qsizetype c = 0; c < count; ++c) {
-            const Column* column = columns.at(c);
-            if (row < lengthOf(column))
-                text += QString::number(column->dataArray->at(row), 'e', precision);
-            else
+            const size_t k = size_t(c);
+            if (row < lengths[k]) {
+                const double v = doubles[k] ? doubles[k][row] : columns.at(c)->dataArray->at(row);
+                text += QString::number(v, 'e', precision);
+            } else {
                 text += missing;
+            }
             text += c + 1 < count ? QLatin1Char('\t') : QLatin1Char('\n');
         }
     }

@@ -142,6 +142,8 @@ public:
     bool copyGraphToNativeFormat();
     bool copyGraphToPixmap();
     bool copyGraphToTabText();
+    // The text the tab-text copy puts on the clipboard.
+    QString displayedTabText();
 
     // ---- export (GraphWindowExport.cpp) ----
     void classicExportGraph();

@@ -161,17 +161,18 @@ bool GraphWindow::copyGraphToPixmap()
 bool GraphWindow::copyGraphToTabText()
 {
     statusBar()->showMessage(tr("Copying tab-delimited text data..."));
-    QString text;
-    {
-        const auto temporary = std::make_unique<GraphDocumentAnalyzer>(fourCharCode("vplt"));
-        copyDisplayedGraphData(temporary.get());
-        const VespolarPreferences& preferences = vespolarPreferences();
-        text = GraphTabText::format(temporary.get(), preferences.fCopyIncludeColumnTitles,
-                                    preferences.fCopySignificantFigures);
-    }
     auto* data = new QMimeData;
-    data->setText(text);
+    data->setText(displayedTabText());
     return placeCopy(data, tr("Copy tab-delimited text data complete"));
+}
+
+QString GraphWindow::displayedTabText()
+{
+    const auto temporary = std::make_unique<GraphDocumentAnalyzer>(fourCharCode("vplt"));
+    copyDisplayedGraphData(temporary.get());
+    const VespolarPreferences& preferences = vespolarPreferences();
+    return GraphTabText::format(temporary.get(), preferences.fCopyIncludeColumnTitles,
+                                preferences.fCopySignificantFigures);
 }
 
 bool GraphWindow::placeCopy(QMimeData* data, const QString& done)

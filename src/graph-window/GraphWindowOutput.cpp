@@ -30,7 +30,6 @@
 #include <QSvgGenerator>
 
 #include <cmath>
-#include <optional>
 
 namespace {
 

@@ -351,8 +351,16 @@ private slots:
 
         QCOMPARE(window->graphView->size(), viewSize);
         QVERIFY(outputStateIsClear());
-        if (qEnvironmentVariableIsSet("VESPOLAR_SCREENSHOTS"))
-            image.save(QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("graphcopy-snapshot.png")));
+    }
+
+    // A picture for looking at: the image a snapshot copy put on the clipboard.
+    void screenshotOfASnapshotCopy()
+    {
+        GraphWindow* window = fixtureWindow();
+        QVERIFY(window->copyGraphToPixmap());
+        const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QVERIFY(QDir().mkpath(shots));
+        QVERIFY(clipboard()->image().save(shots + QStringLiteral("/copy-snapshot.png")));
     }
 
     void tabTextIsTheDisplayedData()
