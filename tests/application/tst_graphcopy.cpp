@@ -284,6 +284,19 @@ private slots:
                  QStringList({"Copying tab-delimited text data...", "Copy tab-delimited text data complete"}));
     }
 
+    // The menus and the main window's forwarding call the slot by name.
+    void copyByNamePosesTheDialog()
+    {
+        GraphWindow* window = fixtureWindow();
+        QString shown;
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("Cancel"), [&](QWidget* modal) { shown = modal->objectName(); });
+        QVERIFY(QMetaObject::invokeMethod(window, "editCopy"));
+        QVERIFY(answerer.waitUntilDone());
+        QCOMPARE(shown, QStringLiteral("CopyGraphDialog"));
+        QCOMPARE(clipboard()->text(), kSentinel);
+    }
+
     // ---- the forms ----
 
     void drawingHoldsThePictureAndSvg()
