@@ -1,9 +1,11 @@
-// What the graph-window benchmarks share: the application they run in, and the big native graph
+// What the graph-window benchmarks share: the application they run in, an in-memory graph of
+// traces sharing one X column, and the big native graph
 // they open and close (an X column and four Y columns of `points` values, no view state).
 #pragma once
 
 #include "application/VespolarApplication.h"
 #include "data/Column.h"
+#include "data/Trace.h"
 #include "data/Variable.h"
 #include "data/XColumn.h"
 #include "framework/FourCharCode.h"
@@ -64,6 +66,31 @@ inline bool writeNativeGraph(const QString& path, unsigned points)
     doc.createDefaultTraces();
     doc.createDefaultGroups();
     return doc.save(path) == 0;
+}
+
+// `traces` traces of `samples` values in one group, sharing one X column of step 1e-4.
+inline GraphDocumentAnalyzer *sharedXDocument(unsigned samples, int traces)
+{
+    auto *document = new GraphDocumentAnalyzer(fourCharCode("vplx"));
+    auto *x = new XColumn(new Variable(VariableType(VariableType::DoubleArray), samples));
+    double *xs = x->dataArray->doubleData();
+    for (unsigned i = 0; i < samples; ++i)
+        xs[i] = i * 1e-4;
+    document->appendXColumn(x);
+    for (int t = 0; t < traces; ++t) {
+        auto *values = new Variable(VariableType(VariableType::DoubleArray), samples);
+        double *data = values->doubleData();
+        for (unsigned i = 0; i < samples; ++i)
+            data[i] = double((i * (t + 3)) % 1000);
+        auto *y = new Column(values);
+        document->appendColumn(y);
+        auto *trace = new Trace(t + 1, x, y);
+        trace->groupNumber = 1;
+        document->traces.append(trace);
+    }
+    document->createGroupsFromTraceGroupNumbers();
+    document->updateXSummary();
+    return document;
 }
 
 } // namespace bench

@@ -26,30 +26,6 @@ constexpr unsigned samples = 1'000'000;
 constexpr int traces = 10;
 constexpr int runs = 3;
 
-GraphDocumentAnalyzer *sharedXDocument()
-{
-    auto *document = new GraphDocumentAnalyzer(fourCharCode("vplx"));
-    auto *x = new XColumn(new Variable(VariableType(VariableType::DoubleArray), samples));
-    double *xs = x->dataArray->doubleData();
-    for (unsigned i = 0; i < samples; ++i)
-        xs[i] = i * 1e-4;
-    document->appendXColumn(x);
-    for (int t = 0; t < traces; ++t) {
-        auto *values = new Variable(VariableType(VariableType::DoubleArray), samples);
-        double *data = values->doubleData();
-        for (unsigned i = 0; i < samples; ++i)
-            data[i] = double((i * (t + 3)) % 1000);
-        auto *y = new Column(values);
-        document->appendColumn(y);
-        auto *trace = new Trace(t + 1, x, y);
-        trace->groupNumber = 1;
-        document->traces.append(trace);
-    }
-    document->createGroupsFromTraceGroupNumbers();
-    document->updateXSummary();
-    return document;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -57,7 +33,7 @@ int main(int argc, char **argv)
     bench::useOffscreenWithoutDisplay();
     VespolarApplication app(QStringLiteral("Vespolar"), argc, argv);
     bench::setUpGraphApplication(app);
-    GraphDocumentAnalyzer *document = sharedXDocument();
+    GraphDocumentAnalyzer *document = bench::sharedXDocument(samples, traces);
     GraphWindow *window = bench::shownGraphWindow(app, document);
     GraphView *view = window->graphView;
     view->visibilityPending = true;

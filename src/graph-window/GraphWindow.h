@@ -25,9 +25,12 @@ class QFile;
 class QFileDevice;
 class GraphView;
 class QFileInfo;
+class QImage;
+class QMimeData;
 class QPainter;
 class QPrinter;
 class Trace;
+enum class OutputKind;
 
 class GraphWindow : public GraphLayout, public GraphViewHost
 {
@@ -133,6 +136,15 @@ public:
     // Whether some line trace has so many points that line drawing is reduced per pixel.
     bool graphUsesOptimizedLineDrawing() const;
 
+    // ---- clipboard copies (GraphWindowCopy.cpp) ----
+    // Each puts one form of the graph on the clipboard; false, with the status saying so,
+    // when nothing was placed and the clipboard keeps what it had.
+    bool copyGraphToNativeFormat();
+    bool copyGraphToPixmap();
+    bool copyGraphToTabText();
+    // The text the tab-text copy puts on the clipboard.
+    QString displayedTabText();
+
     // ---- export (GraphWindowExport.cpp) ----
     void classicExportGraph();
     void modernExportGraph();
@@ -195,6 +207,9 @@ public slots:
     void editPaste() {}
     void editDelete() {}
     void editSelectAll() {}
+
+    // Edit > Copy: asks for the form, then copies the graph in it.
+    virtual void editCopy();
 
     // Forwarded to the view.
     void copyAnalysisSettings();
@@ -312,5 +327,15 @@ private:
     // Writes bytes made in memory over the path; false, after the warning, when it failed.
     bool commitExport(const QString& path, const QByteArray& bytes);
     void reportExportFailure(const QString& path);
+    // Puts the data on the clipboard and shows the done message; with no data, says the copy
+    // failed and leaves the clipboard alone.
+    bool placeCopy(QMimeData* data, const QString& done);
+    // The graph drawn at the page fractions as a picture without file header (kind Pict or
+    // PictClipboard) or as SVG; empty when nothing could be drawn.
+    QByteArray recordPicture(OutputKind kind);
+    QByteArray drawSvg();
+    // The graph drawn on white at the page fractions (kind Pixmap or Snapshot); null when
+    // nothing could be drawn.
+    QImage drawPixmap(OutputKind kind);
     std::unique_ptr<QPrinter> ownPrinter;  // made on first use
 };

@@ -30,7 +30,6 @@
 #include <QSvgGenerator>
 
 #include <cmath>
-#include <optional>
 
 namespace {
 
@@ -106,25 +105,7 @@ bool GraphWindow::writeSVGFile(QString& path)
     if (!noticeBeforeOutput())
         return false;
     statusBar()->showMessage(tr("Exporting to SVG..."));
-    std::optional<QByteArray> bytes;
-    {
-        const OutputMode mode = enterOutput(graphView, *printer(), OutputKind::Svg);
-        if (mode.entered()) {
-            QByteArray svg;
-            QBuffer buffer(&svg);
-            buffer.open(QIODevice::WriteOnly);
-            QSvgGenerator generator;
-            GraphOutput::prepareSvg(generator, &buffer, mode.size(), mode.resolution());
-            QPainter painter;
-            if (painter.begin(&generator)) {
-                drawFileNameAndComment(&painter);
-                graphView->drawForOutput(painter);
-                if (painter.end() && !svg.isEmpty())
-                    bytes = svg;
-            }
-        }
-    }
-    return commitExport(path, bytes.value_or(QByteArray()));
+    return commitExport(path, drawSvg());
 }
 
 bool GraphWindow::writePICTFile(QString& path)
@@ -132,24 +113,61 @@ bool GraphWindow::writePICTFile(QString& path)
     if (!noticeBeforeOutput())
         return false;
     statusBar()->showMessage(tr("Exporting to PICT..."));
-    QByteArray bytes;
-    {
-        const OutputMode mode = enterOutput(graphView, *printer(), OutputKind::Pict);
-        if (mode.entered()) {
-            PictRecordingDevice device(QRect(QPoint(0, 0), mode.size()), kPictDpi);
-            QPainter painter;
-            if (painter.begin(&device)) {
-                PictRecorder& recorder = PictRecorder::of(&painter);
-                recorder.comment(PictRecorder::kBeginPicture);
-                drawFileNameAndComment(&painter);
-                graphView->drawForOutput(painter);
-                recorder.comment(PictRecorder::kEndPicture);
-                if (painter.end() && !device.picture().isEmpty())
-                    bytes = device.fileBytes();
-            }
-        }
-    }
-    return commitExport(path, bytes);
+    const QByteArray picture = recordPicture(OutputKind::Pict);
+    return commitExport(path, picture.isEmpty() ? picture : QByteArray(512, '\0') + picture);
+}
+
+QByteArray GraphWindow::recordPicture(OutputKind kind)
+{
+    const OutputMode mode = enterOutput(graphView, *printer(), kind);
+    if (!mode.entered())
+        return QByteArray();
+    PictRecordingDevice device(QRect(QPoint(0, 0), mode.size()), kPictDpi);
+    QPainter painter;
+    if (!painter.begin(&device))
+        return QByteArray();
+    PictRecorder& recorder = PictRecorder::of(&painter);
+    recorder.comment(PictRecorder::kBeginPicture);
+    drawFileNameAndComment(&painter);
+    graphView->drawForOutput(painter);
+    recorder.comment(PictRecorder::kEndPicture);
+    return painter.end() ? device.picture() : QByteArray();
+}
+
+QByteArray GraphWindow::drawSvg()
+{
+    const OutputMode mode = enterOutput(graphView, *printer(), OutputKind::Svg);
+    if (!mode.entered())
+        return QByteArray();
+    QByteArray svg;
+    QBuffer buffer(&svg);
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    GraphOutput::prepareSvg(generator, &buffer, mode.size(), mode.resolution());
+    QPainter painter;
+    if (!painter.begin(&generator))
+        return QByteArray();
+    drawFileNameAndComment(&painter);
+    graphView->drawForOutput(painter);
+    return painter.end() ? svg : QByteArray();
+}
+
+QImage GraphWindow::drawPixmap(OutputKind kind)
+{
+    const OutputMode mode = enterOutput(graphView, *printer(), kind);
+    if (!mode.entered())
+        return QImage();
+    QImage image(mode.size(), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::white);
+    QPainter painter;
+    if (!painter.begin(&image))
+        return QImage();
+    drawFileNameAndComment(&painter);
+    graphView->drawForOutput(painter);
+    painter.end();
+    return image;
 }
 
 bool GraphWindow::writePixmapFile(QString& path, unsigned type)
@@ -171,27 +189,15 @@ bool GraphWindow::writePixmapFile(QString& path, unsigned type)
         return commitExport(path, QByteArray());
 
     statusBar()->showMessage(tr("Exporting to %1...").arg(QLatin1String(format->label)));
+    const QImage image = drawPixmap(OutputKind::Pixmap);
     QByteArray bytes;
-    {
-        const OutputMode mode = enterOutput(graphView, *printer(), OutputKind::Pixmap);
-        if (mode.entered()) {
-            QImage image(mode.size(), QImage::Format_RGB32);
-            if (!image.isNull()) {
-                image.fill(Qt::white);
-                QPainter painter;
-                if (painter.begin(&image)) {
-                    drawFileNameAndComment(&painter);
-                    graphView->drawForOutput(painter);
-                    painter.end();
-                    QBuffer buffer(&bytes);
-                    buffer.open(QIODevice::WriteOnly);
-                    QImageWriter writer(&buffer, format->name);
-                    writer.setQuality(-1);
-                    if (!writer.write(image))
-                        bytes.clear();
-                }
-            }
-        }
+    if (!image.isNull()) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format->name);
+        writer.setQuality(-1);
+        if (!writer.write(image))
+            bytes.clear();
     }
     return commitExport(path, bytes);
 }

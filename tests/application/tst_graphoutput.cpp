@@ -2,6 +2,7 @@
 // writers, printing to PDF files, page setup and the page layout form.
 
 #include "GraphFixtures.h"
+#include "OutputChecks.h"
 #include "GraphTestApplication.h"
 #include "application/VespolarApplication.h"
 #include "data/GraphDocument.h"
@@ -108,22 +109,6 @@ struct OutputWatcher
     QList<double> scales;
 };
 
-bool outputStateIsClear()
-{
-    const OutputState& out = outputState();
-    return !out.drawingForOutput && !out.recordingPict && !out.writingSvg && !out.vectorOutput
-           && !out.fontScaledOutput && !out.printingOutput && out.outputScale == 1.0;
-}
-
-QList<int> commentsOf(const pict::Picture& picture)
-{
-    QList<int> comments;
-    for (const pict::Op& op : picture.ops)
-        if (op.code == 0x00A0)
-            comments.append(pict::s16(op.data, 0));
-    return comments;
-}
-
 // The texts of a picture: their pen positions.
 QList<QPoint> textPlacesOf(const pict::Picture& picture)
 {
@@ -219,14 +204,7 @@ private slots:
 
     void cleanup()
     {
-        for (const QPointer<QWidget>& window : gVespolarWindowManager->graphWindows()) {
-            if (auto* graph = qobject_cast<GraphWindow*>(window.data())) {
-                if (graph->document)
-                    graph->document->setChangeCount(0);
-                graph->close();
-            }
-        }
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        closeGraphWindowsUnasked();
         for (const QString& name : QDir(folder.path()).entryList(QDir::Files))
             QFile::remove(path(name));
         QVERIFY(outputStateIsClear());

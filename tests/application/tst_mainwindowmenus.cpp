@@ -36,12 +36,6 @@
 
 namespace {
 
-// Graph-window slots of the table that later work builds (copies and the analysis
-// commands); the table check skips them too.
-const QStringList slotsBuiltLater = {
-    "editCopy()",
-};
-
 VespolarApplication* app()
 {
     return vespolarApp();
@@ -642,7 +636,7 @@ private slots:
         VespolarTextWindow text(nullptr, QStringLiteral("t"), {}, false);
         for (const VespolarMainWindow::Forward& row : VespolarMainWindow::forwardingTable()) {
             QVERIFY2(mainWindow()->metaObject()->indexOfSlot(row.slot) >= 0, row.slot);
-            if (row.graphSlot && !slotsBuiltLater.contains(row.graphSlot))
+            if (row.graphSlot)
                 QVERIFY2(graph.metaObject()->indexOfMethod(row.graphSlot) >= 0, row.graphSlot);
             if (row.textSlot)
                 QVERIFY2(text.metaObject()->indexOfMethod(row.textSlot) >= 0, row.textSlot);
