@@ -35,20 +35,18 @@ int readInteger(const QString& text, bool* ok)
 
 } // namespace NumberFields
 
-QString BoundNumber::write(double value, int digits)
+QString BoundNumber::write(double value, int digits, double displayFactor)
 {
     m_value = value;
-    m_text = NumberFields::format(value, digits);
+    m_factor = displayFactor;
+    m_text = NumberFields::format(value * displayFactor, digits);
     m_written = true;
     return m_text;
 }
 
-double BoundNumber::read(const QString& text, bool* ok) const
+double BoundNumber::read(const QString& text, bool edited) const
 {
-    if (m_written && text == m_text) {
-        if (ok)
-            *ok = true;
+    if (m_written && !edited && text == m_text)
         return m_value;
-    }
-    return NumberFields::readNumber(text, ok);
+    return NumberFields::readNumber(text) / m_factor;
 }

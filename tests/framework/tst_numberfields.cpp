@@ -77,8 +77,9 @@ private slots:
         QCOMPARE(text, QStringLiteral("12.3"));
         // Unchanged text: the stored value itself, not the shown number.
         QCOMPARE(field.read(text), 0.012345 * 1000);
-        // Edited text is parsed, even back to what is shown.
+        // Edited text is parsed, even when retyped as shown.
         QCOMPARE(field.read(QStringLiteral("12.30")), 12.3);
+        QCOMPARE(field.read(text, true), 12.3);
         QCOMPARE(field.read(QStringLiteral("x")), 0.0);
         // A new write sets a new pair; the old text is now plain text.
         const QString again = field.write(7.25, 6);
@@ -86,12 +87,21 @@ private slots:
         QCOMPARE(field.read(text), 12.3);
     }
 
+    void bindsThroughDisplayFactor()
+    {
+        BoundNumber field;
+        const QString text = field.write(0.012345, 3, 1000.0);
+        QCOMPARE(text, QStringLiteral("12.3"));
+        QCOMPARE(field.read(text), 0.012345);
+        QCOMPARE(field.read(QStringLiteral("30")), 0.03);
+        QCOMPARE(field.read(QStringLiteral("none")), 0.0);
+    }
+
     void unwrittenFieldParses()
     {
         BoundNumber field;
-        bool ok = true;
-        QCOMPARE(field.read(QString(), &ok), 0.0);
-        QVERIFY(!ok);
+        QCOMPARE(field.read(QString()), 0.0);
+        QCOMPARE(field.read(QStringLiteral("2")), 2.0);
     }
 };
 

@@ -1,6 +1,7 @@
 #include "dialogs/appearance/AppearanceDialogs.h"
 
 #include "dialogs/appearance/AxisRangeDialog.h"
+#include "dialogs/appearance/IntervalBarDialog.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/ViewDialogs.h"
 
@@ -10,6 +11,13 @@ void registerAppearanceDialogs()
     dialogs.axisRange = [](GraphView* view, bool xAxis) -> QDialog* {
         auto* dialog = new AxisRangeDialog(view, "AxisRangeDialog", true, Qt::Dialog);
         dialog->initialize(view, xAxis);
+        return dialog;
+    };
+    dialogs.intervalBar = [](GraphView* view, int precision) -> QDialog* {
+        auto* dialog = new IntervalBarDialog(nullptr, "IntervalBarDialog", true, Qt::Dialog);
+        dialog->precision = precision;
+        dialog->initializeScroller();
+        dialog->initialize(view);
         return dialog;
     };
 }
