@@ -115,8 +115,11 @@ void IntervalBarDialog::addIntervalBar(IntervalBar* bar)
         auto* edit = new QLineEdit(text, scrollingFrame);
         if (fixedWidth > 0)
             edit->setFixedWidth(fixedWidth);
-        else
+        else {
+            // Grows no wider than needed, so that the number columns stay in view.
             edit->setMinimumWidth(minWidth);
+            edit->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        }
         columns[column]->addWidget(edit);
         edit->show();
         return edit;
