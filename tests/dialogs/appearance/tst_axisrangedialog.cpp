@@ -232,6 +232,43 @@ private slots:
         QCOMPARE(graph.document.changeCount(), 1);
     }
 
+    void integerDataSurviveAUnitsRoundTrip()
+    {
+        dataPreferences().autoSI = true;
+        Graph graph(nullptr);
+        auto* x = valuesXColumn({0.0, 1.0, 2.0});
+        graph.document.appendXColumn(x);
+        auto* counts = new Variable(VariableType(VariableType::ShortArray), 3u);
+        const QList<int> values{-300, 7, 1234};
+        for (int i = 0; i < 3; ++i)
+            counts->set(unsigned(i), values.at(i));
+        auto* y = new Column(counts);
+        SIUnits volts;
+        volts.unit = QStringLiteral("V");
+        y->setUnits(volts);
+        graph.document.appendColumn(y);
+        auto* trace = new Trace(1, x, y);
+        trace->groupNumber = 1;
+        graph.document.traces.append(trace);
+        graph.document.createGroupsFromTraceGroupNumbers();
+        graph.bind();
+        GroupView* panel = graph.panel(0);
+        panel->group->units = volts;
+        panel->yDisplayMin = -0.05;
+        panel->yDisplayMax = 0.15;
+        panel->yAxisDisplayRangeChanged();
+        auto dialog = openDialog(graph.view, false);
+        QLineEdit* units = field(dialog.get(), "axisUnits");
+        const QString shown = units->text();
+        QCOMPARE(shown, QStringLiteral("mV"));
+        // Every keystroke is an edit: "p", then "pA", then back.
+        units->setText(QStringLiteral("p"));
+        units->setText(QStringLiteral("pA"));
+        units->setText(shown);
+        for (int i = 0; i < 3; ++i)
+            QVERIFY(qAbs(y->dataArray->at(unsigned(i)) - values.at(i)) <= 1e-9 * qAbs(values.at(i)));
+    }
+
     void rangeAndIntervalFieldsIgnoreNonNumbers()
     {
         Graph graph;
