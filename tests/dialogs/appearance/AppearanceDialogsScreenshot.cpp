@@ -26,7 +26,8 @@ namespace {
 bool save(QWidget* dialog, const QString& folder)
 {
     dialog->show();
-    QTest::qWaitForWindowExposed(dialog);
+    if (!QTest::qWaitForWindowExposed(dialog))
+        qWarning("window not exposed");
     QCoreApplication::processEvents();
     const QString path = QDir(folder).filePath(dialog->objectName() + QStringLiteral(".png"));
     if (!dialog->grab().save(path)) {
@@ -60,7 +61,8 @@ int main(int argc, char** argv)
     view->xAxisTitle = QStringLiteral("Time");
     host.resize(640, 480);
     host.show();
-    QTest::qWaitForWindowExposed(&host);
+    if (!QTest::qWaitForWindowExposed(&host))
+        qWarning("window not exposed");
     QCoreApplication::processEvents();
 
     bool ok = true;

@@ -41,8 +41,28 @@ struct Graph {
         fillSyntheticGraph(document, traceCounts);
         bind();
     }
-    // Empty: the caller fills the document and then binds.
-    Graph(std::nullptr_t) {}
+    // One group in volts, shown from min to max, whose traces all share the Y column y.
+    Graph(Column* y, int traces, double min, double max)
+    {
+        auto* x = valuesXColumn({0.0, 1.0, 2.0});
+        document.appendXColumn(x);
+        SIUnits volts;
+        volts.unit = QStringLiteral("V");
+        y->setUnits(volts);
+        document.appendColumn(y);
+        for (int number = 1; number <= traces; ++number) {
+            auto* trace = new Trace(number, x, y);
+            trace->groupNumber = 1;
+            document.traces.append(trace);
+        }
+        document.createGroupsFromTraceGroupNumbers();
+        bind();
+        GroupView* shown = panel(0);
+        shown->group->units = volts;
+        shown->yDisplayMin = min;
+        shown->yDisplayMax = max;
+        shown->yAxisDisplayRangeChanged();
+    }
 
     void bind()
     {
@@ -52,7 +72,8 @@ struct Graph {
         host.resize(600, 500);
         host.show();
         // The first paint scales the axes to the data; the tests set ranges after it.
-        QTest::qWaitForWindowExposed(&host);
+        if (!QTest::qWaitForWindowExposed(&host))
+            qWarning("window not exposed");
         QCoreApplication::processEvents();
         view->autoScaleX = false;
         view->autoScaleY = false;
@@ -190,27 +211,9 @@ private slots:
         QFETCH(bool, autoSI);
         dataPreferences().autoSI = autoSI;
         // Two traces share one Y column in volts.
-        Graph graph(nullptr);
-        auto* x = valuesXColumn({0.0, 1.0});
-        graph.document.appendXColumn(x);
         Column* y = valuesColumn({0.05, 0.02});
-        SIUnits volts;
-        volts.unit = QStringLiteral("V");
-        y->setUnits(volts);
-        graph.document.appendColumn(y);
-        for (int number = 1; number <= 2; ++number) {
-            auto* trace = new Trace(number, x, y);
-            trace->groupNumber = 1;
-            graph.document.traces.append(trace);
-        }
-        graph.document.createGroupsFromTraceGroupNumbers();
-        graph.bind();
+        Graph graph(y, 2, 0.0, 0.08);
         GroupView* panel = graph.panel(0);
-        panel->group->units = volts;
-        panel->yDisplayMin = 0.0;
-        panel->yDisplayMax = 0.08;
-        panel->yAxisDisplayRangeChanged();
-
         auto dialog = openDialog(graph.view, false);
         QCOMPARE(field(dialog.get(), "axisUnits")->text(), autoSI ? QStringLiteral("mV") : QStringLiteral("V"));
         QCOMPARE(dialog->displayFactor, autoSI ? 1000.0 : 1.0);
@@ -235,28 +238,12 @@ private slots:
     void integerDataSurviveAUnitsRoundTrip()
     {
         dataPreferences().autoSI = true;
-        Graph graph(nullptr);
-        auto* x = valuesXColumn({0.0, 1.0, 2.0});
-        graph.document.appendXColumn(x);
         auto* counts = new Variable(VariableType(VariableType::ShortArray), 3u);
         const QList<int> values{-300, 7, 1234};
         for (int i = 0; i < 3; ++i)
             counts->set(unsigned(i), values.at(i));
         auto* y = new Column(counts);
-        SIUnits volts;
-        volts.unit = QStringLiteral("V");
-        y->setUnits(volts);
-        graph.document.appendColumn(y);
-        auto* trace = new Trace(1, x, y);
-        trace->groupNumber = 1;
-        graph.document.traces.append(trace);
-        graph.document.createGroupsFromTraceGroupNumbers();
-        graph.bind();
-        GroupView* panel = graph.panel(0);
-        panel->group->units = volts;
-        panel->yDisplayMin = -0.05;
-        panel->yDisplayMax = 0.15;
-        panel->yAxisDisplayRangeChanged();
+        Graph graph(y, 1, -0.05, 0.15);
         auto dialog = openDialog(graph.view, false);
         QLineEdit* units = field(dialog.get(), "axisUnits");
         const QString shown = units->text();
@@ -404,7 +391,7 @@ private slots:
 
     void graphWithoutGroupsEditsX()
     {
-        Graph graph({});
+        Graph graph(QList<int>{});
         auto dialog = openDialog(graph.view, false);
         QVERIFY(!dialog->groupView);
         QCOMPARE(child<QComboBox>(dialog.get(), "axisComboBox")->count(), 1);

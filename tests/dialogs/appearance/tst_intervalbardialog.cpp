@@ -45,7 +45,8 @@ struct Graph {
         view->createGroupViewsFromGroupList();
         host.resize(600, 500);
         host.show();
-        QTest::qWaitForWindowExposed(&host);
+        if (!QTest::qWaitForWindowExposed(&host))
+            qWarning("window not exposed");
         QCoreApplication::processEvents();
         view->xDisplayScale = milliseconds ? 1000.0 : 1.0;
         view->xDisplayUnits = SIUnits();
