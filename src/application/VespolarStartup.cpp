@@ -9,6 +9,7 @@
 #include "calculator/VesCalcTextWindow.h"
 #include "data/GraphDocument.h"
 #include "data/LegacyFileServicesFromFramework.h"
+#include "dialogs/appearance/AppearanceDialogs.h"
 #include "framework/Clock.h"
 #include "graph-commands/GraphDocumentAnalyzer.h"
 #include "graph-commands/GraphMacro.h"
@@ -53,6 +54,7 @@ void startVespolar(VespolarApplication& app, const std::function<void(qint64)>& 
     GraphDocument::setWarningHandler(showDocumentWarning);
     installFrameworkLegacyFileServices();
     ViewMeasurementHooks::install();
+    registerAppearanceDialogs();
     installGraphResultWindows(app);
 
     app.setGlobalValues();

@@ -413,6 +413,8 @@ void GraphView::eventMarkers()
 
 void GraphAnalyzer::intervalBars()
 {
+    // The dialog adds and deletes bars at once; Cancel puts the list back as it was.
+    const QList<IntervalBar> before = view->intervalBars;
     QPointer<QDialog> dialog = viewDialogs().intervalBar(view, viewEnvironment().significantFigures());
     if (!dialog)
         return;
@@ -425,8 +427,12 @@ void GraphAnalyzer::intervalBars()
     QPointer<GraphView> shown(view);
     const int result = runOptionDialog(dialog, shown, placement);
     delete dialog;
-    if (!shown || result != QDialog::Accepted)
+    if (!shown)
         return;
+    if (result != QDialog::Accepted) {
+        shown->intervalBars = before;
+        return;
+    }
     shown->fullRedraw();
     incrementChangeCount(shown->document);
     graphPreferences().titleBelowIntervalBar = shown->titleBelowIntervalBar;
