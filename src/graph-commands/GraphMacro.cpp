@@ -212,7 +212,7 @@ void GraphMacro::ExecuteCommand()
         DoMCTelegraphsChanged();
         break;
     default:
-        if (executeTextCommand(id) || executeLayoutCommand(id) || executeAppearanceCommand(id)
+        if (executeFileCommand(id) || executeTextCommand(id) || executeLayoutCommand(id) || executeAppearanceCommand(id)
             || executeEventCommand(id) || executeFrontCommand(id) || executeStructureQuery(id))
             break;
         // Every other graph command: its handler is not built yet.

@@ -59,6 +59,8 @@ enum : quint16 {
     ExportSVG = 239,
     ExportPNG = 240,
     ExportPICT = 241,
+    SetGraphType = 326,
+    SetGraphCreator = 327,
     XData = 301,
     YData = 302,
     EData = 303,
@@ -274,6 +276,10 @@ public:
     // The base records the program; a program whose title has a plug-in prefix takes its role.
     void AddFunction(QString headerWord) override;
 
+    // The folder listing with the graph program's switches -a, -f, -t, -g and -d.
+    void DoFiles() override;
+    void listFiles(short mode) override;
+
     // ---- added virtuals ----
     // The export family: the four-character format code and whether the displayed range only.
     virtual void DoExport(unsigned int formatCode, bool displayed);
@@ -442,6 +448,11 @@ public:
     // ---- front window, trace and group, groups and episodes (GraphFrontCommands.cpp) ----
     // False for an id that is not one of these commands.
     bool executeFrontCommand(quint16 id);
+    // File commands: the kind and creator a graph is saved with.
+    bool executeFileCommand(quint16 id);
+    bool readWindowAndCode(int &code);
+    void DoSetGraphType();
+    void DoSetGraphCreator();
     // The value of one of these functions; false for another id.
     bool executeFrontFunction(quint16 id, Variable &result);
     void DoGetFrontWindow();
