@@ -157,6 +157,7 @@ void VespolarApplication::loadGraphPlugins()
 Macro* VespolarApplication::newInterpreter()
 {
     auto* interpreter = new GraphMacro;
+    interpreter->setServices(this);
     gGraphMacro = interpreter;
     return interpreter;
 }

@@ -1,12 +1,18 @@
-// The graph program's file commands: the kind and creator a graph is saved with, and the
-// listing of the current folder.
+// The graph program's file commands: the kind and creator a graph is saved with, the tests
+// of graph files and windows, and the listing of the current folder.
 
 #include "graph-commands/GraphDocumentAnalyzer.h"
+#include "calculator/VesCalcApplication.h"
+#include "framework/WindowManager.h"
 #include "graph-commands/GraphMacro.h"
+#include "graph-commands/GraphProgramServices.h"
+#include "interpreter/ValueKinds.h"
 #include "interpreter/builtins/BuiltInSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QPointer>
+#include <QWidget>
 
 #include <array>
 
@@ -51,6 +57,83 @@ bool GraphMacro::executeFileCommand(quint16 id)
         return false;
     }
     return true;
+}
+
+bool GraphMacro::executeFileFunction(quint16 id, Variable &result)
+{
+    switch (id) {
+    case GraphId::IsAGraphFile:
+        result = DoIsAGraphFile(false);
+        break;
+    case GraphId::IsADigitizedFile:
+        result = DoIsAGraphFile(true);
+        break;
+    case GraphId::IsAGraphWindow:
+        result = DoIsAGraphWindow(false);
+        break;
+    case GraphId::IsADigitizedWindow:
+        result = DoIsAGraphWindow(true);
+        break;
+    case GraphId::AGraphWindowIsOpen:
+        result = DoAGraphWindowIsOpen();
+        break;
+    default:
+        return false;
+    }
+    return true;
+}
+
+bool GraphMacro::isKindOf(unsigned int kind, bool digitized) const
+{
+    if (!services)
+        return false;
+    return digitized ? services->isDigitizedType(kind) : services->isGraphType(kind);
+}
+
+// A window title answers whether that window is a graph window, whatever it holds; else
+// the kind of the file decides.
+Variable GraphMacro::DoIsAGraphFile(bool digitized)
+{
+    QString name;
+    GetLeftParen();
+    GetStringExpression(name);
+    GetRightParen();
+    if (currentCode == Token::Aborted)
+        return valueKinds::makeBool(false);
+    auto *app = qobject_cast<VesCalcApplication *>(QCoreApplication::instance());
+    const int window = app ? app->getWindowNumberFromTitle(name) : 0;
+    if (window > 0 && gWindowManager)
+        return valueKinds::makeBool(isGraphWindow(gWindowManager->getNthWindow(window)));
+    QFileInfo file(QDir::current(), name);
+    if (name.isEmpty() || !file.exists()) {
+        MacroError(message(Msg::FileNotFound), true);
+        return valueKinds::makeBool(false);
+    }
+    return valueKinds::makeBool(app && isKindOf(app->getFileType(file), digitized));
+}
+
+Variable GraphMacro::DoIsAGraphWindow(bool digitized)
+{
+    int window = 0;
+    GetLeftParen();
+    GetInt(window);
+    GetRightParen();
+    if (currentCode == Token::Aborted || !gWindowManager || window < 1 || window > gWindowManager->numberOfWindows()
+        || !isGraphWindow(gWindowManager->getNthWindow(window)))
+        return valueKinds::makeBool(false);
+    GetGraphDocument(window);
+    return valueKinds::makeBool(currentDocument && isKindOf(currentDocument->typeCode, digitized));
+}
+
+Variable GraphMacro::DoAGraphWindowIsOpen()
+{
+    NoParameters();
+    bool open = false;
+    if (currentCode != Token::Aborted && gWindowManager) {
+        for (const QPointer<QWidget> &window : gWindowManager->windowList())
+            open = open || isGraphWindow(window.data());
+    }
+    return valueKinds::makeBool(open);
 }
 
 // "(window, code)": the code once the window is bound, or false after an error.

@@ -29,6 +29,7 @@ class Group;
 class Trace;
 class XColumn;
 class GraphMacroToolbar;
+class GraphProgramServices;
 class GraphMacroToolbarWindow;
 
 // The graph messages, in table order.
@@ -61,6 +62,11 @@ enum : quint16 {
     ExportPICT = 241,
     SetGraphType = 326,
     SetGraphCreator = 327,
+    IsAGraphFile = 401,
+    IsAGraphWindow = 402,
+    AGraphWindowIsOpen = 403,
+    IsADigitizedFile = 404,
+    IsADigitizedWindow = 405,
     XData = 301,
     YData = 302,
     EData = 303,
@@ -280,6 +286,9 @@ public:
     void DoFiles() override;
     void listFiles(short mode) override;
 
+    // Not owned; the application that made the interpreter.
+    void setServices(GraphProgramServices *given) { services = given; }
+
     // ---- added virtuals ----
     // The export family: the four-character format code and whether the displayed range only.
     virtual void DoExport(unsigned int formatCode, bool displayed);
@@ -308,6 +317,8 @@ public:
     GroupView *GetGroupView(Trace *trace);
     Group *GetGroup(int group);
 
+    // A window that holds a graph view (the graph windows).
+    static bool isGraphWindow(QWidget *window);
     // The graph view inside a graph window; null for any other widget.
     static GraphView *viewOf(QWidget *window);
 
@@ -453,6 +464,11 @@ public:
     bool readWindowAndCode(int &code);
     void DoSetGraphType();
     void DoSetGraphCreator();
+    bool executeFileFunction(quint16 id, Variable &result);
+    Variable DoIsAGraphFile(bool digitized);
+    Variable DoIsAGraphWindow(bool digitized);
+    Variable DoAGraphWindowIsOpen();
+    bool isKindOf(unsigned int kind, bool digitized) const;
     // The value of one of these functions; false for another id.
     bool executeFrontFunction(quint16 id, Variable &result);
     void DoGetFrontWindow();
@@ -547,6 +563,7 @@ public:
     void DoMCTelegraphsChanged();
 
     // ---- state, in this order ----
+    GraphProgramServices *services = nullptr;
     GraphDocumentAnalyzer *currentDocument = nullptr; // document of the last window argument
     GraphView *currentView = nullptr; // view of that window
     QPointer<GraphMacroToolbarWindow> toolbarWindow; // made by the application

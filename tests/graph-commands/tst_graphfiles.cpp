@@ -2,6 +2,7 @@
 // listing of the current folder by kind.
 
 #include "GraphProgramFixture.h"
+#include "calculator/VesCalcTextWindow.h"
 #include "support/CurrentFolderGuard.h"
 
 #include <QDir>
@@ -33,6 +34,9 @@ class GraphFilesTest : public QObject
 private slots:
     void kindAndCreator_data();
     void kindAndCreator();
+    void kindQueries_data();
+    void kindQueries();
+    void noGraphWindowOpen();
     void files_data();
     void files();
 };
@@ -74,6 +78,65 @@ void GraphFilesTest::kindAndCreator()
     QCOMPARE(runner.errorText(), error);
     QCOMPARE(fourCharCodeToString(window->document->typeCode), type);
     QCOMPARE(fourCharCodeToString(window->document->creatorCode), creator);
+}
+
+void GraphFilesTest::kindQueries_data()
+{
+    QTest::addColumn<QString>("program"); // %1 the graph window, %2 a text window; the answer into a
+    QTest::addColumn<double>("a");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("graph window") << "a = IsAGraphWindow(%1);" << 1.0 << "";
+    QTest::newRow("not digitized") << "a = IsADigitizedWindow(%1);" << 0.0 << "";
+    QTest::newRow("digitized once typed so") << "SetGraphType(%1, 0); a = IsADigitizedWindow(%1);" << 1.0 << "";
+    QTest::newRow("text window") << "a = IsAGraphWindow(%2);" << 0.0 << "";
+    QTest::newRow("window 0 is none") << "a = IsAGraphWindow(0);" << 0.0 << "";
+    QTest::newRow("window out of range") << "a = IsADigitizedWindow(99);" << 0.0 << "";
+    QTest::newRow("one is open") << "a = AGraphWindowIsOpen;" << 1.0 << "";
+    QTest::newRow("title of a graph window") << "a = IsADigitizedFile(\"graph\");" << 1.0 << "";
+    QTest::newRow("title of a text window") << "a = IsAGraphFile(\"notes\");" << 0.0 << "";
+    QTest::newRow("numeric text file") << "a = IsAGraphFile(\"n.txt\");" << 1.0 << "";
+    QTest::newRow("numeric text not digitized") << "a = IsADigitizedFile(\"n.txt\");" << 0.0 << "";
+    QTest::newRow("missing file") << "a = true; a = IsAGraphFile(\"missing\");" << 1.0 << "File not found";
+    QTest::newRow("exists as title") << "a = FileExists(\"graph\");" << 1.0 << "";
+    QTest::newRow("exists as digitized") << "a = FileExists(\"rec\");" << 1.0 << "";
+    QTest::newRow("exists as named") << "a = FileExists(\"n.txt\");" << 1.0 << "";
+    QTest::newRow("exists nowhere") << "a = FileExists(\"missing\");" << 0.0 << "";
+}
+
+void GraphFilesTest::kindQueries()
+{
+    QFETCH(QString, program);
+    QFETCH(double, a);
+    QFETCH(QString, error);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    CurrentFolderGuard guard;
+    QVERIFY(QDir::setCurrent(folder.path()));
+    touch(folder.filePath(QStringLiteral("rec.vpld")));
+    QFile numbers(folder.filePath(QStringLiteral("n.txt")));
+    QVERIFY(numbers.open(QIODevice::WriteOnly));
+    numbers.write("1\t2\n3\t4\n5\t6\n");
+    numbers.close();
+    GraphProgramRunner runner;
+    GraphWindow *window = runner.openWindow(documentWithGroups({ 1 }));
+    QString notes = QStringLiteral("notes");
+    QWidget *text = static_cast<VesCalcApplication *>(qApp)->newTextWindow(notes);
+    QVERIFY(text);
+    text->show();
+    runner.run(program.replace(QStringLiteral("%1"), number(window)).replace(QStringLiteral("%2"), number(text)));
+    static_cast<VesCalcTextWindow *>(text)->setWindowModified(false);
+    text->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCOMPARE(runner.errorText(), error);
+    QCOMPARE(runner.global("a"), a);
+}
+
+void GraphFilesTest::noGraphWindowOpen()
+{
+    GraphProgramRunner runner;
+    runner.run(QStringLiteral("a = AGraphWindowIsOpen;"));
+    QCOMPARE(runner.errorText(), QString());
+    QCOMPARE(runner.global("a"), 0.0);
 }
 
 void GraphFilesTest::files_data()
