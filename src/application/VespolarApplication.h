@@ -65,6 +65,7 @@ public:
 
     // Keep in this order: later layers add their virtuals after these.
     bool isGraphType(unsigned int kind) override;
+    QWidget* newEmptyGraphWindow(const QString& name) override;
     bool isDigitizedType(unsigned int kind) override;
     int systemMinorVersion() override { return osMinorVersion; }
     // Saving and reverting of graph windows (VespolarSaveServices.cpp).

@@ -77,6 +77,9 @@ bool GraphMacro::executeFileFunction(quint16 id, Variable &result)
     case GraphId::AGraphWindowIsOpen:
         result = DoAGraphWindowIsOpen();
         break;
+    case GraphId::NewGraph:
+        result = DoNewGraph();
+        break;
     default:
         return false;
     }
@@ -134,6 +137,25 @@ Variable GraphMacro::DoAGraphWindowIsOpen()
             open = open || isGraphWindow(window.data());
     }
     return valueKinds::makeBool(open);
+}
+
+Variable GraphMacro::DoNewGraph()
+{
+    QString name;
+    GetToken();
+    if (currentCode == Token::LeftParen) {
+        GetStringExpression(name);
+        GetRightParen();
+        if (currentCode != Token::Aborted && fileAlreadyExists(name, QStringLiteral(".vplx"))) {
+            MacroError(message(Msg::FileAlreadyExists), true);
+            return valueKinds::makeDouble(0.0);
+        }
+    } else if (currentCode != Token::Aborted) {
+        PutTokenBack();
+    }
+    if (currentCode == Token::Aborted || !services || !services->newEmptyGraphWindow(name) || !gWindowManager)
+        return valueKinds::makeDouble(0.0);
+    return valueKinds::makeDouble(gWindowManager->numberOfWindows());
 }
 
 // "(window, code)": the code once the window is bound, or false after an error.

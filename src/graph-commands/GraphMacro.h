@@ -60,6 +60,7 @@ enum : quint16 {
     ExportSVG = 239,
     ExportPNG = 240,
     ExportPICT = 241,
+    NewGraph = 316,
     SetGraphType = 326,
     SetGraphCreator = 327,
     IsAGraphFile = 401,
@@ -468,6 +469,7 @@ public:
     Variable DoIsAGraphFile(bool digitized);
     Variable DoIsAGraphWindow(bool digitized);
     Variable DoAGraphWindowIsOpen();
+    Variable DoNewGraph();
     bool isKindOf(unsigned int kind, bool digitized) const;
     // The value of one of these functions; false for another id.
     bool executeFrontFunction(quint16 id, Variable &result);

@@ -1,8 +1,11 @@
 #pragma once
 
 // What graph programs ask of the application above the graph commands: the file kinds that
-// hold graphs. The application hands itself to its interpreter; without one no kind is a
+// hold graphs and new graph windows. The application hands itself to its interpreter; without one no kind is a
 // graph kind.
+
+class QString;
+class QWidget;
 
 class GraphProgramServices
 {
@@ -13,4 +16,6 @@ public:
     virtual bool isGraphType(unsigned int kind) = 0;
     // A recorded-data kind.
     virtual bool isDigitizedType(unsigned int kind) = 0;
+    // A new empty graph window of that name (empty: no name), shown; null when none was made.
+    virtual QWidget *newEmptyGraphWindow(const QString &name) = 0;
 };

@@ -37,6 +37,8 @@ private slots:
     void kindQueries_data();
     void kindQueries();
     void noGraphWindowOpen();
+    void newGraph_data();
+    void newGraph();
     void files_data();
     void files();
 };
@@ -137,6 +139,44 @@ void GraphFilesTest::noGraphWindowOpen()
     runner.run(QStringLiteral("a = AGraphWindowIsOpen;"));
     QCOMPARE(runner.errorText(), QString());
     QCOMPARE(runner.global("a"), 0.0);
+}
+
+void GraphFilesTest::newGraph_data()
+{
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("caption"); // of the new window
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no name") << "w = NewGraph;" << "" << "";
+    QTest::newRow("named") << "w = NewGraph(\"fresh\");" << "fresh" << "";
+    QTest::newRow("graph file taken") << "w = NewGraph(\"n\");" << "" << "File already exists";
+    QTest::newRow("window title taken") << "w = NewGraph(\"graph\");" << "" << "File already exists";
+}
+
+void GraphFilesTest::newGraph()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, caption);
+    QFETCH(QString, error);
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    CurrentFolderGuard guard;
+    QVERIFY(QDir::setCurrent(folder.path()));
+    touch(folder.filePath(QStringLiteral("n.vplx")));
+    GraphProgramRunner runner;
+    runner.openWindow(documentWithGroups({ 1 }));
+    const int before = gWindowManager->numberOfWindows();
+    runner.run(QStringLiteral("w = -1;") + program);
+    QCOMPARE(runner.errorText(), error);
+    if (!error.isEmpty()) {
+        QCOMPARE(gWindowManager->numberOfWindows(), before);
+        return;
+    }
+    QCOMPARE(runner.global("w"), double(before + 1));
+    auto *made = qobject_cast<GraphWindow *>(gWindowManager->getNthWindow(before + 1));
+    QVERIFY(made);
+    runner.windows << made;
+    QCOMPARE(made->caption(), caption);
+    QCOMPARE(made->document->typeCode, fourCharCode("vplx"));
 }
 
 void GraphFilesTest::files_data()
