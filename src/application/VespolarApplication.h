@@ -2,6 +2,7 @@
 
 #include "calculator/VesCalcApplication.h"
 #include "graph-view/OutputState.h"
+#include "graph-commands/GraphProgramServices.h"
 #include "graph-window/GraphWindowServices.h"
 #include "graph-window/VespolarPreferences.h"
 
@@ -31,7 +32,8 @@ class GraphDocumentAnalyzer;
 class GraphWindow;
 class StimulusProtocolWindows;
 
-class VespolarApplication : public VesCalcApplication, public VespolarPreferences, public GraphWindowServices
+class VespolarApplication : public VesCalcApplication, public VespolarPreferences, public GraphWindowServices,
+                            public GraphProgramServices
 {
     Q_OBJECT
 
@@ -62,7 +64,8 @@ public:
     void setFileFilterDefaults();
 
     // Keep in this order: later layers add their virtuals after these.
-    virtual bool isGraphType(unsigned int kind);
+    bool isGraphType(unsigned int kind) override;
+    QWidget* newEmptyGraphWindow(const QString& name) override;
     bool isDigitizedType(unsigned int kind) override;
     int systemMinorVersion() override { return osMinorVersion; }
     // Saving and reverting of graph windows (VespolarSaveServices.cpp).

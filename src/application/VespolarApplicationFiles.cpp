@@ -3,6 +3,8 @@
 #include "framework/DialogButtonSwapper.h"
 #include "framework/FourCharCode.h"
 #include "framework/WindowManager.h"
+#include "graph-commands/GraphDocumentAnalyzer.h"
+#include "graph-window/GraphWindow.h"
 
 #include "ui_ImportDialog.h"
 
@@ -91,6 +93,25 @@ bool VespolarApplication::isGraphType(unsigned int kind)
             return true;
     }
     return isDigitizedType(kind);
+}
+
+QWidget* VespolarApplication::newEmptyGraphWindow(const QString& name)
+{
+    GraphDocumentAnalyzer* document = newGraphDocument();
+    if (!document)
+        return nullptr;
+    GraphWindow* window = createGraphWindow(name);
+    if (!window) {
+        delete document;
+        return nullptr;
+    }
+    window->setDocument(document);
+    window->initializeGraphWindow(QFileInfo(name));
+    window->setCaption(name);
+    window->setFileNameLabelText(name);
+    window->createMenus();
+    window->show();
+    return window;
 }
 
 bool VespolarApplication::isDigitizedType(unsigned int kind)

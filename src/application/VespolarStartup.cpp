@@ -159,6 +159,7 @@ void VespolarApplication::loadGraphPlugins()
 Macro* VespolarApplication::newInterpreter()
 {
     auto* interpreter = new GraphMacro;
+    interpreter->setServices(this);
     gGraphMacro = interpreter;
     return interpreter;
 }

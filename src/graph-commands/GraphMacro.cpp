@@ -212,7 +212,7 @@ void GraphMacro::ExecuteCommand()
         DoMCTelegraphsChanged();
         break;
     default:
-        if (executeTextCommand(id) || executeLayoutCommand(id) || executeAppearanceCommand(id)
+        if (executeFileCommand(id) || executeTextCommand(id) || executeLayoutCommand(id) || executeAppearanceCommand(id)
             || executeEventCommand(id) || executeFrontCommand(id) || executeStructureQuery(id))
             break;
         // Every other graph command: its handler is not built yet.
@@ -253,7 +253,7 @@ Variable GraphMacro::ExecuteFunction()
         return DoNIntervalBars();
     default: {
         Variable result;
-        if (executeFrontFunction(id, result) || executeStructureFunction(id, result))
+        if (executeFileFunction(id, result) || executeFrontFunction(id, result) || executeStructureFunction(id, result))
             return result;
         return graphFunctionStandIn();
     }
@@ -318,9 +318,9 @@ QWidget *windowByNumber(int number)
     return nullptr;
 }
 
-bool isGraphWindow(QWidget *window) { return window && dynamic_cast<GraphViewHost *>(window); }
-
 } // namespace
+
+bool GraphMacro::isGraphWindow(QWidget *window) { return window && dynamic_cast<GraphViewHost *>(window); }
 
 void GraphMacro::GetGraphDocument(int window)
 {

@@ -29,6 +29,7 @@ class Group;
 class Trace;
 class XColumn;
 class GraphMacroToolbar;
+class GraphProgramServices;
 class GraphMacroToolbarWindow;
 
 // The graph messages, in table order.
@@ -59,6 +60,14 @@ enum : quint16 {
     ExportSVG = 239,
     ExportPNG = 240,
     ExportPICT = 241,
+    NewGraph = 316,
+    SetGraphType = 326,
+    SetGraphCreator = 327,
+    IsAGraphFile = 401,
+    IsAGraphWindow = 402,
+    AGraphWindowIsOpen = 403,
+    IsADigitizedFile = 404,
+    IsADigitizedWindow = 405,
     XData = 301,
     YData = 302,
     EData = 303,
@@ -274,6 +283,13 @@ public:
     // The base records the program; a program whose title has a plug-in prefix takes its role.
     void AddFunction(QString headerWord) override;
 
+    // The folder listing with the graph program's switches -a, -f, -t, -g and -d.
+    void DoFiles() override;
+    void listFiles(short mode) override;
+
+    // Not owned; the application that made the interpreter.
+    void setServices(GraphProgramServices *given) { services = given; }
+
     // ---- added virtuals ----
     // The export family: the four-character format code and whether the displayed range only.
     virtual void DoExport(unsigned int formatCode, bool displayed);
@@ -302,6 +318,8 @@ public:
     GroupView *GetGroupView(Trace *trace);
     Group *GetGroup(int group);
 
+    // A window that holds a graph view (the graph windows).
+    static bool isGraphWindow(QWidget *window);
     // The graph view inside a graph window; null for any other widget.
     static GraphView *viewOf(QWidget *window);
 
@@ -442,6 +460,17 @@ public:
     // ---- front window, trace and group, groups and episodes (GraphFrontCommands.cpp) ----
     // False for an id that is not one of these commands.
     bool executeFrontCommand(quint16 id);
+    // File commands: the kind and creator a graph is saved with.
+    bool executeFileCommand(quint16 id);
+    bool readWindowAndCode(int &code);
+    void DoSetGraphType();
+    void DoSetGraphCreator();
+    bool executeFileFunction(quint16 id, Variable &result);
+    Variable DoIsAGraphFile(bool digitized);
+    Variable DoIsAGraphWindow(bool digitized);
+    Variable DoAGraphWindowIsOpen();
+    Variable DoNewGraph();
+    bool isKindOf(unsigned int kind, bool digitized) const;
     // The value of one of these functions; false for another id.
     bool executeFrontFunction(quint16 id, Variable &result);
     void DoGetFrontWindow();
@@ -536,6 +565,7 @@ public:
     void DoMCTelegraphsChanged();
 
     // ---- state, in this order ----
+    GraphProgramServices *services = nullptr;
     GraphDocumentAnalyzer *currentDocument = nullptr; // document of the last window argument
     GraphView *currentView = nullptr; // view of that window
     QPointer<GraphMacroToolbarWindow> toolbarWindow; // made by the application

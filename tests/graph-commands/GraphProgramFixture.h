@@ -57,6 +57,7 @@ public:
     Macro *newInterpreter() override
     {
         auto *interpreter = new CountingGraphMacro;
+        interpreter->setServices(this);
         gGraphMacro = interpreter;
         return interpreter;
     }

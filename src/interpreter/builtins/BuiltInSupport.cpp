@@ -79,6 +79,46 @@ bool nextInList(Macro &m)
     return false;
 }
 
+namespace {
+
+// A token that names something: a switch is told by its text.
+bool isNameToken(quint16 code)
+{
+    switch (code) {
+    case Token::Unresolved:
+    case Token::VariableName:
+    case Token::UserProcedure:
+    case Token::UserFunction:
+    case Token::PlugInFunction:
+    case Token::BuiltInCommand:
+    case Token::BuiltInNumericFunction:
+    case Token::BuiltInStringFunction:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+Switch readSwitch(Macro &m, QByteArray &option)
+{
+    m.GetToken();
+    if (m.currentCode == Token::Minus || m.currentCode == Token::Divide) {
+        m.GetToken();
+        if (m.currentCode == Token::Aborted)
+            return Switch::Aborted;
+        if (!isNameToken(m.currentCode))
+            return Switch::Other;
+        option = m.symbolName(m.currentNameId);
+        return Switch::Name;
+    }
+    if (m.currentCode == Token::Aborted)
+        return Switch::Aborted;
+    m.PutTokenBack();
+    return Switch::None;
+}
+
 void writeOutput(Macro &m, QString &text, short linesAfter)
 {
     const short before

@@ -98,6 +98,12 @@ inline bool orderedBefore(double a, double b)
 // the ")" or, having reported "\"]\" or \")\" expected", after anything else.
 bool nextInList(Macro &m);
 
+// The optional switch after a listing command: "-" or "/" and a name, whose text goes into
+// option; Other when another token follows the "-" or "/"; None (the token put back)
+// without either.
+enum class Switch { None, Name, Other, Aborted };
+Switch readSwitch(Macro &m, QByteArray &option);
+
 // Writes text with the pending line breaks before it, which are then paid,
 // and linesAfter line breaks after it.
 void writeOutput(Macro &m, QString &text, short linesAfter);

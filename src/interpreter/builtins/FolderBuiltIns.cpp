@@ -39,24 +39,6 @@ void enterOrReport(Macro &m, const QString &folder)
         m.MacroError(m.message(Msg::FolderNotFound), false);
 }
 
-// A token that names something: the switch of "Files" is told by its text.
-bool isName(quint16 code)
-{
-    switch (code) {
-    case Token::Unresolved:
-    case Token::VariableName:
-    case Token::UserProcedure:
-    case Token::UserFunction:
-    case Token::PlugInFunction:
-    case Token::BuiltInCommand:
-    case Token::BuiltInNumericFunction:
-    case Token::BuiltInStringFunction:
-        return true;
-    default:
-        return false;
-    }
-}
-
 bool hasTextExtension(const QString &name)
 {
     const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
@@ -288,27 +270,22 @@ Variable Macro::DoNewFileName()
 void Macro::DoFiles()
 {
     short mode = 2;
-    GetToken();
-    if (currentCode == Token::Minus || currentCode == Token::Divide) {
-        GetToken();
-        if (currentCode == Token::Aborted)
+    QByteArray option;
+    const builtIns::Switch given = builtIns::readSwitch(*this, option);
+    if (given == builtIns::Switch::Aborted)
+        return;
+    if (given == builtIns::Switch::Name) {
+        option = option.toLower();
+        if (option == "t") {
+            mode = 1;
+        } else if (option == "f") {
+            mode = 0;
+        } else {
+            MacroError(tr("\"-t\" or \"-f\" expected"), false);
             return;
-        if (isName(currentCode)) {
-            const QByteArray option = symbolName(currentNameId).toLower();
-            if (option == "t") {
-                mode = 1;
-            } else if (option == "f") {
-                mode = 0;
-            } else {
-                MacroError(tr("\"-t\" or \"-f\" expected"), false);
-                return;
-            }
         }
-    } else if (currentCode != Token::Aborted) {
-        PutTokenBack();
     }
-    if (currentCode != Token::Aborted)
-        listFiles(mode);
+    listFiles(mode);
 }
 
 void Macro::listFiles(short option)

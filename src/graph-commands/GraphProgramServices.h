@@ -1,0 +1,21 @@
+#pragma once
+
+// What graph programs ask of the application above the graph commands: the file kinds that
+// hold graphs and new graph windows. The application hands itself to its interpreter; without one no kind is a
+// graph kind.
+
+class QString;
+class QWidget;
+
+class GraphProgramServices
+{
+public:
+    virtual ~GraphProgramServices() = default;
+
+    // A kind that opens as a graph (digitized kinds and numeric text included).
+    virtual bool isGraphType(unsigned int kind) = 0;
+    // A recorded-data kind.
+    virtual bool isDigitizedType(unsigned int kind) = 0;
+    // A new empty graph window of that name (empty: no name), shown; null when none was made.
+    virtual QWidget *newEmptyGraphWindow(const QString &name) = 0;
+};
