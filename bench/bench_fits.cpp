@@ -28,19 +28,6 @@ namespace {
 constexpr int kPoints = 100000;
 constexpr double kSpacing = 1e-4;
 
-// Counts the criterion's evaluations.
-class CountingFitter : public ExponentialFitter
-{
-public:
-    using ExponentialFitter::ExponentialFitter;
-    double functionToMinimize(double* parameters, int* error) override
-    {
-        ++evaluations;
-        return ExponentialFitter::functionToMinimize(parameters, error);
-    }
-    long evaluations = 0;
-};
-
 volatile double sink = 0.0;
 
 } // namespace
@@ -78,7 +65,9 @@ int main(int argc, char** argv)
     const double fitSeconds = bench::bestSeconds(
         3, [] {},
         [&] {
-            CountingFitter fitter(&view);
+            // Every pass over the points counts: the simplex's criterion and the
+            // least-squares stage's residuals, its Jacobian columns included.
+            ExponentialFitter fitter(&view);
             fitter.currentTrace = trace;
             fitter.fitTrace();
             evaluations = fitter.evaluations;
