@@ -39,13 +39,15 @@ fuzz: deps
 	cmake --build build/fuzz -j $(JOBS) --target run_fuzzers
 
 # Not for CI: every fuzz target for FUZZ_SECONDS from its kept corpus, leaks checked after
-# every input; inputs that reach new code are merged back into tests/fuzz/corpus/.
+# every input; inputs that reach new code are merged back into tests/fuzz/corpus/. FUZZ_JOBS
+# targets run at once.
 FUZZ_SECONDS ?= 240
+FUZZ_JOBS ?= 1
 fuzz-long: deps
 	cmake -S . -B build/fuzz $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++ \
 	    -DVESPOLAR_FUZZ=ON -DVESPOLAR_BUILD_TESTS=OFF
 	cmake --build build/fuzz -j $(JOBS) --target fuzzers
-	tests/fuzz/run-long build/fuzz $(FUZZ_SECONDS)
+	tests/fuzz/run-long build/fuzz $(FUZZ_SECONDS) $(FUZZ_JOBS)
 
 # Every picture for looking at the program, into build/screenshots/ (under xvfb-run).
 .PHONY: screenshots
