@@ -1,6 +1,9 @@
 #include "dialogs/appearance/AppearanceDialogs.h"
 
 #include "dialogs/appearance/AxisRangeDialog.h"
+#include "dialogs/appearance/DeleteDialog.h"
+#include "dialogs/appearance/GroupDialog.h"
+#include "dialogs/appearance/HideDialog.h"
 #include "dialogs/appearance/IntervalBarDialog.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/ViewDialogs.h"
@@ -16,6 +19,25 @@ void registerAppearanceDialogs()
     dialogs.intervalBar = [](GraphView* view, int precision) -> QDialog* {
         auto* dialog = new IntervalBarDialog(nullptr, "IntervalBarDialog", true, Qt::Dialog);
         dialog->precision = precision;
+        dialog->initializeScroller();
+        dialog->initialize(view);
+        return dialog;
+    };
+    // Group, hide and delete: children of the view, their rows filled from the graph.
+    dialogs.group = [](GraphView* view) -> QDialog* {
+        auto* dialog = new GroupDialog(view, "GroupDialog", true, Qt::Dialog);
+        dialog->initializeScroller();
+        dialog->initialize(view);
+        return dialog;
+    };
+    dialogs.hide = [](GraphView* view) -> QDialog* {
+        auto* dialog = new HideDialog(view, "HideDialog", true, Qt::Dialog);
+        dialog->initializeScroller();
+        dialog->initialize(view);
+        return dialog;
+    };
+    dialogs.deleteTraces = [](GraphView* view) -> QDialog* {
+        auto* dialog = new DeleteDialog(view, "DeleteDialog", true, Qt::Dialog);
         dialog->initializeScroller();
         dialog->initialize(view);
         return dialog;
