@@ -2,9 +2,11 @@
 
 #include "dialogs/appearance/AxisRangeDialog.h"
 #include "dialogs/appearance/DeleteDialog.h"
+#include "dialogs/appearance/EventMarkersDialog.h"
 #include "dialogs/appearance/GroupDialog.h"
 #include "dialogs/appearance/HideDialog.h"
 #include "dialogs/appearance/IntervalBarDialog.h"
+#include "dialogs/appearance/NotesDialog.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/ViewDialogs.h"
 
@@ -39,6 +41,13 @@ void registerAppearanceDialogs()
     dialogs.deleteTraces = [](GraphView* view) -> QDialog* {
         auto* dialog = new DeleteDialog(view, "DeleteDialog", true, Qt::Dialog);
         dialog->initializeScroller();
+        dialog->initialize(view);
+        return dialog;
+    };
+    // Notes and event markers: without a parent; the caller fills and applies the notes.
+    dialogs.notes = [](GraphView*) -> QDialog* { return new NotesDialog(nullptr, "Notes", true, Qt::Dialog); };
+    dialogs.eventMarkers = [](GraphView* view) -> QDialog* {
+        auto* dialog = new EventMarkersDialog(nullptr, "EventMarkers", true, Qt::Dialog);
         dialog->initialize(view);
         return dialog;
     };
