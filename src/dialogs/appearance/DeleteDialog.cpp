@@ -50,8 +50,6 @@ void DeleteDialog::languageChange()
     ui->deleteEvery->setText(tr("Delete Every"));
     ui->cancel->setText(tr("Cancel"));
     ui->OK->setText(tr("OK"));
-    if (ui->deleteEvery_Nth->text().isEmpty())
-        ui->deleteEvery_Nth->setText(QStringLiteral("2"));
 }
 
 void DeleteDialog::initializeScroller()

@@ -62,10 +62,6 @@ void GroupDialog::languageChange()
     ui->numberFromZero->setToolTip(tr("When new groups are created, start numbering from zero"));
     ui->cancel->setText(tr("Cancel"));
     ui->OK->setText(tr("OK"));
-    if (ui->combineGroupsOf_N->text().isEmpty())
-        ui->combineGroupsOf_N->setText(QStringLiteral("2"));
-    if (ui->combineEvery_N->text().isEmpty())
-        ui->combineEvery_N->setText(QStringLiteral("2"));
 }
 
 void GroupDialog::initializeScroller()

@@ -54,9 +54,6 @@ void HideDialog::languageChange()
     ui->showEvery->setText(tr("Show Every"));
     ui->cancel->setText(tr("Cancel"));
     ui->OK->setText(tr("OK"));
-    for (QLineEdit* field : {ui->hideEvery_Nth, ui->showEvery_Nth})
-        if (field->text().isEmpty())
-            field->setText(QStringLiteral("2"));
 }
 
 void HideDialog::initializeScroller()

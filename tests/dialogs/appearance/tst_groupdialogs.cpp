@@ -388,6 +388,22 @@ private slots:
         QCOMPARE(graph.document.changeCount(), 1);
     }
 
+    // The graph loses its last trace while the dialog is open: the rows past the end of the
+    // traces are left alone.
+    void rowsBeyondTheTracesAreLeftAlone()
+    {
+        ShownGraph graph({5});
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("OK"), [&](QWidget* modal) {
+            click(modal, "deleteTraces");
+            graph.view->deleteTrace(graph.document.traces.last(), true);
+            tick(modal, {1, 5});
+        });
+        graph.view->deleteTracesOrGroups();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QCOMPARE(traceTitles(graph.document), (QStringList{"Y 2", "Y 3", "Y 4"}));
+    }
+
     void deleteEveryNthAndDontDelete_data()
     {
         QTest::addColumn<QStringList>("buttons");
