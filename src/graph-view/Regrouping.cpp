@@ -114,6 +114,12 @@ void GraphView::groupTraces()
     OptionDialogPlacement placement = placedAt(&GraphPreferences::groupDialogLocationX,
                                                &GraphPreferences::groupDialogLocationY);
     sizeForItems(placement, document ? document->traces.size() : 0, 24, 16, 500);
+    // Once sized, the heading of the group numbers goes above their column.
+    placement.afterPlacing = [sized = placement.afterPlacing](QDialog* shown) {
+        sized(shown);
+        if (shown->metaObject()->indexOfSlot("adjustGroupNumberLabel()") >= 0)
+            QMetaObject::invokeMethod(shown, "adjustGroupNumberLabel");
+    };
     const int result = runOptionDialog(dialog, this, placement);
     if (dialog && result == QDialog::Accepted) {
         // Text that is no number reads as 0.

@@ -1,7 +1,12 @@
 #include "dialogs/appearance/AppearanceDialogs.h"
 
 #include "dialogs/appearance/AxisRangeDialog.h"
+#include "dialogs/appearance/DeleteDialog.h"
+#include "dialogs/appearance/EventMarkersDialog.h"
+#include "dialogs/appearance/GroupDialog.h"
+#include "dialogs/appearance/HideDialog.h"
 #include "dialogs/appearance/IntervalBarDialog.h"
+#include "dialogs/appearance/NotesDialog.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/ViewDialogs.h"
 
@@ -17,6 +22,32 @@ void registerAppearanceDialogs()
         auto* dialog = new IntervalBarDialog(nullptr, "IntervalBarDialog", true, Qt::Dialog);
         dialog->precision = precision;
         dialog->initializeScroller();
+        dialog->initialize(view);
+        return dialog;
+    };
+    // Group, hide and delete: children of the view, their rows filled from the graph.
+    dialogs.group = [](GraphView* view) -> QDialog* {
+        auto* dialog = new GroupDialog(view, "GroupDialog", true, Qt::Dialog);
+        dialog->initializeScroller();
+        dialog->initialize(view);
+        return dialog;
+    };
+    dialogs.hide = [](GraphView* view) -> QDialog* {
+        auto* dialog = new HideDialog(view, "HideDialog", true, Qt::Dialog);
+        dialog->initializeScroller();
+        dialog->initialize(view);
+        return dialog;
+    };
+    dialogs.deleteTraces = [](GraphView* view) -> QDialog* {
+        auto* dialog = new DeleteDialog(view, "DeleteDialog", true, Qt::Dialog);
+        dialog->initializeScroller();
+        dialog->initialize(view);
+        return dialog;
+    };
+    // Notes and event markers: without a parent; the caller fills and applies the notes.
+    dialogs.notes = [](GraphView*) -> QDialog* { return new NotesDialog(nullptr, "Notes", true, Qt::Dialog); };
+    dialogs.eventMarkers = [](GraphView* view) -> QDialog* {
+        auto* dialog = new EventMarkersDialog(nullptr, "EventMarkers", true, Qt::Dialog);
         dialog->initialize(view);
         return dialog;
     };

@@ -6,17 +6,26 @@
 #include "data/GraphDocument.h"
 #include "dialogs/appearance/AppearanceDialogs.h"
 #include "dialogs/appearance/AxisRangeDialog.h"
+#include "dialogs/appearance/DeleteDialog.h"
+#include "dialogs/appearance/EventMarkersDialog.h"
+#include "dialogs/appearance/GroupDialog.h"
+#include "dialogs/appearance/HideDialog.h"
 #include "dialogs/appearance/IntervalBarDialog.h"
+#include "dialogs/appearance/NotesDialog.h"
 #include "framework/FourCharCode.h"
 #include "framework/WindowManager.h"
 #include "framework/WindowManagerApplication.h"
 #include "graph-view/GraphRect.h"
 #include "graph-view/GraphView.h"
+#include "graph-view/GroupView.h"
 
 #include "standin/StandInGraphHost.h"
 #include "standin/SyntheticGraph.h"
 
+#include <QCheckBox>
 #include <QDir>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTest>
 
 #include <cstdio>
@@ -35,6 +44,63 @@ bool save(QWidget* dialog, const QString& folder)
         return false;
     }
     return true;
+}
+
+// The group, hide, delete, notes and event-marker dialogs over three groups of four traces.
+bool saveRegroupingDialogs(const QString& folder)
+{
+    GraphDocument document{fourCharCode("vplx")};
+    fillSyntheticGraph(document, {4, 4, 4});
+    document.notes = QStringLiteral("Cell 3, whole-cell\nBath: ACSF with 1 uM TTX");
+    StandInGraphHost host;
+    GraphView* view = host.view;
+    view->initializeGraphView(&host, &document);
+    view->createGroupViewsFromGroupList();
+    view->groupViews.at(1)->hideGroup();
+    host.resize(640, 480);
+    host.show();
+    QCoreApplication::processEvents();
+
+    bool ok = true;
+    {
+        GroupDialog dialog(view, "GroupDialog", true, Qt::Dialog);
+        dialog.initializeScroller();
+        dialog.initialize(view);
+        dialog.adjustSize();
+        dialog.resize(dialog.width(), 24 * 12 + 16);
+        dialog.adjustGroupNumberLabel();
+        ok = save(&dialog, folder) && ok;
+    }
+    {
+        HideDialog dialog(view, "HideDialog", true, Qt::Dialog);
+        dialog.initializeScroller();
+        dialog.initialize(view);
+        ok = save(&dialog, folder) && ok;
+        dialog.findChild<QRadioButton*>(QStringLiteral("hideTraces"))->click();
+        dialog.setObjectName(QStringLiteral("HideDialogTraces"));
+        ok = save(&dialog, folder) && ok;
+    }
+    {
+        DeleteDialog dialog(view, "DeleteDialog", true, Qt::Dialog);
+        dialog.initializeScroller();
+        dialog.initialize(view);
+        dialog.rows.boxes.at(2)->setChecked(true);
+        ok = save(&dialog, folder) && ok;
+    }
+    {
+        NotesDialog dialog(nullptr, "Notes", true, Qt::Dialog);
+        dialog.findChild<QCheckBox*>(QStringLiteral("showNotesCheckBox"))->setChecked(true);
+        dialog.findChild<QPlainTextEdit*>(QStringLiteral("notes"))->setPlainText(document.notes);
+        ok = save(&dialog, folder) && ok;
+    }
+    {
+        view->eventsDisplayed = true;
+        EventMarkersDialog dialog(nullptr, "EventMarkers", true, Qt::Dialog);
+        dialog.initialize(view);
+        dialog.findChild<QCheckBox*>(QStringLiteral("showEventMarkers"))->setChecked(true);
+        ok = save(&dialog, folder) && ok;
+    }
+    return ok;
 }
 
 } // namespace
@@ -84,5 +150,6 @@ int main(int argc, char** argv)
         dialog.initialize(view);
         ok = save(&dialog, folder) && ok;
     }
+    ok = saveRegroupingDialogs(folder) && ok;
     return ok ? 0 : 1;
 }
