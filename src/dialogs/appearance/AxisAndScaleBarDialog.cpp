@@ -88,6 +88,19 @@ void AxisAndScaleBarDialog::changeEvent(QEvent* event)
 void AxisAndScaleBarDialog::languageChange()
 {
     ui->retranslateUi(this);
+    // The form's texts include placeholder font descriptions.
+    if (graphView)
+        showFontDescriptions();
+}
+
+void AxisAndScaleBarDialog::showFontDescriptions()
+{
+    GraphView& v = *graphView;
+    ui->titleFontLabel->setText(fontDescription(v.axisTitleFont));
+    ui->labelFontLabel->setText(fontDescription(v.axisLabelFont));
+    ui->graphFontLabel->setText(fontDescription(v.graphTitleFont));
+    ui->notesFontLabel->setText(fontDescription(v.notesFont));
+    ui->scaleBarFontLabel->setText(fontDescription(v.scaleBarFont));
 }
 
 void AxisAndScaleBarDialog::loadPictures()
@@ -157,11 +170,7 @@ void AxisAndScaleBarDialog::initialize(GraphView* view)
                                                           Qt::MatchExactly);
     ui->axisLineThicknessCombo->setCurrentIndex(item >= 0 ? item : 0);
 
-    ui->titleFontLabel->setText(fontDescription(v.axisTitleFont));
-    ui->labelFontLabel->setText(fontDescription(v.axisLabelFont));
-    ui->graphFontLabel->setText(fontDescription(v.graphTitleFont));
-    ui->notesFontLabel->setText(fontDescription(v.notesFont));
-    ui->scaleBarFontLabel->setText(fontDescription(v.scaleBarFont));
+    showFontDescriptions();
 
     ui->autoYAxisFontSize->setChecked(v.autoAdjustAxisTitleFont);
     ui->XInsideTicks->setChecked(v.xTicksInside);

@@ -69,6 +69,7 @@ protected slots:
 
 private:
     void loadPictures();
+    void showFontDescriptions();
     // A check box written into its view flag, then the update.
     void setFlag(bool& flag, bool value);
     void setTickLength(int& length, const QString& text);

@@ -113,13 +113,17 @@ private slots:
         view->scaleBarThickness = 4.125;
         view->majorXTickLength = 7;
         view->groupAxisTitlesDisplayed = false;
-        view->axisTitleFont = QFont(QStringLiteral("Arial"), 12);
+        view->axisTitleFont = QFont(QStringLiteral("Courier"), 9);
         auto dialog = openDialog(view);
         QCOMPARE(child<QComboBox>(dialog.get(), "axisLineThicknessCombo")->currentText(), QStringLiteral("0.25"));
         QCOMPARE(child<QLineEdit>(dialog.get(), "scaleBarThickness")->text(), QStringLiteral("4.13"));
         QCOMPARE(child<QLineEdit>(dialog.get(), "XMajorTickLength")->text(), QStringLiteral("7"));
         QVERIFY(box(dialog.get(), "hideGroupTitles")->isChecked());
-        QCOMPARE(child<QLabel>(dialog.get(), "titleFontLabel")->text(), QStringLiteral("Arial, 12 pt"));
+        QCOMPARE(child<QLabel>(dialog.get(), "titleFontLabel")->text(), QStringLiteral("Courier, 9 pt"));
+        // Retranslating keeps the graph's font descriptions.
+        QEvent languageChange(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(dialog.get(), &languageChange);
+        QCOMPARE(child<QLabel>(dialog.get(), "titleFontLabel")->text(), QStringLiteral("Courier, 9 pt"));
         QCOMPARE(view->axisLineThickness, 0.75);
         QCOMPARE(view->scaleBarThickness, 4.125);
         QCOMPARE(view->majorXTickLength, 7);
