@@ -1,5 +1,6 @@
 #include "dialogs/appearance/AppearanceDialogs.h"
 
+#include "dialogs/appearance/AxisAndScaleBarDialog.h"
 #include "dialogs/appearance/AxisRangeDialog.h"
 #include "dialogs/appearance/DeleteDialog.h"
 #include "dialogs/appearance/EventMarkersDialog.h"
@@ -16,6 +17,12 @@ void registerAppearanceDialogs()
     dialogs.axisRange = [](GraphView* view, bool xAxis) -> QDialog* {
         auto* dialog = new AxisRangeDialog(view, "AxisRangeDialog", true, Qt::Dialog);
         dialog->initialize(view, xAxis);
+        return dialog;
+    };
+    // Not moved: the dialog opens where the window system puts it.
+    dialogs.axisAndScaleBar = [](GraphView* view) -> QDialog* {
+        auto* dialog = new AxisAndScaleBarDialog(nullptr, "AxisAndScaleBar", true);
+        dialog->initialize(view);
         return dialog;
     };
     dialogs.intervalBar = [](GraphView* view, int precision) -> QDialog* {

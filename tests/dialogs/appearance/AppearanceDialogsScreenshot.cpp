@@ -1,10 +1,12 @@
 // The appearance dialogs posed over a small graph with their fields filled, one PNG each,
-// named by the dialog's object name, in the folder given.
+// named by the dialog's object name (and the tab's, for a dialog with tabs), in the folder
+// given.
 //
 //   xvfb-run -a appearance_dialogs_screenshot <folder>
 
 #include "data/GraphDocument.h"
 #include "dialogs/appearance/AppearanceDialogs.h"
+#include "dialogs/appearance/AxisAndScaleBarDialog.h"
 #include "dialogs/appearance/AxisRangeDialog.h"
 #include "dialogs/appearance/DeleteDialog.h"
 #include "dialogs/appearance/EventMarkersDialog.h"
@@ -26,19 +28,20 @@
 #include <QDir>
 #include <QPlainTextEdit>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include <cstdio>
 
 namespace {
 
-bool save(QWidget* dialog, const QString& folder)
+bool save(QWidget* dialog, const QString& folder, const QString& name = QString())
 {
     dialog->show();
     if (!QTest::qWaitForWindowExposed(dialog))
         qWarning("window not exposed");
     QCoreApplication::processEvents();
-    const QString path = QDir(folder).filePath(dialog->objectName() + QStringLiteral(".png"));
+    const QString path = QDir(folder).filePath((name.isEmpty() ? dialog->objectName() : name) + QStringLiteral(".png"));
     if (!dialog->grab().save(path)) {
         std::fprintf(stderr, "cannot write %s\n", qPrintable(path));
         return false;
@@ -132,6 +135,19 @@ int main(int argc, char** argv)
     QCoreApplication::processEvents();
 
     bool ok = true;
+    view->xScaleBarsDisplayed = true;
+    view->yScaleBarsDisplayed = true;
+    view->xBarLockedToY = true;
+    view->horizontalMinorGridDisplayed = true;
+    {
+        AxisAndScaleBarDialog dialog(nullptr, "AxisAndScaleBar", true);
+        dialog.initialize(view);
+        auto* tabs = dialog.findChild<QTabWidget*>(QStringLiteral("tabWidget"));
+        for (int i = 0; tabs && i < tabs->count(); ++i) {
+            tabs->setCurrentIndex(i);
+            ok = save(&dialog, folder, dialog.objectName() + QLatin1Char('_') + tabs->widget(i)->objectName()) && ok;
+        }
+    }
     {
         AxisRangeDialog dialog(view, "AxisRangeDialog", true, Qt::Dialog);
         dialog.initialize(view, false);

@@ -14,6 +14,7 @@
 #include "graph-view/GroupView.h"
 #include "graph-view/ViewDialogs.h"
 
+#include "DialogTestSupport.h"
 #include "standin/GraphViewTestMain.h"
 #include "standin/StandInGraphHost.h"
 #include "standin/SyntheticGraph.h"
@@ -66,29 +67,14 @@ struct Graph {
 
     void bind()
     {
-        view->initializeGraphView(&host, &document);
-        view->createGroupViewsFromGroupList();
+        // The tests set ranges after the first paint.
+        showGraph(host, document);
         view->xAxisTitle = QStringLiteral("Time");
-        host.resize(600, 500);
-        host.show();
-        // The first paint scales the axes to the data; the tests set ranges after it.
-        if (!QTest::qWaitForWindowExposed(&host))
-            qWarning("window not exposed");
-        QCoreApplication::processEvents();
         view->autoScaleX = false;
         view->autoScaleY = false;
     }
     GroupView* panel(int i) const { return view->groupViews.at(i); }
 };
-
-template <typename T>
-T* child(QWidget* dialog, const char* name)
-{
-    T* widget = dialog->findChild<T*>(QLatin1String(name));
-    if (!widget)
-        qFatal("no widget %s", name);
-    return widget;
-}
 
 QLineEdit* field(QWidget* dialog, const char* name)
 {

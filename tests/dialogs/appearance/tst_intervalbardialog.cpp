@@ -11,6 +11,7 @@
 #include "graph-view/ViewDialogs.h"
 #include "graph-view/ViewEnvironment.h"
 
+#include "DialogTestSupport.h"
 #include "standin/GraphViewTestMain.h"
 #include "standin/StandInGraphHost.h"
 #include "standin/SyntheticGraph.h"
@@ -41,13 +42,7 @@ struct Graph {
     explicit Graph(bool milliseconds = true)
     {
         fillSyntheticGraph(document, {1});
-        view->initializeGraphView(&host, &document);
-        view->createGroupViewsFromGroupList();
-        host.resize(600, 500);
-        host.show();
-        if (!QTest::qWaitForWindowExposed(&host))
-            qWarning("window not exposed");
-        QCoreApplication::processEvents();
+        showGraph(host, document);
         view->xDisplayScale = milliseconds ? 1000.0 : 1.0;
         view->xDisplayUnits = SIUnits();
         if (milliseconds) {
