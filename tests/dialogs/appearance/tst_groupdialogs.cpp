@@ -1,6 +1,7 @@
 // The group, hide and delete dialogs through the view's commands: the fill rules, what OK
 // rebuilds, hides or deletes, the sizes, and Cancel leaving the graph as it was.
 
+#include "DialogTestSupport.h"
 #include "ShownGraph.h"
 
 #include "data/Column.h"
@@ -26,15 +27,6 @@
 #include <memory>
 
 namespace {
-
-template <typename T>
-T* child(QWidget* parent, const char* name)
-{
-    T* found = parent->findChild<T*>(QLatin1String(name));
-    if (!found)
-        qFatal("no child %s", name);
-    return found;
-}
 
 void click(QWidget* dialog, const char* button)
 {
