@@ -6,13 +6,18 @@
 #include <QTableWidget>
 
 TableSpreadsheet::TableSpreadsheet(int rows, int columns, QWidget* parent)
-    : ViewSpreadsheet(parent)
-    , table(new QTableWidget(rows, columns, this))
+    : TableSpreadsheet(new QTableWidget(rows, columns), parent, {})
+{
+    connect(table, &QTableWidget::cellChanged, this, &ViewSpreadsheet::valueChanged);
+}
+
+TableSpreadsheet::TableSpreadsheet(QTableWidget* cells, QWidget* parent, Qt::WindowFlags flags)
+    : ViewSpreadsheet(parent, flags)
+    , table(cells)
 {
     // Fitting the window then shows as many columns as the screen allows.
     table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     setCentralWidget(table);
-    connect(table, &QTableWidget::cellChanged, this, &ViewSpreadsheet::valueChanged);
 }
 
 int TableSpreadsheet::rowCount() const

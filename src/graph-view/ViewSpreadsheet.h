@@ -59,6 +59,10 @@ public:
 
     QTableWidget* table;                    // the cells
     GraphViewHost* graphWindow = nullptr;   // not owned
+
+protected:
+    // Shows the given table, which reports no edits of its own.
+    TableSpreadsheet(QTableWidget* cells, QWidget* parent, Qt::WindowFlags flags);
 };
 
 using ViewSpreadsheetFactory = std::function<ViewSpreadsheet*(int rows, int columns, QWidget* parent)>;
