@@ -26,6 +26,7 @@
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -70,7 +71,9 @@ GraphWindow* graphWindow(const QString& folder)
     document->appendColumn(valuesColumn(QStringLiteral("Count"), {7.0}));
     auto* trace = new Trace(1, x, voltage);
     trace->groupNumber = 1;
+    trace->showLine = true;
     document->traces.append(trace);
+    document->createGroupsFromTraceGroupNumbers();
     window->setDocument(document);
     window->initializeGraphWindow(QFileInfo(folder + QStringLiteral("/sheet.vplx")));
     window->resize(500, 400);
@@ -410,6 +413,29 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!sheet);
         QVERIFY(graph->graphView);
+    }
+
+    // The graph window and its spreadsheet, with every cell selected, side by side.
+    void screenshotOfASpreadsheetWindow()
+    {
+        GraphWindow* graph = graphWindow(folder.path());
+        SpreadsheetWindow* sheet = openSpreadsheet(graph);
+        QVERIFY(sheet);
+        sheet->editSelectAll();
+        QVERIFY(QTest::qWaitForWindowExposed(sheet));
+        QCoreApplication::processEvents();
+        const QPixmap left = graph->grab();
+        const QPixmap right = sheet->grab();
+        QVERIFY(!left.isNull() && !right.isNull());
+        QPixmap both(left.width() + right.width() + 10, std::max(left.height(), right.height()));
+        both.fill(Qt::darkGray);
+        QPainter painter(&both);
+        painter.drawPixmap(0, 0, left);
+        painter.drawPixmap(left.width() + 10, 0, right);
+        painter.end();
+        const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QVERIFY(QDir().mkpath(shots));
+        QVERIFY(both.save(shots + QStringLiteral("/spreadsheet-window.png")));
     }
 
 private:
