@@ -23,7 +23,6 @@
 #include <QGroupBox>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QStyledItemDelegate>
 
@@ -173,23 +172,6 @@ void SpreadsheetWindow::changeEvent(QEvent* event)
     ViewSpreadsheet::changeEvent(event);
     if (event->type() == QEvent::ActivationChange)
         windowActivationChange(!isActiveWindow());
-    if (event->type() == QEvent::ParentChange)
-        releaseCloseKey();
-}
-
-void SpreadsheetWindow::releaseCloseKey()
-{
-    // The workspace frame's own Close takes the Close key too, and two owners of one key
-    // leave it dead: the main window's "&Close" keeps it.
-    auto* frame = qobject_cast<QMdiSubWindow*>(parentWidget());
-    if (!frame || !frame->systemMenu())
-        return;
-    const QKeySequence closeKey(tr("CTRL+W", "File--Close Cmd key"));
-    for (QAction* action : frame->systemMenu()->actions()) {
-        QList<QKeySequence> keys = action->shortcuts();
-        if (keys.removeAll(closeKey) > 0)
-            action->setShortcuts(keys);
-    }
 }
 
 void SpreadsheetWindow::windowActivationChange(bool oldActive)

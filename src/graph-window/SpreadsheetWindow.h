@@ -77,7 +77,6 @@ protected:
 
 private:
     GraphWindow* shownGraphWindow() const;
-    void releaseCloseKey();
 };
 
 // The spreadsheet File menu: Close.

@@ -18,12 +18,31 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
 
 #include <utility>
 
 VespolarMainWindow* gVespolarMainWindow = nullptr;
+
+namespace {
+
+// A workspace frame's own Close takes the Close key too, and two owners of one key leave
+// it dead: the menu bar's "&Close" keeps it.
+void releaseFrameCloseKey(QMdiSubWindow* frame)
+{
+    if (!frame || !frame->systemMenu())
+        return;
+    const QKeySequence closeKey(QCoreApplication::translate("VespolarFileMenu", "CTRL+W", "File--Close Cmd key"));
+    for (QAction* action : frame->systemMenu()->actions()) {
+        QList<QKeySequence> keys = action->shortcuts();
+        if (keys.removeAll(closeKey) > 0)
+            action->setShortcuts(keys);
+    }
+}
+
+} // namespace
 
 VespolarMainWindow::VespolarMainWindow(QWidget* parent, const QString& name, Qt::WindowFlags flags)
     : VesCalcMainWindow(parent, name, flags)
@@ -65,8 +84,10 @@ void VespolarMainWindow::createMenus()
 
     if (!workspace)
         return;
-    connect(workspace, &QMdiArea::subWindowActivated, this,
-            [this](QMdiSubWindow* subWindow) { windowActivated(subWindow ? subWindow->widget() : nullptr); });
+    connect(workspace, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* subWindow) {
+        releaseFrameCloseKey(subWindow);
+        windowActivated(subWindow ? subWindow->widget() : nullptr);
+    });
     connect(workspace, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* subWindow) {
         if (subWindow && gTextSearch)
             gTextSearch->setTextEditor(subWindow->widget());

@@ -380,6 +380,13 @@ private slots:
             QVERIFY2(!sheet, single ? "all-in-one" : "separate windows");
             QVERIFY(graph->graphView);  // the graph stays open
         }
+
+        // The graph in the workspace closes by the key as well.
+        QPointer<GraphWindow> graph = graphWindow(folder.path());
+        activateFrame(graph);
+        QTest::keyClick(mainWindow(), Qt::Key_W, Qt::ControlModifier);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!graph);
     }
 
     void mainWindowCarriesTheSpreadsheetSet()
