@@ -3,12 +3,13 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 TableSpreadsheet::TableSpreadsheet(int rows, int columns, QWidget* parent)
     : TableSpreadsheet(new QTableWidget(rows, columns), parent, {})
 {
-    connect(table, &QTableWidget::cellChanged, this, &ViewSpreadsheet::valueChanged);
+    reportCommittedEdits(table, this);
 }
 
 TableSpreadsheet::TableSpreadsheet(QTableWidget* cells, QWidget* parent, Qt::WindowFlags flags)
@@ -68,6 +69,36 @@ void TableSpreadsheet::setCellText(int row, int column, const QString& text)
         cell->setText(text);
     else
         table->setItem(row, column, new QTableWidgetItem(text));
+}
+
+namespace {
+
+// The editor's commit is the one way a user changes a cell.
+class CommitDelegate : public QStyledItemDelegate
+{
+public:
+    CommitDelegate(QObject* parent, ViewSpreadsheet* window)
+        : QStyledItemDelegate(parent)
+        , window(window)
+    {
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        if (window)
+            emit window->valueChanged(index.row(), index.column());
+    }
+
+private:
+    QPointer<ViewSpreadsheet> window;
+};
+
+} // namespace
+
+void reportCommittedEdits(QTableWidget* table, ViewSpreadsheet* window)
+{
+    table->setItemDelegate(new CommitDelegate(table, window));
 }
 
 ViewSpreadsheetFactory& viewSpreadsheetFactory()

@@ -24,31 +24,10 @@
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMenuBar>
-#include <QStyledItemDelegate>
 
 #include <utility>
 
 namespace {
-
-// Reports the editor's commit, the one way a user changes a cell.
-class CommitDelegate : public QStyledItemDelegate
-{
-public:
-    explicit CommitDelegate(SpreadsheetTable* table)
-        : QStyledItemDelegate(table)
-        , table(table)
-    {
-    }
-
-    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
-    {
-        QStyledItemDelegate::setModelData(editor, model, index);
-        emit table->userEdited(index.row(), index.column());
-    }
-
-private:
-    SpreadsheetTable* table;
-};
 
 template<typename Widget>
 Widget* child(QDialog* dialog, const char* name)
@@ -68,7 +47,6 @@ SpreadsheetTable::SpreadsheetTable(int rows, int columns, QWidget* parent)
     : QTableWidget(rows, columns, parent)
 {
     setObjectName(QStringLiteral("table"));
-    setItemDelegate(new CommitDelegate(this));
 }
 
 // ---- window ----
@@ -79,8 +57,8 @@ SpreadsheetWindow::SpreadsheetWindow(int rows, int columns, QWidget* parent, con
 {
     if (!name.isEmpty())
         setObjectName(name);
-    connect(static_cast<SpreadsheetTable*>(table), &SpreadsheetTable::userEdited, this,
-            &ViewSpreadsheet::valueChanged);
+    // Only the user's commit counts as an edit; text set by code never does.
+    reportCommittedEdits(table, this);
     if (gWindowManager)
         gWindowManager->newWindowToManage(this, false);
 }

@@ -17,16 +17,13 @@ class SpreadsheetFileMenu;
 
 class SpreadsheetWindow;
 
-// The cells. Only the editor's commit counts as a user's edit; text set by code never does.
+// The cells.
 class SpreadsheetTable : public QTableWidget
 {
     Q_OBJECT
 
 public:
     SpreadsheetTable(int rows, int columns, QWidget* parent);
-
-signals:
-    void userEdited(int row, int column);
 };
 
 class SpreadsheetWindow : public TableSpreadsheet
