@@ -4,6 +4,8 @@
 #include "framework/Settings.h"
 #include "framework/WindowManager.h"
 #include "graph-commands/GraphMacro.h"
+#include "graph-view/ViewSpreadsheet.h"
+#include "graph-window/SpreadsheetWindow.h"
 #include "interpreter/Macro.h"
 
 #include <algorithm>
@@ -47,6 +49,9 @@ VespolarApplication::VespolarApplication(const QString& identifier, int& argc, c
     installGraphWindowServices(this);
     installGraphEnvironment();
     installProtocolWindows(true);
+    viewSpreadsheetFactory() = [](int rows, int columns, QWidget* parent) -> ViewSpreadsheet* {
+        return new SpreadsheetWindow(rows, columns, parent);
+    };
     importFilterSource = [] { return gGraphMacro ? gGraphMacro->importFilterTitles : QStringList(); };
     exportFilterSource = [] { return gGraphMacro ? gGraphMacro->exportFilterTitles : QStringList(); };
 }
@@ -55,6 +60,7 @@ VespolarApplication::~VespolarApplication()
 {
     shutDown();
     installProtocolWindows(false);
+    viewSpreadsheetFactory() = nullptr;
     removeGraphEnvironment();
     installGraphWindowServices(nullptr);
     installVespolarPreferences(nullptr);

@@ -3,16 +3,22 @@
 #include <QHeaderView>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 
 TableSpreadsheet::TableSpreadsheet(int rows, int columns, QWidget* parent)
-    : ViewSpreadsheet(parent)
-    , table(new QTableWidget(rows, columns, this))
+    : TableSpreadsheet(new QTableWidget(rows, columns), parent, {})
+{
+    reportCommittedEdits(table, this);
+}
+
+TableSpreadsheet::TableSpreadsheet(QTableWidget* cells, QWidget* parent, Qt::WindowFlags flags)
+    : ViewSpreadsheet(parent, flags)
+    , table(cells)
 {
     // Fitting the window then shows as many columns as the screen allows.
     table->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
     setCentralWidget(table);
-    connect(table, &QTableWidget::cellChanged, this, &ViewSpreadsheet::valueChanged);
 }
 
 int TableSpreadsheet::rowCount() const
@@ -63,6 +69,36 @@ void TableSpreadsheet::setCellText(int row, int column, const QString& text)
         cell->setText(text);
     else
         table->setItem(row, column, new QTableWidgetItem(text));
+}
+
+namespace {
+
+// The editor's commit is the one way a user changes a cell.
+class CommitDelegate : public QStyledItemDelegate
+{
+public:
+    CommitDelegate(QObject* parent, ViewSpreadsheet* window)
+        : QStyledItemDelegate(parent)
+        , window(window)
+    {
+    }
+
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        if (window)
+            emit window->valueChanged(index.row(), index.column());
+    }
+
+private:
+    QPointer<ViewSpreadsheet> window;
+};
+
+} // namespace
+
+void reportCommittedEdits(QTableWidget* table, ViewSpreadsheet* window)
+{
+    table->setItemDelegate(new CommitDelegate(table, window));
 }
 
 ViewSpreadsheetFactory& viewSpreadsheetFactory()

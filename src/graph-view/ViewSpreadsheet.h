@@ -59,7 +59,15 @@ public:
 
     QTableWidget* table;                    // the cells
     GraphViewHost* graphWindow = nullptr;   // not owned
+
+protected:
+    // Shows the given table, which reports no edits of its own.
+    TableSpreadsheet(QTableWidget* cells, QWidget* parent, Qt::WindowFlags flags);
 };
+
+// Makes the table report the editor's commit of a cell as the window's valueChanged, once
+// for each edit; text set by code never counts as an edit.
+void reportCommittedEdits(QTableWidget* table, ViewSpreadsheet* window);
 
 using ViewSpreadsheetFactory = std::function<ViewSpreadsheet*(int rows, int columns, QWidget* parent)>;
 // The factory in use; an empty one restores the table window.

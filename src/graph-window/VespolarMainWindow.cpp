@@ -10,6 +10,7 @@
 #include "graph-view/GraphView.h"
 #include "graph-window/GraphWindow.h"
 #include "graph-window/SelectedTextMenu.h"
+#include "graph-window/SpreadsheetWindow.h"
 #include "graph-window/VespolarMenus.h"
 #include "graph-window/VespolarTextWindow.h"
 #include "graph-window/VespolarWindowManager.h"
@@ -17,10 +18,31 @@
 #include <QCloseEvent>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMetaMethod>
 
+#include <utility>
+
 VespolarMainWindow* gVespolarMainWindow = nullptr;
+
+namespace {
+
+// A workspace frame's own Close takes the Close key too, and two owners of one key leave
+// it dead: the menu bar's "&Close" keeps it.
+void releaseFrameCloseKey(QMdiSubWindow* frame)
+{
+    if (!frame || !frame->systemMenu())
+        return;
+    const QKeySequence closeKey(QCoreApplication::translate("VespolarFileMenu", "CTRL+W", "File--Close Cmd key"));
+    for (QAction* action : frame->systemMenu()->actions()) {
+        QList<QKeySequence> keys = action->shortcuts();
+        if (keys.removeAll(closeKey) > 0)
+            action->setShortcuts(keys);
+    }
+}
+
+} // namespace
 
 VespolarMainWindow::VespolarMainWindow(QWidget* parent, const QString& name, Qt::WindowFlags flags)
     : VesCalcMainWindow(parent, name, flags)
@@ -35,6 +57,8 @@ VespolarMainWindow::~VespolarMainWindow()
     deleteGraphMenus(graphFileMenu, graphEditMenu, appearanceMenu, analyzeMenu, groupMenu);
     delete selectedTextMenu;
     selectedTextMenu = nullptr;
+    delete std::exchange(spreadsheetFileMenu, nullptr);
+    delete std::exchange(spreadsheetEditMenu, nullptr);
     delete helpMenu;
     helpMenu = nullptr;
     if (gVespolarWindowManager)
@@ -55,11 +79,15 @@ void VespolarMainWindow::createMenus()
     editMenu = new EditMenu(this, QStringLiteral("editMenu"));
     formatMenu = new TextFormatMenu(this, QStringLiteral("formatMenu"));
     selectedTextMenu = new SelectedTextMenu(this, QStringLiteral("selectedTextMenu"));
+    spreadsheetFileMenu = new SpreadsheetFileMenu(this, QStringLiteral("spreadsheetFileMenu"));
+    spreadsheetEditMenu = new SpreadsheetEditMenu(this, QStringLiteral("spreadsheetEditMenu"));
 
     if (!workspace)
         return;
-    connect(workspace, &QMdiArea::subWindowActivated, this,
-            [this](QMdiSubWindow* subWindow) { windowActivated(subWindow ? subWindow->widget() : nullptr); });
+    connect(workspace, &QMdiArea::subWindowActivated, this, [this](QMdiSubWindow* subWindow) {
+        releaseFrameCloseKey(subWindow);
+        windowActivated(subWindow ? subWindow->widget() : nullptr);
+    });
     connect(workspace, &QMdiArea::subWindowActivated, this, [](QMdiSubWindow* subWindow) {
         if (subWindow && gTextSearch)
             gTextSearch->setTextEditor(subWindow->widget());
@@ -76,6 +104,7 @@ void VespolarMainWindow::windowActivated(QWidget* window)
         gWindowManager->windowActivated(nullptr);
     activeGraphWindow = qobject_cast<GraphWindow*>(window);
     activeCalcTextWindow = qobject_cast<VesCalcTextWindow*>(window);
+    activeSpreadsheetWindow = qobject_cast<SpreadsheetWindow*>(window);
     rebuildMenus();
 }
 
@@ -91,12 +120,22 @@ void VespolarMainWindow::rebuildMenus()
                     &SelectedTextMenu::updateSelectedTextMenu, Qt::UniqueConnection);
             selectedTextMenu->initialize();
         });
+    else if (activeSpreadsheetWindow) {
+        menuBar()->clear();
+        if (spreadsheetFileMenu)
+            spreadsheetFileMenu->initialize();
+        if (spreadsheetEditMenu)
+            spreadsheetEditMenu->initialize();
+        finishMenuBar(this, helpMenu);
+    }
 }
 
 void VespolarMainWindow::addMenus(QWidget* window)
 {
     if (auto* graph = qobject_cast<GraphWindow*>(window))
         graph->createMenus();
+    else if (auto* sheet = qobject_cast<SpreadsheetWindow*>(window))
+        sheet->createMenus();
     else
         VesCalcMainWindow::addMenus(window);
 }
@@ -105,6 +144,8 @@ void VespolarMainWindow::removeMenus(QWidget* window)
 {
     if (auto* graph = qobject_cast<GraphWindow*>(window))
         graph->clearMenus();
+    else if (auto* sheet = qobject_cast<SpreadsheetWindow*>(window))
+        sheet->clearMenus();
     else
         VesCalcMainWindow::removeMenus(window);
 }
@@ -133,6 +174,12 @@ void VespolarMainWindow::setActiveTextWindowForFileMenu()
 {
     if (fileMenu)
         fileMenu->activeTextWindow = activeCalcTextWindow.data();
+}
+
+void VespolarMainWindow::setEditMenuSpreadsheetWindow()
+{
+    if (spreadsheetEditMenu)
+        spreadsheetEditMenu->spreadsheetWindow = activeSpreadsheetWindow;
 }
 
 // ---- activation ----
@@ -193,16 +240,16 @@ void VespolarMainWindow::closeEvent(QCloseEvent* event)
 
 const QList<VespolarMainWindow::Forward>& VespolarMainWindow::forwardingTable()
 {
-    // Main-window slot, graph-window slot, text-window slot.
+    // Main-window slot, graph-window slot, text-window slot, spreadsheet-window slot.
     static const QList<Forward> table = {
         {"save()", "save()", "save()"},
         {"saveAs()", "saveAs(bool)", "saveAs(bool)"},
         {"revert()", "revert()", "revert()"},
         {"print()", "print()", "print()"},
         {"pageSetup()", "pageSetup()", "pageSetup()"},
-        {"closeWindow()", "closeWindow()", "close()"},
-        {"editCopy()", "editCopy()", "editCopy()"},
-        {"editSelectAll()", nullptr, "editSelectAll()"},
+        {"closeWindow()", "closeWindow()", "close()", "closeWindow()"},
+        {"editCopy()", "editCopy()", "editCopy()", "editCopy()"},
+        {"editSelectAll()", nullptr, "editSelectAll()", "editSelectAll()"},
         {"pageLayout()", "pageLayout()", nullptr},
         {"exportGraph()", "exportGraph()", nullptr},
         {"mouseMeasure()", "mouseMeasure()", nullptr},
@@ -313,11 +360,14 @@ bool VespolarMainWindow::forward(const char* slot, QGenericArgument first, QGene
         // Hold the targets: a command may close its window.
         const QPointer<GraphWindow> graph = activeGraphWindow;
         const QPointer<VesCalcTextWindow> text = activeCalcTextWindow;
+        const QPointer<SpreadsheetWindow> sheet = activeSpreadsheetWindow;
         bool done = false;
         if (row.graphSlot && graph)
             done = invokeSlot(graph, row.graphSlot, first, second, third) || done;
         if (row.textSlot && text)
             done = invokeSlot(text, row.textSlot, first, second, third) || done;
+        if (row.spreadsheetSlot && sheet)
+            done = invokeSlot(sheet, row.spreadsheetSlot, first, second, third) || done;
         return done;
     }
     return false;

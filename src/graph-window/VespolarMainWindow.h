@@ -10,6 +10,9 @@ class GraphDocument;
 class GraphWindow;
 class GroupMenu;
 class SelectedTextMenu;
+class SpreadsheetEditMenu;
+class SpreadsheetFileMenu;
+class SpreadsheetWindow;
 class Trace;
 class VesCalcTextWindow;
 class VespolarEditMenu;
@@ -23,7 +26,7 @@ class VespolarMainWindow : public VesCalcMainWindow
 
 public:
     // The kinds of window a command of the main window reaches.
-    enum WindowKind { GraphKind = 1, TextKind = 2 };
+    enum WindowKind { GraphKind = 1, TextKind = 2, SpreadsheetKind = 4 };
     // One command of the forwarding table: the main window's slot and the target's slot
     // (signatures), and the kinds of active window that receive it.
     struct Forward
@@ -31,6 +34,7 @@ public:
         const char* slot;
         const char* graphSlot;  // none when graphs do not receive it
         const char* textSlot;   // none when text windows do not receive it
+        const char* spreadsheetSlot = nullptr;  // none when spreadsheet windows do not receive it
     };
     static const QList<Forward>& forwardingTable();
 
@@ -52,9 +56,14 @@ public:
     // ---- Selected Text menu of the text set ----
     SelectedTextMenu* selectedTextMenu = nullptr;  // owned
 
+    // ---- the spreadsheet set's own menus ----
+    SpreadsheetFileMenu* spreadsheetFileMenu = nullptr;  // owned
+    SpreadsheetEditMenu* spreadsheetEditMenu = nullptr;  // owned
+
     // Set together from the window the workspace activated; at most one is set.
     QPointer<GraphWindow> activeGraphWindow;
     QPointer<VesCalcTextWindow> activeCalcTextWindow;
+    QPointer<SpreadsheetWindow> activeSpreadsheetWindow;
 
 public slots:
     void windowActivated(QWidget* window);
@@ -65,6 +74,7 @@ public slots:
     void setActiveGraphViewForAnalyzeMenu();
     void setActiveGraphViewForGroupMenu();
     void setActiveTextWindowForFileMenu() override;
+    void setEditMenuSpreadsheetWindow();
     void rebuildMenus() override;
 
     // ---- forwarded to the active window; keep in step with forwardingTable() ----

@@ -15,6 +15,7 @@
 #include "standin/SyntheticGraph.h"
 #include "support/ModalAnswerer.h"
 
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QShortcut>
 #include <QSignalSpy>
@@ -356,9 +357,19 @@ private slots:
                 before << c->dataArray->at(i);
         sheet.view->redrawPending = false;
 
-        // As a user's edit: the table's own signal.
-        window->table->item(row, column) ? window->table->item(row, column)->setText(typed)
-                                         : window->table->setItem(row, column, new QTableWidgetItem(typed));
+        // As a user's edit: typed into the cell's editor and committed.
+        QTableWidget* table = window->table;
+        table->setCurrentCell(row, column);
+        table->edit(table->model()->index(row, column));
+        auto* editor = table->viewport()->findChild<QLineEdit*>();
+        QVERIFY(editor);
+        editor->selectAll();
+        if (typed.isEmpty())
+            QTest::keyClick(editor, Qt::Key_Delete);
+        else
+            QTest::keyClicks(editor, typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(edits.count(), 1);
 
         QCOMPARE(edits.count(), 1); // the view's own writes are no edits
         QCOMPARE(window->cellText(row, column), shown);
