@@ -41,11 +41,25 @@ struct Evaluation {
     bool limitReached = false;
     std::vector<double> point;
     std::vector<double> values;
+    // The residuals at the start, evaluated before the minimiser asks for them.
+    std::vector<double> startPoint;
+    std::vector<double> startValues;
 };
 
 int residualsOf(const gsl_vector* x, void* data, gsl_vector* f)
 {
     auto* e = static_cast<Evaluation*>(data);
+    if (!e->startPoint.empty() && e->startValues.size() == f->size) {
+        bool atStart = true;
+        for (size_t j = 0; j < x->size && atStart; ++j)
+            atStart = gsl_vector_get(x, j) == e->startPoint[j];
+        if (atStart) {
+            for (size_t i = 0; i < f->size; ++i)
+                gsl_vector_set(f, i, e->startValues[i]);
+            e->startPoint.clear();
+            return GSL_SUCCESS;
+        }
+    }
     if (e->evaluations >= e->limit) {
         e->limitReached = true;
         return GSL_EMAXITER;
@@ -76,6 +90,19 @@ double sumOfSquares(const gsl_vector* f)
         sum += r * r;
     }
     return sum;
+}
+
+// Whether some column of J is zero: a parameter that changes no residual.
+bool hasZeroColumn(const gsl_matrix* J)
+{
+    for (size_t j = 0; j < J->size2; ++j) {
+        bool zero = true;
+        for (size_t i = 0; i < J->size1 && zero; ++i)
+            zero = gsl_matrix_get(J, i, j) == 0.0;
+        if (zero)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -117,6 +144,8 @@ LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std:
             return result;
         }
         result.sumOfSquares = sum;
+        evaluation.startPoint = start;
+        evaluation.startValues = std::move(f);
     }
 
     gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
@@ -146,6 +175,8 @@ LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std:
         ending = evaluation.stop == LeastSquaresProblem::Aborted ? LeastSquaresResult::Aborted
                  : evaluation.limitReached                       ? LeastSquaresResult::EvaluationLimit
                                                                  : LeastSquaresResult::Failed;
+    } else if (options.leaveFlatStart && hasZeroColumn(gsl_multifit_nlinear_jac(workspace))) {
+        ending = LeastSquaresResult::Flat;
     } else {
         double previous = sumOfSquares(gsl_multifit_nlinear_residual(workspace));
         for (;;) {
@@ -276,6 +307,11 @@ LocalJacobian examineJacobian(LeastSquaresProblem& problem, const std::vector<do
 
 namespace {
 
+QString flatReason()
+{
+    return QCoreApplication::translate("FitPolish", "the criterion does not change along a direction of the parameters");
+}
+
 QString reasonOf(LeastSquaresResult::Ending ending)
 {
     switch (ending) {
@@ -289,6 +325,8 @@ QString reasonOf(LeastSquaresResult::Ending ending)
         return QCoreApplication::translate("FitPolish", "fewer points than parameters");
     case LeastSquaresResult::Aborted:
         return QCoreApplication::translate("FitPolish", "interrupted");
+    case LeastSquaresResult::Flat:
+        return flatReason();
     case LeastSquaresResult::Converged:
         break;
     }
@@ -325,9 +363,11 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
     bool stillLowering = false; // the last restart lowered the criterion too
     bool lastByGradient = false;
     // One least-squares stage; its point is taken only when its criterion is lower.
-    const auto stage = [&](double tolerance, const std::vector<double>& from, bool accelerated = true) {
+    const auto stage = [&](double tolerance, const std::vector<double>& from, bool accelerated = true,
+                           bool leaveFlatStart = false) {
         LeastSquaresOptions options;
         options.accelerated = accelerated;
+        options.leaveFlatStart = leaveFlatStart;
         options.relativeTolerance = tolerance;
         options.evaluationLimit = 500 * int(best.size() + 2);
         LeastSquaresResult fitted = minimizeLeastSquares(*polish.problem, from, options);
@@ -338,6 +378,8 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
             outcome.aborted = true;
             return false;
         }
+        if (fitted.ending == LeastSquaresResult::Flat)
+            return false;
         // Within rounding the criterion cannot rank points any more; a stage that ended on
         // its own test is then the sharper of the two.
         const double criterion = polish.criterion(fitted.parameters);
@@ -381,22 +423,24 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
     };
 
     // The stage from the first start, where the one from best did not settle, kept when it
-    // ends lower.
+    // ends lower. A best point on a plateau (where some parameter changes no residual) is
+    // left at once for the first start.
     const auto stages = [&](double tolerance) {
         const std::vector<double> from = best;
-        stage(tolerance, from);
-        if (outcome.aborted || settled())
+        const bool elsewhere = polish.firstStart.size() == best.size() && polish.firstStart != from;
+        stage(tolerance, from, true, elsewhere);
+        if (outcome.aborted || (last != LeastSquaresResult::Flat && settled()))
             return;
         const LeastSquaresResult::Ending fromBest = last;
         const bool fromBestByGradient = lastByGradient;
-        if (outcome.aborted || polish.firstStart.size() != best.size() || polish.firstStart == from)
+        if (!elsewhere)
             return;
         bool taken = stage(tolerance, polish.firstStart);
+        // Where the accelerated stage ends on a plateau, the plain one may not.
+        const bool done = outcome.aborted || (taken && settled());
         LeastSquaresResult::Ending takenEnding = last;
         bool takenByGradient = lastByGradient;
-        // Where the accelerated stage ends on a plateau, the plain one may not.
-        if (!outcome.aborted && (last != LeastSquaresResult::Converged || lastByGradient || flat())
-            && stage(tolerance, polish.firstStart, false)) {
+        if (!done && stage(tolerance, polish.firstStart, false)) {
             taken = true;
             takenEnding = last;
             takenByGradient = lastByGradient;
@@ -470,6 +514,15 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
         best = stepped;
         value = std::min(value, criterion);
     }
+    // The last of those steps, short against every parameter, leaves the judgement of the
+    // point it came from standing.
+    if (!judged.empty() && judged != best && !judgedFlat && judged.size() == best.size()) {
+        bool near = true;
+        for (size_t j = 0; j < best.size() && near; ++j)
+            near = std::fabs(best[j] - judged[j]) <= 1e-6 * std::fabs(judged[j]) + 1e-300;
+        if (near)
+            judged = best;
+    }
     // The faster test stops on a small fall of the criterion, which a plateau passes too:
     // the Gauss-Newton step must be small against the parameters as well.
     const auto shortOfMinimum = [&] {
@@ -482,7 +535,7 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
     };
     if (outcome.converged && polish.problem && flat()) {
         outcome.converged = false;
-        outcome.reason = QCoreApplication::translate("FitPolish", "the criterion does not change along a direction of the parameters");
+        outcome.reason = flatReason();
     } else if (outcome.converged && polish.problem && shortOfMinimum()) {
         outcome.converged = false;
         outcome.reason = QCoreApplication::translate("FitPolish", "the faster test stopped it short of the minimum");

@@ -36,6 +36,7 @@ struct LeastSquaresResult {
         Failed,          // the model reported an error, or is not finite at the start
         Aborted,
         TooFewPoints,    // fewer residuals than parameters
+        Flat,            // a parameter changed no residual at the start (with leaveFlatStart)
     };
 
     std::vector<double> parameters; // the best point reached; the start when none was better
@@ -54,6 +55,9 @@ struct LeastSquaresOptions {
     // Geodesic acceleration; plain Levenberg-Marquardt without it, which takes other paths
     // out of a region where the model saturates.
     bool accelerated = true;
+    // Ends the stage at once, Flat, where some parameter changes no residual at the start:
+    // a start on a plateau of the model, whose minimum is elsewhere.
+    bool leaveFlatStart = false;
 };
 
 LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std::vector<double>& start,
