@@ -17,6 +17,10 @@
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// A step that lowers the sum by less than this fraction of it ends the forward-difference
+// steps, and by less than rounding any steps.
+constexpr double kCoarseTolerance = 1e-9;
+constexpr double kRoundingTolerance = 1e-15;
 // What a residual that is not finite counts as: large enough to reject any step to it.
 constexpr double kUnreachable = 1e100;
 
@@ -41,7 +45,8 @@ struct Evaluation {
     bool limitReached = false;
     std::vector<double> point;
     std::vector<double> values;
-    // The residuals at the start, evaluated before the minimiser asks for them.
+    // The residuals at the point a phase starts from, evaluated before the minimiser asks
+    // for them.
     std::vector<double> startPoint;
     std::vector<double> startValues;
 };
@@ -126,7 +131,8 @@ LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std:
     evaluation.problem = &problem;
     evaluation.limit = std::max(options.evaluationLimit, 1);
 
-    // The start itself, which must be finite.
+    // The start itself, which must be finite; the residuals at the best point so far.
+    std::vector<double> bestResiduals;
     {
         std::vector<double> f(n);
         ++evaluation.evaluations;
@@ -144,84 +150,111 @@ LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std:
             return result;
         }
         result.sumOfSquares = sum;
-        evaluation.startPoint = start;
-        evaluation.startValues = std::move(f);
+        bestResiduals = std::move(f);
     }
 
-    gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
-    parameters.trs = options.accelerated ? gsl_multifit_nlinear_trs_lmaccel : gsl_multifit_nlinear_trs_lm;
-    parameters.scale = gsl_multifit_nlinear_scale_more;
-    parameters.fdtype = GSL_MULTIFIT_NLINEAR_CTRDIFF;
-    gsl_multifit_nlinear_workspace* workspace =
-        gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters, n, p);
-    if (!workspace) {
-        result.ending = LeastSquaresResult::Failed;
-        return result;
-    }
-
-    gsl_multifit_nlinear_fdf fdf;
-    fdf.f = residualsOf;
-    fdf.df = nullptr; // finite differences
-    fdf.fvv = nullptr;
-    fdf.n = n;
-    fdf.p = p;
-    fdf.params = &evaluation;
-
-    std::vector<double> x0 = start;
-    gsl_vector_view x = gsl_vector_view_array(x0.data(), p);
-    int status = gsl_multifit_nlinear_init(&x.vector, &fdf, workspace);
+    // With coarseFirst, forward differences (one evaluation per Jacobian column) while far
+    // from the minimum, until a step lowers the sum by less than kCoarseTolerance of it;
+    // then central ones (two per column), whose sharper Jacobian sets how close to the
+    // minimum the stage ends.
+    const bool coarseFirst = options.coarseFirst && options.relativeTolerance < kCoarseTolerance;
     LeastSquaresResult::Ending ending = LeastSquaresResult::NoProgress;
-    if (status != GSL_SUCCESS) {
-        ending = evaluation.stop == LeastSquaresProblem::Aborted ? LeastSquaresResult::Aborted
-                 : evaluation.limitReached                       ? LeastSquaresResult::EvaluationLimit
-                                                                 : LeastSquaresResult::Failed;
-    } else if (options.leaveFlatStart && hasZeroColumn(gsl_multifit_nlinear_jac(workspace))) {
-        ending = LeastSquaresResult::Flat;
-    } else {
-        double previous = sumOfSquares(gsl_multifit_nlinear_residual(workspace));
-        for (;;) {
-            status = gsl_multifit_nlinear_iterate(workspace);
-            if (status != GSL_SUCCESS) {
-                if (evaluation.stop == LeastSquaresProblem::Aborted)
-                    ending = LeastSquaresResult::Aborted;
-                else if (evaluation.stop == LeastSquaresProblem::Failed)
-                    ending = LeastSquaresResult::Failed;
-                else if (evaluation.limitReached)
+    for (int phase = coarseFirst ? 0 : 1; phase < 2; ++phase) {
+        const bool coarse = phase == 0;
+        const double tolerance = coarse ? kCoarseTolerance : std::max(options.relativeTolerance, kRoundingTolerance);
+        gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
+        parameters.trs = options.accelerated ? gsl_multifit_nlinear_trs_lmaccel : gsl_multifit_nlinear_trs_lm;
+        parameters.scale = gsl_multifit_nlinear_scale_more;
+        parameters.fdtype = coarse ? GSL_MULTIFIT_NLINEAR_FWDIFF : GSL_MULTIFIT_NLINEAR_CTRDIFF;
+        gsl_multifit_nlinear_workspace* workspace =
+            gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters, n, p);
+        if (!workspace) {
+            ending = LeastSquaresResult::Failed;
+            break;
+        }
+
+        gsl_multifit_nlinear_fdf fdf;
+        fdf.f = residualsOf;
+        fdf.df = nullptr; // finite differences
+        fdf.fvv = nullptr;
+        fdf.n = n;
+        fdf.p = p;
+        fdf.params = &evaluation;
+
+        evaluation.startPoint = result.parameters;
+        evaluation.startValues = bestResiduals;
+        std::vector<double> x0 = result.parameters;
+        gsl_vector_view x = gsl_vector_view_array(x0.data(), p);
+        int status = gsl_multifit_nlinear_init(&x.vector, &fdf, workspace);
+        bool final = true;
+        if (status != GSL_SUCCESS) {
+            ending = evaluation.stop == LeastSquaresProblem::Aborted ? LeastSquaresResult::Aborted
+                     : evaluation.limitReached                       ? LeastSquaresResult::EvaluationLimit
+                                                                     : LeastSquaresResult::Failed;
+        } else if (options.leaveFlatStart && phase == (coarseFirst ? 0 : 1)
+                   && hasZeroColumn(gsl_multifit_nlinear_jac(workspace))) {
+            ending = LeastSquaresResult::Flat;
+        } else {
+            double previous = sumOfSquares(gsl_multifit_nlinear_residual(workspace));
+            for (int steps = 0;; ++steps) {
+                status = gsl_multifit_nlinear_iterate(workspace);
+                if (status != GSL_SUCCESS) {
+                    if (evaluation.stop == LeastSquaresProblem::Aborted)
+                        ending = LeastSquaresResult::Aborted;
+                    else if (evaluation.stop == LeastSquaresProblem::Failed)
+                        ending = LeastSquaresResult::Failed;
+                    else if (evaluation.limitReached)
+                        ending = LeastSquaresResult::EvaluationLimit;
+                    else {
+                        // Where the forward differences converged and no central step lowers
+                        // the sum, their convergence stands.
+                        if (coarse || steps > 0 || ending != LeastSquaresResult::Converged)
+                            ending = LeastSquaresResult::NoProgress;
+                        final = !coarse;
+                    }
+                    break;
+                }
+                const gsl_vector* residuals = gsl_multifit_nlinear_residual(workspace);
+                const double sum = sumOfSquares(residuals);
+                if (sum < result.sumOfSquares) {
+                    result.sumOfSquares = sum;
+                    const gsl_vector* at = gsl_multifit_nlinear_position(workspace);
+                    for (size_t j = 0; j < p; ++j)
+                        result.parameters[j] = gsl_vector_get(at, j);
+                    bestResiduals.resize(n);
+                    for (size_t i = 0; i < n; ++i)
+                        bestResiduals[i] = gsl_vector_get(residuals, i);
+                }
+                int info = 0;
+                if (gsl_multifit_nlinear_test(1e-12, 1e-12, 0.0, &info, workspace) == GSL_SUCCESS) {
+                    ending = LeastSquaresResult::Converged;
+                    result.byGradient = info == 2;
+                    final = !coarse;
+                    break;
+                }
+                if (previous - sum <= tolerance * previous) {
+                    ending = LeastSquaresResult::Converged;
+                    result.byGradient = false;
+                    final = !coarse;
+                    break;
+                }
+                // An exact fit: nothing is left to lower.
+                if (sum == 0.0) {
+                    ending = LeastSquaresResult::Converged;
+                    break;
+                }
+                previous = sum;
+                if (evaluation.evaluations >= evaluation.limit) {
                     ending = LeastSquaresResult::EvaluationLimit;
-                else
-                    ending = LeastSquaresResult::NoProgress;
-                break;
-            }
-            const double sum = sumOfSquares(gsl_multifit_nlinear_residual(workspace));
-            if (sum < result.sumOfSquares) {
-                result.sumOfSquares = sum;
-                const gsl_vector* at = gsl_multifit_nlinear_position(workspace);
-                for (size_t j = 0; j < p; ++j)
-                    result.parameters[j] = gsl_vector_get(at, j);
-            }
-            int info = 0;
-                    if (gsl_multifit_nlinear_test(1e-12, 1e-12, 0.0, &info, workspace) == GSL_SUCCESS) {
-                ending = LeastSquaresResult::Converged;
-                result.byGradient = info == 2;
-                break;
-            }
-            if (options.relativeTolerance > 0.0 && previous - sum <= options.relativeTolerance * previous) {
-                ending = LeastSquaresResult::Converged;
-                break;
-            }
-            // An exact fit: nothing is left to lower.
-            if (sum == 0.0) {
-                ending = LeastSquaresResult::Converged;
-                break;
-            }
-            previous = sum;
-            if (evaluation.evaluations >= evaluation.limit) {
-                ending = LeastSquaresResult::EvaluationLimit;
-                break;
+                    break;
+                }
             }
         }
+        gsl_multifit_nlinear_free(workspace);
+        evaluation.startPoint.clear();
+        if (final)
+            break;
     }
-    gsl_multifit_nlinear_free(workspace);
     result.ending = ending;
     result.evaluations = evaluation.evaluations;
     return result;
@@ -364,8 +397,9 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
     bool lastByGradient = false;
     // One least-squares stage; its point is taken only when its criterion is lower.
     const auto stage = [&](double tolerance, const std::vector<double>& from, bool accelerated = true,
-                           bool leaveFlatStart = false) {
+                           bool leaveFlatStart = false, bool coarseFirst = false) {
         LeastSquaresOptions options;
+        options.coarseFirst = coarseFirst;
         options.accelerated = accelerated;
         options.leaveFlatStart = leaveFlatStart;
         options.relativeTolerance = tolerance;
@@ -435,7 +469,7 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
         const bool fromBestByGradient = lastByGradient;
         if (!elsewhere)
             return;
-        bool taken = stage(tolerance, polish.firstStart);
+        bool taken = stage(tolerance, polish.firstStart, true, false, fromBest == LeastSquaresResult::Flat);
         // Where the accelerated stage ends on a plateau, the plain one may not.
         const bool done = outcome.aborted || (taken && settled());
         LeastSquaresResult::Ending takenEnding = last;

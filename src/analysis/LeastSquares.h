@@ -48,8 +48,8 @@ struct LeastSquaresResult {
 };
 
 struct LeastSquaresOptions {
-    // With a value above 0 the stage also ends, converged, on an accepted step that lowers
-    // the sum by less than this fraction.
+    // The stage also ends, converged, on an accepted step that lowers the sum by less than
+    // this fraction (by no more than rounding, at least).
     double relativeTolerance = 0.0;
     int evaluationLimit = 10000;
     // Geodesic acceleration; plain Levenberg-Marquardt without it, which takes other paths
@@ -58,6 +58,9 @@ struct LeastSquaresOptions {
     // Ends the stage at once, Flat, where some parameter changes no residual at the start:
     // a start on a plateau of the model, whose minimum is elsewhere.
     bool leaveFlatStart = false;
+    // Forward differences for the Jacobian until the steps lower the sum little, central
+    // ones after: fewer evaluations on a long way to the minimum.
+    bool coarseFirst = false;
 };
 
 LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std::vector<double>& start,

@@ -122,6 +122,29 @@ private slots:
         }
     }
 
+    // Forward differences first, central ones for the last steps: the same minimum, every
+    // evaluation counted once.
+    void coarseFirst_data()
+    {
+        QTest::addColumn<bool>("coarseFirst");
+        QTest::newRow("central differences") << false;
+        QTest::newRow("forward differences first") << true;
+    }
+
+    void coarseFirst()
+    {
+        QFETCH(bool, coarseFirst);
+        Decay decay;
+        LeastSquaresOptions options;
+        options.coarseFirst = coarseFirst;
+        const LeastSquaresResult result = minimizeLeastSquares(decay, {1.0, 0.5, 0.0}, options);
+        QCOMPARE(int(result.ending), int(LeastSquaresResult::Converged));
+        QCOMPARE(result.evaluations, decay.calls);
+        QVERIFY(std::fabs(result.parameters[0] - 3.0) < 1e-9);
+        QVERIFY(std::fabs(result.parameters[1] - 2.0) < 1e-9);
+        QVERIFY(std::fabs(result.parameters[2] - 1.0) < 1e-9);
+    }
+
     void flatDirection_data()
     {
         QTest::addColumn<bool>("unusedParameter");
