@@ -21,6 +21,9 @@ constexpr double kInfinity = std::numeric_limits<double>::infinity();
 // steps, and by less than rounding any steps.
 constexpr double kCoarseTolerance = 1e-9;
 constexpr double kRoundingTolerance = 1e-15;
+// After a step that lowered the sum by less than this fraction of it, the next step gets
+// few tries.
+constexpr double kNearFloor = 1e-13;
 // What a residual that is not finite counts as: large enough to reject any step to it.
 constexpr double kUnreachable = 1e100;
 
@@ -49,6 +52,9 @@ struct Evaluation {
     // for them.
     std::vector<double> startPoint;
     std::vector<double> startValues;
+    // Evaluations left to the current step (none when negative): near the floor of the
+    // sum a step that rounding defeats is not tried long.
+    int triesLeft = -1;
 };
 
 int residualsOf(const gsl_vector* x, void* data, gsl_vector* f)
@@ -69,6 +75,10 @@ int residualsOf(const gsl_vector* x, void* data, gsl_vector* f)
         e->limitReached = true;
         return GSL_EMAXITER;
     }
+    if (e->triesLeft == 0)
+        return GSL_EMAXITER;
+    if (e->triesLeft > 0)
+        --e->triesLeft;
     ++e->evaluations;
     // GSL may hand strided views (a Jacobian column): work on contiguous copies.
     e->point.resize(x->size);
@@ -183,6 +193,7 @@ LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std:
 
         evaluation.startPoint = result.parameters;
         evaluation.startValues = bestResiduals;
+        evaluation.triesLeft = -1;
         std::vector<double> x0 = result.parameters;
         gsl_vector_view x = gsl_vector_view_array(x0.data(), p);
         int status = gsl_multifit_nlinear_init(&x.vector, &fdf, workspace);
@@ -196,7 +207,10 @@ LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std:
             ending = LeastSquaresResult::Flat;
         } else {
             double previous = sumOfSquares(gsl_multifit_nlinear_residual(workspace));
+            bool nearFloor = false;
             for (int steps = 0;; ++steps) {
+                // Four tries of a step and the Jacobian after it.
+                evaluation.triesLeft = nearFloor ? (options.accelerated ? 8 : 4) + int(coarse ? p : 2 * p) : -1;
                 status = gsl_multifit_nlinear_iterate(workspace);
                 if (status != GSL_SUCCESS) {
                     if (evaluation.stop == LeastSquaresProblem::Aborted)
@@ -243,6 +257,7 @@ LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std:
                     ending = LeastSquaresResult::Converged;
                     break;
                 }
+                nearFloor = previous - sum <= kNearFloor * previous;
                 previous = sum;
                 if (evaluation.evaluations >= evaluation.limit) {
                     ending = LeastSquaresResult::EvaluationLimit;
