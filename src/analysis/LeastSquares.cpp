@@ -17,6 +17,13 @@
 namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
+// A step that lowers the sum by less than this fraction of it ends the forward-difference
+// steps, and by less than rounding any steps.
+constexpr double kCoarseTolerance = 1e-9;
+constexpr double kRoundingTolerance = 1e-15;
+// After a step that lowered the sum by less than this fraction of it, the next step gets
+// few tries.
+constexpr double kNearFloor = 1e-13;
 // What a residual that is not finite counts as: large enough to reject any step to it.
 constexpr double kUnreachable = 1e100;
 
@@ -41,15 +48,37 @@ struct Evaluation {
     bool limitReached = false;
     std::vector<double> point;
     std::vector<double> values;
+    // The residuals at the point a phase starts from, evaluated before the minimiser asks
+    // for them.
+    std::vector<double> startPoint;
+    std::vector<double> startValues;
+    // Evaluations left to the current step (none when negative): near the floor of the
+    // sum a step that rounding defeats is not tried long.
+    int triesLeft = -1;
 };
 
 int residualsOf(const gsl_vector* x, void* data, gsl_vector* f)
 {
     auto* e = static_cast<Evaluation*>(data);
+    if (!e->startPoint.empty() && e->startValues.size() == f->size) {
+        bool atStart = true;
+        for (size_t j = 0; j < x->size && atStart; ++j)
+            atStart = gsl_vector_get(x, j) == e->startPoint[j];
+        if (atStart) {
+            for (size_t i = 0; i < f->size; ++i)
+                gsl_vector_set(f, i, e->startValues[i]);
+            e->startPoint.clear();
+            return GSL_SUCCESS;
+        }
+    }
     if (e->evaluations >= e->limit) {
         e->limitReached = true;
         return GSL_EMAXITER;
     }
+    if (e->triesLeft == 0)
+        return GSL_EMAXITER;
+    if (e->triesLeft > 0)
+        --e->triesLeft;
     ++e->evaluations;
     // GSL may hand strided views (a Jacobian column): work on contiguous copies.
     e->point.resize(x->size);
@@ -78,6 +107,19 @@ double sumOfSquares(const gsl_vector* f)
     return sum;
 }
 
+// Whether some column of J is zero: a parameter that changes no residual.
+bool hasZeroColumn(const gsl_matrix* J)
+{
+    for (size_t j = 0; j < J->size2; ++j) {
+        bool zero = true;
+        for (size_t i = 0; i < J->size1 && zero; ++i)
+            zero = gsl_matrix_get(J, i, j) == 0.0;
+        if (zero)
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std::vector<double>& start,
@@ -99,7 +141,8 @@ LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std:
     evaluation.problem = &problem;
     evaluation.limit = std::max(options.evaluationLimit, 1);
 
-    // The start itself, which must be finite.
+    // The start itself, which must be finite; the residuals at the best point so far.
+    std::vector<double> bestResiduals;
     {
         std::vector<double> f(n);
         ++evaluation.evaluations;
@@ -117,80 +160,116 @@ LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std:
             return result;
         }
         result.sumOfSquares = sum;
+        bestResiduals = std::move(f);
     }
 
-    gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
-    parameters.trs = options.accelerated ? gsl_multifit_nlinear_trs_lmaccel : gsl_multifit_nlinear_trs_lm;
-    parameters.scale = gsl_multifit_nlinear_scale_more;
-    parameters.fdtype = GSL_MULTIFIT_NLINEAR_CTRDIFF;
-    gsl_multifit_nlinear_workspace* workspace =
-        gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters, n, p);
-    if (!workspace) {
-        result.ending = LeastSquaresResult::Failed;
-        return result;
-    }
-
-    gsl_multifit_nlinear_fdf fdf;
-    fdf.f = residualsOf;
-    fdf.df = nullptr; // finite differences
-    fdf.fvv = nullptr;
-    fdf.n = n;
-    fdf.p = p;
-    fdf.params = &evaluation;
-
-    std::vector<double> x0 = start;
-    gsl_vector_view x = gsl_vector_view_array(x0.data(), p);
-    int status = gsl_multifit_nlinear_init(&x.vector, &fdf, workspace);
+    // With coarseFirst, forward differences (one evaluation per Jacobian column) while far
+    // from the minimum, until a step lowers the sum by less than kCoarseTolerance of it;
+    // then central ones (two per column), whose sharper Jacobian sets how close to the
+    // minimum the stage ends.
+    const bool coarseFirst = options.coarseFirst && options.relativeTolerance < kCoarseTolerance;
     LeastSquaresResult::Ending ending = LeastSquaresResult::NoProgress;
-    if (status != GSL_SUCCESS) {
-        ending = evaluation.stop == LeastSquaresProblem::Aborted ? LeastSquaresResult::Aborted
-                 : evaluation.limitReached                       ? LeastSquaresResult::EvaluationLimit
-                                                                 : LeastSquaresResult::Failed;
-    } else {
-        double previous = sumOfSquares(gsl_multifit_nlinear_residual(workspace));
-        for (;;) {
-            status = gsl_multifit_nlinear_iterate(workspace);
-            if (status != GSL_SUCCESS) {
-                if (evaluation.stop == LeastSquaresProblem::Aborted)
-                    ending = LeastSquaresResult::Aborted;
-                else if (evaluation.stop == LeastSquaresProblem::Failed)
-                    ending = LeastSquaresResult::Failed;
-                else if (evaluation.limitReached)
+    for (int phase = coarseFirst ? 0 : 1; phase < 2; ++phase) {
+        const bool coarse = phase == 0;
+        const double tolerance = coarse ? kCoarseTolerance : std::max(options.relativeTolerance, kRoundingTolerance);
+        gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
+        parameters.trs = options.accelerated ? gsl_multifit_nlinear_trs_lmaccel : gsl_multifit_nlinear_trs_lm;
+        parameters.scale = gsl_multifit_nlinear_scale_more;
+        parameters.fdtype = coarse ? GSL_MULTIFIT_NLINEAR_FWDIFF : GSL_MULTIFIT_NLINEAR_CTRDIFF;
+        gsl_multifit_nlinear_workspace* workspace =
+            gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters, n, p);
+        if (!workspace) {
+            ending = LeastSquaresResult::Failed;
+            break;
+        }
+
+        gsl_multifit_nlinear_fdf fdf;
+        fdf.f = residualsOf;
+        fdf.df = nullptr; // finite differences
+        fdf.fvv = nullptr;
+        fdf.n = n;
+        fdf.p = p;
+        fdf.params = &evaluation;
+
+        evaluation.startPoint = result.parameters;
+        evaluation.startValues = bestResiduals;
+        evaluation.triesLeft = -1;
+        std::vector<double> x0 = result.parameters;
+        gsl_vector_view x = gsl_vector_view_array(x0.data(), p);
+        int status = gsl_multifit_nlinear_init(&x.vector, &fdf, workspace);
+        bool final = true;
+        if (status != GSL_SUCCESS) {
+            ending = evaluation.stop == LeastSquaresProblem::Aborted ? LeastSquaresResult::Aborted
+                     : evaluation.limitReached                       ? LeastSquaresResult::EvaluationLimit
+                                                                     : LeastSquaresResult::Failed;
+        } else if (options.leaveFlatStart && phase == (coarseFirst ? 0 : 1)
+                   && hasZeroColumn(gsl_multifit_nlinear_jac(workspace))) {
+            ending = LeastSquaresResult::Flat;
+        } else {
+            double previous = sumOfSquares(gsl_multifit_nlinear_residual(workspace));
+            bool nearFloor = false;
+            for (int steps = 0;; ++steps) {
+                // Four tries of a step and the Jacobian after it.
+                evaluation.triesLeft = nearFloor ? (options.accelerated ? 8 : 4) + int(coarse ? p : 2 * p) : -1;
+                status = gsl_multifit_nlinear_iterate(workspace);
+                if (status != GSL_SUCCESS) {
+                    if (evaluation.stop == LeastSquaresProblem::Aborted)
+                        ending = LeastSquaresResult::Aborted;
+                    else if (evaluation.stop == LeastSquaresProblem::Failed)
+                        ending = LeastSquaresResult::Failed;
+                    else if (evaluation.limitReached)
+                        ending = LeastSquaresResult::EvaluationLimit;
+                    else {
+                        // Where the forward differences converged and no central step lowers
+                        // the sum, their convergence stands.
+                        if (coarse || steps > 0 || ending != LeastSquaresResult::Converged)
+                            ending = LeastSquaresResult::NoProgress;
+                        final = !coarse;
+                    }
+                    break;
+                }
+                const gsl_vector* residuals = gsl_multifit_nlinear_residual(workspace);
+                const double sum = sumOfSquares(residuals);
+                if (sum < result.sumOfSquares) {
+                    result.sumOfSquares = sum;
+                    const gsl_vector* at = gsl_multifit_nlinear_position(workspace);
+                    for (size_t j = 0; j < p; ++j)
+                        result.parameters[j] = gsl_vector_get(at, j);
+                    bestResiduals.resize(n);
+                    for (size_t i = 0; i < n; ++i)
+                        bestResiduals[i] = gsl_vector_get(residuals, i);
+                }
+                int info = 0;
+                if (gsl_multifit_nlinear_test(1e-12, 1e-12, 0.0, &info, workspace) == GSL_SUCCESS) {
+                    ending = LeastSquaresResult::Converged;
+                    result.byGradient = info == 2;
+                    final = !coarse;
+                    break;
+                }
+                if (previous - sum <= tolerance * previous) {
+                    ending = LeastSquaresResult::Converged;
+                    result.byGradient = false;
+                    final = !coarse;
+                    break;
+                }
+                // An exact fit: nothing is left to lower.
+                if (sum == 0.0) {
+                    ending = LeastSquaresResult::Converged;
+                    break;
+                }
+                nearFloor = previous - sum <= kNearFloor * previous;
+                previous = sum;
+                if (evaluation.evaluations >= evaluation.limit) {
                     ending = LeastSquaresResult::EvaluationLimit;
-                else
-                    ending = LeastSquaresResult::NoProgress;
-                break;
-            }
-            const double sum = sumOfSquares(gsl_multifit_nlinear_residual(workspace));
-            if (sum < result.sumOfSquares) {
-                result.sumOfSquares = sum;
-                const gsl_vector* at = gsl_multifit_nlinear_position(workspace);
-                for (size_t j = 0; j < p; ++j)
-                    result.parameters[j] = gsl_vector_get(at, j);
-            }
-            int info = 0;
-                    if (gsl_multifit_nlinear_test(1e-12, 1e-12, 0.0, &info, workspace) == GSL_SUCCESS) {
-                ending = LeastSquaresResult::Converged;
-                result.byGradient = info == 2;
-                break;
-            }
-            if (options.relativeTolerance > 0.0 && previous - sum <= options.relativeTolerance * previous) {
-                ending = LeastSquaresResult::Converged;
-                break;
-            }
-            // An exact fit: nothing is left to lower.
-            if (sum == 0.0) {
-                ending = LeastSquaresResult::Converged;
-                break;
-            }
-            previous = sum;
-            if (evaluation.evaluations >= evaluation.limit) {
-                ending = LeastSquaresResult::EvaluationLimit;
-                break;
+                    break;
+                }
             }
         }
+        gsl_multifit_nlinear_free(workspace);
+        evaluation.startPoint.clear();
+        if (final)
+            break;
     }
-    gsl_multifit_nlinear_free(workspace);
     result.ending = ending;
     result.evaluations = evaluation.evaluations;
     return result;
@@ -276,6 +355,11 @@ LocalJacobian examineJacobian(LeastSquaresProblem& problem, const std::vector<do
 
 namespace {
 
+QString flatReason()
+{
+    return QCoreApplication::translate("FitPolish", "the criterion does not change along a direction of the parameters");
+}
+
 QString reasonOf(LeastSquaresResult::Ending ending)
 {
     switch (ending) {
@@ -289,6 +373,8 @@ QString reasonOf(LeastSquaresResult::Ending ending)
         return QCoreApplication::translate("FitPolish", "fewer points than parameters");
     case LeastSquaresResult::Aborted:
         return QCoreApplication::translate("FitPolish", "interrupted");
+    case LeastSquaresResult::Flat:
+        return flatReason();
     case LeastSquaresResult::Converged:
         break;
     }
@@ -325,9 +411,12 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
     bool stillLowering = false; // the last restart lowered the criterion too
     bool lastByGradient = false;
     // One least-squares stage; its point is taken only when its criterion is lower.
-    const auto stage = [&](double tolerance, const std::vector<double>& from, bool accelerated = true) {
+    const auto stage = [&](double tolerance, const std::vector<double>& from, bool accelerated = true,
+                           bool leaveFlatStart = false, bool coarseFirst = false) {
         LeastSquaresOptions options;
+        options.coarseFirst = coarseFirst;
         options.accelerated = accelerated;
+        options.leaveFlatStart = leaveFlatStart;
         options.relativeTolerance = tolerance;
         options.evaluationLimit = 500 * int(best.size() + 2);
         LeastSquaresResult fitted = minimizeLeastSquares(*polish.problem, from, options);
@@ -338,6 +427,8 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
             outcome.aborted = true;
             return false;
         }
+        if (fitted.ending == LeastSquaresResult::Flat)
+            return false;
         // Within rounding the criterion cannot rank points any more; a stage that ended on
         // its own test is then the sharper of the two.
         const double criterion = polish.criterion(fitted.parameters);
@@ -381,22 +472,24 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
     };
 
     // The stage from the first start, where the one from best did not settle, kept when it
-    // ends lower.
+    // ends lower. A best point on a plateau (where some parameter changes no residual) is
+    // left at once for the first start.
     const auto stages = [&](double tolerance) {
         const std::vector<double> from = best;
-        stage(tolerance, from);
-        if (outcome.aborted || settled())
+        const bool elsewhere = polish.firstStart.size() == best.size() && polish.firstStart != from;
+        stage(tolerance, from, true, elsewhere);
+        if (outcome.aborted || (last != LeastSquaresResult::Flat && settled()))
             return;
         const LeastSquaresResult::Ending fromBest = last;
         const bool fromBestByGradient = lastByGradient;
-        if (outcome.aborted || polish.firstStart.size() != best.size() || polish.firstStart == from)
+        if (!elsewhere)
             return;
-        bool taken = stage(tolerance, polish.firstStart);
+        bool taken = stage(tolerance, polish.firstStart, true, false, fromBest == LeastSquaresResult::Flat);
+        // Where the accelerated stage ends on a plateau, the plain one may not.
+        const bool done = outcome.aborted || (taken && settled());
         LeastSquaresResult::Ending takenEnding = last;
         bool takenByGradient = lastByGradient;
-        // Where the accelerated stage ends on a plateau, the plain one may not.
-        if (!outcome.aborted && (last != LeastSquaresResult::Converged || lastByGradient || flat())
-            && stage(tolerance, polish.firstStart, false)) {
+        if (!done && stage(tolerance, polish.firstStart, false)) {
             taken = true;
             takenEnding = last;
             takenByGradient = lastByGradient;
@@ -470,6 +563,15 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
         best = stepped;
         value = std::min(value, criterion);
     }
+    // The last of those steps, short against every parameter, leaves the judgement of the
+    // point it came from standing.
+    if (!judged.empty() && judged != best && !judgedFlat && judged.size() == best.size()) {
+        bool near = true;
+        for (size_t j = 0; j < best.size() && near; ++j)
+            near = std::fabs(best[j] - judged[j]) <= 1e-6 * std::fabs(judged[j]) + 1e-300;
+        if (near)
+            judged = best;
+    }
     // The faster test stops on a small fall of the criterion, which a plateau passes too:
     // the Gauss-Newton step must be small against the parameters as well.
     const auto shortOfMinimum = [&] {
@@ -482,7 +584,7 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
     };
     if (outcome.converged && polish.problem && flat()) {
         outcome.converged = false;
-        outcome.reason = QCoreApplication::translate("FitPolish", "the criterion does not change along a direction of the parameters");
+        outcome.reason = flatReason();
     } else if (outcome.converged && polish.problem && shortOfMinimum()) {
         outcome.converged = false;
         outcome.reason = QCoreApplication::translate("FitPolish", "the faster test stopped it short of the minimum");

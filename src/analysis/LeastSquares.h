@@ -36,6 +36,7 @@ struct LeastSquaresResult {
         Failed,          // the model reported an error, or is not finite at the start
         Aborted,
         TooFewPoints,    // fewer residuals than parameters
+        Flat,            // a parameter changed no residual at the start (with leaveFlatStart)
     };
 
     std::vector<double> parameters; // the best point reached; the start when none was better
@@ -47,13 +48,19 @@ struct LeastSquaresResult {
 };
 
 struct LeastSquaresOptions {
-    // With a value above 0 the stage also ends, converged, on an accepted step that lowers
-    // the sum by less than this fraction.
+    // The stage also ends, converged, on an accepted step that lowers the sum by less than
+    // this fraction (by no more than rounding, at least).
     double relativeTolerance = 0.0;
     int evaluationLimit = 10000;
     // Geodesic acceleration; plain Levenberg-Marquardt without it, which takes other paths
     // out of a region where the model saturates.
     bool accelerated = true;
+    // Ends the stage at once, Flat, where some parameter changes no residual at the start:
+    // a start on a plateau of the model, whose minimum is elsewhere.
+    bool leaveFlatStart = false;
+    // Forward differences for the Jacobian until the steps lower the sum little, central
+    // ones after: fewer evaluations on a long way to the minimum.
+    bool coarseFirst = false;
 };
 
 LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std::vector<double>& start,

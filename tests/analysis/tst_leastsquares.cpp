@@ -63,18 +63,22 @@ private slots:
         QTest::addColumn<int>("limit");
         QTest::addColumn<int>("ending");
         QTest::addColumn<bool>("lower");      // the best point is below the start
+        QTest::addColumn<bool>("leaveFlat");  // leaveFlatStart
 
-        QTest::newRow("converged") << 20 << 0.5 << 0 << false << 10000 << int(LeastSquaresResult::Converged) << true;
+        QTest::newRow("converged") << 20 << 0.5 << 0 << false << 10000 << int(LeastSquaresResult::Converged) << true << false;
         QTest::newRow("model error midway") << 20 << 0.5 << 30 << false << 10000 << int(LeastSquaresResult::Failed)
-                                            << true;
+                                            << true << false;
         QTest::newRow("abort key midway") << 20 << 0.5 << 30 << true << 10000 << int(LeastSquaresResult::Aborted)
-                                          << true;
+                                          << true << false;
         QTest::newRow("evaluation limit") << 20 << 0.5 << 0 << false << 25
-                                          << int(LeastSquaresResult::EvaluationLimit) << true;
+                                          << int(LeastSquaresResult::EvaluationLimit) << true << false;
         QTest::newRow("fewer points than parameters") << 2 << 0.5 << 0 << false << 10000
-                                                      << int(LeastSquaresResult::TooFewPoints) << false;
+                                                      << int(LeastSquaresResult::TooFewPoints) << false << false;
         QTest::newRow("not finite at the start") << 20 << std::numeric_limits<double>::quiet_NaN() << 0 << false
-                                                 << 10000 << int(LeastSquaresResult::Failed) << false;
+                                                 << 10000 << int(LeastSquaresResult::Failed) << false << false;
+        // exp(-x / b) is 0 or 1 within rounding near b = 0.001: b changes no residual.
+        QTest::newRow("plateau at the start, left") << 20 << 0.001 << 0 << false << 10000
+                                                    << int(LeastSquaresResult::Flat) << false << true;
     }
 
     void endings()
@@ -86,6 +90,7 @@ private slots:
         QFETCH(int, limit);
         QFETCH(int, ending);
         QFETCH(bool, lower);
+        QFETCH(bool, leaveFlat);
 
         Decay decay(points);
         decay.failAt = failAt;
@@ -93,8 +98,12 @@ private slots:
         const std::vector<double> start{1.0, startB, 0.0};
         LeastSquaresOptions options;
         options.evaluationLimit = limit;
+        options.leaveFlatStart = leaveFlat;
         const LeastSquaresResult result = minimizeLeastSquares(decay, start, options);
         QCOMPARE(int(result.ending), ending);
+        // The start's residuals are not evaluated twice: the start and one Jacobian.
+        if (ending == LeastSquaresResult::Flat)
+            QVERIFY(result.evaluations <= 1 + 2 * int(start.size()));
         QVERIFY(result.evaluations <= limit);
         QCOMPARE(result.parameters.size(), start.size());
         decay.failAt = 0;
@@ -111,6 +120,29 @@ private slots:
             QVERIFY(std::fabs(result.parameters[1] - 2.0) < 1e-9);
             QVERIFY(std::fabs(result.parameters[2] - 1.0) < 1e-9);
         }
+    }
+
+    // Forward differences first, central ones for the last steps: the same minimum, every
+    // evaluation counted once.
+    void coarseFirst_data()
+    {
+        QTest::addColumn<bool>("coarseFirst");
+        QTest::newRow("central differences") << false;
+        QTest::newRow("forward differences first") << true;
+    }
+
+    void coarseFirst()
+    {
+        QFETCH(bool, coarseFirst);
+        Decay decay;
+        LeastSquaresOptions options;
+        options.coarseFirst = coarseFirst;
+        const LeastSquaresResult result = minimizeLeastSquares(decay, {1.0, 0.5, 0.0}, options);
+        QCOMPARE(int(result.ending), int(LeastSquaresResult::Converged));
+        QCOMPARE(result.evaluations, decay.calls);
+        QVERIFY(std::fabs(result.parameters[0] - 3.0) < 1e-9);
+        QVERIFY(std::fabs(result.parameters[1] - 2.0) < 1e-9);
+        QVERIFY(std::fabs(result.parameters[2] - 1.0) < 1e-9);
     }
 
     void flatDirection_data()
