@@ -1,5 +1,6 @@
 // The analysis forms as built (names, captions, texts, tool tips), the option dialogs'
-// loading and storing of choices, and pictures of the eight dialogs.
+// loading and storing of choices, live dialogs whose graph closes, and pictures of the
+// eight dialogs.
 
 #include "MeasurementFixture.h"
 
@@ -16,6 +17,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCursor>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
@@ -347,6 +349,45 @@ private slots:
         QCOMPARE(opened, expected);
         QCOMPARE(QPoint(graphPreferences().normalizeDialogLocationX, graphPreferences().normalizeDialogLocationY),
                  expected);
+    }
+
+    // The graph closed while a live dialog runs: the override cursor, set while it ran, is
+    // restored and the dialog-showing flag lowered (checked in cleanup).
+    void viewClosedDuringALiveDialog_data()
+    {
+        QTest::addColumn<QString>("dialogName");
+        QTest::addColumn<int>("shape");
+        QTest::newRow("x zero") << "locationDialog" << int(Qt::UpArrowCursor);
+        QTest::newRow("point") << "pointDialog" << int(Qt::CrossCursor);
+        QTest::newRow("mouse") << "mouseDialog" << int(Qt::CrossCursor);
+    }
+
+    void viewClosedDuringALiveDialog()
+    {
+        QFETCH(QString, dialogName);
+        QFETCH(int, shape);
+        auto graph = std::make_unique<MeasuredGraph>(kX, QList<QList<QList<double>>>{{{1, 2, 3, 4, 5, 6}}});
+        QPointer<GraphView> view = graph->view;
+        graphPreferences().rangeDialogLocationX = 77;
+        int shown = -1;
+        LiveDialogAnswerer answerer;
+        answerer.answer(dialogName, {}, QStringLiteral("ok"), [&](QWidget*) {
+            shown = QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1;
+            delete graph->host.data();
+        });
+        if (dialogName == QLatin1String("locationDialog")) {
+            view->resetXZero();
+        } else if (dialogName == QLatin1String("pointDialog")) {
+            int group = 0;
+            double x = 0, y = 0;
+            QVERIFY(!view->posePointDialog(QStringLiteral("Pick"), group, x, y));
+        } else {
+            view->measureMouseClicks();
+        }
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QVERIFY(!view);
+        QCOMPARE(shown, shape);
+        QCOMPARE(graphPreferences().rangeDialogLocationX, 77);
     }
 
     // Pictures for looking at: each of the eight dialogs over a graph.
