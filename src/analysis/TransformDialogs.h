@@ -1,8 +1,8 @@
 #pragma once
 
 // The option forms of the in-place transforms: filter cut-off, scale and offset,
-// normalisation and baseline type. Plain modal forms; a dialog library may give its own
-// through viewDialogs(), with the same object names.
+// normalisation and baseline type. Scale and offset and normalisation are designer forms;
+// tests may give their own through viewDialogs(), with the same object names.
 
 #include <QDialog>
 
