@@ -1,10 +1,16 @@
 #pragma once
 
 // The options of cursor measurement: which statistics to compute, and whether the analysis
-// toolbar's button skips this dialog. A plain modal form; a dialog library may give its own
-// through viewDialogs().cursorMeasure, with the same object names.
+// toolbar's button skips this dialog. Tests may give their own through
+// viewDialogs().cursorMeasure, with the same object names.
 
 #include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class CursorMeasureDialog;
+}
 
 class CursorMeasureDialog : public QDialog
 {
@@ -13,4 +19,14 @@ class CursorMeasureDialog : public QDialog
 public:
     explicit CursorMeasureDialog(QWidget* parent = nullptr, const char* name = "CursorMeasure", bool modal = true,
                                  Qt::WindowFlags flags = {});
+    ~CursorMeasureDialog() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+protected slots:
+    virtual void languageChange();
+
+private:
+    std::unique_ptr<Ui::CursorMeasureDialog> ui;
 };

@@ -107,7 +107,9 @@ bool GraphView::getCursorMeasureOptions()
         check->setChecked(prefs.bypassCursorMeasureDialog);
 
     QPointer<GraphView> view(this);
-    const bool accepted = runOptionDialog(dialog.get(), this, OptionDialogPlacement()) == QDialog::Accepted;
+    OptionDialogPlacement placement;
+    placement.processEventsAfter = false;
+    const bool accepted = runOptionDialog(dialog.get(), this, placement) == QDialog::Accepted;
     if (!accepted || !view)
         return false;
     for (const Statistic& statistic : kStatistics) {

@@ -82,6 +82,7 @@ bool GraphView::poseLocationDialog(const QString& prompt, double startX, double&
     DialogButtonSwapper().swapButtonsInDialog(dialog);
     dialog->initialize(this, QPoint(prefs.rangeDialogLocationX, prefs.rangeDialogLocationY), startX);
     dialog->messageLabel->setText(prompt);
+    dialog->allGroupsCheckBox->setChecked(false);
     dialog->allGroupsCheckBox->hide();
     dialog->adjustSize();
     dialog->locationLineEdit->setFocus();

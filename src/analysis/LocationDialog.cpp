@@ -4,46 +4,49 @@
 #include "data/NumberHelpers.h"
 #include "graph-view/GraphView.h"
 
-#include <QCheckBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+#include "ui_LocationDialog.h"
 
-namespace {
-
-template <class Widget>
-Widget* named(Widget* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-} // namespace
+#include <QEvent>
 
 LocationDialog::LocationDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
+    : QDialog(parent, flags), ui(std::make_unique<Ui::LocationDialog>())
 {
+    ui->setupUi(this);
     setObjectName(QString::fromLatin1(name));
     setModal(modal);
-    setWindowTitle(tr("Location"));
-    messageLabel = named(new QLabel(tr("Location"), this), "messageLabel");
-    locationLineEdit = named(new QLineEdit(this), "locationLineEdit");
-    unitsLabel = named(new QLabel(QStringLiteral("ms"), this), "unitsLabel");
-    allGroupsCheckBox = named(new QCheckBox(tr("Apply to all groups"), this), "allGroupsCheckBox");
-    cancel = named(new QPushButton(tr("Cancel"), this), "cancel");
-    ok = named(new QPushButton(tr("OK"), this), "ok");
-    ok->setDefault(true);
-
-    auto* row = new QHBoxLayout(this);
-    for (QWidget* widget : {static_cast<QWidget*>(messageLabel), static_cast<QWidget*>(locationLineEdit),
-                            static_cast<QWidget*>(unitsLabel), static_cast<QWidget*>(allGroupsCheckBox),
-                            static_cast<QWidget*>(cancel), static_cast<QWidget*>(ok)})
-        row->addWidget(widget);
+    messageLabel = ui->messageLabel;
+    locationLineEdit = ui->locationLineEdit;
+    unitsLabel = ui->unitsLabel;
+    allGroupsCheckBox = ui->allGroupsCheckBox;
+    ok = ui->ok;
+    cancel = ui->cancel;
+    languageChange();
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(locationLineEdit, &QLineEdit::textChanged, this, &LocationDialog::locationLineEditChanged);
+}
+
+LocationDialog::~LocationDialog() = default;
+
+void LocationDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        languageChange();
+    QDialog::changeEvent(event);
+}
+
+void LocationDialog::languageChange()
+{
+    ui->retranslateUi(this);
+    setWindowTitle(tr("LocationDialog"));
+    ui->messageLabel->setText(tr("Measure"));
+    ui->messageLabel->setToolTip(
+        tr("To set range, type, or move min and max cursor, or drag out a range in x-axis"));
+    ui->unitsLabel->setText(tr("ms"));
+    ui->allGroupsCheckBox->setText(tr("Apply to all groups"));
+    ui->cancel->setText(tr("Cancel"));
+    ui->ok->setText(tr("OK"));
 }
 
 void LocationDialog::initialize(GraphView* view, QPoint position, double x)
@@ -66,7 +69,5 @@ void LocationDialog::updateLocationDialog(double x)
 
 void LocationDialog::locationLineEditChanged(const QString& text)
 {
-    bool number = false;
-    const double shown = text.trimmed().toDouble(&number);
-    emit locationChangedByDialog(number && xDisplayFactor != 0.0 ? shown / xDisplayFactor : 0.0);
+    emit locationChangedByDialog(readDisplayedValue(text, xDisplayFactor));
 }

@@ -1,15 +1,22 @@
 #pragma once
 
-// The location dialog: one X field kept in step with the view's location cursor. A plain,
-// non-modal form; a dialog library may give its own through viewDialogs().location.
+// The location dialog: one X field kept in step with the view's location cursor.
+// Non-modal, so that the view keeps its mouse input; tests may give their own through
+// viewDialogs().location.
 
 #include <QDialog>
+
+#include <memory>
 
 class GraphView;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace Ui {
+class LocationDialog;
+}
 
 class LocationDialog : public QDialog
 {
@@ -18,6 +25,7 @@ class LocationDialog : public QDialog
 public:
     explicit LocationDialog(QWidget* parent = nullptr, const char* name = "locationDialog", bool modal = false,
                             Qt::WindowFlags flags = {});
+    ~LocationDialog() override;
 
     // Places the dialog, connects it with the view both ways, shows the X units and writes
     // x into the field, which moves the view's location cursor to the value as shown.
@@ -38,4 +46,11 @@ public:
 
 signals:
     void locationChangedByDialog(double x);
+
+protected:
+    void changeEvent(QEvent* event) override;
+    virtual void languageChange();
+
+private:
+    std::unique_ptr<Ui::LocationDialog> ui;
 };

@@ -5,40 +5,25 @@
 #include "graph-view/GraphView.h"
 #include "graph-view/GroupView.h"
 
-#include <QCheckBox>
-#include <QFont>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
+#include "ui_MouseDialog.h"
+#include "ui_MouseMeasureDialog.h"
+#include "ui_PointDialog.h"
+
+#include <QEvent>
 
 namespace {
 
-QLabel* namedLabel(const QString& text, const char* name, QWidget* parent)
+// Wires the readout members to a form's widgets; ok accepts.
+template <class Form>
+void bindReadout(LiveReadoutDialog* dialog, Form& ui)
 {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    return label;
-}
-
-QPushButton* namedButton(const QString& text, const char* name, QWidget* parent)
-{
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(QString::fromLatin1(name));
-    return button;
-}
-
-QRadioButton* namedRadio(const QString& text, const char* name, const QString& tip, QWidget* parent,
-                         QLayout* layout)
-{
-    auto* radio = new QRadioButton(text, parent);
-    radio->setObjectName(QString::fromLatin1(name));
-    radio->setToolTip(tip);
-    layout->addWidget(radio);
-    return radio;
+    dialog->messageLabel = ui.messageLabel;
+    dialog->XPosition = ui.XPosition;
+    dialog->XUnitsLabel = ui.XUnitsLabel;
+    dialog->YPosition = ui.YPosition;
+    dialog->YUnitsLabel = ui.YUnitsLabel;
+    dialog->ok = ui.ok;
+    QObject::connect(ui.ok, &QPushButton::clicked, dialog, &QDialog::accept);
 }
 
 } // namespace
@@ -48,37 +33,23 @@ LiveReadoutDialog::LiveReadoutDialog(QWidget* parent, const char* name, bool mod
 {
     setObjectName(QString::fromLatin1(name));
     setModal(modal);
-    messageLabel = namedLabel(QString(), "messageLabel", this);
-    XPosition = namedLabel(QStringLiteral("0"), "XPosition", this);
-    XUnitsLabel = namedLabel(QString(), "XUnitsLabel", this);
-    YPosition = namedLabel(QStringLiteral("0"), "YPosition", this);
-    YUnitsLabel = namedLabel(QString(), "YUnitsLabel", this);
-    ok = nullptr;
-
-    auto* layout = new QGridLayout(this);
-    layout->addWidget(messageLabel, 0, 0, 1, 4);
-    layout->addWidget(namedLabel(QStringLiteral("X"), "XLabel", this), 1, 0);
-    layout->addWidget(XPosition, 1, 1);
-    layout->addWidget(XUnitsLabel, 1, 2);
-    layout->addWidget(namedLabel(QStringLiteral("Y"), "YLabel", this), 2, 0);
-    layout->addWidget(YPosition, 2, 1);
-    layout->addWidget(YUnitsLabel, 2, 2);
-    for (QLabel* value : {XPosition, YPosition})
-        value->setMinimumWidth(value->fontMetrics().horizontalAdvance(QStringLiteral("-0.000e-000")));
 }
 
-void LiveReadoutDialog::addButtons(QPushButton* cancelButton)
+void LiveReadoutDialog::changeEvent(QEvent* event)
 {
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    if (cancelButton) {
-        row->addWidget(cancelButton);
-        connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
-    }
-    row->addWidget(ok);
-    ok->setDefault(true);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    static_cast<QGridLayout*>(layout())->addLayout(row, 3, 0, 1, 4);
+    if (event->type() == QEvent::LanguageChange)
+        languageChange();
+    QDialog::changeEvent(event);
+}
+
+void LiveReadoutDialog::languageChange()
+{
+    messageLabel->setText(tr("Measure Mouse Click Position"));
+    messageLabel->setToolTip(tr("To set range, type, or move min and max cursor, or drag out a range in x-axis"));
+    XPosition->setText(tr("0"));
+    XUnitsLabel->setText(tr("ms"));
+    YPosition->setText(tr("0"));
+    YUnitsLabel->setText(tr("pA"));
 }
 
 void LiveReadoutDialog::updateMousePosition(double x, double y, QString& units)
@@ -97,67 +68,86 @@ void LiveReadoutDialog::placeBeside(GraphView* view)
 }
 
 PointDialog::PointDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : LiveReadoutDialog(parent, name, modal, flags)
+    : LiveReadoutDialog(parent, name, modal, flags), ui(std::make_unique<Ui::PointDialog>())
 {
-    setWindowTitle(tr("Point"));
-    ok = namedButton(tr("OK"), "ok", this);
-    cancel = namedButton(tr("Cancel"), "cancel", this);
-    addButtons(cancel);
+    ui->setupUi(this);
+    setObjectName(QString::fromLatin1(name));
+    bindReadout(this, *ui);
+    cancel = ui->cancel;
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    languageChange();
+}
+
+PointDialog::~PointDialog() = default;
+
+void PointDialog::languageChange()
+{
+    ui->retranslateUi(this);
+    setWindowTitle(tr("PointDialog"));
+    LiveReadoutDialog::languageChange();
+    ui->cancel->setText(tr("Cancel"));
+    ui->ok->setText(tr("OK"));
 }
 
 MouseDialog::MouseDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : LiveReadoutDialog(parent, name, modal, flags)
+    : LiveReadoutDialog(parent, name, modal, flags), ui(std::make_unique<Ui::MouseDialog>())
 {
-    setWindowTitle(tr("Mouse Measurement"));
-    ok = namedButton(tr("Done"), "ok", this);
-    addButtons(nullptr);
+    ui->setupUi(this);
+    setObjectName(QString::fromLatin1(name));
+    bindReadout(this, *ui);
+    languageChange();
+}
+
+MouseDialog::~MouseDialog() = default;
+
+void MouseDialog::languageChange()
+{
+    ui->retranslateUi(this);
+    setWindowTitle(tr("MouseDialog"));
+    LiveReadoutDialog::languageChange();
+    ui->ok->setText(tr("Done"));
 }
 
 MouseMeasureDialog::MouseMeasureDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
+    : QDialog(parent, flags), ui(std::make_unique<Ui::MouseMeasureDialog>())
 {
+    ui->setupUi(this);
     setObjectName(QString::fromLatin1(name));
     setModal(modal);
+    languageChange();
+    connect(ui->ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+MouseMeasureDialog::~MouseMeasureDialog() = default;
+
+void MouseMeasureDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        languageChange();
+    QDialog::changeEvent(event);
+}
+
+void MouseMeasureDialog::languageChange()
+{
+    ui->retranslateUi(this);
     setWindowTitle(tr("Mouse Measurement"));
-    auto* layout = new QVBoxLayout(this);
-    auto* modes = new QGroupBox(tr("Measure"), this);
-    modes->setObjectName(QStringLiteral("buttonGroup1"));
-    auto* modeColumn = new QVBoxLayout(modes);
-    namedRadio(tr("Location of mouse click"), "position", tr("Measure x and y location of mouse click"), modes,
-               modeColumn);
-    namedRadio(tr("Distance between two clicks"), "distance",
-               tr("Measure delta-x and delta-y distances between two mouse clicks"), modes, modeColumn);
-    namedRadio(tr("Amplitude difference between clicks"), "amplitudeDifference",
-               tr("Measure the amplitude difference between two mouse clicks for every displayed trace in a group"),
-               modes, modeColumn);
-    namedRadio(tr("Amplitude at mouse click"), "amplitude",
-               tr("Measure the amplitude at the mouse click for every displayed trace in a group"), modes,
-               modeColumn);
-    auto* axes = new QGroupBox(modes);
-    axes->setObjectName(QStringLiteral("buttonGroup3"));
-    auto* axisRow = new QHBoxLayout(axes);
-    namedRadio(tr("X Only"), "X_only", QString(), axes, axisRow);
-    namedRadio(tr("Y Only"), "Y_only", QString(), axes, axisRow);
-    namedRadio(tr("X and Y"), "both", QString(), axes, axisRow);
-    modeColumn->addWidget(axes);
-    layout->addWidget(modes);
-
-    auto* bypass = new QCheckBox(tr("'Mouse Measure' toolbar button\nbypasses this dialog"), this);
-    bypass->setObjectName(QStringLiteral("bypass"));
-    bypass->setToolTip(tr("To simplify routine analysis, clicking the 'Mouse Measure' button in the analysis "
-                          "toolbar will bypass this dialog"));
-    QFont small = bypass->font();
-    small.setPointSize(9);
-    bypass->setFont(small);
-    layout->addWidget(bypass);
-
-    auto* buttons = new QHBoxLayout;
-    QPushButton* cancel = namedButton(tr("Cancel"), "cancel", this);
-    QPushButton* ok = namedButton(tr("OK"), "ok", this);
-    ok->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    ui->buttonGroup1->setTitle(tr("Measure"));
+    ui->position->setText(tr("Location of mouse click"));
+    ui->position->setToolTip(tr("Measure x and y location of mouse click"));
+    ui->distance->setText(tr("Distance between two clicks"));
+    ui->distance->setToolTip(tr("Measure delta-x and delta-y distances between two mouse clicks"));
+    ui->amplitudeDifference->setText(tr("Amplitude difference between clicks"));
+    ui->amplitudeDifference->setToolTip(
+        tr("Measure the amplitude difference between two mouse clicks for every displayed trace in a group"));
+    ui->amplitude->setText(tr("Amplitude at mouse click"));
+    ui->amplitude->setToolTip(tr("Measure the amplitude at the mouse click for every displayed trace in a group"));
+    ui->X_only->setText(tr("X Only"));
+    ui->Y_only->setText(tr("Y Only"));
+    ui->both->setText(tr("X and Y"));
+    ui->bypass->setText(tr("'Mouse Measure' toolbar button\nbypasses this dialog"));
+    ui->bypass->setToolTip(tr("To simplify routine analysis, clicking the 'Mouse Measure' button in the analysis "
+                              "toolbar will bypass this dialog"));
+    ui->cancel->setText(tr("Cancel"));
+    ui->ok->setText(tr("OK"));
 }

@@ -1,14 +1,22 @@
 #pragma once
 
 // The point dialog and the mouse dialog, which show the X and Y under the mouse, and the
-// options of mouse measurement. Plain forms; a dialog library may give its own through
-// viewDialogs().point, .mouse and .mouseMeasure, with the same object names.
+// options of mouse measurement. Tests may give their own through viewDialogs().point,
+// .mouse and .mouseMeasure, with the same object names.
 
 #include <QDialog>
+
+#include <memory>
 
 class GraphView;
 class QLabel;
 class QPushButton;
+
+namespace Ui {
+class PointDialog;
+class MouseDialog;
+class MouseMeasureDialog;
+}
 
 // A message, the X and Y values with their units, and the closing buttons.
 class LiveReadoutDialog : public QDialog
@@ -18,12 +26,12 @@ class LiveReadoutDialog : public QDialog
 public:
     LiveReadoutDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags);
 
-    QLabel* messageLabel;
-    QLabel* XPosition;
-    QLabel* XUnitsLabel;
-    QLabel* YPosition;
-    QLabel* YUnitsLabel;
-    QPushButton* ok;
+    QLabel* messageLabel = nullptr;
+    QLabel* XPosition = nullptr;
+    QLabel* XUnitsLabel = nullptr;
+    QLabel* YPosition = nullptr;
+    QLabel* YUnitsLabel = nullptr;
+    QPushButton* ok = nullptr;
 
     // x and y with 3 significant digits, and the Y units.
     void updateMousePosition(double x, double y, QString& units);
@@ -32,8 +40,9 @@ public:
     void placeBeside(GraphView* view);
 
 protected:
-    // Adds the buttons below the readout; ok accepts.
-    void addButtons(QPushButton* cancelButton);
+    void changeEvent(QEvent* event) override;
+    // The texts every readout shares; the forms add their own.
+    virtual void languageChange();
 };
 
 class PointDialog : public LiveReadoutDialog
@@ -43,8 +52,15 @@ class PointDialog : public LiveReadoutDialog
 public:
     explicit PointDialog(QWidget* parent = nullptr, const char* name = "pointDialog", bool modal = false,
                          Qt::WindowFlags flags = {});
+    ~PointDialog() override;
 
-    QPushButton* cancel;
+    QPushButton* cancel = nullptr;
+
+protected:
+    void languageChange() override;
+
+private:
+    std::unique_ptr<Ui::PointDialog> ui;
 };
 
 // Its one button, "Done", accepts.
@@ -55,6 +71,13 @@ class MouseDialog : public LiveReadoutDialog
 public:
     explicit MouseDialog(QWidget* parent = nullptr, const char* name = "mouseDialog", bool modal = false,
                          Qt::WindowFlags flags = {});
+    ~MouseDialog() override;
+
+protected:
+    void languageChange() override;
+
+private:
+    std::unique_ptr<Ui::MouseDialog> ui;
 };
 
 class MouseMeasureDialog : public QDialog
@@ -64,4 +87,14 @@ class MouseMeasureDialog : public QDialog
 public:
     explicit MouseMeasureDialog(QWidget* parent = nullptr, const char* name = "MouseMeasure", bool modal = true,
                                 Qt::WindowFlags flags = {});
+    ~MouseMeasureDialog() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+protected slots:
+    virtual void languageChange();
+
+private:
+    std::unique_ptr<Ui::MouseMeasureDialog> ui;
 };

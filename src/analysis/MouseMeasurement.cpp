@@ -230,10 +230,13 @@ bool GraphView::getMouseMeasureOptions()
     std::unique_ptr<QDialog> dialog(dialogs.mouseMeasure ? dialogs.mouseMeasure(this) : new MouseMeasureDialog);
     GraphPreferences& prefs = graphPreferences();
     auto radio = [&](const char* name) { return dialog->findChild<QRadioButton*>(QString::fromLatin1(name)); };
-    if (QRadioButton* mode = radio(kModeButtons[std::clamp(mouseMeasureType, 1, 4) - 1]))
-        mode->setChecked(true);
-    if (QRadioButton* axes = radio(kAxisButtons[std::clamp(measureXY, 1, 3) - 1]))
-        axes->setChecked(true);
+    // A stored choice out of range (a damaged store or file) loads as the default.
+    const int mode = mouseMeasureType >= 1 && mouseMeasureType <= 4 ? mouseMeasureType : 1;
+    const int axis = measureXY >= 1 && measureXY <= 3 ? measureXY : 3;
+    if (QRadioButton* button = radio(kModeButtons[mode - 1]))
+        button->setChecked(true);
+    if (QRadioButton* button = radio(kAxisButtons[axis - 1]))
+        button->setChecked(true);
     auto* bypass = dialog->findChild<QCheckBox*>(QStringLiteral("bypass"));
     if (bypass)
         bypass->setChecked(prefs.bypassMouseMeasureDialog);
@@ -288,12 +291,11 @@ void GraphView::PoseMouseMeasureDialog(QString& title)
     const char* hidden = measureXY == 1 ? "Y" : measureXY == 2 ? "X" : nullptr;
     if (hidden) {
         const QString axis = QString::fromLatin1(hidden);
-        for (const QString& name : {axis + QStringLiteral("Position"), axis + QStringLiteral("UnitsLabel"),
-                                    axis + QStringLiteral("Label")})
+        for (const QString& name : {axis + QStringLiteral("Position"), axis + QStringLiteral("UnitsLabel")})
             if (auto* label = dialog->findChild<QLabel*>(name))
                 label->hide();
     }
-    dialog->resize(100, 16);
+    dialog->resize(dialog->minimumSizeHint());
 
     WindowManagerApplication* app = wmApp();
     if (app)

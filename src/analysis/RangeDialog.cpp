@@ -1,56 +1,58 @@
 #include "analysis/RangeDialog.h"
 
 #include "data/NumberHelpers.h"
+#include "framework/NumberFields.h"
 #include "framework/WindowManager.h"
 #include "graph-view/GraphView.h"
 
-#include <QCheckBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
+#include "ui_RangeDialog.h"
+
+#include <QEvent>
 
 RangeDialog::RangeDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
+    : QDialog(parent, flags), ui(std::make_unique<Ui::RangeDialog>())
 {
+    ui->setupUi(this);
     setObjectName(QString::fromLatin1(name));
     setModal(modal);
-    setWindowTitle(tr("RangeDialog"));
-    const QString tip = tr("To set range, type, or move min and max cursor, or drag out a range in x-axis");
-    messageLabel = new QLabel(tr("Measure"), this);
-    messageLabel->setObjectName(QStringLiteral("messageLabel"));
-    messageLabel->setToolTip(tip);
-    auto* fromLabel = new QLabel(tr("From"), this);
-    fromLabel->setObjectName(QStringLiteral("fromLabel"));
-    fromLabel->setToolTip(tip);
-    fromLineEdit = new QLineEdit(this);
-    fromLineEdit->setObjectName(QStringLiteral("fromLineEdit"));
-    auto* toLabel = new QLabel(tr("To"), this);
-    toLabel->setObjectName(QStringLiteral("toLabel"));
-    toLineEdit = new QLineEdit(this);
-    toLineEdit->setObjectName(QStringLiteral("toLineEdit"));
-    unitsLabel = new QLabel(QStringLiteral("ms"), this);
-    unitsLabel->setObjectName(QStringLiteral("unitsLabel"));
-    allGroupsCheckBox = new QCheckBox(tr("Apply to all groups"), this);
-    allGroupsCheckBox->setObjectName(QStringLiteral("allGroupsCheckBox"));
-    cancel = new QPushButton(tr("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("cancel"));
-    ok = new QPushButton(tr("Done"), this);
-    ok->setObjectName(QStringLiteral("ok"));
-    ok->setDefault(true);
-
-    auto* row = new QHBoxLayout(this);
-    for (QWidget* widget : {static_cast<QWidget*>(messageLabel), static_cast<QWidget*>(fromLabel),
-                            static_cast<QWidget*>(fromLineEdit), static_cast<QWidget*>(toLabel),
-                            static_cast<QWidget*>(toLineEdit), static_cast<QWidget*>(unitsLabel),
-                            static_cast<QWidget*>(allGroupsCheckBox), static_cast<QWidget*>(cancel),
-                            static_cast<QWidget*>(ok)})
-        row->addWidget(widget);
+    messageLabel = ui->messageLabel;
+    fromLineEdit = ui->fromLineEdit;
+    toLineEdit = ui->toLineEdit;
+    unitsLabel = ui->unitsLabel;
+    allGroupsCheckBox = ui->allGroupsCheckBox;
+    ok = ui->ok;
+    cancel = ui->cancel;
+    languageChange();
 
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(fromLineEdit, &QLineEdit::textChanged, this, &RangeDialog::fromChanged);
     connect(toLineEdit, &QLineEdit::textChanged, this, &RangeDialog::toChanged);
+}
+
+RangeDialog::~RangeDialog() = default;
+
+void RangeDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        languageChange();
+    QDialog::changeEvent(event);
+}
+
+void RangeDialog::languageChange()
+{
+    ui->retranslateUi(this);
+    setWindowTitle(tr("RangeDialog"));
+    const QString tip = tr("To set range, type, or move min and max cursor, or drag out a range in x-axis");
+    ui->messageLabel->setText(tr("Measure"));
+    ui->messageLabel->setToolTip(tip);
+    ui->fromLabel->setText(tr("From"));
+    ui->fromLabel->setToolTip(tip);
+    ui->toLabel->setText(tr("To"));
+    ui->unitsLabel->setText(tr("ms"));
+    ui->allGroupsCheckBox->setText(tr("Apply to all groups"));
+    ui->cancel->setText(tr("Cancel"));
+    ui->ok->setText(tr("Done"));
 }
 
 void RangeDialog::initialize(GraphView* view, QPoint position, double min, double max)
@@ -69,11 +71,7 @@ void RangeDialog::initialize(GraphView* view, QPoint position, double min, doubl
 
 double RangeDialog::fieldValue(const QLineEdit* field) const
 {
-    bool number = false;
-    const double shown = field->text().trimmed().toDouble(&number);
-    if (!number || xDisplayFactor == 0.0)
-        return 0.0;
-    return shown / xDisplayFactor;
+    return readDisplayedValue(field->text(), xDisplayFactor);
 }
 
 void RangeDialog::updateRangeMin(double x)
@@ -101,6 +99,12 @@ void RangeDialog::toChanged(const QString&)
 void RangeDialog::writeValue(QLineEdit* field, double x)
 {
     field->setText(QString::number(x * xDisplayFactor, 'g', digits));
+}
+
+double readDisplayedValue(const QString& text, double displayFactor)
+{
+    const double shown = NumberFields::readNumber(text.trimmed());
+    return displayFactor == 0.0 ? 0.0 : shown / displayFactor;
 }
 
 void placeLiveDialog(QDialog* dialog, GraphView* view, QPoint position)

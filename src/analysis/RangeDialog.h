@@ -1,15 +1,22 @@
 #pragma once
 
 // The range dialog: a From and a To field kept in step with the view's two range cursors.
-// A plain, non-modal form; a dialog library may give its own through viewDialogs().range.
+// Non-modal, so that the view keeps its mouse input; tests may give their own through
+// viewDialogs().range.
 
 #include <QDialog>
+
+#include <memory>
 
 class GraphView;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace Ui {
+class RangeDialog;
+}
 
 class RangeDialog : public QDialog
 {
@@ -18,6 +25,7 @@ class RangeDialog : public QDialog
 public:
     explicit RangeDialog(QWidget* parent = nullptr, const char* name = "rangeDialog", bool modal = false,
                          Qt::WindowFlags flags = {});
+    ~RangeDialog() override;
 
     // Places the dialog, connects it with the view both ways, shows the X units and writes
     // min and max into the fields, which moves the view's cursors to the values as shown.
@@ -45,9 +53,19 @@ signals:
     void rangeMinChanged(double x);
     void rangeMaxChanged(double x);
 
+protected:
+    void changeEvent(QEvent* event) override;
+    virtual void languageChange();
+
 private:
     void writeValue(QLineEdit* field, double x);
+
+    std::unique_ptr<Ui::RangeDialog> ui;
 };
+
+// A field's text as a displayed value over the factor; text that is not a finite number,
+// or a factor of 0, reads as 0.
+double readDisplayedValue(const QString& text, double displayFactor);
 
 // Where a live dialog of the view opens: the remembered position, or, when never placed,
 // beside the plot of the view's parent widget; then kept on screen.

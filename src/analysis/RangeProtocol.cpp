@@ -84,7 +84,7 @@ bool GraphView::getRange(const QString& title, double& appMin, double& appMax, d
     dialog->fromLineEdit->setFocus();
     if (groupCount <= 1 || !offerAllGroups) {
         dialog->allGroupsCheckBox->hide();
-        dialog->resize(100, 16);
+        dialog->resize(dialog->minimumSizeHint());
     }
 
     QApplication::setOverrideCursor(Qt::SizeHorCursor);

@@ -9,6 +9,7 @@
 #include "data/Trace.h"
 #include "data/Variable.h"
 #include "data/XColumn.h"
+#include "framework/NumberFields.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/GroupView.h"
 #include "graph-view/OptionDialog.h"
@@ -62,8 +63,8 @@ bool askScaleAndOffset(GraphView& view, const QString& units, bool yData, ScaleA
         return false;
     bool scaleRead = false;
     bool offsetRead = false;
-    answer.factor = scale->text().trimmed().toDouble(&scaleRead);
-    answer.offset = offset->text().trimmed().toDouble(&offsetRead);
+    answer.factor = NumberFields::readNumber(scale->text().trimmed(), &scaleRead);
+    answer.offset = NumberFields::readNumber(offset->text().trimmed(), &offsetRead);
     if (!scaleRead || !offsetRead)
         return false;
     auto* divide = dialog->findChild<QRadioButton*>(QStringLiteral("divideBy"));

@@ -2,8 +2,12 @@
 
 #include "analysis/GaussianKernel.h"
 
+#include "ui_NormalizeDialog.h"
+#include "ui_ScaleAndOffsetDialog.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -123,80 +127,96 @@ void FilterDialog::follow(const QString& text, QLineEdit* target)
 // ---- Scale and offset ----
 
 ScaleAndOffsetDialog::ScaleAndOffsetDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
+    : QDialog(parent, flags), ui(std::make_unique<Ui::ScaleAndOffsetDialog>())
 {
-    setUp(this, name, modal, tr("Scale and Offset X Data"));
-    auto* layout = new QVBoxLayout(this);
-    auto* formula = new QHBoxLayout;
-    formula->addWidget(named(new QLabel(tr("X = X"), this), "textLabel1"));
-    auto* group = named(new QGroupBox(this), "buttonGroup1");
-    auto* groupLayout = new QVBoxLayout(group);
-    auto* buttons = new QButtonGroup(group);
-    auto* multiply = named(new QRadioButton(QStringLiteral("x"), group), "multiplyBy");
-    auto* divide = named(new QRadioButton(QStringLiteral("\u00F7"), group), "divideBy");
-    multiply->setChecked(true);
-    buttons->addButton(multiply);
-    buttons->addButton(divide);
-    groupLayout->addWidget(multiply);
-    groupLayout->addWidget(divide);
-    formula->addWidget(group);
-    formula->addWidget(named(new QLineEdit(QStringLiteral("1"), this), "scaleLineEdit"));
-    formula->addWidget(named(new QLabel(QStringLiteral("+"), this), "textLabel2"));
-    formula->addWidget(named(new QLineEdit(QStringLiteral("0"), this), "offsetLineEdit"));
-    formula->addWidget(named(new QLabel(QStringLiteral("nA"), this), "unitsLabel"));
-    layout->addLayout(formula);
-    auto* adjust = named(new QCheckBox(tr("Adjust Axis"), this), "adjustAxis");
-    adjust->setChecked(true);
-    layout->addWidget(adjust);
-    layout->addLayout(buttonRow(this));
+    ui->setupUi(this);
+    setObjectName(QString::fromLatin1(name));
+    setModal(modal);
+    languageChange();
+    ui->scaleLineEdit->setText(QStringLiteral("1"));
+    ui->offsetLineEdit->setText(QStringLiteral("0"));
+    connect(ui->OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+ScaleAndOffsetDialog::~ScaleAndOffsetDialog() = default;
+
+void ScaleAndOffsetDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        languageChange();
+    QDialog::changeEvent(event);
+}
+
+void ScaleAndOffsetDialog::languageChange()
+{
+    ui->retranslateUi(this);
+    setWindowTitle(tr("Scale and Offset X Data"));
+    ui->textLabel1->setText(tr("X = X"));
+    ui->multiplyBy->setText(tr("x"));
+    ui->divideBy->setText(QStringLiteral("\u00F7"));
+    ui->textLabel2->setText(tr("+"));
+    ui->unitsLabel->setText(tr("nA"));
+    ui->adjustAxis->setText(tr("Adjust Axis"));
+    ui->cancel->setText(tr("Cancel"));
+    ui->OK->setText(tr("OK"));
 }
 
 // ---- Normalisation ----
 
 NormalizeDialog::NormalizeDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
+    : QDialog(parent, flags), ui(std::make_unique<Ui::NormalizeDialog>())
 {
-    setUp(this, name, modal, tr("Normalize"));
-    auto* layout = new QVBoxLayout(this);
-    QGroupBox* type = radioGroup(this, "normalizeGroup", tr("Scale amplitude to = 1"),
-                                 {{"peakAmplitude", tr("Peak amplitude in selected range")},
-                                  {"averageAmplitude", tr("Average amplitude over selected range")}});
-    auto* peak = type->findChild<QRadioButton*>(QStringLiteral("peakAmplitude"));
-    auto* average = type->findChild<QRadioButton*>(QStringLiteral("averageAmplitude"));
-    peak->setToolTip(tr("For each episode in front group, scale the episode so that its peak amplitude =1"));
-    average->setToolTip(tr("For each episode in front group, scale the episode so that its average amplitude in "
-                           "the selected x-axis range = 1"));
-    peak->setChecked(true);
-    layout->addWidget(type);
-    layout->addWidget(named(new QCheckBox(tr("Adjust axes"), this), "adjustAxes"));
-    QGroupBox* direction = radioGroup(this, "peakDetectionGroup", tr("Peak detection"),
-                                      {{"automatic", tr("Automatic")},
-                                       {"positive", tr("Positive")},
-                                       {"negative", tr("Negative")}});
-    direction->findChild<QRadioButton*>(QStringLiteral("automatic"))->setChecked(true);
-    layout->addWidget(direction);
-    auto* bypass = named(new QCheckBox(tr("'Normalize' toolbar button bypasses this dialog"), this), "bypass");
-    QFont small = bypass->font();
-    small.setPointSize(9);
-    bypass->setFont(small);
-    bypass->setToolTip(tr("To simplify routine analysis, clicking the 'Normalize' button in the analysis toolbar "
-                          "will bypass this dialog."));
-    layout->addWidget(bypass);
-    layout->addLayout(buttonRow(this));
-    connect(peak, &QRadioButton::clicked, this, &NormalizeDialog::peakAmplitudeClicked);
-    connect(average, &QRadioButton::clicked, this, &NormalizeDialog::averageAmplitudeClicked);
+    ui->setupUi(this);
+    setObjectName(QString::fromLatin1(name));
+    setModal(modal);
+    languageChange();
+    connect(ui->OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->peakAmplitude, &QRadioButton::clicked, this, &NormalizeDialog::peakAmplitudeClicked);
+    connect(ui->averageAmplitude, &QRadioButton::clicked, this, &NormalizeDialog::averageAmplitudeClicked);
+}
+
+NormalizeDialog::~NormalizeDialog() = default;
+
+void NormalizeDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        languageChange();
+    QDialog::changeEvent(event);
+}
+
+void NormalizeDialog::languageChange()
+{
+    ui->retranslateUi(this);
+    setWindowTitle(tr("Normalize"));
+    ui->normalizeGroup->setTitle(tr("Scale amplitude to = 1"));
+    ui->peakAmplitude->setText(tr("Peak amplitude in selected range"));
+    ui->peakAmplitude->setToolTip(
+        tr("For each episode in front group, scale the episode so that its peak amplitude =1"));
+    ui->averageAmplitude->setText(tr("Average amplitude over selected range"));
+    ui->averageAmplitude->setToolTip(tr("For each episode in front group, scale the episode so that its average "
+                                        "amplitude in the selected x-axis range = 1"));
+    ui->adjustAxes->setText(tr("Adjust axes"));
+    ui->peakDetectionGroup->setTitle(tr("Peak detection"));
+    ui->automatic->setText(tr("Automatic"));
+    ui->positive->setText(tr("Positive"));
+    ui->negative->setText(tr("Negative"));
+    ui->bypass->setText(tr("'Normalize' toolbar button bypasses this dialog"));
+    ui->bypass->setToolTip(tr("To simplify routine analysis, clicking the 'Normalize' button in the analysis "
+                              "toolbar will bypass this dialog."));
+    ui->cancel->setText(tr("Cancel"));
+    ui->OK->setText(tr("OK"));
 }
 
 void NormalizeDialog::peakAmplitudeClicked()
 {
-    if (auto* group = findChild<QGroupBox*>(QStringLiteral("peakDetectionGroup")))
-        group->setEnabled(true);
+    ui->peakDetectionGroup->setEnabled(true);
 }
 
 void NormalizeDialog::averageAmplitudeClicked()
 {
-    if (auto* group = findChild<QGroupBox*>(QStringLiteral("peakDetectionGroup")))
-        group->setEnabled(false);
+    ui->peakDetectionGroup->setEnabled(false);
 }
 
 // ---- Baseline ----

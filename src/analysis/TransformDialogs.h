@@ -1,12 +1,19 @@
 #pragma once
 
 // The option forms of the in-place transforms: filter cut-off, scale and offset,
-// normalisation and baseline type. Plain modal forms; a dialog library may give its own
-// through viewDialogs(), with the same object names.
+// normalisation and baseline type. Scale and offset and normalisation are designer forms;
+// tests may give their own through viewDialogs(), with the same object names.
 
 #include <QDialog>
 
+#include <memory>
+
 class QLineEdit;
+
+namespace Ui {
+class ScaleAndOffsetDialog;
+class NormalizeDialog;
+}
 
 // "Low-Pass Gaussian Filter": the cut-off and the width of the shortest event that passes,
 // each following the other as it is typed.
@@ -43,6 +50,16 @@ class ScaleAndOffsetDialog : public QDialog
 public:
     explicit ScaleAndOffsetDialog(QWidget* parent = nullptr, const char* name = "scaleOffsetDialog",
                                   bool modal = true, Qt::WindowFlags flags = {});
+    ~ScaleAndOffsetDialog() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+protected slots:
+    virtual void languageChange();
+
+private:
+    std::unique_ptr<Ui::ScaleAndOffsetDialog> ui;
 };
 
 // "Normalize": peak or average amplitude, peak direction, adjust axes and bypass.
@@ -54,9 +71,20 @@ public:
     explicit NormalizeDialog(QWidget* parent = nullptr, const char* name = "normalizeDialog", bool modal = true,
                              Qt::WindowFlags flags = {});
 
+    ~NormalizeDialog() override;
+
 public slots:
     void peakAmplitudeClicked();
     void averageAmplitudeClicked();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+protected slots:
+    virtual void languageChange();
+
+private:
+    std::unique_ptr<Ui::NormalizeDialog> ui;
 };
 
 // "Subtract Baseline": flat, sloping or two-region, and bypass.

@@ -54,7 +54,8 @@ int runOptionDialog(QDialog* dialog, GraphView* view, const OptionDialogPlacemen
         prefs.*placement.locationY = dialog->pos().y();
     }
     if (app) {
-        app->processUpdateEvents(1000);
+        if (placement.processEventsAfter)
+            app->processUpdateEvents(1000);
         app->dialogShowing = false;
     }
     return result;

@@ -22,6 +22,8 @@ struct OptionDialogPlacement {
     Store store = Store::Always;
     // Where a never-placed dialog opens, moved right by the view's plotLeft.
     Origin origin = Origin::ParentWidget;
+    // Whether pending events are processed after the dialog closes.
+    bool processEventsAfter = true;
     // Runs once the dialog is placed, before it is shown (a size that depends on the graph).
     std::function<void(QDialog* dialog)> afterPlacing;
 };

@@ -34,8 +34,8 @@ struct ViewDialogs {
     Factory reviewEpisodes;             // "ReviewEpisodesDialog"
     Factory maskSelected;               // "MaskSelectedDialog"
 
-    // Cursor measurement. Empty until a dialog library fills them: the measurement library
-    // then makes its own stand-ins.
+    // Cursor measurement. Empty but in tests: the measurement library then makes its own
+    // forms.
     std::function<RangeDialog*(GraphView* view)> range; // "rangeDialog", not modal, child of the view
     Factory cursorMeasure;              // "CursorMeasure", without a parent
 
@@ -45,13 +45,14 @@ struct ViewDialogs {
     Factory exponentialOptions;         // "ExponentialOptionsDialog", child of the view
 
     // In-place transforms. Empty until a dialog library fills them: the analysis library
-    // then makes its own stand-ins.
+    // then makes its own forms.
     Factory filter;                     // "FilterDialog", without a parent
     Factory scaleAndOffset;             // "scaleOffsetDialog", child of the view
     Factory normalize;                  // "normalizeDialog", child of the view
     Factory baseline;                   // "BaselineDialog", without a parent
 
-    // Location, point and mouse measurement, empty until a dialog library fills them.
+    // Location, point and mouse measurement, empty but in tests: the analysis library then
+    // makes its own forms.
     std::function<LocationDialog*(GraphView* view)> location; // "locationDialog", not modal, child of the view
     std::function<PointDialog*(GraphView* view)> point;       // "pointDialog", not modal, child of the view
     std::function<MouseDialog*(GraphView* view)> mouse;       // "mouseDialog", not modal, child of the view

@@ -264,7 +264,7 @@ private slots:
         dialog.move(3, 4);
         view.initializePointDialog(&dialog);
         QCOMPARE(dialog.pos(), QPoint(3, 4));
-        QVERIFY(dialog.YUnitsLabel->text().isEmpty());
+        QCOMPARE(dialog.YUnitsLabel->text(), QStringLiteral("pA"));  // as built: no units set
         QString units = QStringLiteral("mV");
         emit view.pointChanged(1.0, 2.0, units);
         QCOMPARE(dialog.XPosition->text(), QStringLiteral("0"));

@@ -169,6 +169,7 @@ private slots:
                                                            << 1.0;
         QTest::newRow("text that is not a number reads as 0") << kRegular << "abc" << "0.35" << 0.0 << 0.35 << 0.0
                                                               << 0.5;
+        QTest::newRow("nan is not a number") << kRegular << "nan" << "0.35" << 0.0 << 0.35 << 0.0 << 0.5;
     }
 
     void acceptedRange()

@@ -159,6 +159,8 @@ private slots:
         QTest::addColumn<QString>("offset");
         QTest::newRow("scale") << "abc" << "0";
         QTest::newRow("offset") << "2" << "";
+        QTest::newRow("nan scale") << "nan" << "0";
+        QTest::newRow("infinite offset") << "2" << "inf";
     }
 
     void unreadableFieldsChangeNothing()

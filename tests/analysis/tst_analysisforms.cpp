@@ -1,0 +1,464 @@
+// The analysis forms as built (names, captions, texts, tool tips), the option dialogs'
+// loading and storing of choices, live dialogs whose graph closes, and pictures of the
+// eight dialogs.
+
+#include "MeasurementFixture.h"
+
+#include "analysis/CursorMeasureDialog.h"
+#include "analysis/LocationDialog.h"
+#include "analysis/MouseDialogs.h"
+#include "analysis/RangeDialog.h"
+#include "analysis/TransformDialogs.h"
+#include "framework/WindowManagerApplication.h"
+#include "graph-view/GraphPreferences.h"
+#include "standin/GraphViewTestMain.h"
+#include "support/LiveDialogAnswerer.h"
+#include "support/ModalAnswerer.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCursor>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+using Factory = std::function<QDialog*()>;
+Q_DECLARE_METATYPE(Factory)
+
+namespace {
+
+const QList<double> kX{0, 0.1, 0.2, 0.3, 0.4, 0.5};
+const QString kRangeTip = QStringLiteral("To set range, type, or move min and max cursor, or drag out a range in x-axis");
+
+template <class Widget>
+Widget* child(QWidget* dialog, const char* name)
+{
+    return dialog->findChild<Widget*>(QString::fromLatin1(name));
+}
+
+// The text of a child: a label, button, line edit or group box title.
+QString textOf(QWidget* dialog, const QString& name)
+{
+    QWidget* widget = dialog->findChild<QWidget*>(name);
+    if (!widget)
+        return QStringLiteral("<none>");
+    if (auto* label = qobject_cast<QLabel*>(widget))
+        return label->text();
+    if (auto* button = qobject_cast<QAbstractButton*>(widget))
+        return button->text();
+    if (auto* field = qobject_cast<QLineEdit*>(widget))
+        return field->text();
+    if (auto* group = qobject_cast<QGroupBox*>(widget))
+        return group->title();
+    return QStringLiteral("<other>");
+}
+
+QDir screenshotFolder()
+{
+    const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots"));
+    folder.mkpath(QStringLiteral("."));
+    return folder;
+}
+
+// The graph window with the dialog drawn into its lower right corner.
+bool saveOver(QWidget* host, QWidget* dialog, const QString& file)
+{
+    QImage picture = host->grab().toImage();
+    QPainter painter(&picture);
+    const QImage box = dialog->grab().toImage();
+    painter.drawImage(std::max(0, picture.width() - box.width() - 10), picture.height() - box.height() - 10, box);
+    painter.end();
+    return picture.save(screenshotFolder().filePath(file));
+}
+
+} // namespace
+
+class AnalysisFormsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ViewMeasurementHooks::install(); }
+    void init() { graphPreferences() = GraphPreferences(); }
+    void cleanup()
+    {
+        QVERIFY(!QApplication::overrideCursor());
+        if (WindowManagerApplication* app = wmApp())
+            QVERIFY(!app->dialogShowing);
+    }
+
+    void builtTexts_data()
+    {
+        QTest::addColumn<Factory>("make");
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QStringList>("texts");  // child name, then its text, in pairs
+
+        auto row = [](const char* name, Factory make, const char* objectName, const char* caption,
+                      const QStringList& texts) {
+            QTest::newRow(name) << make << QString::fromLatin1(objectName) << QString::fromUtf8(caption) << texts;
+        };
+        row("range", [] { return new RangeDialog; }, "rangeDialog", "RangeDialog",
+            {"messageLabel", "Measure", "fromLabel", "From", "toLabel", "To", "fromLineEdit", "", "unitsLabel", "ms",
+             "allGroupsCheckBox", "Apply to all groups", "cancel", "Cancel", "ok", "Done"});
+        row("location", [] { return new LocationDialog; }, "locationDialog", "LocationDialog",
+            {"messageLabel", "Measure", "unitsLabel", "ms", "allGroupsCheckBox", "Apply to all groups", "cancel",
+             "Cancel", "ok", "OK"});
+        const QStringList readout{"messageLabel", "Measure Mouse Click Position", "XPosition", "0", "XUnitsLabel", "ms",
+                                  "YPosition", "0", "YUnitsLabel", "pA", "ok"};
+        row("point", [] { return new PointDialog; }, "pointDialog", "PointDialog",
+            readout + QStringList{"OK", "cancel", "Cancel"});
+        row("mouse", [] { return new MouseDialog; }, "mouseDialog", "MouseDialog", readout + QStringList{"Done"});
+        row("cursor measure", [] { return new CursorMeasureDialog; }, "CursorMeasure", "Cursor Measurement",
+            {"buttonGroup1", "Measure between two cursors", "amplitude", "Average amplitude", "SD",
+             "Standard Deviation", "SEM", "Standard Error of Mean", "variance", "Variance", "area", "Area",
+             "numberOfPoints", "Number of points", "minimum", "Minimum", "maximum", "Maximum", "bypass",
+             "'Cursor Measure' toolbar button\nbypasses this dialog", "cancel", "Cancel", "ok", "OK"});
+        row("mouse measure", [] { return new MouseMeasureDialog; }, "MouseMeasure", "Mouse Measurement",
+            {"buttonGroup1", "Measure", "position", "Location of mouse click", "distance",
+             "Distance between two clicks", "amplitudeDifference", "Amplitude difference between clicks", "amplitude",
+             "Amplitude at mouse click", "X_only", "X Only", "Y_only", "Y Only", "both", "X and Y", "bypass",
+             "'Mouse Measure' toolbar button\nbypasses this dialog", "cancel", "Cancel", "ok", "OK"});
+        row("scale and offset", [] { return new ScaleAndOffsetDialog; }, "scaleOffsetDialog",
+            "Scale and Offset X Data",
+            {"textLabel1", "X = X", "multiplyBy", "x", "divideBy", "\u00F7", "scaleLineEdit", "1", "textLabel2", "+",
+             "offsetLineEdit", "0", "unitsLabel", "nA", "adjustAxis", "Adjust Axis", "cancel", "Cancel", "OK", "OK"});
+        row("normalize", [] { return new NormalizeDialog; }, "normalizeDialog", "Normalize",
+            {"normalizeGroup", "Scale amplitude to = 1", "peakAmplitude", "Peak amplitude in selected range",
+             "averageAmplitude", "Average amplitude over selected range", "adjustAxes", "Adjust axes",
+             "peakDetectionGroup", "Peak detection", "automatic", "Automatic", "positive", "Positive", "negative",
+             "Negative", "bypass", "'Normalize' toolbar button bypasses this dialog", "cancel", "Cancel", "OK", "OK"});
+    }
+
+    void builtTexts()
+    {
+        QFETCH(Factory, make);
+        QFETCH(QString, objectName);
+        QFETCH(QString, caption);
+        QFETCH(QStringList, texts);
+        std::unique_ptr<QDialog> dialog(make());
+        QCOMPARE(dialog->objectName(), objectName);
+        QCOMPARE(dialog->windowTitle(), caption);
+        for (qsizetype i = 0; i + 1 < texts.size(); i += 2)
+            QCOMPARE(texts.at(i) + QLatin1Char('=') + textOf(dialog.get(), texts.at(i)),
+                     texts.at(i) + QLatin1Char('=') + texts.at(i + 1));
+        // Option boxes in a 9-point font; the default button accepts.
+        if (auto* bypass = child<QCheckBox>(dialog.get(), "bypass"))
+            QCOMPARE(bypass->font().pointSize(), 9);
+        const auto buttons = dialog->findChildren<QPushButton*>();
+        const auto isDefault = [](QPushButton* button) { return button->isDefault(); };
+        QCOMPARE(std::count_if(buttons.begin(), buttons.end(), isDefault), 1);
+    }
+
+    void toolTips_data()
+    {
+        QTest::addColumn<Factory>("make");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("tip");
+
+        QTest::newRow("range message") << Factory([] { return new RangeDialog; }) << "messageLabel" << kRangeTip;
+        QTest::newRow("range from") << Factory([] { return new RangeDialog; }) << "fromLabel" << kRangeTip;
+        QTest::newRow("location") << Factory([] { return new LocationDialog; }) << "messageLabel" << kRangeTip;
+        QTest::newRow("point") << Factory([] { return new PointDialog; }) << "messageLabel" << kRangeTip;
+        QTest::newRow("mouse") << Factory([] { return new MouseDialog; }) << "messageLabel" << kRangeTip;
+        QTest::newRow("cursor bypass")
+            << Factory([] { return new CursorMeasureDialog; }) << "bypass"
+            << "To simplify routine analysis, clicking the 'Cursor Measure' button in the analysis toolbar will "
+               "bypass this dialog";
+        QTest::newRow("mouse amplitude difference")
+            << Factory([] { return new MouseMeasureDialog; }) << "amplitudeDifference"
+            << "Measure the amplitude difference between two mouse clicks for every displayed trace in a group";
+        QTest::newRow("normalize average")
+            << Factory([] { return new NormalizeDialog; }) << "averageAmplitude"
+            << "For each episode in front group, scale the episode so that its average amplitude in the selected "
+               "x-axis range = 1";
+        QTest::newRow("normalize bypass")
+            << Factory([] { return new NormalizeDialog; }) << "bypass"
+            << "To simplify routine analysis, clicking the 'Normalize' button in the analysis toolbar will bypass "
+               "this dialog.";
+    }
+
+    void toolTips()
+    {
+        QFETCH(Factory, make);
+        QFETCH(QString, name);
+        QFETCH(QString, tip);
+        std::unique_ptr<QDialog> dialog(make());
+        QWidget* widget = dialog->findChild<QWidget*>(name);
+        QVERIFY(widget);
+        QCOMPARE(widget->toolTip(), tip);
+    }
+
+    // Typing in a range field moves the cursor to the value as shown; no number reads as 0.
+    void typedRangeValues_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<double>("emitted");
+        QTest::newRow("ms to s") << "123.46" << 0.12346;
+        QTest::newRow("letters") << "abc" << 0.0;
+        QTest::newRow("nan") << "nan" << 0.0;
+        QTest::newRow("inf") << "-inf" << 0.0;
+        QTest::newRow("empty") << "" << 0.0;
+    }
+
+    void typedRangeValues()
+    {
+        QFETCH(QString, typed);
+        QFETCH(double, emitted);
+        RangeDialog dialog;
+        dialog.xDisplayFactor = 1000.0;
+        QSignalSpy spy(&dialog, &RangeDialog::rangeMinChanged);
+        dialog.fromLineEdit->setText(QStringLiteral("1"));
+        dialog.fromLineEdit->setText(typed);
+        QCOMPARE(spy.size(), 2);
+        QCOMPARE(spy.last().at(0).toDouble(), emitted);
+
+        LocationDialog location;
+        location.xDisplayFactor = 1000.0;
+        QSignalSpy moved(&location, &LocationDialog::locationChangedByDialog);
+        location.locationLineEdit->setText(QStringLiteral("1"));
+        location.locationLineEdit->setText(typed);
+        QCOMPARE(moved.last().at(0).toDouble(), emitted);
+    }
+
+    // Each mode and axis button loads from and stores to its number; out of range loads the default.
+    void mouseMeasureChoices_data()
+    {
+        QTest::addColumn<int>("storedMode");
+        QTest::addColumn<int>("storedAxes");
+        QTest::addColumn<QString>("modeButton");
+        QTest::addColumn<QString>("axisButton");
+
+        QTest::newRow("position, X only") << 1 << 1 << "position" << "X_only";
+        QTest::newRow("distance, Y only") << 2 << 2 << "distance" << "Y_only";
+        QTest::newRow("amplitude, both") << 3 << 3 << "amplitude" << "both";
+        QTest::newRow("amplitude difference") << 4 << 3 << "amplitudeDifference" << "both";
+        QTest::newRow("mode 7 and axes 0 load as the defaults") << 7 << 0 << "position" << "both";
+        QTest::newRow("mode 0 and axes 4 load as the defaults") << 0 << 4 << "position" << "both";
+    }
+
+    void mouseMeasureChoices()
+    {
+        QFETCH(int, storedMode);
+        QFETCH(int, storedAxes);
+        QFETCH(QString, modeButton);
+        QFETCH(QString, axisButton);
+        MeasuredGraph graph(kX, {{{1, 2, 3, 4, 5, 6}}});
+        GraphView& view = *graph.view;
+        view.mouseMeasureType = storedMode;
+        view.measureXY = storedAxes;
+        QStringList checked;
+        ModalAnswerer options;
+        options.clickButton(QStringLiteral("OK"), [&](QWidget* dialog) {
+            for (QRadioButton* radio : dialog->findChildren<QRadioButton*>())
+                if (radio->isChecked())
+                    checked << radio->objectName();
+        });
+        QVERIFY(view.getMouseMeasureOptions());
+        QVERIFY2(options.allAnswered(), qPrintable(options.failure()));
+        QCOMPARE(checked, (QStringList{modeButton, axisButton}));
+        const int mode = QStringList{"position", "distance", "amplitude", "amplitudeDifference"}.indexOf(modeButton) + 1;
+        const int axes = QStringList{"X_only", "Y_only", "both"}.indexOf(axisButton) + 1;
+        QCOMPARE(view.mouseMeasureType, mode);
+        QCOMPARE(view.measureXY, axes);
+        QCOMPARE(graphPreferences().mouseMeasureType, mode);
+        QCOMPARE(graphPreferences().measureXY, axes);
+    }
+
+    // First-start choices: only the average amplitude, and the click location in X and Y.
+    void firstStartOptions()
+    {
+        MeasuredGraph graph(kX, {{{1, 2, 3, 4, 5, 6}}});
+        GraphView& view = *graph.view;
+        QStringList cursorChecked;
+        QStringList mouseChecked;
+        ModalAnswerer options;
+        const auto collect = [](QWidget* dialog, QStringList& names) {
+            for (QAbstractButton* button : dialog->findChildren<QAbstractButton*>())
+                if (button->isCheckable() && button->isChecked())
+                    names << button->objectName();
+        };
+        options.clickButton(QStringLiteral("Cancel"), [&](QWidget* dialog) { collect(dialog, cursorChecked); });
+        options.clickButton(QStringLiteral("Cancel"), [&](QWidget* dialog) { collect(dialog, mouseChecked); });
+        QVERIFY(!view.getCursorMeasureOptions());
+        QVERIFY(!view.getMouseMeasureOptions());
+        QVERIFY2(options.allAnswered(), qPrintable(options.failure()));
+        QCOMPARE(cursorChecked, QStringList{QStringLiteral("amplitude")});
+        QCOMPARE(mouseChecked, (QStringList{QStringLiteral("position"), QStringLiteral("both")}));
+    }
+
+    // A stored direction out of range loads as automatic, and OK stores 0.
+    void normalizeDirectionOutOfRange()
+    {
+        MeasuredGraph graph(kX, {{{1, 2, 3, 4, 5, 6}}});
+        GraphView& view = *graph.view;
+        view.normalizePeakDirection = 5;
+        view.normalizeType = 1;
+        bool automatic = false;
+        bool greyed = false;
+        ModalAnswerer options;
+        options.clickButton(QStringLiteral("OK"), [&](QWidget* dialog) {
+            automatic = child<QRadioButton>(dialog, "automatic")->isChecked();
+            greyed = !child<QGroupBox>(dialog, "peakDetectionGroup")->isEnabled();
+            child<QRadioButton>(dialog, "peakAmplitude")->click();
+        });
+        QVERIFY(view.getNormalizeParameters());
+        QVERIFY2(options.allAnswered(), qPrintable(options.failure()));
+        QVERIFY(automatic);
+        QVERIFY(greyed);
+        QCOMPARE(view.normalizePeakDirection, 0);
+        QCOMPARE(graphPreferences().normalizePeakDirection, 0);
+        QCOMPARE(graphPreferences().normalizeType, 0);
+    }
+
+    // The normalise dialog opens at its stored place, or beside the plot when never placed,
+    // and stores its place after Cancel too.
+    void normalizePlacement_data()
+    {
+        QTest::addColumn<QPoint>("stored");
+        QTest::newRow("stored") << QPoint(120, 90);
+        QTest::newRow("never placed") << QPoint(0, 0);
+    }
+
+    void normalizePlacement()
+    {
+        QFETCH(QPoint, stored);
+        MeasuredGraph graph(kX, {{{1, 2, 3, 4, 5, 6}}});
+        GraphView& view = *graph.view;
+        graphPreferences().normalizeDialogLocationX = stored.x();
+        graphPreferences().normalizeDialogLocationY = stored.y();
+        const QWidget* parent = view.parentWidget();
+        QVERIFY(parent);
+        // Here the stand-in graph window is the view's parent.
+        const QPoint corner = parent->isWindow() ? parent->pos() : parent->mapToGlobal(QPoint(0, 0));
+        const QPoint expected = stored.isNull() ? corner + QPoint(view.plotLeft, 0) : stored;
+        QPoint opened;
+        ModalAnswerer options;
+        options.clickButton(QStringLiteral("Cancel"), [&](QWidget* dialog) { opened = dialog->pos(); });
+        QVERIFY(!view.getNormalizeParameters());
+        QVERIFY2(options.allAnswered(), qPrintable(options.failure()));
+        QCOMPARE(opened, expected);
+        QCOMPARE(QPoint(graphPreferences().normalizeDialogLocationX, graphPreferences().normalizeDialogLocationY),
+                 expected);
+    }
+
+    // The graph closed while a live dialog runs: the override cursor, set while it ran, is
+    // restored and the dialog-showing flag lowered (checked in cleanup).
+    void viewClosedDuringALiveDialog_data()
+    {
+        QTest::addColumn<QString>("dialogName");
+        QTest::addColumn<int>("shape");
+        QTest::newRow("x zero") << "locationDialog" << int(Qt::UpArrowCursor);
+        QTest::newRow("point") << "pointDialog" << int(Qt::CrossCursor);
+        QTest::newRow("mouse") << "mouseDialog" << int(Qt::CrossCursor);
+    }
+
+    void viewClosedDuringALiveDialog()
+    {
+        QFETCH(QString, dialogName);
+        QFETCH(int, shape);
+        auto graph = std::make_unique<MeasuredGraph>(kX, QList<QList<QList<double>>>{{{1, 2, 3, 4, 5, 6}}});
+        QPointer<GraphView> view = graph->view;
+        graphPreferences().rangeDialogLocationX = 77;
+        int shown = -1;
+        LiveDialogAnswerer answerer;
+        answerer.answer(dialogName, {}, QStringLiteral("ok"), [&](QWidget*) {
+            shown = QApplication::overrideCursor() ? int(QApplication::overrideCursor()->shape()) : -1;
+            delete graph->host.data();
+        });
+        if (dialogName == QLatin1String("locationDialog")) {
+            view->resetXZero();
+        } else if (dialogName == QLatin1String("pointDialog")) {
+            int group = 0;
+            double x = 0, y = 0;
+            QVERIFY(!view->posePointDialog(QStringLiteral("Pick"), group, x, y));
+        } else {
+            view->measureMouseClicks();
+        }
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QVERIFY(!view);
+        QCOMPARE(shown, shape);
+        QCOMPARE(graphPreferences().rangeDialogLocationX, 77);
+    }
+
+    // Pictures for looking at: each of the eight dialogs over a graph.
+    void screenshots()
+    {
+        MeasuredGraph graph(kX, {{{1, 3, 2, 5, 4, 6}}, {{-2, -1, -3, 0, -1, -2}}}, QStringLiteral("s"),
+                            QStringLiteral("pA"));
+        GraphView& view = *graph.view;
+        graph.host->resize(820, 520);  // room for the range dialog's one row
+        view.tileGroups();
+        view.repaint();
+        int saved = 0;
+        const auto save = [&](const char* file) {
+            return [&, file](QWidget* dialog) { saved += saveOver(graph.host, dialog, QString::fromLatin1(file)); };
+        };
+
+        LiveDialogAnswerer live;
+        live.answer(QStringLiteral("rangeDialog"), {{QStringLiteral("toLineEdit"), QStringLiteral("0.4")}},
+                    QStringLiteral("cancel"), save("analysis-range.png"));
+        double from = 0.1;
+        double to = 0.3;
+        double appMin = 0, appMax = 0, minFraction = 0.2, maxFraction = 0.8;
+        bool appAll = false, viewAll = false;
+        view.getRange(QStringLiteral("Select Measurement Region"), appMin, appMax, minFraction, maxFraction, from,
+                      to, appAll, viewAll, true);
+        QVERIFY2(live.allAnswered(), qPrintable(live.failure()));
+
+        LiveDialogAnswerer location;
+        location.answer(QStringLiteral("locationDialog"), {}, QStringLiteral("cancel"), save("analysis-location.png"));
+        view.resetXZero();
+        QVERIFY2(location.allAnswered(), qPrintable(location.failure()));
+
+        LiveDialogAnswerer point;
+        point.answer(QStringLiteral("pointDialog"), {}, QStringLiteral("cancel"), save("analysis-point.png"));
+        int group = 0;
+        double x = 0, y = 0;
+        view.posePointDialog(QStringLiteral("Click on a point"), group, x, y);
+        QVERIFY2(point.allAnswered(), qPrintable(point.failure()));
+
+        view.mouseMeasureType = 3;
+        view.measureXY = 2;
+        bool yOnly = false;
+        LiveDialogAnswerer mouse;
+        mouse.answer(QStringLiteral("mouseDialog"), {}, QStringLiteral("ok"), [&](QWidget* dialog) {
+            yOnly = child<QLabel>(dialog, "XPosition")->isHidden() && child<QLabel>(dialog, "XUnitsLabel")->isHidden()
+                    && !child<QLabel>(dialog, "YPosition")->isHidden()
+                    && !child<QLabel>(dialog, "YUnitsLabel")->isHidden()
+                    && child<QLabel>(dialog, "messageLabel")->text() == QLatin1String("Measure Amplitude at Mouse Click");
+            save("analysis-mouse.png")(dialog);
+        });
+        view.measureMouseClicks();
+        QVERIFY2(mouse.allAnswered(), qPrintable(mouse.failure()));
+        QVERIFY(yOnly);
+
+        ModalAnswerer modal;
+        modal.clickButton(QStringLiteral("Cancel"), save("analysis-cursor-measure.png"));
+        modal.clickButton(QStringLiteral("Cancel"), save("analysis-mouse-measure.png"));
+        modal.clickButton(QStringLiteral("Cancel"), [&](QWidget* dialog) {
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Scale and Offset Y Data"));
+            QCOMPARE(textOf(dialog, QStringLiteral("textLabel1")), QStringLiteral("Y = Y"));
+            save("analysis-scale-offset.png")(dialog);
+        });
+        modal.clickButton(QStringLiteral("Cancel"), save("analysis-normalize.png"));
+        view.getCursorMeasureOptions();
+        view.getMouseMeasureOptions();
+        view.scaleAndOffsetY();
+        view.getNormalizeParameters();
+        QVERIFY2(modal.allAnswered(), qPrintable(modal.failure()));
+        QCOMPARE(saved, 8);
+    }
+};
+
+VESPOLAR_GRAPHVIEW_TEST_MAIN(AnalysisFormsTest)
+#include "tst_analysisforms.moc"
