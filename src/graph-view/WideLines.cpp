@@ -36,11 +36,33 @@ void drawAsSegments(QPainter& painter, const QPolygon& line)
     const int dy = int(painter.transform().dy());
     const auto inRange = [&](int v, int shift) { return std::abs(v + shift) < kRectLimit - width; };
 
+    // The rows of the vertical segment from point k - 1 to k on the column x, if it is one.
+    const auto verticalRows = [&](qsizetype k, int x, int& top, int& bottom) {
+        if (k < 1 || k >= line.size() || line.at(k - 1).x() != x || line.at(k).x() != x)
+            return false;
+        top = std::min(line.at(k - 1).y(), line.at(k).y());
+        bottom = std::max(line.at(k - 1).y(), line.at(k).y());
+        return true;
+    };
+    // A steep segment to the next column whose rows both columns' vertical segments cover lies
+    // within them: off the vertical by under half a pixel in each row, capped as they are.
+    const auto covered = [&](qsizetype i, QPoint a, QPoint b) {
+        if (std::abs(b.x() - a.x()) != 1 || std::abs(b.y() - a.y()) < 2 * width)
+            return false;
+        const int top = std::min(a.y(), b.y());
+        const int bottom = std::max(a.y(), b.y());
+        int t0 = 0, b0 = 0, t1 = 0, b1 = 0;
+        return verticalRows(i - 1, a.x(), t0, b0) && verticalRows(i + 1, b.x(), t1, b1) && t0 <= top
+            && bottom <= b0 && t1 <= top && bottom <= b1;
+    };
+
     QList<QLine> segments;
     segments.reserve(line.size());
     for (qsizetype i = 1; i < line.size(); ++i) {
         const QPoint a = line.at(i - 1);
         const QPoint b = line.at(i);
+        if (rects && covered(i, a, b))
+            continue;
         if (rects && a.x() == b.x() && inRange(a.x(), dx) && inRange(a.y(), dy) && inRange(b.y(), dy)) {
             // The engine covers columns x - w/2 ... and rows from the upper end - w/2, w more
             // than the segment's length: a zero-length one is a w-pixel square.
