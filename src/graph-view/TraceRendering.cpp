@@ -13,6 +13,7 @@
 #include "graph-view/GroupView.h"
 #include "graph-view/OutputState.h"
 #include "graph-view/TracePoints.h"
+#include "graph-view/WideLines.h"
 
 #include <QPaintEngine>
 #include <QPainter>
@@ -23,15 +24,6 @@
 using namespace tracePoints;
 
 namespace {
-
-void drawPolylineAsSegments(QPainter& painter, const QPolygon& line)
-{
-    QList<QLine> segments;
-    segments.reserve(line.size());
-    for (qsizetype i = 1; i < line.size(); ++i)
-        segments.append(QLine(line.at(i - 1), line.at(i)));
-    painter.drawLines(segments);
-}
 
 PlotGeometry geometryOf(const GroupView& panel)
 {
@@ -240,7 +232,7 @@ void GroupView::drawTrace(Trace* trace)
             const bool asSegments = out.drawingForOutput && pen.width() > 1 && pen.color().alpha() == 255
                 && painter->paintEngine() && painter->paintEngine()->type() == QPaintEngine::Raster;
             if (asSegments)
-                drawPolylineAsSegments(*painter, line);
+                wideLines::drawAsSegments(*painter, line);
             else
                 painter->drawPolyline(line);
         } else if (line.size() >= 2) {

@@ -1,0 +1,90 @@
+// Wide polylines drawn segment by segment give the pixels of QPainter::drawLines.
+
+#include "graph-view/WideLines.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
+#include <QTest>
+
+namespace {
+
+// A trace-like line: columns of extremes joined left to right, with spikes, repeated points
+// and a few coordinates far outside the image.
+QPolygon traceLine(quint32 seed, int columns, int height)
+{
+    QRandomGenerator random(seed);
+    QPolygon line;
+    for (int x = 0; x < columns; ++x) {
+        const int kind = random.bounded(10);
+        int a = random.bounded(height);
+        int b = kind == 0 ? a : random.bounded(height);
+        if (kind == 1)
+            b = random.bounded(2) ? -30000 : 30000;
+        line << QPoint(x, a) << QPoint(x, b);
+        if (kind == 2)
+            line << QPoint(x, b);
+    }
+    return line;
+}
+
+QImage drawn(const QPolygon& line, int width, const QPointF& shift, const QRect& clip, bool segmentsByHand,
+             bool antialiased)
+{
+    QImage image(160, 120, QImage::Format_RGB32);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    painter.translate(shift);
+    if (!clip.isNull())
+        painter.setClipRegion(QRegion(clip));
+    painter.setPen(QPen(QColor(200, 0, 30), width));
+    if (segmentsByHand) {
+        wideLines::drawAsSegments(painter, line);
+    } else {
+        QList<QLine> segments;
+        for (qsizetype i = 1; i < line.size(); ++i)
+            segments.append(QLine(line.at(i - 1), line.at(i)));
+        painter.drawLines(segments);
+    }
+    return image;
+}
+
+} // namespace
+
+class TestWideLines : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sameAsDrawLines_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QPointF>("shift");
+        QTest::addColumn<QRect>("clip");
+        QTest::addColumn<bool>("antialiased");
+        for (int width = 2; width <= 7; ++width)
+            QTest::addRow("width %d", width) << width << QPointF() << QRect() << false;
+        QTest::newRow("shifted and clipped, even") << 4 << QPointF(7, -3) << QRect(10, 5, 100, 90) << false;
+        QTest::newRow("shifted and clipped, odd") << 5 << QPointF(-2, 11) << QRect(0, 20, 150, 60) << false;
+        QTest::newRow("half-pixel shift") << 4 << QPointF(0.5, 0.5) << QRect() << false;
+        QTest::newRow("antialiased") << 4 << QPointF() << QRect() << true;
+        QTest::newRow("one pixel") << 1 << QPointF() << QRect() << false;
+    }
+    void sameAsDrawLines()
+    {
+        QFETCH(int, width);
+        QFETCH(QPointF, shift);
+        QFETCH(QRect, clip);
+        QFETCH(bool, antialiased);
+        for (quint32 seed = 1; seed <= 8; ++seed) {
+            const QPolygon line = traceLine(seed, 150, 120);
+            const QImage expected = drawn(line, width, shift, clip, false, antialiased);
+            const QImage actual = drawn(line, width, shift, clip, true, antialiased);
+            QVERIFY2(actual == expected, qPrintable(QStringLiteral("seed %1").arg(seed)));
+        }
+    }
+};
+
+QTEST_MAIN(TestWideLines)
+#include "tst_widelines.moc"
