@@ -2,6 +2,7 @@
 
 #include "dialogs/appearance/AxisRangeDialog.h"
 #include "dialogs/appearance/IntervalBarDialog.h"
+#include "dialogs/appearance/SymbolAndLineDialog.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/ViewDialogs.h"
 
@@ -17,6 +18,11 @@ void registerAppearanceDialogs()
         auto* dialog = new IntervalBarDialog(nullptr, "IntervalBarDialog", true, Qt::Dialog);
         dialog->precision = precision;
         dialog->initializeScroller();
+        dialog->initialize(view);
+        return dialog;
+    };
+    dialogs.symbolAndLine = [](GraphView* view) -> QDialog* {
+        auto* dialog = new SymbolAndLineDialog(nullptr, "symbolDialog", true, Qt::Dialog);
         dialog->initialize(view);
         return dialog;
     };

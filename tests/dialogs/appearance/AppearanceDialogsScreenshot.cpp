@@ -7,6 +7,7 @@
 #include "dialogs/appearance/AppearanceDialogs.h"
 #include "dialogs/appearance/AxisRangeDialog.h"
 #include "dialogs/appearance/IntervalBarDialog.h"
+#include "dialogs/appearance/SymbolAndLineDialog.h"
 #include "framework/FourCharCode.h"
 #include "framework/WindowManager.h"
 #include "framework/WindowManagerApplication.h"
@@ -17,6 +18,7 @@
 #include "standin/SyntheticGraph.h"
 
 #include <QDir>
+#include <QTabWidget>
 #include <QTest>
 
 #include <cstdio>
@@ -83,6 +85,17 @@ int main(int argc, char** argv)
         dialog.initializeScroller();
         dialog.initialize(view);
         ok = save(&dialog, folder) && ok;
+    }
+    {
+        // One picture per page: symbolDialog-0.png ... symbolDialog-3.png.
+        SymbolAndLineDialog dialog(nullptr, "symbolDialog", true, Qt::Dialog);
+        dialog.initialize(view);
+        auto* tabs = dialog.findChild<QTabWidget*>();
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            dialog.setObjectName(QStringLiteral("symbolDialog-%1").arg(page));
+            ok = save(&dialog, folder) && ok;
+        }
     }
     return ok ? 0 : 1;
 }
