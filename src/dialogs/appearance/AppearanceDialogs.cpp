@@ -1,6 +1,8 @@
 #include "dialogs/appearance/AppearanceDialogs.h"
 
 #include "dialogs/appearance/AxisRangeDialog.h"
+#include "dialogs/appearance/ColumnAssignmentDialog.h"
+#include "dialogs/appearance/ErrorBarColumnAssignmentDialog.h"
 #include "dialogs/appearance/IntervalBarDialog.h"
 #include "dialogs/appearance/SymbolAndLineDialog.h"
 #include "graph-view/GraphView.h"
@@ -23,6 +25,19 @@ void registerAppearanceDialogs()
     };
     dialogs.symbolAndLine = [](GraphView* view) -> QDialog* {
         auto* dialog = new SymbolAndLineDialog(nullptr, "symbolDialog", true, Qt::Dialog);
+        dialog->initialize(view);
+        return dialog;
+    };
+    dialogs.columnAssignment = [](GraphView* view) -> QDialog* {
+        auto* dialog = new ColumnAssignmentDialog(nullptr, "ColumnAssignmentDialog", true, Qt::Dialog);
+        dialog->initializeScroller();
+        dialog->initialize(view);
+        return dialog;
+    };
+    dialogs.errorBarColumnAssignment = [](GraphView* view) -> QDialog* {
+        auto* dialog =
+            new ErrorBarColumnAssignmentDialog(nullptr, "ErrorBarColumnAssignmentDialog", true, Qt::Dialog);
+        dialog->initializeScroller();
         dialog->initialize(view);
         return dialog;
     };
