@@ -10,10 +10,7 @@
 #include "graph-window/VespolarPreferences.h"
 
 #include <QCheckBox>
-#include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -36,22 +33,7 @@ ColumnAssignmentDialog::ColumnAssignmentDialog(QWidget* parent, const char* name
 {
     setMinimumSize(759, 297);
     auto* sideBySide = new QHBoxLayout(this);
-    auto* left = new QVBoxLayout;
-    assignColumnsLabel = named<QLabel>(this, "assignColumnsLabel");
-    assignColumnsLabel->setMaximumSize(200, 20);
-    traceFrame = named<QFrame>(this, "traceFrame");
-    traceFrame->setMinimumSize(280, 250);
-    left->addWidget(assignColumnsLabel);
-    left->addWidget(traceFrame, 1);
-    sideBySide->addLayout(left, 1);
-    auto* middle = new QVBoxLayout;
-    columnListLabel = named<QLabel>(this, "columnListLabel");
-    columnListLabel->setMaximumHeight(20);
-    columnFrame = named<QFrame>(this, "columnFrame");
-    columnFrame->setMinimumSize(250, 250);
-    middle->addWidget(columnListLabel);
-    middle->addWidget(columnFrame, 1);
-    sideBySide->addLayout(middle, 1);
+    buildLists(sideBySide, QSize(280, 250));
 
     auto* right = new QVBoxLayout;
     addATraceButton = named<QPushButton>(this, "addATraceButton");
@@ -89,13 +71,6 @@ ColumnAssignmentDialog::ColumnAssignmentDialog(QWidget* parent, const char* name
 
 ColumnAssignmentDialog::~ColumnAssignmentDialog() = default;
 
-void ColumnAssignmentDialog::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        languageChange();
-    QDialog::changeEvent(event);
-}
-
 void ColumnAssignmentDialog::languageChange()
 {
     setWindowTitle(tr("Assign X-Axis Column and Y-Axis Column to Each Trace"));
@@ -112,10 +87,8 @@ void ColumnAssignmentDialog::languageChange()
 
 void ColumnAssignmentDialog::initializeScroller()
 {
-    traceColumns = scrollingColumns(traceFrame, {QStringLiteral("fTraceNumberLayout"), QStringLiteral("fTraceTitleLayout"),
-                                                 QStringLiteral("fXColumnNumberLayout"),
-                                                 QStringLiteral("fYColumnNumberLayout")});
-    initializeColumnScroller(columnFrame);
+    initializeListScrollers({QStringLiteral("fTraceNumberLayout"), QStringLiteral("fTraceTitleLayout"),
+                             QStringLiteral("fXColumnNumberLayout"), QStringLiteral("fYColumnNumberLayout")});
 }
 
 void ColumnAssignmentDialog::initialize(GraphView* view)
@@ -135,12 +108,8 @@ void ColumnAssignmentDialog::loadTraceList()
 {
     if (traceColumns.isEmpty())
         initializeScroller();
-    addHeading(traceColumns.at(0), tr("Trace #"), Qt::AlignRight, 40);
-    addHeading(traceColumns.at(1), tr("Title"), Qt::AlignHCenter, 90);
-    addHeading(traceColumns.at(2), tr("X Column"), Qt::AlignHCenter, 50);
-    addHeading(traceColumns.at(3), tr("Y Column"), Qt::AlignHCenter, 50);
-    validator = new QIntValidator(1, document ? int(document->columns.size()) : 0, this);
-    const int rows = graphView ? graphView->traceCount : 0;
+    loadTraceHeadings({{tr("Trace #"), 40}, {tr("Title"), 90}, {tr("X Column"), 50}, {tr("Y Column"), 50}});
+    const int rows = shownRows();
     for (int i = 0; i < rows; ++i)
         addTrace(i);
 }
@@ -150,30 +119,11 @@ void ColumnAssignmentDialog::addTrace(int row)
     if (!document || row < 0 || row >= document->traces.size() || traceColumns.isEmpty())
         return;
     const Trace* trace = document->traces.at(row);
-    traceNumberLabels.append(addRowLabel(traceColumns.at(0), QString::number(row + 1), Qt::AlignRight | Qt::AlignVCenter,
-                                         30, 20));
-    traceTitleLabels.append(addRowLabel(traceColumns.at(1), columnTitle(trace->yColumn), Qt::AlignCenter, 80, 20));
-    auto field = [&](int layout, const Column* column) {
-        auto* edit = new QLineEdit(column ? QString::number(column->index + 1) : QString());
-        edit->setFixedSize(50, 20);
-        edit->setValidator(validator);
-        traceColumns.at(layout)->addWidget(edit);
-        edit->show();
-        return edit;
-    };
-    xColumnFields.append(field(2, trace->xColumn));
-    QLineEdit* y = field(3, trace->yColumn);
+    addRowLabels(row, trace);
+    xColumnFields.append(addColumnField(2, trace->xColumn));
+    QLineEdit* y = addColumnField(3, trace->yColumn);
     yColumnFields.append(y);
     connect(y, &QLineEdit::textChanged, this, &ColumnAssignmentDialog::yColumnNumberChanged);
-}
-
-int ColumnAssignmentDialog::columnOfField(const QLineEdit* field) const
-{
-    bool isNumber = false;
-    const int number = field->text().toInt(&isNumber, 10);
-    if (!isNumber || !document || number < 1 || number > document->columns.size())
-        return -1;
-    return number - 1;
 }
 
 void ColumnAssignmentDialog::yColumnNumberChanged(const QString&)
@@ -181,7 +131,7 @@ void ColumnAssignmentDialog::yColumnNumberChanged(const QString&)
     const qsizetype row = yColumnFields.indexOf(qobject_cast<QLineEdit*>(sender()));
     if (row < 0 || row >= traceTitleLabels.size())
         return;
-    const int column = columnOfField(yColumnFields.at(row));
+    const int column = columnOfText(yColumnFields.at(row)->text());
     if (column >= 0)
         traceTitleLabels.at(row)->setText(columnTitle(document->columns.at(column)));
 }
@@ -305,8 +255,8 @@ void ColumnAssignmentDialog::accept()
     // Rows and traces go together: a view that has not caught up shows fewer rows.
     const qsizetype rows = std::min(document->traces.size(), xColumnFields.size());
     for (qsizetype i = 0; i < rows; ++i) {
-        const int xAt = columnOfField(xColumnFields.at(i));
-        const int yAt = columnOfField(yColumnFields.at(i));
+        const int xAt = columnOfText(xColumnFields.at(i)->text());
+        const int yAt = columnOfText(yColumnFields.at(i)->text());
         if (xAt < 0 || yAt < 0)
             continue;
         anyValid = true;

@@ -3,8 +3,6 @@
 #include "dialogs/appearance/ColumnListDialog.h"
 
 class QCheckBox;
-class QIntValidator;
-class QLineEdit;
 
 // "Assign X-Axis Column and Y-Axis Column to Each Trace": one row per trace with its X and Y
 // column numbers. Adding and deleting a trace change the document at once; the numbers are
@@ -18,9 +16,7 @@ public:
                            Qt::WindowFlags flags = {});
     ~ColumnAssignmentDialog() override;
 
-    // Row i stands for the document's trace i; owned.
-    QList<QLabel*> traceNumberLabels;
-    QList<QLabel*> traceTitleLabels;
+    // The fields of each row; owned.
     QList<QLineEdit*> xColumnFields;
     QList<QLineEdit*> yColumnFields;
 
@@ -37,21 +33,12 @@ public slots:
     virtual void addNewTrace();
     virtual void deleteSelectedTrace();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 
 private:
     void updateAddButton();
-    // The 0-based column position the field names, or -1 when it names none.
-    int columnOfField(const QLineEdit* field) const;
 
-    QLabel* assignColumnsLabel = nullptr;
-    QFrame* traceFrame = nullptr;
-    QLabel* columnListLabel = nullptr;
-    QFrame* columnFrame = nullptr;
     QPushButton* addATraceButton = nullptr;
     QPushButton* deleteSelectedTraceButton = nullptr;
     QCheckBox* tabToNextTrace = nullptr;
@@ -59,6 +46,4 @@ private:
     QPushButton* setColumnsXY = nullptr;
     QPushButton* cancel = nullptr;
     QPushButton* ok = nullptr;
-    QIntValidator* validator = nullptr;
-    QList<QVBoxLayout*> traceColumns;  // number, title, X, Y
 };

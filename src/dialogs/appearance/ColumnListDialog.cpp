@@ -2,9 +2,13 @@
 
 #include "data/Column.h"
 #include "data/GraphDocument.h"
+#include "data/Trace.h"
+#include "graph-view/GraphView.h"
 
 #include <QFrame>
+#include <QEvent>
 #include <QHBoxLayout>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -73,12 +77,79 @@ QString ColumnListDialog::columnTitle(const Column* column)
     return column ? column->getTitle() : QString();
 }
 
-void ColumnListDialog::initializeColumnScroller(QFrame* columnFrame)
+void ColumnListDialog::changeEvent(QEvent* event)
 {
+    if (event->type() == QEvent::LanguageChange)
+        languageChange();
+    QDialog::changeEvent(event);
+}
+
+void ColumnListDialog::buildLists(QBoxLayout* layout, const QSize& traceFrameSize)
+{
+    auto list = [&](QLabel*& label, const char* labelName, QFrame*& frame, const char* frameName) {
+        auto* column = new QVBoxLayout;
+        label = new QLabel(this);
+        label->setObjectName(QLatin1String(labelName));
+        frame = new QFrame(this);
+        frame->setObjectName(QLatin1String(frameName));
+        column->addWidget(label);
+        column->addWidget(frame, 1);
+        layout->addLayout(column, 1);
+    };
+    list(assignColumnsLabel, "assignColumnsLabel", traceFrame, "traceFrame");
+    list(columnListLabel, "columnListLabel", columnFrame, "columnFrame");
+    assignColumnsLabel->setMaximumSize(200, 20);
+    columnListLabel->setMaximumHeight(20);
+    traceFrame->setMinimumSize(traceFrameSize);
+    columnFrame->setMinimumSize(250, 250);
+}
+
+void ColumnListDialog::initializeListScrollers(const QStringList& traceLayoutNames)
+{
+    traceColumns = scrollingColumns(traceFrame, traceLayoutNames);
     const QList<QVBoxLayout*> columns =
         scrollingColumns(columnFrame, {QStringLiteral("fColumnNumberLayout"), QStringLiteral("fColumnTitleLayout")});
     m_columnNumberLayout = columns.at(0);
     m_columnTitleLayout = columns.at(1);
+}
+
+void ColumnListDialog::loadTraceHeadings(const QList<QPair<QString, int>>& headings)
+{
+    for (qsizetype i = 0; i < headings.size() && i < traceColumns.size(); ++i)
+        addHeading(traceColumns.at(i), headings.at(i).first,
+                   i == 0 ? Qt::Alignment(Qt::AlignRight) : Qt::Alignment(Qt::AlignHCenter), headings.at(i).second);
+    validator = new QIntValidator(1, document ? int(document->columns.size()) : 0, this);
+}
+
+int ColumnListDialog::shownRows() const
+{
+    return graphView ? graphView->traceCount : 0;
+}
+
+void ColumnListDialog::addRowLabels(int row, const Trace* trace)
+{
+    traceNumberLabels.append(addRowLabel(traceColumns.at(0), QString::number(row + 1), Qt::AlignRight | Qt::AlignVCenter,
+                                         30, 20));
+    traceTitleLabels.append(addRowLabel(traceColumns.at(1), columnTitle(trace->yColumn), Qt::AlignCenter, 80, 20));
+}
+
+QLineEdit* ColumnListDialog::addColumnField(int layout, const Column* column)
+{
+    auto* field = new QLineEdit(column ? QString::number(column->index + 1) : QString());
+    field->setFixedSize(50, 20);
+    field->setValidator(validator);
+    traceColumns.at(layout)->addWidget(field);
+    field->show();
+    return field;
+}
+
+int ColumnListDialog::columnOfText(const QString& text) const
+{
+    bool isNumber = false;
+    const int number = text.toInt(&isNumber, 10);
+    if (!isNumber || !document || number < 1 || number > document->columns.size())
+        return -1;
+    return number - 1;
 }
 
 void ColumnListDialog::loadColumnList()

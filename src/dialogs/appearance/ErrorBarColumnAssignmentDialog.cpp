@@ -5,10 +5,7 @@
 #include "data/Trace.h"
 #include "graph-view/GraphView.h"
 
-#include <QEvent>
-#include <QFrame>
 #include <QHBoxLayout>
-#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -21,26 +18,7 @@ ErrorBarColumnAssignmentDialog::ErrorBarColumnAssignmentDialog(QWidget* parent, 
     setMinimumSize(534, 391);
     auto* top = new QVBoxLayout(this);
     auto* lists = new QHBoxLayout;
-    auto* left = new QVBoxLayout;
-    assignColumnsLabel = new QLabel(this);
-    assignColumnsLabel->setObjectName(QStringLiteral("assignColumnsLabel"));
-    assignColumnsLabel->setMaximumSize(200, 20);
-    traceFrame = new QFrame(this);
-    traceFrame->setObjectName(QStringLiteral("traceFrame"));
-    traceFrame->setMinimumSize(250, 250);
-    left->addWidget(assignColumnsLabel);
-    left->addWidget(traceFrame, 1);
-    auto* right = new QVBoxLayout;
-    columnListLabel = new QLabel(this);
-    columnListLabel->setObjectName(QStringLiteral("columnListLabel"));
-    columnListLabel->setMaximumHeight(20);
-    columnFrame = new QFrame(this);
-    columnFrame->setObjectName(QStringLiteral("columnFrame"));
-    columnFrame->setMinimumSize(250, 250);
-    right->addWidget(columnListLabel);
-    right->addWidget(columnFrame, 1);
-    lists->addLayout(left, 1);
-    lists->addLayout(right, 1);
+    buildLists(lists, QSize(250, 250));
     top->addLayout(lists, 1);
 
     auto* buttons = new QHBoxLayout;
@@ -71,13 +49,6 @@ ErrorBarColumnAssignmentDialog::ErrorBarColumnAssignmentDialog(QWidget* parent, 
 
 ErrorBarColumnAssignmentDialog::~ErrorBarColumnAssignmentDialog() = default;
 
-void ErrorBarColumnAssignmentDialog::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        languageChange();
-    QDialog::changeEvent(event);
-}
-
 void ErrorBarColumnAssignmentDialog::languageChange()
 {
     setWindowTitle(tr("Assign the Error Bar Column for Each Trace"));
@@ -90,9 +61,8 @@ void ErrorBarColumnAssignmentDialog::languageChange()
 
 void ErrorBarColumnAssignmentDialog::initializeScroller()
 {
-    traceColumns = scrollingColumns(traceFrame, {QStringLiteral("fTraceNumberLayout"), QStringLiteral("fTraceTitleLayout"),
-                                                 QStringLiteral("fErrorBarColumnNumberLayout")});
-    initializeColumnScroller(columnFrame);
+    initializeListScrollers({QStringLiteral("fTraceNumberLayout"), QStringLiteral("fTraceTitleLayout"),
+                             QStringLiteral("fErrorBarColumnNumberLayout")});
 }
 
 void ErrorBarColumnAssignmentDialog::initialize(GraphView* view)
@@ -107,11 +77,8 @@ void ErrorBarColumnAssignmentDialog::loadTraceList()
 {
     if (traceColumns.isEmpty())
         initializeScroller();
-    addHeading(traceColumns.at(0), tr("Trace #"), Qt::AlignRight, 40);
-    addHeading(traceColumns.at(1), tr("Title"), Qt::AlignHCenter, 90);
-    addHeading(traceColumns.at(2), tr("Error Column"), Qt::AlignHCenter, 70);
-    validator = new QIntValidator(1, document ? int(document->columns.size()) : 0, this);
-    const int rows = graphView ? graphView->traceCount : 0;
+    loadTraceHeadings({{tr("Trace #"), 40}, {tr("Title"), 90}, {tr("Error Column"), 70}});
+    const int rows = shownRows();
     for (int i = 0; i < rows; ++i)
         addTrace(i);
 }
@@ -121,16 +88,8 @@ void ErrorBarColumnAssignmentDialog::addTrace(int row)
     if (!document || row < 0 || row >= document->traces.size() || traceColumns.isEmpty())
         return;
     const Trace* trace = document->traces.at(row);
-    traceNumberLabels.append(addRowLabel(traceColumns.at(0), QString::number(row + 1), Qt::AlignRight | Qt::AlignVCenter,
-                                         30, 20));
-    traceTitleLabels.append(addRowLabel(traceColumns.at(1), columnTitle(trace->yColumn), Qt::AlignCenter, 80, 20));
-    const Column* error = trace->positiveErrorColumn;
-    auto* field = new QLineEdit(error ? QString::number(error->index + 1) : QString());
-    field->setFixedSize(50, 20);
-    field->setValidator(validator);
-    traceColumns.at(2)->addWidget(field);
-    field->show();
-    errorColumnFields.append(field);
+    addRowLabels(row, trace);
+    errorColumnFields.append(addColumnField(2, trace->positiveErrorColumn));
 }
 
 void ErrorBarColumnAssignmentDialog::displayOptionsClicked()
@@ -149,10 +108,9 @@ void ErrorBarColumnAssignmentDialog::accept()
     const qsizetype rows = std::min(document->traces.size(), errorColumnFields.size());
     for (qsizetype i = 0; i < rows; ++i) {
         Trace* trace = document->traces.at(i);
-        bool isNumber = false;
-        const int number = errorColumnFields.at(i)->text().toInt(&isNumber, 10);
-        if (isNumber && number >= 1 && number <= document->columns.size()) {
-            trace->positiveErrorColumn = document->columns.at(number - 1);
+        const int column = columnOfText(errorColumnFields.at(i)->text());
+        if (column >= 0) {
+            trace->positiveErrorColumn = document->columns.at(column);
             trace->showErrorBars = true;
         } else {
             trace->positiveErrorColumn = nullptr;

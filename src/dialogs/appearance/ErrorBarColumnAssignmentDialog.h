@@ -2,8 +2,6 @@
 
 #include "dialogs/appearance/ColumnListDialog.h"
 
-class QIntValidator;
-class QLineEdit;
 
 // "Assign the Error Bar Column for Each Trace": one field per trace with the number of its
 // error-bar column. OK applies every row, turning the bars on where a column is given, and
@@ -17,9 +15,7 @@ public:
                                    Qt::WindowFlags flags = {});
     ~ErrorBarColumnAssignmentDialog() override;
 
-    // Row i stands for the document's trace i; owned.
-    QList<QLabel*> traceNumberLabels;
-    QList<QLabel*> traceTitleLabels;
+    // The field of each row; owned.
     QList<QLineEdit*> errorColumnFields;
 
     virtual void initializeScroller();
@@ -31,20 +27,11 @@ public slots:
     void accept() override;
     virtual void displayOptionsClicked();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 
 private:
-    QLabel* assignColumnsLabel = nullptr;
-    QFrame* traceFrame = nullptr;
-    QLabel* columnListLabel = nullptr;
-    QFrame* columnFrame = nullptr;
     QPushButton* displayOptions = nullptr;
     QPushButton* cancel = nullptr;
     QPushButton* ok = nullptr;
-    QIntValidator* validator = nullptr;
-    QList<QVBoxLayout*> traceColumns;  // number, title, error column
 };
