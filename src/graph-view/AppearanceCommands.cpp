@@ -279,7 +279,8 @@ void GraphView::symbolsAndLines(int page)
     std::vector<std::unique_ptr<Trace>> spares;
     if (document) {
         for (const Trace* trace : std::as_const(document->traces)) {
-            spares.push_back(std::make_unique<Trace>(0));
+            spares.push_back(std::make_unique<Trace>(0, trace->xColumn, trace->yColumn, trace->positiveErrorColumn,
+                                                     trace->negativeErrorColumn));
             spares.back()->copyParametersFrom(trace);
         }
     }
@@ -301,8 +302,13 @@ void GraphView::symbolsAndLines(int page)
         return;
     if (result != QDialog::Accepted && document) {
         const qsizetype restored = std::min<qsizetype>(document->traces.size(), qsizetype(spares.size()));
-        for (qsizetype i = 0; i < restored; ++i)
-            document->traces.at(i)->copyParametersFrom(spares.at(std::size_t(i)).get());
+        for (qsizetype i = 0; i < restored; ++i) {
+            Trace* trace = document->traces.at(i);
+            const Trace* spare = spares.at(std::size_t(i)).get();
+            trace->copyParametersFrom(spare);
+            trace->positiveErrorColumn = spare->positiveErrorColumn;
+            trace->negativeErrorColumn = spare->negativeErrorColumn;
+        }
     }
     fullRedraw();
 }

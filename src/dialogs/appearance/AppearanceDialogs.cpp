@@ -2,12 +2,15 @@
 
 #include "dialogs/appearance/AxisAndScaleBarDialog.h"
 #include "dialogs/appearance/AxisRangeDialog.h"
+#include "dialogs/appearance/ColumnAssignmentDialog.h"
 #include "dialogs/appearance/DeleteDialog.h"
+#include "dialogs/appearance/ErrorBarColumnAssignmentDialog.h"
 #include "dialogs/appearance/EventMarkersDialog.h"
 #include "dialogs/appearance/GroupDialog.h"
 #include "dialogs/appearance/HideDialog.h"
 #include "dialogs/appearance/IntervalBarDialog.h"
 #include "dialogs/appearance/NotesDialog.h"
+#include "dialogs/appearance/SymbolAndLineDialog.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/ViewDialogs.h"
 
@@ -55,6 +58,24 @@ void registerAppearanceDialogs()
     dialogs.notes = [](GraphView*) -> QDialog* { return new NotesDialog(nullptr, "Notes", true, Qt::Dialog); };
     dialogs.eventMarkers = [](GraphView* view) -> QDialog* {
         auto* dialog = new EventMarkersDialog(nullptr, "EventMarkers", true, Qt::Dialog);
+        dialog->initialize(view);
+        return dialog;
+    };
+    dialogs.symbolAndLine = [](GraphView* view) -> QDialog* {
+        auto* dialog = new SymbolAndLineDialog(nullptr, "symbolDialog", true, Qt::Dialog);
+        dialog->initialize(view);
+        return dialog;
+    };
+    dialogs.columnAssignment = [](GraphView* view) -> QDialog* {
+        auto* dialog = new ColumnAssignmentDialog(nullptr, "ColumnAssignmentDialog", true, Qt::Dialog);
+        dialog->initializeScroller();
+        dialog->initialize(view);
+        return dialog;
+    };
+    dialogs.errorBarColumnAssignment = [](GraphView* view) -> QDialog* {
+        auto* dialog =
+            new ErrorBarColumnAssignmentDialog(nullptr, "ErrorBarColumnAssignmentDialog", true, Qt::Dialog);
+        dialog->initializeScroller();
         dialog->initialize(view);
         return dialog;
     };

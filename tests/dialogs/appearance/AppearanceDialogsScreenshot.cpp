@@ -5,15 +5,19 @@
 //   xvfb-run -a appearance_dialogs_screenshot <folder>
 
 #include "data/GraphDocument.h"
+#include "data/Trace.h"
 #include "dialogs/appearance/AppearanceDialogs.h"
 #include "dialogs/appearance/AxisAndScaleBarDialog.h"
 #include "dialogs/appearance/AxisRangeDialog.h"
+#include "dialogs/appearance/ColumnAssignmentDialog.h"
 #include "dialogs/appearance/DeleteDialog.h"
+#include "dialogs/appearance/ErrorBarColumnAssignmentDialog.h"
 #include "dialogs/appearance/EventMarkersDialog.h"
 #include "dialogs/appearance/GroupDialog.h"
 #include "dialogs/appearance/HideDialog.h"
 #include "dialogs/appearance/IntervalBarDialog.h"
 #include "dialogs/appearance/NotesDialog.h"
+#include "dialogs/appearance/SymbolAndLineDialog.h"
 #include "framework/FourCharCode.h"
 #include "framework/WindowManager.h"
 #include "framework/WindowManagerApplication.h"
@@ -167,5 +171,33 @@ int main(int argc, char** argv)
         ok = save(&dialog, folder) && ok;
     }
     ok = saveRegroupingDialogs(folder) && ok;
+    {
+        // One picture per page: symbolDialog-0.png ... symbolDialog-3.png.
+        SymbolAndLineDialog dialog(nullptr, "symbolDialog", true, Qt::Dialog);
+        dialog.initialize(view);
+        auto* tabs = dialog.findChild<QTabWidget*>();
+        for (int page = 0; page < tabs->count(); ++page) {
+            tabs->setCurrentIndex(page);
+            dialog.setObjectName(QStringLiteral("symbolDialog-%1").arg(page));
+            ok = save(&dialog, folder) && ok;
+        }
+    }
+    {
+        // The column dialogs over five traces and six columns.
+        GraphDocument columns{fourCharCode("vplx")};
+        fillSyntheticGraph(columns, {2, 2, 1});
+        columns.traces.at(1)->positiveErrorColumn = columns.columns.at(5);
+        StandInGraphHost columnHost;
+        columnHost.view->initializeGraphView(&columnHost, &columns);
+        columnHost.view->createGroupViewsFromGroupList();
+        ColumnAssignmentDialog assign(nullptr, "ColumnAssignmentDialog", true, Qt::Dialog);
+        assign.initializeScroller();
+        assign.initialize(columnHost.view);
+        ok = save(&assign, folder) && ok;
+        ErrorBarColumnAssignmentDialog errors(nullptr, "ErrorBarColumnAssignmentDialog", true, Qt::Dialog);
+        errors.initializeScroller();
+        errors.initialize(columnHost.view);
+        ok = save(&errors, folder) && ok;
+    }
     return ok ? 0 : 1;
 }
