@@ -55,21 +55,43 @@ struct Evaluation {
     // Evaluations left to the current step (none when negative): near the floor of the
     // sum a step that rounding defeats is not tried long.
     int triesLeft = -1;
+    // point and values hold the last evaluation, which succeeded.
+    bool reusable = false;
 };
+
+bool samePoint(const gsl_vector* x, const std::vector<double>& point)
+{
+    if (point.size() != x->size)
+        return false;
+    for (size_t j = 0; j < x->size; ++j)
+        if (gsl_vector_get(x, j) != point[j])
+            return false;
+    return true;
+}
+
+void setResiduals(gsl_vector* f, const std::vector<double>& values)
+{
+    for (size_t i = 0; i < f->size; ++i) {
+        const double r = values[i];
+        gsl_vector_set(f, i, std::isfinite(r) ? r : kUnreachable);
+    }
+}
 
 int residualsOf(const gsl_vector* x, void* data, gsl_vector* f)
 {
     auto* e = static_cast<Evaluation*>(data);
     if (!e->startPoint.empty() && e->startValues.size() == f->size) {
-        bool atStart = true;
-        for (size_t j = 0; j < x->size && atStart; ++j)
-            atStart = gsl_vector_get(x, j) == e->startPoint[j];
-        if (atStart) {
+        if (samePoint(x, e->startPoint)) {
             for (size_t i = 0; i < f->size; ++i)
                 gsl_vector_set(f, i, e->startValues[i]);
             e->startPoint.clear();
             return GSL_SUCCESS;
         }
+    }
+    // A trial step too short to move the point gives the residuals already at hand.
+    if (e->reusable && e->values.size() == f->size && samePoint(x, e->point)) {
+        setResiduals(f, e->values);
+        return GSL_SUCCESS;
     }
     if (e->evaluations >= e->limit) {
         e->limitReached = true;
@@ -86,14 +108,12 @@ int residualsOf(const gsl_vector* x, void* data, gsl_vector* f)
         e->point[j] = gsl_vector_get(x, j);
     e->values.resize(f->size);
     const LeastSquaresProblem::Outcome outcome = e->problem->residuals(e->point.data(), e->values.data());
+    e->reusable = outcome == LeastSquaresProblem::Evaluated;
     if (outcome != LeastSquaresProblem::Evaluated) {
         e->stop = outcome;
         return GSL_EBADFUNC;
     }
-    for (size_t i = 0; i < f->size; ++i) {
-        const double r = e->values[i];
-        gsl_vector_set(f, i, std::isfinite(r) ? r : kUnreachable);
-    }
+    setResiduals(f, e->values);
     return GSL_SUCCESS;
 }
 

@@ -23,6 +23,9 @@ public:
     Outcome residuals(const double* p, double* out) override
     {
         ++calls;
+        std::vector<double> point(p, p + 3);
+        repeats += point == last ? 1 : 0;
+        last = point;
         if (failAt > 0 && calls >= failAt)
             return failure;
         for (int i = 0; i < count; ++i) {
@@ -43,6 +46,8 @@ public:
 
     int count;
     int calls = 0;
+    int repeats = 0; // calls at the point of the call before
+    std::vector<double> last;
     int failAt = 0;
     Outcome failure = Failed;
 };
@@ -143,6 +148,25 @@ private slots:
         QVERIFY(std::fabs(result.parameters[0] - 3.0) < 1e-9);
         QVERIFY(std::fabs(result.parameters[1] - 2.0) < 1e-9);
         QVERIFY(std::fabs(result.parameters[2] - 1.0) < 1e-9);
+    }
+
+    // Near the floor of the sum the trial steps shrink below rounding and land where the
+    // last one did: those residuals are at hand, not evaluated again.
+    void noPointEvaluatedTwiceInARow_data()
+    {
+        QTest::addColumn<std::vector<double>>("start");
+        QTest::newRow("far") << std::vector<double>{1.0, 0.5, 0.0};
+        QTest::newRow("at the minimum") << std::vector<double>{3.0, 2.0, 1.0};
+        QTest::newRow("a rounding away") << std::vector<double>{3.0 + 4e-16, 2.0, 1.0 - 2e-16};
+    }
+
+    void noPointEvaluatedTwiceInARow()
+    {
+        QFETCH(std::vector<double>, start);
+        Decay decay;
+        const LeastSquaresResult result = minimizeLeastSquares(decay, start);
+        QCOMPARE(decay.repeats, 0);
+        QCOMPARE(result.evaluations, decay.calls);
     }
 
     void flatDirection_data()
