@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPixmap>
 
 AboutVespolarDialog::AboutVespolarDialog(QWidget* parent, const QString& name, bool modal, Qt::WindowFlags flags)
@@ -30,11 +31,22 @@ AboutVespolarDialog::~AboutVespolarDialog() = default;
 
 void AboutVespolarDialog::setBackgroundPicture(const QString& path)
 {
-    const QPixmap picture(path);
-    if (picture.isNull())
+    const QPixmap original(path);
+    if (original.isNull())
         return;
+    // The picture at the box's height, its last column drawn out over the rest of the width,
+    // so that it never repeats.
+    const QPixmap picture = original.scaledToHeight(height(), Qt::SmoothTransformation);
+    QPixmap background(size());
+    background.fill(Qt::black);
+    QPainter painter(&background);
+    painter.drawPixmap(0, 0, picture);
+    if (picture.width() < width())
+        painter.drawPixmap(QRect(picture.width(), 0, width() - picture.width(), height()), picture,
+                           QRect(picture.width() - 1, 0, 1, picture.height()));
+    painter.end();
     QPalette palette = this->palette();
-    palette.setBrush(QPalette::Window, QBrush(picture));
+    palette.setBrush(QPalette::Window, QBrush(background));
     setPalette(palette);
     setAutoFillBackground(true);
 }
