@@ -1,5 +1,7 @@
 #pragma once
 
+#include "application/VersionNotice.h"
+
 #include "calculator/VesCalcApplication.h"
 #include "graph-view/OutputState.h"
 #include "graph-commands/GraphProgramServices.h"
@@ -113,7 +115,11 @@ public:
     void registerPlugInFilters();
     // SIGINT and SIGTERM quit as the menu does.
     virtual void installSignalHandlers();
+    // Reads the latest-version record, once a run, then offers a newer version.
     virtual void checkForUpdate();
+    // Shows the notice of a newer version when the record names one the user has not skipped.
+    virtual void checkForVespolarUpdate();
+    LatestVersionRecord latestVersionRecord;  // read by checkForUpdate
     // Unloads the plug-ins and writes the preferences, once, when there is an interpreter.
     void shutDown();
 

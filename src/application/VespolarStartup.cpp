@@ -11,6 +11,8 @@
 #include "data/LegacyFileServicesFromFramework.h"
 #include "dialogs/appearance/AppearanceDialogs.h"
 #include "framework/Clock.h"
+#include "framework/PlatformUtilities.h"
+#include "framework/Settings.h"
 #include "graph-commands/GraphDocumentAnalyzer.h"
 #include "graph-commands/GraphMacro.h"
 #include "graph-window/GraphResultWindows.h"
@@ -169,7 +171,17 @@ void VespolarApplication::installSignalHandlers()
     routeQuitSignals(*this);
 }
 
-void VespolarApplication::checkForUpdate() {}
+void VespolarApplication::checkForUpdate()
+{
+    latestVersionRecord = VersionNotice::readRecord(VersionNotice::recordPath());
+    checkForVespolarUpdate();
+}
+
+void VespolarApplication::checkForVespolarUpdate()
+{
+    Settings store(gDomainName, QString::fromLatin1(kVespolarProduct));
+    VersionNotice::offer(vespolarVersion(), latestVersionRecord, store);
+}
 
 void VespolarApplication::shutDown()
 {

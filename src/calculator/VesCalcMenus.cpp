@@ -24,6 +24,7 @@ namespace CalcLinks {
 const char* const kDocumentationUrl = "https://vespolar.org/vescalculator/documentation.html";
 const char* const kSupportMailUrl = "mailto:support@vespolar.org?SUBJECT=A question about Vespolar";
 const char* const kMakerUrl = "https://vespolar.org";
+const char* const kDownloadUrl = "https://vespolar.org/download";
 const char* const kQtUrl = "https://www.qt.io";
 
 Launcher& launcher()
@@ -173,13 +174,8 @@ VesCalcHelpMenu::VesCalcHelpMenu(QWidget* parent, const QString& name)
 
 void VesCalcHelpMenu::initialize(QString applicationName)
 {
-    appName = applicationName;
-    auto* mainWindow = qobject_cast<QMainWindow*>(parentWidget());
-    if (!mainWindow)
+    if (!beginMenu(applicationName))
         return;
-    setTitle(tr("&Help"));
-    mainWindow->menuBar()->addMenu(this);
-    clear();
 
     QAction* documentationItem = addAction(appName + tr(" Documentation"));
     connect(documentationItem, &QAction::triggered, this, &VesCalcHelpMenu::documentation);

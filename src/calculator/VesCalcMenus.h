@@ -15,6 +15,7 @@ namespace CalcLinks {
 extern const char* const kDocumentationUrl;
 extern const char* const kSupportMailUrl;  // with the subject of a question
 extern const char* const kMakerUrl;
+extern const char* const kDownloadUrl;  // the graph program's download page
 extern const char* const kQtUrl;
 
 // Opens a URL; tests replace it. The default is launch_url.

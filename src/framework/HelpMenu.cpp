@@ -30,15 +30,22 @@ HelpMenu::HelpMenu(QWidget* parent, const QString& name)
     setObjectName(name);
 }
 
-void HelpMenu::initialize(QString applicationName)
+QMainWindow* HelpMenu::beginMenu(const QString& applicationName)
 {
     appName = applicationName;
     auto* mainWindow = qobject_cast<QMainWindow*>(parentWidget());
     if (!mainWindow)
-        return;
+        return nullptr;
     setTitle(tr("&Help"));
     mainWindow->menuBar()->addMenu(this);
     clear();
+    return mainWindow;
+}
+
+void HelpMenu::initialize(QString applicationName)
+{
+    if (!beginMenu(applicationName))
+        return;
 
     QAction* aboutItem = addAction(tr("About"));
     aboutItem->setShortcut(QKeySequence(Qt::Key_F1));

@@ -2,6 +2,8 @@
 
 #include <QMenu>
 
+class QMainWindow;
+
 // The Help menu of a main window or a separate text window. Higher layers
 // override the about box and the preferences.
 class HelpMenu : public QMenu
@@ -18,4 +20,9 @@ public:
 public slots:
     virtual void about();
     virtual void preferences();
+
+protected:
+    // Keeps the name; when the parent is a main window, puts the menu into its menu bar as
+    // "&Help", empties it and returns the window. None otherwise.
+    QMainWindow* beginMenu(const QString& applicationName);
 };

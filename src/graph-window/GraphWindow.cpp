@@ -13,6 +13,7 @@
 #include "graph-view/GroupView.h"
 #include "graph-window/GraphFileNames.h"
 #include "graph-window/GraphWindowServices.h"
+#include "graph-window/VespolarHelpMenu.h"
 #include "graph-window/VespolarMainWindow.h"
 #include "graph-window/VespolarMenus.h"
 #include "graph-window/VespolarPreferences.h"
@@ -151,7 +152,7 @@ void GraphWindow::createMenus()
     appearanceMenu = new AppearanceMenu(this, QStringLiteral("appearanceMenu"));
     analyzeMenu = new AnalyzeMenu(this, QStringLiteral("analyzeMenu"));
     groupMenu = new GroupMenu(this, QStringLiteral("groupMenu"));
-    helpMenu = new VesCalcHelpMenu(this, QStringLiteral("helpMenu"));
+    helpMenu = new VespolarHelpMenu(this, QStringLiteral("helpMenu"));
     fillGraphMenuBar(this, fileMenu, editMenu, appearanceMenu, analyzeMenu, groupMenu, helpMenu);
     menuBar()->show();
 }

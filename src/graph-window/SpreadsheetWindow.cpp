@@ -13,11 +13,13 @@
 #include "graph-window/GraphMenuItems.h"
 #include "graph-window/GraphWindow.h"
 #include "graph-window/SpreadsheetText.h"
+#include "graph-window/VespolarHelpMenu.h"
 #include "graph-window/VespolarMainWindow.h"
 #include "graph-window/VespolarPreferences.h"
 
 #include <QAbstractButton>
 #include <QClipboard>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QDebug>
 #include <QGroupBox>
@@ -96,7 +98,7 @@ void SpreadsheetWindow::createMenus()
     clearMenus();
     fileMenu = new SpreadsheetFileMenu(this, QStringLiteral("fileMenu"));
     editMenu = new SpreadsheetEditMenu(this, QStringLiteral("editMenu"));
-    helpMenu = new VesCalcHelpMenu(this, QStringLiteral("helpMenu"));
+    helpMenu = new VespolarHelpMenu(this, QStringLiteral("helpMenu"));
     fileMenu->initialize();
     editMenu->initialize();
     finishMenuBar(this, helpMenu);
@@ -252,10 +254,27 @@ void SpreadsheetFileMenu::initialize()
     QMainWindow* window = GraphMenuItems::begin(this, tr("&File"));
     if (!window)
         return;
-    closeItem = GraphMenuItems::add(this, tr("&Close"), QKeySequence(tr("CTRL+W", "File--Close Cmd key")), window,
-                                    "closeWindow");
+    using GraphMenuItems::add;
+    QObject* app = QCoreApplication::instance();
+    addApplicationItems(tr("New Rich &Text"));
+    addSeparator();
+    closeItem = add(this, tr("&Close"), QKeySequence(tr("CTRL+W", "File--Close Cmd key")), window, "closeWindow");
+    saveItem = addAction(tr("&Save"));
+    saveAsItem = addAction(tr("Save &As..."));
+    exportItem = addAction(tr("&Export..."));
+    revertItem = addAction(tr("&Revert to Saved"));
+    addSeparator();
+    pageSetupItem = addAction(tr("Pa&ge Setup..."));
+    pageLayoutItem = addAction(tr("Page La&yout..."));
+    printItem = addAction(tr("&Print..."));
+    quitItem = add(this, tr("&Quit"), QKeySequence(tr("CTRL+Q", "File--Quit Cmd key")), app, "quitViaMenu");
+
+    for (QAction* item : {saveItem, saveAsItem, revertItem, importItem, exportItem, pageSetupItem, pageLayoutItem,
+                          printItem})
+        item->setEnabled(false);
 }
 
+// The states set by initialize() hold for good.
 void SpreadsheetFileMenu::updateFileMenu() {}
 
 SpreadsheetEditMenu::SpreadsheetEditMenu(QWidget* parent, const QString& name)
@@ -265,20 +284,24 @@ SpreadsheetEditMenu::SpreadsheetEditMenu(QWidget* parent, const QString& name)
 
 void SpreadsheetEditMenu::initialize()
 {
-    QMainWindow* window = GraphMenuItems::begin(this, tr("&Edit"));
+    VespolarEditMenu::initialize();
+    QMainWindow* window = GraphMenuItems::parentMainWindow(this);
     if (!window)
         return;
-    copyItem = GraphMenuItems::add(this, tr("Copy"), QKeySequence(tr("CTRL+C", "Edit--Copy Cmd key")), window,
-                                   "editCopy");
-    selectAllItem = GraphMenuItems::add(this, tr("Select &All"),
-                                        QKeySequence(tr("CTRL+A", "Edit--Select All Cmd key")), window,
-                                        "editSelectAll");
-    connect(this, &QMenu::aboutToShow, this, &SpreadsheetEditMenu::updateEditMenu, Qt::UniqueConnection);
     GraphMenuItems::connectRequest(this, "getEditMenuSpreadsheetWindow()", window, "setEditMenuSpreadsheetWindow()");
     updateEditMenu();
+    connect(this, &QMenu::aboutToShow, this, &VespolarEditMenu::updateEditMenu, Qt::UniqueConnection);
 }
 
 void SpreadsheetEditMenu::updateEditMenu()
 {
-    emit getEditMenuSpreadsheetWindow();
+    if (!copyItem)
+        return;
+    undoItem->setEnabled(false);
+    redoItem->setEnabled(false);
+    cutItem->setEnabled(false);
+    copyItem->setEnabled(true);
+    pasteItem->setEnabled(false);
+    deleteItem->setEnabled(false);
+    selectAllItem->setEnabled(true);
 }

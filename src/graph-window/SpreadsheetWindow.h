@@ -76,7 +76,8 @@ private:
     GraphWindow* shownGraphWindow() const;
 };
 
-// The spreadsheet File menu: Close.
+// The spreadsheet File menu: the application's commands, and Close; the document commands
+// are shown disabled for good.
 class SpreadsheetFileMenu : public VespolarFileMenu
 {
     Q_OBJECT
@@ -88,7 +89,7 @@ public:
     void updateFileMenu() override;
 };
 
-// The spreadsheet Edit menu: Copy and Select All.
+// The spreadsheet Edit menu: only Copy, Select All and Preferences... are enabled.
 class SpreadsheetEditMenu : public VespolarEditMenu
 {
     Q_OBJECT
@@ -96,7 +97,7 @@ class SpreadsheetEditMenu : public VespolarEditMenu
 public:
     SpreadsheetEditMenu(QWidget* parent, const QString& name);
 
-    void initialize();
+    void initialize() override;
 
     QPointer<SpreadsheetWindow> spreadsheetWindow;  // the window the items act on, or none
 

@@ -39,15 +39,7 @@ void VespolarFileMenu::initialize()
         return;
     QObject* app = application();
 
-    newGraphItem = add(this, tr("&New Graph"), QKeySequence(tr("CTRL+N", "File--New Graph Cmd key")), app,
-                       "newGraphWindow");
-    newItem = add(this, tr("New &Text Editor"), QKeySequence(tr("CTRL+SHIFT+N", "File--New Text Cmd key")), app,
-                  "createTextWindow");
-    newRichTextItem = add(this, tr("New Ric&h Text"),
-                          QKeySequence(tr("CTRL+META+N", "File--New Rich Text Cmd key")), app, "createRichTextWindow");
-    openItem = add(this, tr("&Open..."), QKeySequence(tr("CTRL+O", "File--Open Cmd key")), app, "choose");
-    importItem = add(this, tr("&Import..."), QKeySequence(tr("CTRL+Shift+I", "File--Export Cmd key")), app,
-                     "importGraph");
+    addApplicationItems(tr("New Ric&h Text"));
     addSeparator();
     closeItem = add(this, tr("&Close"), QKeySequence(tr("CTRL+W", "File--Close Cmd key")), window, "closeWindow");
     saveItem = add(this, tr("&Save"), QKeySequence(tr("CTRL+S", "File--Save Cmd key")), window, "save");
@@ -72,6 +64,21 @@ void VespolarFileMenu::initialize()
     GraphMenuItems::connectRequest(this, "getActiveGraphWindowForFileMenu()", window,
                                    "setActiveGraphWindowForFileMenu()");
     updateFileMenu();
+}
+
+void VespolarFileMenu::addApplicationItems(const QString& richTextText)
+{
+    QObject* app = application();
+    newGraphItem = add(this, tr("&New Graph"), QKeySequence(tr("CTRL+N", "File--New Graph Cmd key")), app,
+                       "newGraphWindow");
+    newItem = add(this, tr("New &Text Editor"), QKeySequence(tr("CTRL+SHIFT+N", "File--New Text Cmd key")), app,
+                  "createTextWindow");
+    newRichTextItem = add(this, richTextText, QKeySequence(tr("CTRL+META+N", "File--New Rich Text Cmd key")), app,
+                          "createRichTextWindow");
+    openItem = add(this, tr("&Open..."), QKeySequence(tr("CTRL+O", "File--Open Cmd key")), app, "choose");
+    // The Export comment on Import's key is kept as it has always been.
+    importItem = add(this, tr("&Import..."), QKeySequence(tr("CTRL+Shift+I", "File--Export Cmd key")), app,
+                     "importGraph");
 }
 
 void VespolarFileMenu::updateFileMenu()

@@ -11,6 +11,7 @@
 #include "graph-window/GraphWindow.h"
 #include "graph-window/SelectedTextMenu.h"
 #include "graph-window/SpreadsheetWindow.h"
+#include "graph-window/VespolarHelpMenu.h"
 #include "graph-window/VespolarMenus.h"
 #include "graph-window/VespolarTextWindow.h"
 #include "graph-window/VespolarWindowManager.h"
@@ -74,7 +75,7 @@ void VespolarMainWindow::createMenus()
     appearanceMenu = new AppearanceMenu(this, QStringLiteral("appearanceMenu"));
     analyzeMenu = new AnalyzeMenu(this, QStringLiteral("analyzeMenu"));
     groupMenu = new GroupMenu(this, QStringLiteral("groupMenu"));
-    helpMenu = new VesCalcHelpMenu(this, QStringLiteral("helpMenu"));
+    helpMenu = new VespolarHelpMenu(this, QStringLiteral("helpMenu"));
     fileMenu = new VespolarTextFileMenu(this, QStringLiteral("fileMenu"));
     editMenu = new EditMenu(this, QStringLiteral("editMenu"));
     formatMenu = new TextFormatMenu(this, QStringLiteral("formatMenu"));

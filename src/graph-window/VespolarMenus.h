@@ -37,6 +37,11 @@ signals:
 
 public slots:
     void updateFileMenu() override;
+
+protected:
+    // New Graph, New Text Editor, the rich-text item of that text, Open... and Import...,
+    // sent to the application.
+    void addApplicationItems(const QString& richTextText);
 };
 
 // The File menu of text windows and the log window: Close turns into "Can't Close Log
@@ -62,7 +67,7 @@ class VespolarEditMenu : public QMenu
 public:
     VespolarEditMenu(QWidget* parent, const QString& name);
 
-    void initialize();
+    virtual void initialize();
 
     QAction* undoItem = nullptr;
     QAction* redoItem = nullptr;

@@ -19,6 +19,7 @@
 #include "graph-window/GraphWindow.h"
 #include "graph-window/SelectedTextMenu.h"
 #include "graph-window/TextTools.h"
+#include "graph-window/VespolarHelpMenu.h"
 #include "graph-window/VespolarMainWindow.h"
 #include "graph-window/VespolarMenus.h"
 #include "graph-window/VespolarPreferences.h"
@@ -222,7 +223,7 @@ void VespolarTextWindow::createMenus()
     editMenu = new EditMenu(this, QStringLiteral("editMenu"));
     formatMenu = new TextFormatMenu(this, QStringLiteral("formatMenu"));
     selectedTextMenu = new SelectedTextMenu(this, QStringLiteral("selectedTextMenu"));
-    helpMenu = new VesCalcHelpMenu(this, QStringLiteral("helpMenu"));
+    helpMenu = new VespolarHelpMenu(this, QStringLiteral("helpMenu"));
     fillOwnMenuBar();
 
     connect(this, &TextWindow::fileMenuChanged, fileMenu, &FileMenu::updateFileMenu, Qt::UniqueConnection);

@@ -1,6 +1,7 @@
 // The spreadsheet window of a graph: the window the view opens, its edits, selection and
 // Copy, its menus in both window modes, and the main window's forwarding to it.
 
+#include "ActivateFrame.h"
 #include "GraphTestApplication.h"
 #include "MenuTitles.h"
 #include "application/VespolarApplication.h"
@@ -28,6 +29,7 @@
 #include <QMdiSubWindow>
 #include <QPainter>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QtTest>
 
 namespace {
@@ -102,22 +104,6 @@ void copyWith(SpreadsheetWindow* sheet, const QString& button, bool titles = tru
     QVERIFY(answerer.waitUntilDone());
 }
 
-void activateFrame(QWidget* window)
-{
-    QWidget* frame = WindowManager::frameOf(window);
-    if (auto* sub = qobject_cast<QMdiSubWindow*>(frame)) {
-        QMdiArea* workspace = sub->mdiArea();
-        workspace->setActiveSubWindow(nullptr);
-        workspace->setActiveSubWindow(sub);
-        QApplication::setActiveWindow(workspace->window());
-        QVERIFY(QTest::qWaitForWindowActive(workspace->window()));
-        return;
-    }
-    frame->raise();
-    QApplication::setActiveWindow(frame);
-    QVERIFY(QTest::qWaitForWindowActive(frame));
-}
-
 QLineEdit* openEditor(SpreadsheetWindow* sheet, int row, int column)
 {
     QTableWidget* table = sheet->table;
@@ -127,6 +113,16 @@ QLineEdit* openEditor(SpreadsheetWindow* sheet, int row, int column)
     if (!editor)
         editor = table->viewport()->findChild<QLineEdit*>();
     return editor;
+}
+
+// The number of connections of an object's signal (a SIGNAL() string).
+int receiverCount(const QObject* object, const char* signal)
+{
+    struct Peek : QObject
+    {
+        using QObject::receivers;
+    };
+    return (object->*(&Peek::receivers))(signal);
 }
 
 } // namespace
@@ -420,6 +416,182 @@ private slots:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(!sheet);
         QVERIFY(graph->graphView);
+    }
+
+    // ---- menus ----
+
+    void fileMenuItems_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<bool>("acts");
+        QTest::addColumn<bool>("enabled");
+        const QList<std::tuple<const char*, const char*, bool, bool>> rows = {
+            {"&New Graph", "CTRL+N", true, true},
+            {"New &Text Editor", "CTRL+SHIFT+N", true, true},
+            {"New Rich &Text", "CTRL+META+N", true, true},
+            {"&Open...", "CTRL+O", true, true},
+            {"&Import...", "CTRL+Shift+I", true, false},
+            {"-", "", false, true},
+            {"&Close", "CTRL+W", true, true},
+            {"&Save", "", false, false},
+            {"Save &As...", "", false, false},
+            {"&Export...", "", false, false},
+            {"&Revert to Saved", "", false, false},
+            {"-", "", false, true},
+            {"Pa&ge Setup...", "", false, false},
+            {"Page La&yout...", "", false, false},
+            {"&Print...", "", false, false},
+            {"&Quit", "CTRL+Q", true, true},
+        };
+        int index = 0;
+        for (const auto& [text, key, acts, enabled] : rows)
+            QTest::addRow("%d %s", index++, text) << text << key << acts << enabled;
+    }
+
+    // Three initialisations give one set of items, in place, and opening changes no state.
+    void fileMenuItems()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, key);
+        QFETCH(bool, acts);
+        QFETCH(bool, enabled);
+        const int index = QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 0, 0).toInt();
+
+        SpreadsheetWindow* sheet = openSpreadsheet(graphWindow(folder.path()));
+        QVERIFY(sheet && sheet->fileMenu);
+        for (int round = 0; round < 3; ++round)
+            sheet->fileMenu->initialize();
+        const QList<QAction*> items = sheet->fileMenu->actions();
+        QCOMPARE(items.size(), 16);
+        QAction* item = items.at(index);
+        QCOMPARE(item->isSeparator() ? QStringLiteral("-") : item->text(), text);
+        QCOMPARE(item->shortcut(), key.isEmpty() ? QKeySequence() : QKeySequence(key));
+        QCOMPARE(item->isEnabled(), enabled);
+        // The menu's own connection, and the command's when the item has one.
+        QCOMPARE(receiverCount(item, SIGNAL(triggered(bool))), acts ? 2 : 1);
+        emit sheet->fileMenu->aboutToShow();
+        QCOMPARE(item->isEnabled(), enabled);
+        QCOMPARE(receiverCount(sheet->fileMenu, SIGNAL(aboutToShow())), 0);
+    }
+
+    void fileMenuKeysCarryTheirComments()
+    {
+        // Each key is the translation of its text with the table's comment.
+        class Keys : public QTranslator
+        {
+        public:
+            QString translate(const char*, const char* source, const char* disambiguation, int) const override
+            {
+                if (!disambiguation || !QByteArray(source).startsWith("CTRL+"))
+                    return QString();
+                seen.insert(QString::fromLatin1(disambiguation), QString::fromLatin1(source));
+                return QString();
+            }
+            bool isEmpty() const override { return false; }
+            mutable QHash<QString, QString> seen;
+        } keys;
+        QCoreApplication::installTranslator(&keys);
+        SpreadsheetWindow* sheet = openSpreadsheet(graphWindow(folder.path()));
+        QVERIFY(sheet);
+        sheet->fileMenu->initialize();
+        QCoreApplication::removeTranslator(&keys);
+        const QHash<QString, QString> expected = {
+            {"File--New Graph Cmd key", "CTRL+N"},     {"File--New Text Cmd key", "CTRL+SHIFT+N"},
+            {"File--New Rich Text Cmd key", "CTRL+META+N"}, {"File--Open Cmd key", "CTRL+O"},
+            {"File--Export Cmd key", "CTRL+Shift+I"},  {"File--Close Cmd key", "CTRL+W"},
+            {"File--Quit Cmd key", "CTRL+Q"}};
+        for (auto it = expected.begin(); it != expected.end(); ++it)
+            QCOMPARE(keys.seen.value(it.key()), it.value());
+    }
+
+    void fileMenuReachesItsReceivers()
+    {
+        GraphWindow* graph = graphWindow(folder.path());
+        QPointer<SpreadsheetWindow> sheet = openSpreadsheet(graph);
+        QVERIFY(sheet);
+        QAction* importItem = sheet->fileMenu->importItem;
+        QVERIFY(importItem && !importItem->isEnabled());
+        // Ctrl+Shift+I opens nothing: no box, no window.
+        const int windows = gWindowManager->windowList().size();
+        activateFrame(sheet);
+        QTest::keyClick(sheet, Qt::Key_I, Qt::ControlModifier | Qt::ShiftModifier);
+        QCoreApplication::processEvents();
+        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(gWindowManager->windowList().size(), windows);
+
+        // New Graph goes to the application, Close to the window.
+        sheet->fileMenu->newGraphItem->trigger();
+        QCOMPARE(gWindowManager->windowList().size(), windows + 1);
+        sheet->fileMenu->closeItem->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!sheet);
+    }
+
+    void editMenuEnablesOnlyCopyAndSelectAll()
+    {
+        GraphWindow* graph = graphWindow(folder.path());
+        SpreadsheetWindow* sheet = openSpreadsheet(graph);
+        QVERIFY(sheet);
+        SpreadsheetEditMenu* menu = sheet->editMenu;
+        QVERIFY(menu);
+        for (int round = 0; round < 3; ++round)
+            menu->initialize();
+        QStringList texts;
+        for (QAction* item : menu->actions())
+            texts << (item->isSeparator() ? QStringLiteral("-") : item->text());
+        QCOMPARE(texts, QStringList({"&Undo", "&Redo", "-", "&Cut", "Copy", "&Paste", "&Delete", "Select &All",
+                                     "Preferences..."}));
+        // One about-to-show, one update.
+        QSignalSpy requests(menu, &SpreadsheetEditMenu::getEditMenuSpreadsheetWindow);
+        int updates = 0;
+        connect(menu, &QMenu::aboutToShow, menu, [&] { ++updates; });
+        for (QAction* item : menu->actions())
+            item->setEnabled(true);
+        const auto enabledTexts = [&] {
+            QStringList result;
+            for (QAction* item : menu->actions()) {
+                if (!item->isSeparator() && item->isEnabled())
+                    result << item->text();
+            }
+            return result;
+        };
+        emit menu->aboutToShow();
+        QCOMPARE(updates, 1);
+        QCOMPARE(enabledTexts(), QStringList({"Copy", "Select &All", "Preferences..."}));
+        QCOMPARE(receiverCount(menu, SIGNAL(aboutToShow())), 2);  // the update and the counter above
+        QCOMPARE(requests.size(), 0);  // the menu never asks by itself
+
+        // The request reaches the window, which names itself.
+        menu->spreadsheetWindow = nullptr;
+        emit menu->getEditMenuSpreadsheetWindow();
+        QCOMPARE(menu->spreadsheetWindow.data(), sheet);
+        QCOMPARE(receiverCount(menu, SIGNAL(getEditMenuSpreadsheetWindow())), 2);  // the window and the spy
+
+        // In all-in-one mode the main window's pair answers with the active spreadsheet.
+        gWindowManager->toggleUserInterface();
+        activateFrame(sheet);
+        SpreadsheetEditMenu* shared = mainWindow()->spreadsheetEditMenu;
+        for (QAction* item : shared->actions())
+            item->setEnabled(true);
+        emit shared->aboutToShow();
+        QCOMPARE(receiverCount(shared, SIGNAL(aboutToShow())), 1);
+        QCOMPARE(shared->copyItem->isEnabled(), true);
+        QCOMPARE(shared->pasteItem->isEnabled(), false);
+        QCOMPARE(shared->actions().size(), 9);
+        emit shared->getEditMenuSpreadsheetWindow();
+        QCOMPARE(shared->spreadsheetWindow.data(), sheet);
+    }
+
+    void menusOutsideAMainWindowStayEmpty()
+    {
+        QWidget plain;
+        SpreadsheetFileMenu file(&plain, QStringLiteral("file"));
+        SpreadsheetEditMenu edit(&plain, QStringLiteral("edit"));
+        file.initialize();
+        edit.initialize();
+        emit edit.aboutToShow();
+        QVERIFY(file.actions().isEmpty() && edit.actions().isEmpty());
     }
 
     // The graph window and its spreadsheet, with every cell selected, side by side.
