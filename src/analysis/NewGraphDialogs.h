@@ -11,36 +11,6 @@ class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 
-// The episodes to average and the statistics to add.
-class AverageDialog : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit AverageDialog(QWidget* parent = nullptr, const char* name = "AverageEpisodes", bool modal = true,
-                           Qt::WindowFlags flags = {});
-
-    // Keeps the view, lists every episode and sets the boxes from the preferences.
-    void initialize(GraphView* view);
-
-    QLineEdit* episodeList;
-    QRadioButton* allEpisodes;
-    QRadioButton* selectedEpisodes;
-
-public slots:
-    // Every episode in the list, without changing the view.
-    void allClicked();
-    // The episode list into the view's selection and the boxes into the preferences.
-    void accept() override;
-
-private:
-    void selectedClicked();
-    void episodeListEdited();
-
-    GraphView* view = nullptr;
-    bool filling = false;  // the list is being written by the dialog itself
-};
-
 // Segments of a long trace.
 class PowerSpectrumDialog : public QDialog
 {

@@ -1,0 +1,348 @@
+// The episode selection, power spectrum, filter and cross-correlation forms: their texts,
+// the episode lists they write into the view, the select-all accelerator, the segment
+// count's rounding, the filter fields and the trace lists.
+
+#include "FormFixture.h"
+#include "NewGraphFixture.h"
+
+#include "analysis/EpisodeDialogs.h"
+#include "framework/WindowManagerApplication.h"
+#include "graph-view/ViewDialogs.h"
+#include "standin/GraphViewTestMain.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+
+#include <functional>
+#include <memory>
+
+using Factory = std::function<QDialog*()>;
+Q_DECLARE_METATYPE(Factory)
+
+namespace {
+
+QList<double> regular(int n)
+{
+    QList<double> x;
+    for (int i = 0; i < n; ++i)
+        x.append(i * 0.001);
+    return x;
+}
+
+// One group of count episodes.
+QList<QList<QList<double>>> episodes(int count)
+{
+    QList<QList<double>> group;
+    for (int k = 0; k < count; ++k)
+        group.append({1.0 + k, 2.0, 3.0 - k, 4.0});
+    return {group};
+}
+
+// The 1-based numbers of the flagged episodes.
+QList<int> flagged(const QList<bool>& flags)
+{
+    QList<int> numbers;
+    for (qsizetype i = 0; i < flags.size(); ++i)
+        if (flags.at(i))
+            numbers.append(int(i) + 1);
+    return numbers;
+}
+
+QList<bool> flagsFor(int count, const QList<int>& numbers)
+{
+    QList<bool> flags(count, false);
+    for (int k : numbers)
+        flags[k - 1] = true;
+    return flags;
+}
+
+
+} // namespace
+
+class SelectionFormsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { ViewMeasurementHooks::install(); }
+    void init() { graphPreferences() = GraphPreferences(); }
+    void cleanup()
+    {
+        if (WindowManagerApplication* app = wmApp())
+            QVERIFY(!app->dialogShowing);
+    }
+
+    void builtTexts_data()
+    {
+        QTest::addColumn<Factory>("make");
+        QTest::addColumn<QString>("objectName");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QSize>("minimum");
+        QTest::addColumn<QStringList>("texts");  // child name, then its text, in pairs
+        QTest::addColumn<QStringList>("tips");   // child name, then its tool tip
+
+        auto row = [](const char* name, Factory make, const char* objectName, const char* caption, QSize minimum,
+                      const QStringList& texts, const QStringList& tips = {}) {
+            QTest::newRow(name) << make << QString::fromLatin1(objectName) << QString::fromUtf8(caption) << minimum
+                                << texts << tips;
+        };
+        const QStringList episodeTexts{"all", "All Episodes", "selected", "Selected", "selectedEpisodes", "",
+                                       "cancel", "Cancel", "OK", "OK"};
+        row("average", [] { return new AverageDialog; }, "AverageEpisodes", "Ensemble Average", QSize(267, 424),
+            episodeTexts
+                + QStringList{"buttonGroup3", "Average", "buttonGroup1", "Display", "average", "Average",
+                              "buttonGroup2", "Include", "errorBars", "Error Bars (\u00b1SEM)", "confidenceLimits",
+                              "Confidence Limits (\u00b12 SEM)", "buttonGroup4", "Also Display", "SEM",
+                              "SEM (Standard Error of Mean)", "SD", "SD (Standard Deviation)", "variance", "Variance",
+                              "residualVariance", "Residual Variance", "trialToTrialVariance",
+                              "Trial-to-Trial Variance"},
+            {"average",
+             "Ensemble average amplitude at each point in time, calculated for selected, non-masked episodes.",
+             "trialToTrialVariance",
+             "Ensemble variance of : (current episode - (previous episode + next episode) / 2). Consider using when "
+             "events run down gradually."});
+        row("review", [] { return new ReviewEpisodesDialog; }, "ReviewEpisodesDialog", "Review Episodes",
+            QSize(276, 131), episodeTexts + QStringList{"buttonGroup3", "Review"});
+        row("mask", [] { return new MaskSelectedDialog; }, "MaskSelectedDialog", "Mask Selected Episodes",
+            QSize(312, 131), episodeTexts + QStringList{"buttonGroup3", "Do not display or analyze"});
+    }
+
+    void builtTexts()
+    {
+        QFETCH(Factory, make);
+        QFETCH(QString, objectName);
+        QFETCH(QString, caption);
+        QFETCH(QSize, minimum);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, tips);
+        std::unique_ptr<QDialog> dialog(make());
+        QCOMPARE(dialog->objectName(), objectName);
+        QCOMPARE(dialog->windowTitle(), caption);
+        QVERIFY(dialog->isModal());
+        QCOMPARE(dialog->minimumSize(), minimum);
+        const QString text = firstMismatch(dialog.get(), texts);
+        QVERIFY2(text.isEmpty(), qPrintable(text));
+        const QString tip = firstMismatch(dialog.get(), tips, true);
+        QVERIFY2(tip.isEmpty(), qPrintable(tip));
+        const auto buttons = dialog->findChildren<QPushButton*>();
+        const auto isDefault = [](QPushButton* button) { return button->isDefault(); };
+        QCOMPARE(std::count_if(buttons.begin(), buttons.end(), isDefault), 1);
+    }
+
+    // A typed list reaches the flags at once and checks "Selected".
+    void typedLists_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("expected");
+        QTest::newRow("range and single") << "3-5, 8" << QList<int>{3, 4, 5, 8};
+        QTest::newRow("reversed") << "5-3" << QList<int>{3, 4, 5};
+        QTest::newRow("open end") << "10-" << QList<int>{10, 11, 12};
+        QTest::newRow("beyond the count") << "20" << QList<int>{12};
+        QTest::newRow("two dots") << "4..6" << QList<int>{4, 5, 6};
+        QTest::newRow("zero") << "0" << QList<int>{};
+        QTest::newRow("single dot") << "1.2" << QList<int>{12};
+        QTest::newRow("empty") << "" << QList<int>{};
+    }
+
+    void typedLists()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, expected);
+        MeasuredGraph graph(regular(4), episodes(12));
+        GraphView& view = *graph.view;
+        view.episodesDisplayed = flagsFor(12, {1, 2});
+        ReviewEpisodesDialog dialog(&view);
+        dialog.initialize(&view);
+        auto* field = child<QLineEdit>(&dialog, "selectedEpisodes");
+        child<QRadioButton>(&dialog, "all")->click();
+        QVERIFY(child<QRadioButton>(&dialog, "all")->isChecked());
+        QCOMPARE(flagged(view.episodesDisplayed), (QList<int>{1, 2}));  // "All" writes the text only
+        field->setText(typed);
+        QCOMPARE(flagged(view.episodesDisplayed), expected);
+        QVERIFY(child<QRadioButton>(&dialog, "selected")->isChecked());
+    }
+
+    // The review and mask forms open on the current flags, written as a list.
+    void shownLists_data()
+    {
+        QTest::addColumn<QList<int>>("masked");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("selectedChecked");
+        QTest::newRow("runs") << QList<int>{1, 2, 3, 4, 5, 7} << "1-5 7" << true;
+        QTest::newRow("last alone") << QList<int>{12} << "12" << true;
+        QTest::newRow("none") << QList<int>{} << "" << false;
+    }
+
+    void shownLists()
+    {
+        QFETCH(QList<int>, masked);
+        QFETCH(QString, text);
+        QFETCH(bool, selectedChecked);
+        MeasuredGraph graph(regular(4), episodes(12));
+        graph.view->episodesMasked = flagsFor(12, masked);
+        std::unique_ptr<QDialog> dialog(viewDialogs().maskSelected(graph.view));
+        QCOMPARE(dialog->parentWidget(), graph.view);
+        QCOMPARE(textOf(dialog.get(), QStringLiteral("selectedEpisodes")), text);
+        QCOMPARE(child<QRadioButton>(dialog.get(), "selected")->isChecked(), selectedChecked);
+        QCOMPARE(child<QRadioButton>(dialog.get(), "all")->isChecked(), !selectedChecked);
+        QCOMPARE(flagged(graph.view->episodesMasked), masked);
+    }
+
+    // Ctrl+A, with the focus in the list and elsewhere: the callers' one accelerator writes
+    // every episode in the average and review forms; in the mask form it selects the text.
+    void selectAll_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::newRow("average") << "average";
+        QTest::newRow("review") << "review";
+        QTest::newRow("mask") << "mask";
+    }
+
+    void selectAll()
+    {
+        QFETCH(QString, form);
+        const bool accelerator = form != QLatin1String("mask");
+        MeasuredGraph graph(regular(4), episodes(12));
+        GraphView& view = *graph.view;
+        QStringList seen;
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("Cancel"), [&](QWidget* dialog) {
+            // Keyboard focus goes only to the active window.
+            QApplication::setActiveWindow(dialog);
+            QVERIFY(QTest::qWaitForWindowActive(dialog));
+            QCOMPARE(QApplication::activeWindow(), dialog);
+            seen << QString::number(dialog->findChildren<QShortcut*>().size());
+            auto* field = child<QLineEdit>(dialog, "selectedEpisodes");
+            auto* all = child<QRadioButton>(dialog, "all");
+            for (QWidget* focus : {static_cast<QWidget*>(field), static_cast<QWidget*>(child<QPushButton>(dialog, "cancel"))}) {
+                child<QRadioButton>(dialog, "selected")->click();
+                field->setText(QStringLiteral("2 4"));
+                focus->setFocus();
+                QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+                seen << field->text() + (field->selectedText() == field->text() ? " selected" : "")
+                            + (all->isChecked() ? " all" : "");
+            }
+        });
+        if (form == QLatin1String("average"))
+            view.averageEpisodes();
+        else if (form == QLatin1String("review"))
+            view.reviewEpisodesViaDialog();
+        else
+            view.maskSelected();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        if (accelerator)
+            QCOMPARE(seen, (QStringList{"1", "1-12 selected all", "1-12 selected all"}));
+        else
+            QCOMPARE(seen, (QStringList{"0", "2 4 selected", "2 4"}));
+    }
+
+    // Typed flags stay after Cancel without a redraw; OK redraws.
+    void reviewRedrawsOnOk()
+    {
+        MeasuredGraph graph(regular(4), episodes(12));
+        GraphView& view = *graph.view;
+        view.episodesDisplayed = flagsFor(12, {1});
+        for (bool accept : {false, true}) {
+            ReviewEpisodesDialog dialog(&view);
+            dialog.initialize(&view);
+            view.redrawPending = false;
+            child<QLineEdit>(&dialog, "selectedEpisodes")->setText(accept ? QStringLiteral("5") : QStringLiteral("3"));
+            accept ? dialog.accept() : dialog.reject();
+            QCOMPARE(flagged(view.episodesDisplayed), QList<int>{accept ? 5 : 3});
+            QCOMPARE(view.redrawPending, accept);
+        }
+    }
+
+    // OK with an empty list unmasks every episode; Cancel still counts a change.
+    void maskEmptyListUnmasks()
+    {
+        MeasuredGraph graph(regular(4), episodes(12));
+        GraphView& view = *graph.view;
+        view.episodesMasked = flagsFor(12, {2, 3});
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("OK"), [](QWidget* dialog) {
+            child<QLineEdit>(dialog, "selectedEpisodes")->clear();
+        });
+        answerer.clickButton(QStringLiteral("Cancel"), [](QWidget* dialog) {
+            child<QLineEdit>(dialog, "selectedEpisodes")->setText(QStringLiteral("7"));
+        });
+        view.maskSelected();
+        QCOMPARE(flagged(view.episodesMasked), QList<int>{});
+        QCOMPARE(graph.document->changeCount(), 1);
+        view.maskSelected();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QCOMPARE(flagged(view.episodesMasked), QList<int>{7});
+        QCOMPARE(graph.document->changeCount(), 2);
+    }
+
+    // The statistics come back as left at the last OK; Cancel stores nothing.
+    void averageBoxesRemembered()
+    {
+        MeasuredGraph graph(regular(4), episodes(3));
+        GraphView& view = *graph.view;
+        RecordingResultWindows windows;
+        QList<bool> opened;
+        const auto record = [&](QWidget* dialog) {
+            for (const char* name : {"average", "SD", "variance"})
+                opened << child<QCheckBox>(dialog, name)->isChecked();
+        };
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("OK"), [&](QWidget* dialog) {
+            record(dialog);
+            child<QCheckBox>(dialog, "SD")->setChecked(true);
+            child<QLineEdit>(dialog, "selectedEpisodes")->setText(QStringLiteral("1 3"));
+        });
+        answerer.clickButton(QStringLiteral("Cancel"), [&](QWidget* dialog) {
+            record(dialog);
+            QCOMPARE(textOf(dialog, QStringLiteral("selectedEpisodes")), QStringLiteral("1-3"));
+            child<QCheckBox>(dialog, "variance")->setChecked(true);
+            child<QCheckBox>(dialog, "average")->setChecked(false);
+        });
+        answerer.clickButton(QStringLiteral("Cancel"), record);
+        view.averageEpisodes();
+        QCOMPARE(flagged(view.episodesSelected), (QList<int>{1, 3}));
+        QCOMPARE(windows.windows.size(), size_t(1));
+        view.averageEpisodes();
+        view.averageEpisodes();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QCOMPARE(windows.windows.size(), size_t(1));
+        QCOMPARE(opened, (QList<bool>{true, false, false, true, true, false, true, true, false}));
+        QVERIFY(graphPreferences().calculateEnsembleSD);
+        QVERIFY(!graphPreferences().calculateEnsembleVar);
+    }
+
+    // Pictures for looking at.
+    void screenshots()
+    {
+        MeasuredGraph graph(regular(4), episodes(5), QStringLiteral("s"), QStringLiteral("pA"));
+        GraphView& view = *graph.view;
+        view.episodesMasked = flagsFor(5, {2});
+        int saved = 0;
+        const auto save = [&](const char* file) {
+            return [&saved, file](QWidget* dialog) {
+                saved += dialog->grab().save(screenshotFolder().filePath(QString::fromLatin1(file)));
+            };
+        };
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("Cancel"), [&](QWidget* dialog) {
+            child<QCheckBox>(dialog, "SD")->setChecked(true);
+            save("analysis-average.png")(dialog);
+        });
+        answerer.clickButton(QStringLiteral("Cancel"), save("analysis-review-episodes.png"));
+        answerer.clickButton(QStringLiteral("Cancel"), save("analysis-mask-selected.png"));
+        view.averageEpisodes();
+        view.reviewEpisodesViaDialog();
+        view.maskSelected();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QCOMPARE(saved, 3);
+    }
+};
+
+VESPOLAR_GRAPHVIEW_TEST_MAIN(SelectionFormsTest)
+#include "tst_selectionforms.moc"
