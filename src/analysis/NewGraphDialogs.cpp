@@ -65,69 +65,6 @@ QRadioButton* radio(QWidget* parent, QLayout* layout, const char* name, const QS
 
 } // namespace
 
-PowerSpectrumDialog::PowerSpectrumDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
-{
-    setUp(this, name, modal, tr("Power Spectrum"));
-    auto* layout = new QVBoxLayout(this);
-    processInSegments = checkBox(this, layout, "processInSegments", tr("Process trace in segments"));
-    auto* group = new QGroupBox(this);
-    group->setObjectName(QStringLiteral("sectionLengthGroup"));
-    auto* inner = new QVBoxLayout(group);
-    powerOfTwo = checkBox(group, inner, "powerOfTwo", tr("Number of points in each segment is a power of 2"));
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel(tr("Points in each segment"), group));
-    pointsInEachSegment = new QLineEdit(group);
-    pointsInEachSegment->setObjectName(QStringLiteral("pointsInEachSegment"));
-    row->addWidget(pointsInEachSegment);
-    auto* times = new QPushButton(tr("x2"), group);
-    times->setObjectName(QStringLiteral("multiplyByTwo"));
-    auto* half = new QPushButton(tr("\u00f72"), group);
-    half->setObjectName(QStringLiteral("divideByTwo"));
-    row->addWidget(times);
-    row->addWidget(half);
-    inner->addLayout(row);
-    layout->addWidget(group);
-    addButtons(this, layout);
-    connect(processInSegments, &QCheckBox::toggled, this, &PowerSpectrumDialog::processInSegmentsChanged);
-    connect(powerOfTwo, &QCheckBox::toggled, this, &PowerSpectrumDialog::powerOfTwoChanged);
-    connect(pointsInEachSegment, &QLineEdit::textChanged, this, &PowerSpectrumDialog::pointsPerSegmentChanged);
-    auto scale = [this](bool up) {
-        const qint64 n = pointsInEachSegment->text().toLongLong();
-        const qint64 next = up ? std::min<qint64>(n * 2, 0x40000000) : n / 2;
-        pointsInEachSegment->setText(QString::number(next));
-    };
-    connect(times, &QPushButton::clicked, this, [scale] { scale(true); });
-    connect(half, &QPushButton::clicked, this, [scale] { scale(false); });
-    group->setEnabled(false);
-}
-
-void PowerSpectrumDialog::processInSegmentsChanged(bool on)
-{
-    if (auto* group = findChild<QGroupBox*>(QStringLiteral("sectionLengthGroup")))
-        group->setEnabled(on);
-}
-
-void PowerSpectrumDialog::powerOfTwoChanged(bool on)
-{
-    pointsInEachSegment->setEnabled(!on);
-    if (on)
-        pointsPerSegmentChanged(pointsInEachSegment->text());
-}
-
-void PowerSpectrumDialog::pointsPerSegmentChanged(const QString& text)
-{
-    if (!powerOfTwo->isChecked())
-        return;
-    const qint64 n = text.toLongLong();
-    qint64 power = 1;
-    while (power * 2 <= n && power < 0x40000000)
-        power *= 2;
-    const QString rounded = QString::number(n >= 1 ? power : 1);
-    if (rounded != text)
-        pointsInEachSegment->setText(rounded);
-}
-
 HistogramDialog::HistogramDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags)
 {

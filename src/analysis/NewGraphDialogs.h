@@ -11,26 +11,6 @@ class QCheckBox;
 class QLineEdit;
 class QRadioButton;
 
-// Segments of a long trace.
-class PowerSpectrumDialog : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit PowerSpectrumDialog(QWidget* parent = nullptr, const char* name = "PowerSpectrumDialog",
-                                 bool modal = true, Qt::WindowFlags flags = {});
-
-public slots:
-    void processInSegmentsChanged(bool on);
-    void powerOfTwoChanged(bool on);
-    void pointsPerSegmentChanged(const QString& text);
-
-private:
-    QCheckBox* processInSegments;
-    QCheckBox* powerOfTwo;
-    QLineEdit* pointsInEachSegment;
-};
-
 // Histogram options.
 class HistogramDialog : public QDialog
 {

@@ -6,7 +6,9 @@
 #include "NewGraphFixture.h"
 
 #include "analysis/EpisodeDialogs.h"
+#include "analysis/SpectrumAndFilterDialogs.h"
 #include "framework/WindowManagerApplication.h"
+#include "graph-view/GraphAnalyzer.h"
 #include "graph-view/ViewDialogs.h"
 #include "standin/GraphViewTestMain.h"
 
@@ -18,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QToolButton>
 
 #include <functional>
 #include <memory>
@@ -111,6 +114,16 @@ private slots:
             QSize(276, 131), episodeTexts + QStringList{"buttonGroup3", "Review"});
         row("mask", [] { return new MaskSelectedDialog; }, "MaskSelectedDialog", "Mask Selected Episodes",
             QSize(312, 131), episodeTexts + QStringList{"buttonGroup3", "Do not display or analyze"});
+        row("power spectrum", [] { return new PowerSpectrumDialog; }, "PowerSpectrumDialog", "Power Spectrum",
+            QSize(476, 394),
+            {"processInSegments", "Process trace in segments", "powerOfTwo",
+             "Number of points in each segment is a power of 2", "textLabel1", "Points in each segment",
+             "multiplyByTwo", "x2", "divideByTwo", "\u00f72", "buttonGroup1", "", "cancel", "Cancel", "OK", "OK"});
+        row("filter", [] { return new FilterDialog; }, "FilterDialog", "Low-Pass Gaussian Filter", QSize(388, 79),
+            {"textLabel1", "Filter Cutoff", "filterCutoffUnits", "Hz", "textLabel1_2", "Filter Width",
+             "filterWidthUnits", "ms", "allGroups", "Filter All Groups", "cancel", "Cancel", "OK", "OK"},
+            {"textLabel1", "Filter out frequencies above the cutoff", "textLabel1_2",
+             "Width of the shortest event after filter is applied"});
     }
 
     void builtTexts()
@@ -317,6 +330,129 @@ private slots:
         QVERIFY(!graphPreferences().calculateEnsembleVar);
     }
 
+    // The segment count with and without the power-of-two option.
+    void segmentCount_data()
+    {
+        QTest::addColumn<bool>("powerOfTwo");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("button");  // empty, "multiplyByTwo" or "divideByTwo"
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("1000 rounds down") << true << "1000" << "" << "512";
+        QTest::newRow("1 stays") << true << "1" << "" << "1";
+        QTest::newRow("0 gives 1") << true << "0" << "" << "1";
+        QTest::newRow("no number gives 1") << true << "abc" << "" << "1";
+        QTest::newRow("x2 on 512") << true << "512" << "multiplyByTwo" << "1024";
+        QTest::newRow("halved 1") << true << "1" << "divideByTwo" << "1";
+        QTest::newRow("x2 on 2^30") << true << "1073741824" << "multiplyByTwo" << "1073741824";
+        QTest::newRow("x2 on 1000, off") << false << "1000" << "multiplyByTwo" << "2000";
+        QTest::newRow("halved 1001, off") << false << "1001" << "divideByTwo" << "500";
+        QTest::newRow("x2 past the integers, off") << false << "2000000000" << "multiplyByTwo" << "2147483647";
+    }
+
+    void segmentCount()
+    {
+        QFETCH(bool, powerOfTwo);
+        QFETCH(QString, typed);
+        QFETCH(QString, button);
+        QFETCH(QString, shown);
+        PowerSpectrumDialog dialog;
+        auto* field = child<QLineEdit>(&dialog, "pointsInEachSegment");
+        field->setText(typed);
+        child<QCheckBox>(&dialog, "processInSegments")->setChecked(true);
+        child<QCheckBox>(&dialog, "powerOfTwo")->setChecked(powerOfTwo);
+        QCOMPARE(field->isEnabled(), !powerOfTwo);
+        QVERIFY(child<QGroupBox>(&dialog, "sectionLengthGroup")->isEnabled());
+        if (!button.isEmpty())
+            dialog.findChild<QToolButton*>(button)->click();
+        QCOMPARE(field->text(), shown);
+    }
+
+    void powerOfTwoRounding_data()
+    {
+        QTest::addColumn<qint64>("count");
+        QTest::addColumn<int>("rounded");
+        QTest::newRow("negative") << qint64(-5) << 1;
+        QTest::newRow("2") << qint64(2) << 2;
+        QTest::newRow("3") << qint64(3) << 2;
+        QTest::newRow("4096") << qint64(4096) << 4096;
+        QTest::newRow("largest int") << qint64(2147483647) << 1073741824;
+    }
+
+    void powerOfTwoRounding()
+    {
+        QFETCH(qint64, count);
+        QFETCH(int, rounded);
+        QCOMPARE(powerOfTwoAtMost(count), rounded);
+    }
+
+    // Cancel, or OK with fewer than 2 points per segment, computes the whole range as one
+    // segment and keeps the stored count; OK with a count computes in segments.
+    void segmentAnswers_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("frequencies");
+        QTest::addColumn<int>("storedCount");
+        QTest::newRow("Cancel") << "Cancel" << "512" << 2500 << 1024;
+        QTest::newRow("OK with 0") << "OK" << "0" << 2500 << 1024;
+        QTest::newRow("OK with no number") << "OK" << "abc" << 2500 << 1024;
+        QTest::newRow("OK with 512") << "OK" << "512" << 256 << 512;
+    }
+
+    void segmentAnswers()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, typed);
+        QFETCH(int, frequencies);
+        QFETCH(int, storedCount);
+        graphPreferences().powerSpectrumProcessInSegments = true;
+        graphPreferences().powerSpectrumPointsPerSegment = 1024;
+        QList<double> x;
+        QList<double> y;
+        for (int i = 0; i < 5000; ++i) {
+            x.append(i * 0.001);
+            y.append(std::sin(i * 0.3));
+        }
+        MeasuredGraph graph(x, {{y}});
+        graph.view->powerSpectrumRangeMin = graph.view->xDataMin;
+        graph.view->powerSpectrumRangeMax = graph.view->xDataMax;
+        RecordingResultWindows windows;
+        ModalAnswerer answerer;
+        answerer.clickButton(button, [&](QWidget* dialog) {
+            child<QLineEdit>(dialog, "pointsInEachSegment")->setText(typed);
+        });
+        graph.view->calculatePowerSpectrum();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QVERIFY(windows.only());
+        QCOMPARE(int(valuesOf(windows.only()->columns.at(0)).size()), frequencies);
+        QCOMPARE(graphPreferences().powerSpectrumPointsPerSegment, storedCount);
+        QVERIFY(graphPreferences().powerSpectrumProcessInSegments);
+    }
+
+    // A field with the keyboard focus is not rewritten from the other.
+    void filterFocusedFieldKept()
+    {
+        FilterDialog dialog;
+        auto* cutoff = child<QLineEdit>(&dialog, "filterCutoff");
+        auto* width = child<QLineEdit>(&dialog, "filterWidth");
+        dialog.show();
+        QApplication::setActiveWindow(&dialog);
+        QVERIFY(QTest::qWaitForWindowActive(&dialog));
+        width->setFocus();
+        QVERIFY(width->hasFocus());
+        width->setText(QStringLiteral("2"));
+        QCOMPARE(cutoff->text(), QStringLiteral("265.01"));
+        cutoff->setText(QStringLiteral("1000"));
+        QCOMPARE(width->text(), QStringLiteral("2"));
+        width->setText(QStringLiteral("inf"));
+        QCOMPARE(cutoff->text(), QStringLiteral("1000"));
+        cutoff->setFocus();
+        width->setText(QStringLiteral("4"));
+        QCOMPARE(cutoff->text(), QStringLiteral("1000"));
+        cutoff->setText(QStringLiteral("0"));
+        QCOMPARE(width->text(), QStringLiteral("inf"));
+    }
+
     // Pictures for looking at.
     void screenshots()
     {
@@ -339,8 +475,21 @@ private slots:
         view.averageEpisodes();
         view.reviewEpisodesViaDialog();
         view.maskSelected();
+
+        PowerSpectrumDialog spectrum;
+        child<QLineEdit>(&spectrum, "pointsInEachSegment")->setText(QStringLiteral("1024"));
+        child<QCheckBox>(&spectrum, "processInSegments")->setChecked(true);
+        child<QCheckBox>(&spectrum, "powerOfTwo")->setChecked(true);
+        save("analysis-power-spectrum.png")(&spectrum);
+
+        QList<double> x;
+        for (int i = 0; i < 50; ++i)
+            x.append(i * 0.0001);
+        MeasuredGraph sampled(x, {{QList<double>(50, 1.0)}}, QStringLiteral("s"));
+        answerer.clickButton(QStringLiteral("Cancel"), save("analysis-filter.png"));
+        sampled.view->analyzer->filter();
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
-        QCOMPARE(saved, 3);
+        QCOMPARE(saved, 5);
     }
 };
 
