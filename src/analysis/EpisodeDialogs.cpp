@@ -9,7 +9,6 @@
 #include "ui_ReviewEpisodesDialog.h"
 
 #include <QCheckBox>
-#include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -39,19 +38,19 @@ constexpr AverageOption kAverageOptions[] = {
 
 // ---- Shared ----
 
-EpisodeSelectionDialog::EpisodeSelectionDialog(QWidget* parent, const char* name, bool modal,
-                                               Qt::WindowFlags windowFlags, Flags flagMember)
-    : QDialog(parent, windowFlags)
+EpisodeSelectionDialog::EpisodeSelectionDialog(QWidget* parent, Qt::WindowFlags windowFlags, Flags flagMember)
+    : FormDialog(parent, windowFlags)
     , flags(flagMember)
 {
-    setObjectName(QString::fromLatin1(name));
-    setModal(modal);
 }
 
 EpisodeSelectionDialog::~EpisodeSelectionDialog() = default;
 
-void EpisodeSelectionDialog::bindEpisodeWidgets(QRadioButton* all, QRadioButton* selected, QLineEdit* field)
+void EpisodeSelectionDialog::bindEpisodeWidgets(const char* name, bool modal, QRadioButton* all,
+                                                QRadioButton* selected, QLineEdit* field, QAbstractButton* ok,
+                                                QAbstractButton* cancel)
 {
+    finishForm(name, modal, ok, cancel);
     allButton = all;
     selectedButton = selected;
     list = field;
@@ -110,13 +109,6 @@ void EpisodeSelectionDialog::applyList()
         convertStringToEpisodeList(list->text(), array);
 }
 
-void EpisodeSelectionDialog::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        languageChange();
-    QDialog::changeEvent(event);
-}
-
 bool EpisodeSelectionDialog::eventFilter(QObject* watched, QEvent* event)
 {
     // The field would take Ctrl+A for its own select-all; declining the override lets the
@@ -134,15 +126,11 @@ bool EpisodeSelectionDialog::eventFilter(QObject* watched, QEvent* event)
 // ---- Ensemble average ----
 
 AverageDialog::AverageDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags windowFlags)
-    : EpisodeSelectionDialog(parent, name, modal, windowFlags, &GraphView::episodesSelected)
+    : EpisodeSelectionDialog(parent, windowFlags, &GraphView::episodesSelected)
     , ui(std::make_unique<Ui::AverageDialog>())
 {
     ui->setupUi(this);
-    setObjectName(QString::fromLatin1(name));
-    languageChange();
-    bindEpisodeWidgets(ui->all, ui->selected, ui->selectedEpisodes);
-    connect(ui->OK, &QPushButton::clicked, this, &AverageDialog::accept);
-    connect(ui->cancel, &QPushButton::clicked, this, &QDialog::reject);
+    bindEpisodeWidgets(name, modal, ui->all, ui->selected, ui->selectedEpisodes, ui->OK, ui->cancel);
 }
 
 AverageDialog::~AverageDialog() = default;
@@ -205,15 +193,11 @@ void AverageDialog::languageChange()
 // ---- Review ----
 
 ReviewEpisodesDialog::ReviewEpisodesDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags windowFlags)
-    : EpisodeSelectionDialog(parent, name, modal, windowFlags, &GraphView::episodesDisplayed)
+    : EpisodeSelectionDialog(parent, windowFlags, &GraphView::episodesDisplayed)
     , ui(std::make_unique<Ui::ReviewEpisodesDialog>())
 {
     ui->setupUi(this);
-    setObjectName(QString::fromLatin1(name));
-    languageChange();
-    bindEpisodeWidgets(ui->all, ui->selected, ui->selectedEpisodes);
-    connect(ui->OK, &QPushButton::clicked, this, &ReviewEpisodesDialog::accept);
-    connect(ui->cancel, &QPushButton::clicked, this, &QDialog::reject);
+    bindEpisodeWidgets(name, modal, ui->all, ui->selected, ui->selectedEpisodes, ui->OK, ui->cancel);
 }
 
 ReviewEpisodesDialog::~ReviewEpisodesDialog() = default;
@@ -240,17 +224,13 @@ void ReviewEpisodesDialog::languageChange()
 // ---- Mask ----
 
 MaskSelectedDialog::MaskSelectedDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags windowFlags)
-    : EpisodeSelectionDialog(parent, name, modal, windowFlags, &GraphView::episodesMasked)
+    : EpisodeSelectionDialog(parent, windowFlags, &GraphView::episodesMasked)
     , ui(std::make_unique<Ui::MaskSelectedDialog>())
 {
     allSelectsText = false;
     yieldSelectAll = false;
     ui->setupUi(this);
-    setObjectName(QString::fromLatin1(name));
-    languageChange();
-    bindEpisodeWidgets(ui->all, ui->selected, ui->selectedEpisodes);
-    connect(ui->OK, &QPushButton::clicked, this, &MaskSelectedDialog::accept);
-    connect(ui->cancel, &QPushButton::clicked, this, &QDialog::reject);
+    bindEpisodeWidgets(name, modal, ui->all, ui->selected, ui->selectedEpisodes, ui->OK, ui->cancel);
 }
 
 MaskSelectedDialog::~MaskSelectedDialog() = default;

@@ -4,12 +4,13 @@
 // Episodes". Each names a set of episodes, all of them or a typed list such as "1-5 7",
 // and writes it into one of the view's flag arrays while the list is typed.
 
-#include <QDialog>
+#include "analysis/FormDialog.h"
 
 #include <memory>
 
 class GraphDocument;
 class GraphView;
+class QAbstractButton;
 class QLineEdit;
 class QRadioButton;
 
@@ -21,7 +22,7 @@ class MaskSelectedDialog;
 
 // What the three forms share: the choice of all episodes or the typed list, and the flag
 // array of the view that the list goes into.
-class EpisodeSelectionDialog : public QDialog
+class EpisodeSelectionDialog : public FormDialog
 {
     Q_OBJECT
 
@@ -37,16 +38,15 @@ public slots:
 protected:
     using Flags = QList<bool> GraphView::*;
 
-    EpisodeSelectionDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags windowFlags,
-                           Flags flags);
+    EpisodeSelectionDialog(QWidget* parent, Qt::WindowFlags windowFlags, Flags flags);
 
-    // Binds the form's shared widgets; called once the form is set up.
-    void bindEpisodeWidgets(QRadioButton* all, QRadioButton* selected, QLineEdit* list);
+    // Binds the form's shared widgets once the form is set up.
+    void bindEpisodeWidgets(const char* name, bool modal, QRadioButton* all, QRadioButton* selected,
+                            QLineEdit* list, QAbstractButton* ok, QAbstractButton* cancel);
     // The typed list into the flag array.
     void applyList();
     QList<bool>* flagArray() const;
 
-    void changeEvent(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
     GraphView* graphView = nullptr;
@@ -56,7 +56,6 @@ protected:
     bool yieldSelectAll = true;
 
 protected slots:
-    virtual void languageChange() = 0;
     void allClicked();
     void selectedClicked();
 

@@ -1,25 +1,13 @@
 #include "analysis/NewGraphDialogs.h"
 
-#include "data/EpisodeList.h"
-#include "data/GraphDocument.h"
-#include "data/Trace.h"
-#include "data/Column.h"
-#include "graph-view/GraphPreferences.h"
-#include "graph-view/GraphView.h"
-
 #include <QCheckBox>
-#include <QFrame>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace {
 
@@ -100,67 +88,4 @@ HistogramDialog::HistogramDialog(QWidget* parent, const char* name, bool modal, 
 void HistogramDialog::resmapleHistogramsClicked(bool on)
 {
     resampleNTimes->setEnabled(on);
-}
-
-CrossCorrelateDialog::CrossCorrelateDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
-{
-    setUp(this, name, modal, tr("Cross Correlate Pairs of Traces"));
-    initializeScroller();
-}
-
-void CrossCorrelateDialog::initializeScroller()
-{
-    auto* layout = new QVBoxLayout(this);
-    auto* lists = new QHBoxLayout;
-    for (int list = 1; list <= 2; ++list) {
-        auto* column = new QVBoxLayout;
-        column->addWidget(new QLabel(list == 1 ? tr("Correlate This Trace") : tr("With This Trace"), this));
-        auto* scroller = new QScrollArea(this);
-        auto* frame = new QFrame;
-        frame->setObjectName(QStringLiteral("traceFrame_%1").arg(list));
-        new QVBoxLayout(frame);
-        scroller->setWidget(frame);
-        scroller->setWidgetResizable(true);
-        column->addWidget(scroller);
-        auto* buttons = new QHBoxLayout;
-        auto* all = new QPushButton(tr("All"), this);
-        all->setObjectName(QStringLiteral("allButton_%1").arg(list));
-        auto* none = new QPushButton(tr("None"), this);
-        none->setObjectName(QStringLiteral("noneButton_%1").arg(list));
-        buttons->addWidget(all);
-        buttons->addWidget(none);
-        column->addLayout(buttons);
-        lists->addLayout(column);
-        auto checkAll = [frame](bool on) {
-            for (QCheckBox* box : frame->findChildren<QCheckBox*>())
-                box->setChecked(on);
-        };
-        connect(all, &QPushButton::clicked, this, [checkAll] { checkAll(true); });
-        connect(none, &QPushButton::clicked, this, [checkAll] { checkAll(false); });
-    }
-    layout->addLayout(lists);
-    addButtons(this, layout);
-}
-
-void CrossCorrelateDialog::initialize(GraphView* view)
-{
-    GraphDocument* document = view ? view->document : nullptr;
-    if (!document)
-        return;
-    for (int list = 1; list <= 2; ++list) {
-        auto* frame = findChild<QFrame*>(QStringLiteral("traceFrame_%1").arg(list));
-        if (!frame)
-            continue;
-        frame->layout()->addWidget(new QLabel(QStringLiteral("#    ") + tr("Title"), frame));
-        for (qsizetype i = 0; i < document->traces.size(); ++i) {
-            const Trace* trace = document->traces.at(i);
-            QString title = trace->yColumn ? trace->yColumn->getTitle() : QString();
-            if (title.isEmpty())
-                title = tr("Unnamed Trace");
-            auto* box = new QCheckBox(QStringLiteral("%1    %2").arg(trace->traceNumber).arg(title), frame);
-            box->setObjectName(QStringLiteral("trace_%1").arg(i));
-            frame->layout()->addWidget(box);
-        }
-    }
 }

@@ -6,7 +6,6 @@
 #include "ui_FilterDialog.h"
 #include "ui_PowerSpectrumDialog.h"
 
-#include <QEvent>
 
 #include <algorithm>
 #include <climits>
@@ -47,15 +46,11 @@ int powerOfTwoAtMost(qint64 count)
 // ---- Power spectrum ----
 
 PowerSpectrumDialog::PowerSpectrumDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
+    : FormDialog(parent, flags)
     , ui(std::make_unique<Ui::PowerSpectrumDialog>())
 {
     ui->setupUi(this);
-    setObjectName(QString::fromLatin1(name));
-    setModal(modal);
-    languageChange();
-    connect(ui->OK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->cancel, &QPushButton::clicked, this, &QDialog::reject);
+    finishForm(name, modal, ui->OK, ui->cancel);
     connect(ui->processInSegments, &QCheckBox::toggled, this, &PowerSpectrumDialog::processInSegmentsChanged);
     connect(ui->powerOfTwo, &QCheckBox::toggled, this, &PowerSpectrumDialog::powerOfTwoChanged);
     connect(ui->pointsInEachSegment, &QLineEdit::textChanged, this, &PowerSpectrumDialog::pointsPerSegmentChanged);
@@ -103,13 +98,6 @@ void PowerSpectrumDialog::writeCount(qint64 count)
     ui->pointsInEachSegment->setText(QString::number(count));
 }
 
-void PowerSpectrumDialog::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        languageChange();
-    QDialog::changeEvent(event);
-}
-
 void PowerSpectrumDialog::languageChange()
 {
     ui->retranslateUi(this);
@@ -134,18 +122,14 @@ void PowerSpectrumDialog::languageChange()
 // ---- Filter ----
 
 FilterDialog::FilterDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
+    : FormDialog(parent, flags)
     , ui(std::make_unique<Ui::FilterDialog>())
 {
     ui->setupUi(this);
-    setObjectName(QString::fromLatin1(name));
-    setModal(modal);
-    languageChange();
+    finishForm(name, modal, ui->OK, ui->cancel);
     ui->filterCutoffUnits->setText(QStringLiteral("Hz"));
     ui->filterWidthUnits->setText(QStringLiteral("ms"));
     ui->allGroups->setChecked(true);
-    connect(ui->OK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->filterCutoff, &QLineEdit::textChanged, this, &FilterDialog::frequencyChanged);
     connect(ui->filterWidth, &QLineEdit::textChanged, this, &FilterDialog::widthChanged);
 }
@@ -160,13 +144,6 @@ void FilterDialog::frequencyChanged(const QString& text)
 void FilterDialog::widthChanged(const QString& text)
 {
     follow(text, ui->filterCutoff, significantDigits, rewriting);
-}
-
-void FilterDialog::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        languageChange();
-    QDialog::changeEvent(event);
 }
 
 void FilterDialog::languageChange()

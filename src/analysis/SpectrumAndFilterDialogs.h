@@ -4,7 +4,7 @@
 // of the low-pass Gaussian filter ("Low-Pass Gaussian Filter": the cut-off and the width of
 // the shortest event that passes, each following the other as it is typed).
 
-#include <QDialog>
+#include "analysis/FormDialog.h"
 
 #include <memory>
 
@@ -16,7 +16,7 @@ class FilterDialog;
 // The largest power of two not above count: 1 below 2, at most 2^30.
 int powerOfTwoAtMost(qint64 count);
 
-class PowerSpectrumDialog : public QDialog
+class PowerSpectrumDialog : public FormDialog
 {
     Q_OBJECT
 
@@ -35,11 +35,8 @@ public slots:
     void multiplyByTwoClicked();
     void divideByTwoClicked();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 
 private:
     void writeCount(qint64 count);
@@ -47,7 +44,7 @@ private:
     std::unique_ptr<Ui::PowerSpectrumDialog> ui;
 };
 
-class FilterDialog : public QDialog
+class FilterDialog : public FormDialog
 {
     Q_OBJECT
     Q_PROPERTY(int significantDigits MEMBER significantDigits)
@@ -63,11 +60,8 @@ public slots:
     void frequencyChanged(const QString& text);
     void widthChanged(const QString& text);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 
 private:
     std::unique_ptr<Ui::FilterDialog> ui;

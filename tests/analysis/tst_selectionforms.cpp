@@ -5,6 +5,7 @@
 #include "FormFixture.h"
 #include "NewGraphFixture.h"
 
+#include "analysis/CrossCorrelateDialog.h"
 #include "analysis/EpisodeDialogs.h"
 #include "analysis/SpectrumAndFilterDialogs.h"
 #include "framework/WindowManagerApplication.h"
@@ -124,6 +125,11 @@ private slots:
              "filterWidthUnits", "ms", "allGroups", "Filter All Groups", "cancel", "Cancel", "OK", "OK"},
             {"textLabel1", "Filter out frequencies above the cutoff", "textLabel1_2",
              "Width of the shortest event after filter is applied"});
+        row("cross-correlation", [] { return new CrossCorrelateDialog; }, "CrossCorrelateDialog",
+            "Cross Correlate Pairs of Traces", QSize(462, 403),
+            {"firstTraceListLabel", "Correlate This Trace", "secondTraceListLabel", "With This Trace", "allButton_1",
+             "All", "noneButton_1", "None", "allButton_2", "All", "noneButton_2", "None", "cancel", "Cancel", "OK",
+             "OK"});
     }
 
     void builtTexts()
@@ -453,6 +459,48 @@ private slots:
         QCOMPARE(width->text(), QStringLiteral("inf"));
     }
 
+    // The lists show every trace, none checked; the pairs follow the checks, first list outside.
+    void correlatedPairs_data()
+    {
+        QTest::addColumn<bool>("allFirst");
+        QTest::addColumn<QString>("second");  // the box checked in the second list, or none
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("all with 2") << true << "2"
+                                    << QStringList{"", "Cross-Correlation  1 : 2", "Auto-Correlation  2 : 2",
+                                                   "Cross-Correlation  3 : 2"};
+        QTest::newRow("none in the second list") << true << "" << QStringList{""};
+        QTest::newRow("none in the first list") << false << "1" << QStringList{""};
+    }
+
+    void correlatedPairs()
+    {
+        QFETCH(bool, allFirst);
+        QFETCH(QString, second);
+        QFETCH(QStringList, titles);
+        MeasuredGraph graph(regular(8), {{{1, 3, 2, 5, 4, 6, 2, 1}}, {{2, 1, 4, 3, 6, 5, 1, 2}}, {{0, 1, 0, 1, 0, 2, 0, 1}}});
+        graph.document->traces.at(2)->yColumn->setTitle(QString());
+        RecordingResultWindows windows;
+        QStringList rows;
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("OK"), [&](QWidget* widget) {
+            auto* dialog = qobject_cast<CrossCorrelateDialog*>(widget);
+            QVERIFY(dialog);
+            for (const QList<QCheckBox*>& list : {dialog->traceCheckBoxes_1, dialog->traceCheckBoxes_2})
+                for (QCheckBox* box : list)
+                    rows << box->objectName() + QLatin1Char(' ') + box->text() + (box->isChecked() ? " checked" : "");
+            if (allFirst)
+                child<QPushButton>(dialog, "allButton_1")->click();
+            if (!second.isEmpty())
+                dialog->traceCheckBoxes_2.at(second.toInt() - 1)->setChecked(true);
+        });
+        graph.view->crossCorrelate();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        const QStringList listed{"1 Current", "2 Current", "3 Unnamed Trace"};
+        QCOMPARE(rows, listed + listed);
+        QVERIFY(windows.only());
+        QCOMPARE(columnTitles(windows.only()), titles);
+    }
+
     // Pictures for looking at.
     void screenshots()
     {
@@ -489,7 +537,15 @@ private slots:
         answerer.clickButton(QStringLiteral("Cancel"), save("analysis-filter.png"));
         sampled.view->analyzer->filter();
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
-        QCOMPARE(saved, 5);
+
+        MeasuredGraph five(regular(4), episodes(5));
+        answerer.clickButton(QStringLiteral("Cancel"), [&](QWidget* dialog) {
+            child<QPushButton>(dialog, "allButton_1")->click();
+            save("analysis-cross-correlate.png")(dialog);
+        });
+        five.view->crossCorrelate();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QCOMPARE(saved, 6);
     }
 };
 
