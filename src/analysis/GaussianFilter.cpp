@@ -24,6 +24,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSet>
+#include <QSignalBlocker>
 
 #include <cmath>
 #include <memory>
@@ -98,12 +99,17 @@ void GraphAnalyzer::filter()
     auto* allGroups = dialog->findChild<QCheckBox*>(QStringLiteral("allGroups"));
     if (allGroups)
         allGroups->setChecked(shown->filterAllGroups);
-    // An untouched cut-off gives back the stored value itself, not its rounded text.
+    // An untouched cut-off gives back the stored value itself, not its rounded text. Both
+    // fields come from the stored value: neither is rewritten from the other's rounded text.
     BoundNumber boundCutoff;
-    if (cutoffField)
+    if (cutoffField) {
+        const QSignalBlocker blocker(cutoffField);
         cutoffField->setText(boundCutoff.write(shown->filterCutoffFrequency, digits, units.displayFactor));
-    if (widthField)
+    }
+    if (widthField) {
+        const QSignalBlocker blocker(widthField);
         widthField->setText(number(kFilterWidthConstant / units.displayedCutoff));
+    }
     if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("filterCutoffUnits")))
         label->setText(units.frequency.convertToString(false));
     if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("filterWidthUnits")))

@@ -396,11 +396,19 @@ private slots:
             QCOMPARE(reopened, QStringLiteral("100"));
     }
 
-    // OK on an untouched cut-off keeps the stored value, not its rounded text.
+    // OK on an untouched cut-off keeps the stored value, not its rounded text, also where the
+    // width written from the stored value reads back as another cut-off.
+    void untouchedCutoffIsKept_data()
+    {
+        QTest::addColumn<double>("cutoff");
+        QTest::newRow("more digits than shown") << 123.456789123;
+        QTest::newRow("width from the value, not the text") << 1.0000049;
+    }
+
     void untouchedCutoffIsKept()
     {
+        QFETCH(double, cutoff);
         MeasuredGraph graph(regularX(7, 0.001), {{{1, 5, 2, 8, 3, 9, 4}}}, QStringLiteral("s"));
-        const double cutoff = 123.456789123;
         graph.view->filterCutoffFrequency = cutoff;
         ModalAnswerer answerer;
         answerer.clickButton(QStringLiteral("OK"));
