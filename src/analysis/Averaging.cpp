@@ -1,7 +1,7 @@
 // Episode averaging: the point-by-point ensemble average of the taking-part episodes of
 // every visible group, with the optional spread statistics, in a new graph window.
 
-#include "analysis/NewGraphDialogs.h"
+#include "analysis/EpisodeDialogs.h"
 #include "analysis/NewGraphSupport.h"
 #include "analysis/ResultWindows.h"
 #include "data/Column.h"

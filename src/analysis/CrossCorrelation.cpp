@@ -1,7 +1,7 @@
 // Cross-correlation: normalised auto- and cross-correlations of chosen pairs of traces over
 // every lag, in a new window.
 
-#include "analysis/NewGraphDialogs.h"
+#include "analysis/CrossCorrelateDialog.h"
 #include "analysis/NewGraphSupport.h"
 #include "analysis/ResultWindows.h"
 #include "data/Column.h"
@@ -76,6 +76,7 @@ void GraphView::crossCorrelate()
         dialog.reset(dialogs.crossCorrelate(this));
     } else {
         auto* form = new CrossCorrelateDialog;
+        form->initializeScroller();
         form->initialize(this);
         dialog.reset(form);
     }

@@ -2,7 +2,7 @@
 // traces smoothed in place.
 
 #include "analysis/GaussianKernel.h"
-#include "analysis/TransformDialogs.h"
+#include "analysis/SpectrumAndFilterDialogs.h"
 #include "data/Column.h"
 #include "data/GraphDocument.h"
 #include "data/Group.h"
@@ -10,6 +10,7 @@
 #include "data/Trace.h"
 #include "data/Variable.h"
 #include "data/XColumn.h"
+#include "framework/NumberFields.h"
 #include "graph-view/GraphAnalyzer.h"
 #include "graph-view/GraphPreferences.h"
 #include "graph-view/GraphView.h"
@@ -23,6 +24,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QSet>
+#include <QSignalBlocker>
 
 #include <cmath>
 #include <memory>
@@ -97,10 +99,17 @@ void GraphAnalyzer::filter()
     auto* allGroups = dialog->findChild<QCheckBox*>(QStringLiteral("allGroups"));
     if (allGroups)
         allGroups->setChecked(shown->filterAllGroups);
-    if (cutoffField)
-        cutoffField->setText(number(units.displayedCutoff));
-    if (widthField)
+    // An untouched cut-off gives back the stored value itself, not its rounded text. Both
+    // fields come from the stored value: neither is rewritten from the other's rounded text.
+    BoundNumber boundCutoff;
+    if (cutoffField) {
+        const QSignalBlocker blocker(cutoffField);
+        cutoffField->setText(boundCutoff.write(shown->filterCutoffFrequency, digits, units.displayFactor));
+    }
+    if (widthField) {
+        const QSignalBlocker blocker(widthField);
         widthField->setText(number(kFilterWidthConstant / units.displayedCutoff));
+    }
     if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("filterCutoffUnits")))
         label->setText(units.frequency.convertToString(false));
     if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("filterWidthUnits")))
@@ -116,12 +125,16 @@ void GraphAnalyzer::filter()
     if (!guard || result != QDialog::Accepted)
         return;
 
-    // Text that is not a number stores 0, so that the next use starts from the default.
-    const double typed = cutoffField ? cutoffField->text().toDouble() : 0.0;
-    shown->filterCutoffFrequency = typed / units.displayFactor;
+    // A cut-off that is not a finite number above 0 stores 0, so that the next use starts
+    // from the default, and filters nothing.
+    const double typed = cutoffField ? boundCutoff.read(cutoffField->text()) : 0.0;
+    const bool usable = typed > 0.0 && std::isfinite(typed);
+    shown->filterCutoffFrequency = usable ? typed : 0.0;
     if (allGroups)
         shown->filterAllGroups = allGroups->isChecked();
     prefs.filterAllGroups = shown->filterAllGroups;
+    if (!usable)
+        return;
 
     QList<Trace*> chosen;
     if (shown->filterAllGroups) {

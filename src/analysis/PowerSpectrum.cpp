@@ -1,15 +1,16 @@
 // Power spectrum: one-sided power spectral densities of the displayed episodes, whole or
 // averaged over segments, in a new window on logarithmic axes.
 
-#include "analysis/NewGraphDialogs.h"
 #include "analysis/NewGraphSupport.h"
 #include "analysis/ResultWindows.h"
+#include "analysis/SpectrumAndFilterDialogs.h"
 #include "data/Column.h"
 #include "data/GraphDocument.h"
 #include "data/Group.h"
 #include "data/Trace.h"
 #include "data/Variable.h"
 #include "data/XColumn.h"
+#include "framework/NumberFields.h"
 #include "graph-view/GraphPreferences.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/GraphViewHost.h"
@@ -54,9 +55,15 @@ SIUnits powerUnits(SIUnits units)
     return units;
 }
 
+// Set while a run computes its range as one segment: after Cancel in the segment
+// options, or an OK with fewer than 2 points per segment.
+bool wholeRangeThisRun = false;
+
 // The segment length used for a range of count points.
 long long segmentLength(long long count)
 {
+    if (wholeRangeThisRun)
+        return count;
     const GraphPreferences& prefs = graphPreferences();
     const long long p = prefs.powerSpectrumPointsPerSegment;
     if (prefs.powerSpectrumProcessInSegments && count > kLongRange && p >= 2 && p < count)
@@ -69,8 +76,9 @@ double samplingStep(const GraphDocument* document)
     return std::fabs(document->sampleInterval);
 }
 
-// The segment options; Cancel keeps the saved ones.
-void askForSegments(GraphView* view)
+// The segment options; false when this run computes the whole range as one segment: after
+// Cancel, which keeps the saved options, or when the count is below 2, which is not stored.
+bool askForSegments(GraphView* view)
 {
     ViewDialogs& dialogs = viewDialogs();
     std::unique_ptr<QDialog> dialog(dialogs.powerSpectrum ? dialogs.powerSpectrum(view) : new PowerSpectrumDialog);
@@ -94,18 +102,26 @@ void askForSegments(GraphView* view)
     placement.locationY = &GraphPreferences::powerSpectrumDialogLocationY;
     placement.origin = OptionDialogPlacement::Origin::View;
     if (runOptionDialog(dialog.get(), view, placement) != QDialog::Accepted)
-        return;
+        return false;
     if (segments)
         prefs.powerSpectrumProcessInSegments = segments->isChecked();
     if (powerOfTwo)
         prefs.powerSpectrumSegmentPointsIsPowerOfTwo = powerOfTwo->isChecked();
-    if (points) {
-        bool ok = false;
-        const int value = points->text().trimmed().toInt(&ok);
-        if (ok)
-            prefs.powerSpectrumPointsPerSegment = value;
-    }
+    if (!points)
+        return true;
+    const int value = NumberFields::readInteger(points->text().trimmed());
+    if (value < 2)
+        return false;
+    prefs.powerSpectrumPointsPerSegment = value;
+    return true;
 }
+
+// Sets wholeRangeThisRun for the life of a run.
+struct WholeRangeRun {
+    explicit WholeRangeRun(bool whole) : saved(wholeRangeThisRun) { wholeRangeThisRun = whole; }
+    ~WholeRangeRun() { wholeRangeThisRun = saved; }
+    bool saved;
+};
 
 // Deletes a variable and the array it holds.
 struct ReleaseArray {
@@ -238,11 +254,13 @@ void GraphView::calculatePowerSpectrum()
 
     QPointer<GraphView> view(this);
     QPointer<GraphDocument> source(document);
+    bool whole = false;
     if (count > kLongRange) {
-        askForSegments(this);
+        whole = !askForSegments(this);
         if (!view || !source)
             return;
     }
+    const WholeRangeRun run(whole);
 
     const CommandWork sharedWork;
     QProgressDialog progress(translated("Calculating power spectrum"), translated("Can't Cancel"), 0, 1, this);

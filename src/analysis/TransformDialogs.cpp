@@ -1,7 +1,5 @@
 #include "analysis/TransformDialogs.h"
 
-#include "analysis/GaussianKernel.h"
-
 #include "ui_NormalizeDialog.h"
 #include "ui_ScaleAndOffsetDialog.h"
 
@@ -63,66 +61,6 @@ QGroupBox* radioGroup(QDialog* dialog, const char* name, const QString& title,
 }
 
 } // namespace
-
-// ---- Filter ----
-
-FilterDialog::FilterDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
-{
-    setUp(this, name, modal, tr("Low-Pass Gaussian Filter"));
-    auto* layout = new QVBoxLayout(this);
-    auto* fields = new QGridLayout;
-    auto* cutoffLabel = named(new QLabel(tr("Filter Cutoff"), this), "textLabel1");
-    cutoffLabel->setToolTip(tr("Filter out frequencies above the cutoff"));
-    filterCutoff = named(new QLineEdit(this), "filterCutoff");
-    filterCutoff->setMaximumWidth(80);
-    auto* widthLabel = named(new QLabel(tr("Filter Width"), this), "textLabel1_2");
-    widthLabel->setToolTip(tr("Width of the shortest event after filter is applied"));
-    filterWidth = named(new QLineEdit(this), "filterWidth");
-    filterWidth->setMaximumWidth(80);
-    fields->addWidget(cutoffLabel, 0, 0);
-    fields->addWidget(filterCutoff, 0, 1);
-    fields->addWidget(named(new QLabel(QStringLiteral("Hz"), this), "filterCutoffUnits"), 0, 2);
-    fields->addWidget(widthLabel, 1, 0);
-    fields->addWidget(filterWidth, 1, 1);
-    fields->addWidget(named(new QLabel(QStringLiteral("ms"), this), "filterWidthUnits"), 1, 2);
-    layout->addLayout(fields);
-    auto* allGroups = named(new QCheckBox(tr("Filter All Groups"), this), "allGroups");
-    allGroups->setChecked(true);
-    layout->addWidget(allGroups);
-    layout->addLayout(buttonRow(this));
-    setMinimumSize(388, 79);
-    connect(filterCutoff, &QLineEdit::textChanged, this, &FilterDialog::frequencyChanged);
-    connect(filterWidth, &QLineEdit::textChanged, this, &FilterDialog::widthChanged);
-}
-
-void FilterDialog::frequencyChanged(const QString& text)
-{
-    follow(text, filterWidth);
-}
-
-void FilterDialog::widthChanged(const QString& text)
-{
-    follow(text, filterCutoff);
-}
-
-void FilterDialog::follow(const QString& text, QLineEdit* target)
-{
-    // Each rewrite answers the one before; rounding settles within a few, so a longer chain
-    // is cut off.
-    if (target->hasFocus() || rewriting > 4)
-        return;
-    bool ok = false;
-    const double value = text.toDouble(&ok);
-    if (!ok)
-        return;
-    const QString written = QString::number(kFilterWidthConstant / value, 'g', significantDigits);
-    if (written == target->text())
-        return;
-    ++rewriting;
-    target->setText(written);
-    --rewriting;
-}
 
 // ---- Scale and offset ----
 

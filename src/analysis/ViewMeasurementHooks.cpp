@@ -1,6 +1,8 @@
 #include "analysis/ViewMeasurementHooks.h"
 
+#include "analysis/EpisodeDialogs.h"
 #include "graph-view/GraphView.h"
+#include "graph-view/ViewDialogs.h"
 
 void ViewMeasurementHooks::resetCursorMeasureRange(GraphView& view, QMouseEvent* event)
 {
@@ -52,4 +54,16 @@ void ViewMeasurementHooks::install()
 {
     static ViewMeasurementHooks hooks;
     MeasurementHooks::install(&hooks);
+    // The episode forms, children of the view, shown with its current flags.
+    ViewDialogs& dialogs = viewDialogs();
+    dialogs.reviewEpisodes = [](GraphView* view) -> QDialog* {
+        auto* dialog = new ReviewEpisodesDialog(view, "ReviewEpisodesDialog", true);
+        dialog->initialize(view);
+        return dialog;
+    };
+    dialogs.maskSelected = [](GraphView* view) -> QDialog* {
+        auto* dialog = new MaskSelectedDialog(view, "MaskSelectedDialog", true);
+        dialog->initialize(view);
+        return dialog;
+    };
 }

@@ -20,6 +20,6 @@ public:
     void drawDistanceFeedback(GraphView& view) override;
     void drawAmplitudeFeedback(GraphView& view) override;
 
-    // Installs the one instance.
+    // Installs the one instance, and the review and mask forms into the view's dialogs.
     static void install();
 };

@@ -2,6 +2,7 @@
 // loading and storing of choices, live dialogs whose graph closes, and pictures of the
 // eight dialogs.
 
+#include "FormFixture.h"
 #include "MeasurementFixture.h"
 
 #include "analysis/CursorMeasureDialog.h"
@@ -38,36 +39,6 @@ namespace {
 
 const QList<double> kX{0, 0.1, 0.2, 0.3, 0.4, 0.5};
 const QString kRangeTip = QStringLiteral("To set range, type, or move min and max cursor, or drag out a range in x-axis");
-
-template <class Widget>
-Widget* child(QWidget* dialog, const char* name)
-{
-    return dialog->findChild<Widget*>(QString::fromLatin1(name));
-}
-
-// The text of a child: a label, button, line edit or group box title.
-QString textOf(QWidget* dialog, const QString& name)
-{
-    QWidget* widget = dialog->findChild<QWidget*>(name);
-    if (!widget)
-        return QStringLiteral("<none>");
-    if (auto* label = qobject_cast<QLabel*>(widget))
-        return label->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        return button->text();
-    if (auto* field = qobject_cast<QLineEdit*>(widget))
-        return field->text();
-    if (auto* group = qobject_cast<QGroupBox*>(widget))
-        return group->title();
-    return QStringLiteral("<other>");
-}
-
-QDir screenshotFolder()
-{
-    const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots"));
-    folder.mkpath(QStringLiteral("."));
-    return folder;
-}
 
 // The graph window with the dialog drawn into its lower right corner.
 bool saveOver(QWidget* host, QWidget* dialog, const QString& file)

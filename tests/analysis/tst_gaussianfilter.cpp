@@ -4,7 +4,7 @@
 #include "TransformFixture.h"
 
 #include "analysis/GaussianKernel.h"
-#include "analysis/TransformDialogs.h"
+#include "analysis/SpectrumAndFilterDialogs.h"
 #include "data/DataPreferences.h"
 #include "graph-view/GraphAnalyzer.h"
 #include "graph-view/GraphPreferences.h"
@@ -362,29 +362,60 @@ private slots:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<double>("stored");
         QTest::newRow("0") << "0" << 0.0;
-        QTest::newRow("-1") << "-1" << -1.0;
-        QTest::newRow("NaN") << "nan" << std::numeric_limits<double>::quiet_NaN();
-        QTest::newRow("1e-300") << "1e-300" << 1e-300;
+        QTest::newRow("-5") << "-5" << 0.0;
+        QTest::newRow("NaN") << "nan" << 0.0;
+        QTest::newRow("inf") << "inf" << 0.0;
         QTest::newRow("not a number") << "abc" << 0.0;
+        QTest::newRow("1e-300") << "1e-300" << 1e-300;
     }
 
-    // The cut-off is stored as typed (0 restarts from the default next time).
+    // A cut-off that is no finite number above 0 stores 0, and the next use starts again from
+    // a tenth of the sampling rate; one too small for a kernel is kept. Neither filters.
     void badCutoffChangesNothing()
     {
         QFETCH(QString, typed);
         QFETCH(double, stored);
         const QList<double> y{1, 5, 2, 8, 3, 9, 4};
         MeasuredGraph graph(regularX(7, 0.001), {{y}}, QStringLiteral("s"));
+        graphPreferences().filterAllGroups = true;
+        QString reopened;
         ModalAnswerer answerer;
-        answerFilter(answerer, typed, true);
+        answerFilter(answerer, typed, false);
+        answerer.clickButton(QStringLiteral("Cancel"), [&](QWidget* dialog) {
+            reopened = child<QLineEdit>(dialog, "filterCutoff")->text();
+        });
         graph.view->analyzer->filter();
-        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
         QCOMPARE(valuesOf(graph.document->traces.at(0)->yColumn), y);
         QCOMPARE(graph.document->changeCount(), 0);
-        if (std::isnan(stored))
-            QVERIFY(std::isnan(graph.view->filterCutoffFrequency));
-        else
-            QCOMPARE(graph.view->filterCutoffFrequency, stored);
+        QCOMPARE(graph.view->filterCutoffFrequency, stored);
+        QVERIFY(!graph.view->filterAllGroups);
+        QVERIFY(!graphPreferences().filterAllGroups);
+        graph.view->analyzer->filter();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        if (stored == 0.0)
+            QCOMPARE(reopened, QStringLiteral("100"));
+    }
+
+    // OK on an untouched cut-off keeps the stored value, not its rounded text, also where the
+    // width written from the stored value reads back as another cut-off.
+    void untouchedCutoffIsKept_data()
+    {
+        QTest::addColumn<double>("cutoff");
+        QTest::newRow("more digits than shown") << 123.456789123;
+        QTest::newRow("width from the value, not the text") << 1.0000049;
+    }
+
+    void untouchedCutoffIsKept()
+    {
+        QFETCH(double, cutoff);
+        MeasuredGraph graph(regularX(7, 0.001), {{{1, 5, 2, 8, 3, 9, 4}}}, QStringLiteral("s"));
+        graph.view->filterCutoffFrequency = cutoff;
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("OK"));
+        graph.view->analyzer->filter();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QCOMPARE(graph.view->filterCutoffFrequency, cutoff);
+        QCOMPARE(graph.document->changeCount(), 1);
     }
 
     void noFrontGroupReturnsSilently()

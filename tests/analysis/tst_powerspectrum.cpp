@@ -121,9 +121,8 @@ private slots:
         MeasuredGraph graph(series(0, dt, 10000), {{sine(10000, 625)}});
         wholeRange(graph);
         RecordingResultWindows windows;
-        // Cancel keeps the saved options and computes anyway.
         ModalAnswerer answerer;
-        answerer.clickButton(QStringLiteral("Cancel"), [](QWidget* dialog) {
+        answerer.clickButton(QStringLiteral("OK"), [](QWidget* dialog) {
             QCOMPARE(dialog->objectName(), QStringLiteral("PowerSpectrumDialog"));
         });
         graph.view->calculatePowerSpectrum();

@@ -85,7 +85,7 @@ private slots:
             const QList<QShortcut*> found = dialog->findChildren<QShortcut*>();
             shortcuts = int(found.size());
             QCOMPARE(found.value(0)->key(), QKeySequence(QStringLiteral("Ctrl+A")));
-            auto* list = dialog->findChild<QLineEdit*>(QStringLiteral("episodeList"));
+            auto* list = dialog->findChild<QLineEdit*>(QStringLiteral("selectedEpisodes"));
             list->setText(QStringLiteral("2"));
             emit found.value(0)->activated();
             listAfterSelectAll = list->text();

@@ -1,0 +1,25 @@
+#include "analysis/FormDialog.h"
+
+#include <QAbstractButton>
+#include <QEvent>
+
+FormDialog::FormDialog(QWidget* parent, Qt::WindowFlags flags)
+    : QDialog(parent, flags)
+{
+}
+
+void FormDialog::finishForm(const char* name, bool modal, QAbstractButton* ok, QAbstractButton* cancel)
+{
+    setObjectName(QString::fromLatin1(name));
+    setModal(modal);
+    languageChange();
+    connect(ok, &QAbstractButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+}
+
+void FormDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        languageChange();
+    QDialog::changeEvent(event);
+}
