@@ -472,6 +472,34 @@ private slots:
         QTEST(dialog.tabTextGroup->isVisibleTo(&dialog), "tabTextShown");
         QTEST(dialog.vectorExportGroup->isVisibleTo(&dialog), "vectorShown");
     }
+
+    // Pictures of the forms beside the executable, in "screenshots".
+    void screenshotsOfTheForms()
+    {
+        const QString shots = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+        QVERIFY(QDir().mkpath(shots));
+        const auto save = [&](QDialog& dialog, const char* file) {
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QVERIFY(dialog.grab().save(shots + QLatin1Char('/') + QLatin1String(file)));
+            dialog.hide();
+        };
+        VespolarPreferencesDialog preferences;
+        save(preferences, "preferences.png");
+        ModernExportDialog modern;
+        modern.exportFormatCombo->addItems(shownFormats(false));
+        const int abf = int(shownFormats(false).indexOf(QStringLiteral("pClamp ABF ")));
+        modern.exportFormatCombo->setCurrentIndex(abf);
+        modern.fileFormatChanged(abf);
+        save(modern, "export-pclamp-abf.png");
+        CopyGraphDialog copy;
+        copy.tabText->setChecked(true);
+        save(copy, "copy-graph.png");
+        LayoutDialog layout;
+        save(layout, "page-layout.png");
+        CleanText clean;
+        save(clean, "clean-up.png");
+    }
 };
 
 QTEST_MAIN(OptionFormsTest)
