@@ -62,7 +62,6 @@ void VespolarApplication::preferences()
         fToolbarsAtBottom = dialog.toolBarsAtBottom->isChecked();
         significantFigures = qint16(std::max(dialog.significantFigures->currentIndex(), 0) + 2);
         fNumberOfToolbars = std::max(dialog.numberOfToolbars->currentIndex(), 0);
-        dialog.hide();
 
         if (autoSI != oldAutoSI || autoTime != oldAutoTime || autoSIThreshold != oldThreshold) {
             if (gVespolarWindowManager) {
