@@ -13,6 +13,8 @@
 #include "graph-commands/GraphMacro.h"
 #include "graph-commands/GraphMacroToolbar.h"
 #include "graph-view/GraphView.h"
+#include "graph-window/VespolarMainWindow.h"
+#include "graph-window/VespolarMenus.h"
 
 #include <QToolBar>
 #include <QtTest>
@@ -121,7 +123,12 @@ private slots:
             caption = modal->windowTitle();
             name = modal->objectName();
         });
-        QVERIFY(QMetaObject::invokeMethod(app(), "preferences"));
+        // The graph Edit menu of the window, or of the main window in the all-in-one mode.
+        GraphWindow* window = vespolarApp()->newGraphWindow();
+        VespolarEditMenu* menu = window->editMenu ? window->editMenu : gVespolarMainWindow->graphEditMenu;
+        QVERIFY(menu && menu->preferencesItem);
+        QCOMPARE(menu->preferencesItem->text(), QStringLiteral("Preferences..."));
+        menu->preferencesItem->trigger();
         QVERIFY2(answers.allAnswered(), qPrintable(answers.failure()));
         QVERIFY(showing);
         QVERIFY(!app()->dialogShowing);
