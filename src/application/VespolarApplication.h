@@ -178,6 +178,9 @@ public slots:
     bool getImportFileType();
     void quitViaMenu() override;
     void recordSound();
+    // Edit > Preferences...: poses "Vespolar Preferences", stores the choices on OK and
+    // redraws graphs and rebuilds the program toolbars as far as the changes require.
+    void preferences() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -1,7 +1,6 @@
 #include "graph-window/ClassicExportDialog.h"
 
 #include <QAbstractButton>
-#include <QEvent>
 
 void saveExportedChanged(QAbstractButton* showExportedGraph, int state)
 {
@@ -16,14 +15,10 @@ void saveExportedChanged(QAbstractButton* showExportedGraph, int state)
 }
 
 ClassicExportDialog::ClassicExportDialog(QWidget* parent, const QString& name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
+    : FormDialog(parent, flags)
 {
     setupUi(this);
-    if (!name.isEmpty())
-        setObjectName(name);
-    setModal(modal);
-    languageChange();
-    adjustSize();
+    finishForm(name, modal);
     connect(OK, &QAbstractButton::clicked, this, &QDialog::accept);
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(saveExportedGraph, &QCheckBox::stateChanged, this, &ClassicExportDialog::saveExportedChanged);
@@ -37,11 +32,4 @@ void ClassicExportDialog::saveExportedChanged(int state)
 void ClassicExportDialog::languageChange()
 {
     retranslateUi(this);
-}
-
-void ClassicExportDialog::changeEvent(QEvent* event)
-{
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::LanguageChange)
-        languageChange();
 }

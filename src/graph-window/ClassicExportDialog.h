@@ -4,9 +4,8 @@
 // exported file opens in a new window and stays on disk. It only collects options; the caller
 // loads them from the preferences and stores them back on OK.
 
+#include "graph-window/FormDialog.h"
 #include "ui_ClassicExportDialog.h"
-
-#include <QDialog>
 
 class QAbstractButton;
 
@@ -14,7 +13,7 @@ class QAbstractButton;
 // it enables it again. Shared by every export dialog with these two check boxes.
 void saveExportedChanged(QAbstractButton* showExportedGraph, int state);
 
-class ClassicExportDialog : public QDialog, public Ui::ClassicExportDialog
+class ClassicExportDialog : public FormDialog, public Ui::ClassicExportDialog
 {
     Q_OBJECT
 
@@ -27,8 +26,5 @@ public:
 
 public slots:
     void saveExportedChanged(int state);
-    virtual void languageChange();
-
-protected:
-    void changeEvent(QEvent* event) override;
+    void languageChange() override;
 };

@@ -1,47 +1,30 @@
 #include "graph-window/CleanUpDialog.h"
 
-#include "graph-window/BareDialog.h"
+CleanText::CleanText(QWidget* parent, const QString& name, bool modal, Qt::WindowFlags flags)
+    : FormDialog(parent, flags)
+{
+    setupUi(this);
+    finishForm(name, modal);
+    connect(OK, &QAbstractButton::clicked, this, &QDialog::accept);
+    connect(Cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+}
 
-#include <QCheckBox>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QGroupBox>
-#include <QVBoxLayout>
+void CleanText::languageChange()
+{
+    retranslateUi(this);
+}
 
 namespace CleanUpDialog {
 
 Factory& factory()
 {
-    static Factory current = makeBareDialog;
+    static Factory current = makeForm;
     return current;
 }
 
-QDialog* makeBareDialog(QWidget* parent)
+QDialog* makeForm(QWidget* parent)
 {
-    QDialog* dialog = BareDialog::create(parent, QStringLiteral("cleanUpDialog"), QDialog::tr("Clean Up"));
-
-    auto* group = new QGroupBox(QDialog::tr("Delete from selected text"), dialog);
-    auto* boxes = new QVBoxLayout(group);
-    const struct {
-        const char* name;
-        const char* text;
-    } options[] = {{"blankLines", QT_TR_NOOP("Blank lines")},
-                   {"plainTextLines", QT_TR_NOOP("Plain-text lines")},
-                   {"columnTitles", QT_TR_NOOP("Column title lines")},
-                   {"mixedNumericText", QT_TR_NOOP("Mixed numeric and text lines")}};
-    for (const auto& option : options) {
-        auto* box = new QCheckBox(QDialog::tr(option.text), group);
-        box->setObjectName(QLatin1String(option.name));
-        boxes->addWidget(box);
-    }
-
-    QDialogButtonBox* buttons = BareDialog::addOkAndCancel(dialog);
-
-    auto* layout = new QVBoxLayout(dialog);
-    layout->addWidget(group);
-    layout->addWidget(buttons);
-    dialog->setMinimumSize(240, 180);
-    return dialog;
+    return new CleanText(parent, QStringLiteral("cleanUpDialog"));
 }
 
 } // namespace CleanUpDialog

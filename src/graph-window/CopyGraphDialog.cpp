@@ -1,64 +1,17 @@
 #include "graph-window/CopyGraphDialog.h"
 
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
-
-namespace {
-
-template<typename Widget>
-Widget* addNamed(QLayout* layout, QWidget* parent, const char* name, const QString& text)
+CopyGraphDialog::CopyGraphDialog(QWidget* parent, const QString& name, bool modal, Qt::WindowFlags flags)
+    : FormDialog(parent, flags)
 {
-    auto* widget = new Widget(text, parent);
-    widget->setObjectName(QLatin1String(name));
-    layout->addWidget(widget);
-    return widget;
-}
-
-} // namespace
-
-CopyGraphDialog::CopyGraphDialog(QWidget* parent)
-    : QDialog(parent)
-{
-    setObjectName(QStringLiteral("CopyGraphDialog"));
-    setWindowTitle(tr("Copy"));
-    setModal(true);
-    auto* layout = new QVBoxLayout(this);
-
-    auto* drawing = addNamed<QRadioButton>(layout, this, "drawing", tr("Drawing"));
-    addNamed<QRadioButton>(layout, this, "snapshot", tr("Snapshot"));
-    auto* tabText = addNamed<QRadioButton>(layout, this, "tabText", tr("Tab-delimited text"));
-
-    auto* textGroup = new QGroupBox(tr("Tab-delimited text"), this);
-    textGroup->setObjectName(QStringLiteral("tabTextGroup"));
-    auto* textLayout = new QVBoxLayout(textGroup);
-    addNamed<QCheckBox>(textLayout, textGroup, "includeColumnTitles", tr("Include column titles"));
-    auto* digits = new QLineEdit(textGroup);
-    digits->setObjectName(QStringLiteral("significantFigures"));
-    textLayout->addWidget(digits);
-    layout->addWidget(textGroup);
-
-    auto* vectorGroup = new QGroupBox(tr("Line drawing"), this);
-    vectorGroup->setObjectName(QStringLiteral("vectorExportGroup"));
-    auto* vectorLayout = new QVBoxLayout(vectorGroup);
-    addNamed<QRadioButton>(vectorLayout, vectorGroup, "optimizedLineDrawing", tr("Optimized line drawing"));
-    addNamed<QRadioButton>(vectorLayout, vectorGroup, "drawEveryDataPoint", tr("Draw every data point"));
-    layout->addWidget(vectorGroup);
-
-    auto* buttons = new QHBoxLayout;
-    auto* cancel = addNamed<QPushButton>(buttons, this, "cancel", tr("Cancel"));
-    auto* ok = addNamed<QPushButton>(buttons, this, "ok", tr("OK"));
-    ok->setDefault(true);
-    layout->addLayout(buttons);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-
+    setupUi(this);
+    finishForm(name, modal);
+    connect(ok, &QAbstractButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
     connect(drawing, &QRadioButton::toggled, this, &CopyGraphDialog::drawingToggled);
     connect(tabText, &QRadioButton::toggled, this, &CopyGraphDialog::tabTextToggled);
+    // The groups of the format checked at first.
+    tabTextToggled(tabText->isChecked());
+    drawingToggled(drawing->isChecked());
 }
 
 CopyGraphDialog::Factory& CopyGraphDialog::factory()
@@ -67,6 +20,18 @@ CopyGraphDialog::Factory& CopyGraphDialog::factory()
     return make;
 }
 
-// The designed form shows and hides its groups here; the bare one keeps what the command set.
-void CopyGraphDialog::drawingToggled(bool) {}
-void CopyGraphDialog::tabTextToggled(bool) {}
+void CopyGraphDialog::drawingToggled(bool on)
+{
+    vectorExportGroup->setVisible(on && usesOptimizedLineDrawing);
+}
+
+void CopyGraphDialog::tabTextToggled(bool on)
+{
+    tabTextGroup->setVisible(on);
+}
+
+void CopyGraphDialog::languageChange()
+{
+    retranslateUi(this);
+}
+

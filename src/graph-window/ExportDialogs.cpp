@@ -1,80 +1,93 @@
 #include "graph-window/ExportDialogs.h"
 
-#include "graph-window/BareDialog.h"
-#include "graph-window/ClassicExportDialog.h"
-
-#include <QCheckBox>
-#include <QComboBox>
-#include <QDialogButtonBox>
-#include <QGroupBox>
-#include <QRadioButton>
-#include <QVBoxLayout>
-
-namespace {
-
-QGroupBox *addGroup(QDialog *dialog, QVBoxLayout *layout, const char *name, const QString &title)
+ExportFormatVisibility exportFormatVisibility(int index, const QStringList& items, bool usesOptimizedLineDrawing)
 {
-    auto *group = new QGroupBox(title, dialog);
-    group->setObjectName(QLatin1String(name));
-    group->setLayout(new QVBoxLayout);
-    layout->addWidget(group);
-    return group;
-}
-
-template<typename Widget>
-Widget *addChoice(QGroupBox *group, const char *name, const QString &text)
-{
-    auto *widget = new Widget(text, group);
-    widget->setObjectName(QLatin1String(name));
-    group->layout()->addWidget(widget);
-    return widget;
-}
-
-} // namespace
-
-BareExportDialog::BareExportDialog(QWidget *parent, const QString &objectName)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint)
-{
-    setObjectName(objectName);
-    setModal(true);
-    auto *layout = new QVBoxLayout(this);
-    if (objectName != QLatin1String("ExportVectorImageDialog")) {
-        setWindowTitle(tr("Export"));
-        auto *combo = new QComboBox(this);
-        combo->setObjectName(QStringLiteral("exportFormatCombo"));
-        layout->addWidget(combo);
-        QGroupBox *abf = addGroup(this, layout, "ABFFormatGroup", tr("ABF format"));
-        addChoice<QRadioButton>(abf, "ABFFloat", tr("Floating point"));
-        addChoice<QRadioButton>(abf, "ABFInteger", tr("Integer"));
-        QGroupBox *range = addGroup(this, layout, "exportGroup", tr("Export"));
-        addChoice<QRadioButton>(range, "allGraphData", tr("All graph data"));
-        addChoice<QRadioButton>(range, "onlyDisplayedData", tr("Only displayed data"));
-        QGroupBox *options = addGroup(this, layout, "exportOptionsGroup", tr("Options"));
-        addChoice<QCheckBox>(options, "showExportedGraph", tr("Open in a new window"));
-        auto *save = addChoice<QCheckBox>(options, "saveExportedGraph", tr("Write to disk"));
-        connect(save, &QCheckBox::stateChanged, this, &BareExportDialog::saveExportedChanged);
-        connect(combo, qOverload<int>(&QComboBox::activated), this,
-            &BareExportDialog::fileFormatChanged);
-    } else {
-        setWindowTitle(tr("Export Vector Image"));
+    ExportFormatVisibility shown;
+    shown.writeToDisk = index == 0;
+    shown.checkWriteToDisk = index != 0;
+    if (index < 0 || index >= items.size())
+        return shown;
+    qsizetype abfItem = 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items.at(i).contains(QLatin1String("ABF"))) {
+            abfItem = i;
+            break;
+        }
     }
-    QGroupBox *lines = addGroup(this, layout, "SVGFormatGroup", tr("Line drawing"));
-    addChoice<QRadioButton>(lines, "optimizedLineDrawing", tr("Optimized line drawing"));
-    addChoice<QRadioButton>(lines, "drawEveryDataPoint", tr("Draw every data point"));
-    layout->addWidget(BareDialog::addOkAndCancel(this));
+    const QString& text = items.at(index);
+    shown.abfFormat = index == abfItem;
+    shown.dataRange = index <= abfItem;
+    shown.exportOptions = shown.dataRange && !text.contains(QLatin1String("Igor Binary"));
+    shown.largeGraphOptions = usesOptimizedLineDrawing
+                              && (text.contains(QLatin1String("SVG")) || text.contains(QLatin1String("PICT"))
+                                  || text.contains(QLatin1String("Meta")));
+    return shown;
 }
 
-BareExportDialog::Factory &BareExportDialog::factory()
+ModernExportDialog::ModernExportDialog(QWidget* parent, const QString& name, bool modal, Qt::WindowFlags flags)
+    : FormDialog(parent, flags)
 {
-    static Factory make = [](QWidget *parent, const QString &objectName) {
-        return new BareExportDialog(parent, objectName);
-    };
+    setupUi(this);
+    finishForm(name, modal);
+    connect(OK, &QAbstractButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(saveExportedGraph, &QCheckBox::stateChanged, this, &ModernExportDialog::saveExportedChanged);
+    connect(exportFormatCombo, qOverload<int>(&QComboBox::activated), this, &ModernExportDialog::fileFormatChanged);
+}
+
+void ModernExportDialog::fileFormatChanged(int index)
+{
+    QStringList items;
+    for (int i = 0; i < exportFormatCombo->count(); ++i)
+        items << exportFormatCombo->itemText(i);
+    const ExportFormatVisibility shown = exportFormatVisibility(index, items, usesOptimizedLineDrawing);
+    if (shown.checkWriteToDisk)
+        saveExportedGraph->setChecked(true);
+    saveExportedGraph->setVisible(shown.writeToDisk);
+    ABFFormatGroup->setVisible(shown.abfFormat);
+    exportGroup->setVisible(shown.dataRange);
+    exportOptionsGroup->setVisible(shown.exportOptions);
+    SVGFormatGroup->setVisible(shown.largeGraphOptions);
+    adjustSize();
+}
+
+void ModernExportDialog::saveExportedChanged(int state)
+{
+    ::saveExportedChanged(showExportedGraph, state);
+}
+
+void ModernExportDialog::languageChange()
+{
+    retranslateUi(this);
+}
+
+ExportVectorImageDialog::ExportVectorImageDialog(QWidget* parent, const QString& name, bool modal,
+                                                 Qt::WindowFlags flags)
+    : FormDialog(parent, flags)
+{
+    setupUi(this);
+    finishForm(name, modal);
+    connect(OK, &QAbstractButton::clicked, this, &QDialog::accept);
+}
+
+void ExportVectorImageDialog::languageChange()
+{
+    retranslateUi(this);
+}
+
+namespace ExportDialogs {
+
+Factory& factory()
+{
+    static Factory make = makeForm;
     return make;
 }
 
-void BareExportDialog::fileFormatChanged(int /*index*/) { }
-
-void BareExportDialog::saveExportedChanged(int state)
+QDialog* makeForm(QWidget* parent, const QString& objectName)
 {
-    ::saveExportedChanged(findChild<QAbstractButton *>(QStringLiteral("showExportedGraph")), state);
+    if (objectName == QLatin1String("ExportVectorImageDialog"))
+        return new ExportVectorImageDialog(parent, objectName);
+    return new ModernExportDialog(parent, objectName);
 }
+
+} // namespace ExportDialogs

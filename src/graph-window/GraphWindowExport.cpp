@@ -401,8 +401,7 @@ void GraphWindow::getClassicExportParameters(unsigned type)
 bool GraphWindow::getModernExportParameters()
 {
     VespolarPreferences &preferences = vespolarPreferences();
-    std::unique_ptr<BareExportDialog> dialog(
-        BareExportDialog::factory()(this, QStringLiteral("ExportDialog")));
+    std::unique_ptr<QDialog> dialog(ExportDialogs::factory()(this, QStringLiteral("ExportDialog")));
     if (!dialog)
         return false;
     DialogButtonSwapper().swapButtonsInDialog(dialog.get());
@@ -423,8 +422,9 @@ bool GraphWindow::getModernExportParameters()
         connect(
             combo, qOverload<int>(&QComboBox::activated), this, &GraphWindow::fileFormatChanged);
     }
-    dialog->usesOptimizedLineDrawing = graphUsesOptimizedLineDrawing();
-    dialog->fileFormatChanged(current);
+    auto *form = qobject_cast<ModernExportDialog *>(dialog.get());
+    if (form)
+        form->usesOptimizedLineDrawing = graphUsesOptimizedLineDrawing();
 
     const bool drawEvery = graphPreferences().drawEveryLineSegment;
     setChecked(dialog.get(), "allGraphData", !preferences.fOnlyExportDisplayedData);
@@ -435,8 +435,12 @@ bool GraphWindow::getModernExportParameters()
     setChecked(dialog.get(), "optimizedLineDrawing", !drawEvery);
     setChecked(dialog.get(), "drawEveryDataPoint", drawEvery);
     loadShowExported(dialog.get(), preferences.fSaveExportedGraph, preferences.fShowExportedGraph);
+    // The format rules come after the loading, so "Write to disk" ends checked for any
+    // entry but the native one whatever was stored.
+    if (form)
+        form->fileFormatChanged(current);
 
-    QPointer<BareExportDialog> guard(dialog.get());
+    QPointer<QDialog> guard(dialog.get());
     const bool accepted = runModal([&] {
         dialog->adjustSize();
         return dialog->exec() == QDialog::Accepted;
@@ -460,16 +464,15 @@ void GraphWindow::getVectorImageExportParameters()
 {
     if (!graphUsesOptimizedLineDrawing())
         return;
-    std::unique_ptr<BareExportDialog> dialog(
-        BareExportDialog::factory()(this, QStringLiteral("ExportVectorImageDialog")));
+    std::unique_ptr<QDialog> dialog(
+        ExportDialogs::factory()(this, QStringLiteral("ExportVectorImageDialog")));
     if (!dialog)
         return;
     DialogButtonSwapper().swapButtonsInDialog(dialog.get());
-    dialog->usesOptimizedLineDrawing = true;
     const bool drawEvery = graphPreferences().drawEveryLineSegment;
     setChecked(dialog.get(), "optimizedLineDrawing", !drawEvery);
     setChecked(dialog.get(), "drawEveryDataPoint", drawEvery);
-    QPointer<BareExportDialog> guard(dialog.get());
+    QPointer<QDialog> guard(dialog.get());
     const bool accepted = runModal([&] {
         dialog->adjustSize();
         return dialog->exec() == QDialog::Accepted;

@@ -6,6 +6,8 @@
 #include "framework/WindowManagerApplication.h"
 #include "graph-commands/GraphMacro.h"
 #include "graph-commands/GraphMacroToolbar.h"
+#include "graph-view/GraphView.h"
+#include "graph-window/GraphWindow.h"
 #include "graph-window/UtilityToolbars.h"
 #include "graph-window/VespolarMainWindow.h"
 #include "graph-window/VespolarWindowMenu.h"
@@ -191,8 +193,13 @@ void VespolarWindowManager::redrawAllGraphs()
 {
     const QList<QPointer<QWidget>> graphs = graphWindowList;
     for (const QPointer<QWidget>& window : graphs) {
-        if (window)
-            window->update();
+        if (!window)
+            continue;
+        // The view keeps its panels as pictures: they are drawn again, not only shown.
+        auto* graph = qobject_cast<GraphWindow*>(window.data());
+        if (graph && graph->graphView)
+            graph->graphView->fullRedraw();
+        window->update();
     }
 }
 

@@ -916,7 +916,7 @@ private slots:
         QStringList shown;
         int current = -1;
         ModalAnswerer answers;
-        answers.clickButton(QStringLiteral("OK"), [&](QWidget *modal) {
+        answers.clickButton(QStringLiteral("Export"), [&](QWidget *modal) {
             QCOMPARE(modal->objectName(), QStringLiteral("ExportDialog"));
             auto *combo = modal->findChild<QComboBox *>(QStringLiteral("exportFormatCombo"));
             QVERIFY(combo);
@@ -956,7 +956,7 @@ private slots:
         QTest::addColumn<int>("entry");
         QTest::addColumn<int>("panels");
         QTest::newRow("Cancel") << "Cancel" << 0 << 0;
-        QTest::newRow("separator entry") << "OK" << 7 << 1;
+        QTest::newRow("separator entry") << "Export" << 7 << 1;
     }
 
     void modernCancelAndEmptyEntryWriteNothing()
