@@ -41,7 +41,7 @@ QLabel* heading(const QString& text, int width, QWidget* parent)
 } // namespace
 
 CrossCorrelateDialog::CrossCorrelateDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : FormDialog(parent, flags)
+    : AnalysisFormDialog(parent, flags)
     , ui(std::make_unique<Ui::CrossCorrelateDialog>())
 {
     ui->setupUi(this);

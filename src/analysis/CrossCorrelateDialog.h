@@ -3,7 +3,7 @@
 // "Cross Correlate Pairs of Traces": two lists of the graph's traces, built at run time;
 // every trace checked in the first is correlated with every trace checked in the second.
 
-#include "analysis/FormDialog.h"
+#include "analysis/AnalysisFormDialog.h"
 
 #include <memory>
 
@@ -17,7 +17,7 @@ namespace Ui {
 class CrossCorrelateDialog;
 }
 
-class CrossCorrelateDialog : public FormDialog
+class CrossCorrelateDialog : public AnalysisFormDialog
 {
     Q_OBJECT
 

@@ -39,7 +39,7 @@ constexpr AverageOption kAverageOptions[] = {
 // ---- Shared ----
 
 EpisodeSelectionDialog::EpisodeSelectionDialog(QWidget* parent, Qt::WindowFlags windowFlags, Flags flagMember)
-    : FormDialog(parent, windowFlags)
+    : AnalysisFormDialog(parent, windowFlags)
     , flags(flagMember)
 {
 }

@@ -4,7 +4,7 @@
 // Episodes". Each names a set of episodes, all of them or a typed list such as "1-5 7",
 // and writes it into one of the view's flag arrays while the list is typed.
 
-#include "analysis/FormDialog.h"
+#include "analysis/AnalysisFormDialog.h"
 
 #include <memory>
 
@@ -22,7 +22,7 @@ class MaskSelectedDialog;
 
 // What the three forms share: the choice of all episodes or the typed list, and the flag
 // array of the view that the list goes into.
-class EpisodeSelectionDialog : public FormDialog
+class EpisodeSelectionDialog : public AnalysisFormDialog
 {
     Q_OBJECT
 

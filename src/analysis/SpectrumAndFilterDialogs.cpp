@@ -46,7 +46,7 @@ int powerOfTwoAtMost(qint64 count)
 // ---- Power spectrum ----
 
 PowerSpectrumDialog::PowerSpectrumDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : FormDialog(parent, flags)
+    : AnalysisFormDialog(parent, flags)
     , ui(std::make_unique<Ui::PowerSpectrumDialog>())
 {
     ui->setupUi(this);
@@ -122,7 +122,7 @@ void PowerSpectrumDialog::languageChange()
 // ---- Filter ----
 
 FilterDialog::FilterDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : FormDialog(parent, flags)
+    : AnalysisFormDialog(parent, flags)
     , ui(std::make_unique<Ui::FilterDialog>())
 {
     ui->setupUi(this);

@@ -4,7 +4,7 @@
 // of the low-pass Gaussian filter ("Low-Pass Gaussian Filter": the cut-off and the width of
 // the shortest event that passes, each following the other as it is typed).
 
-#include "analysis/FormDialog.h"
+#include "analysis/AnalysisFormDialog.h"
 
 #include <memory>
 
@@ -16,7 +16,7 @@ class FilterDialog;
 // The largest power of two not above count: 1 below 2, at most 2^30.
 int powerOfTwoAtMost(qint64 count);
 
-class PowerSpectrumDialog : public FormDialog
+class PowerSpectrumDialog : public AnalysisFormDialog
 {
     Q_OBJECT
 
@@ -44,7 +44,7 @@ private:
     std::unique_ptr<Ui::PowerSpectrumDialog> ui;
 };
 
-class FilterDialog : public FormDialog
+class FilterDialog : public AnalysisFormDialog
 {
     Q_OBJECT
     Q_PROPERTY(int significantDigits MEMBER significantDigits)

@@ -1,14 +1,14 @@
-#include "analysis/FormDialog.h"
+#include "analysis/AnalysisFormDialog.h"
 
 #include <QAbstractButton>
 #include <QEvent>
 
-FormDialog::FormDialog(QWidget* parent, Qt::WindowFlags flags)
+AnalysisFormDialog::AnalysisFormDialog(QWidget* parent, Qt::WindowFlags flags)
     : QDialog(parent, flags)
 {
 }
 
-void FormDialog::finishForm(const char* name, bool modal, QAbstractButton* ok, QAbstractButton* cancel)
+void AnalysisFormDialog::finishForm(const char* name, bool modal, QAbstractButton* ok, QAbstractButton* cancel)
 {
     setObjectName(QString::fromLatin1(name));
     setModal(modal);
@@ -17,7 +17,7 @@ void FormDialog::finishForm(const char* name, bool modal, QAbstractButton* ok, Q
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
 }
 
-void FormDialog::changeEvent(QEvent* event)
+void AnalysisFormDialog::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
         languageChange();

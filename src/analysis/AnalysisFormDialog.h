@@ -7,12 +7,12 @@
 
 class QAbstractButton;
 
-class FormDialog : public QDialog
+class AnalysisFormDialog : public QDialog
 {
     Q_OBJECT
 
 protected:
-    FormDialog(QWidget* parent, Qt::WindowFlags flags);
+    AnalysisFormDialog(QWidget* parent, Qt::WindowFlags flags);
 
     // After setupUi: names the dialog, sets its modality and texts, and wires OK and Cancel.
     void finishForm(const char* name, bool modal, QAbstractButton* ok, QAbstractButton* cancel);
