@@ -6,12 +6,19 @@
 #include "framework/WindowManager.h"
 #include "graph-commands/GraphMacro.h"
 #include "graph-commands/GraphProgramServices.h"
+#include "framework/FourCharCode.h"
+#include "framework/TextWindow.h"
+#include "framework/WindowManagerApplication.h"
+#include "graph-view/GraphView.h"
+#include "graph-view/GraphViewHost.h"
+#include "interpreter/BusyState.h"
 #include "interpreter/ValueKinds.h"
 #include "interpreter/builtins/BuiltInSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <array>
@@ -42,11 +49,19 @@ bool hasListedExtension(short mode, const QString &name)
     }
 }
 
+GraphViewHost *hostOf(QWidget *window) { return dynamic_cast<GraphViewHost *>(window); }
+
 } // namespace
 
 bool GraphMacro::executeFileCommand(quint16 id)
 {
     switch (id) {
+    case GraphId::GetExportFileName:
+        DoGetFileName(false);
+        break;
+    case GraphId::GetGraphFileName:
+        DoGetFileName(true);
+        break;
     case GraphId::SetGraphType:
         DoSetGraphType();
         break;
@@ -242,4 +257,129 @@ void GraphMacro::listFiles(short mode)
             continue;
         builtIns::writeOutput(*this, name, 1);
     }
+}
+
+// ---- saving, closing and exporting ----
+
+int GraphMacro::windowKindOf(int window)
+{
+    if (isAGraphWindowNumber(window))
+        return 1;
+    const bool exists = currentCode != Token::Aborted && gWindowManager && window >= 1
+        && window <= gWindowManager->numberOfWindows();
+    return exists ? 0 : -1;
+}
+
+GraphViewHost *GraphMacro::hostToSave(int window)
+{
+    GetGraphDocument(window);
+    GraphViewHost *host = currentView ? currentView->graphWindow : nullptr;
+    if (!currentDocument || !host)
+        return nullptr;
+    updateGraphView(currentView);
+    return host;
+}
+
+void GraphMacro::DoSave(bool withDialog)
+{
+    const int window = builtIns::readIntArgument(*this);
+    if (currentCode == Token::Aborted)
+        return;
+    const int kind = windowKindOf(window);
+    if (kind == 0) {
+        if (auto *text = qobject_cast<TextWindow *>(GetTextWindow(window)))
+            text->saveAs(withDialog);
+        return;
+    }
+    if (GraphViewHost *host = kind > 0 ? hostToSave(window) : nullptr)
+        host->saveGraph(withDialog);
+}
+
+void GraphMacro::DoSaveViaDialog() { DoSave(true); }
+
+void GraphMacro::DoSaveAs()
+{
+    int window = 0;
+    QString name;
+    GetLeftParen();
+    GetInt(window);
+    GetComma();
+    GetStringExpression(name);
+    GetRightParen();
+    if (currentCode == Token::Aborted)
+        return;
+    const int kind = windowKindOf(window);
+    if (kind == 0) {
+        saveTextWindowAs(window, name);
+        return;
+    }
+    GraphViewHost *host = kind > 0 ? hostToSave(window) : nullptr;
+    if (!host)
+        return;
+    host->setWindowName(name);
+    host->setFileNameLabelText(name);
+    host->saveGraph(false);
+}
+
+void GraphMacro::DoClose(bool mayAsk)
+{
+    const int window = builtIns::readIntArgument(*this);
+    if (currentCode == Token::Aborted)
+        return;
+    // A window refuses to close during a run while the abort key is ignored; the program's
+    // own request is let through.
+    const bool ignoreEscape = busy().ignoreEscapeKey();
+    busy().setIgnoreEscapeKey(false);
+    const auto restore = qScopeGuard([this, ignoreEscape] { busy().setIgnoreEscapeKey(ignoreEscape); });
+    const int kind = windowKindOf(window);
+    if (kind == 0) {
+        closeTextWindow(window, mayAsk);
+        return;
+    }
+    if (kind < 0)
+        return;
+    QWidget *widget = GetGraphWindow(window);
+    GraphViewHost *host = hostOf(widget);
+    if (!host)
+        return;
+    if (!mayAsk) {
+        GraphView *view = viewOf(widget);
+        if (auto *document = view ? dynamic_cast<GraphDocumentAnalyzer *>(view->document) : nullptr)
+            document->setChangeCount(0);
+    }
+    // The document may go with the window.
+    currentDocument = nullptr;
+    currentView = nullptr;
+    host->closeGraph();
+    if (WindowManagerApplication *app = wmApp())
+        app->processUpdateEvents(1000);
+}
+
+void GraphMacro::DoExport(unsigned int formatCode, bool displayed)
+{
+    int window = 0;
+    QString name;
+    GetLeftParen();
+    GetInt(window);
+    GetComma();
+    GetStringExpression(name);
+    GetRightParen();
+    if (currentCode == Token::Aborted || !isAGraphWindowNumber(window))
+        return;
+    GetGraphDocument(window);
+    GraphViewHost *host = hostOf(gWindowManager->getNthWindow(window));
+    if (!currentView || !host)
+        return;
+    QString path = QDir::current().canonicalPath() + QLatin1Char('/') + name;
+    host->exportGraph(path, formatCode, displayed);
+}
+
+void GraphMacro::DoGetFileName(bool graphFile)
+{
+    StackLocation location;
+    if (!readWindowAndStringResult(location))
+        return;
+    GraphViewHost *host = currentDocument && currentView ? currentView->graphWindow : nullptr;
+    if (host)
+        setStringResult(location, graphFile ? host->savedFileName() : host->lastExportFileName());
 }

@@ -206,6 +206,11 @@ void Macro::DoClose(bool askToSave)
     const int number = builtIns::readIntArgument(*this);
     if (currentCode == Token::Aborted)
         return;
+    closeTextWindow(number, askToSave);
+}
+
+void Macro::closeTextWindow(int number, bool askToSave)
+{
     TextWindow *window = textWindowOf(*this, number);
     if (!window)
         return;
@@ -244,6 +249,11 @@ void Macro::DoSaveAs()
     GetRightParen();
     if (currentCode == Token::Aborted)
         return;
+    saveTextWindowAs(number, name);
+}
+
+void Macro::saveTextWindowAs(int number, const QString &name)
+{
     if (TextWindow *window = textWindowOf(*this, number)) {
         window->name = name;
         window->saveAs(false);
