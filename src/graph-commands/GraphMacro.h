@@ -21,6 +21,7 @@
 #include <memory>
 
 class Column;
+class QFileInfo;
 class Digitizer;
 class GraphDocumentAnalyzer;
 class GraphView;
@@ -490,6 +491,25 @@ public:
     Variable DoNewGraph();
     // 1 for a graph window, 0 for another window, -1 when there is none (reported).
     int windowKindOf(int window);
+    // Opening files: the kind of file each command family wants.
+    enum class OpenFlavour { Graph, Text, Digitized };
+    Variable DoOpenGraph();
+    // "name)" after the "(": a window title's answer, -1 for a missing file, else 0 with the
+    // file's name (the extension added when only that file exists); 0 too after an abort.
+    int readNameToOpen(const QString &extension, QString &file);
+    Variable DoOpenTextAsGraph();
+    Variable DoOpenDigitized();
+    Variable DoIndexOpen(OpenFlavour flavour);
+    void DoOpenAll(OpenFlavour flavour);
+    // Whether the file passes the family's kind test.
+    bool hasOpenKind(QFileInfo &file, OpenFlavour flavour);
+    // Opens the file; the new window's number, or -2 when no window was added.
+    int openForProgram(const QString &path, OpenFlavour flavour);
+    // The open dialog: the window count when files were opened, else 0.
+    int openChosenFiles();
+    // A window of that title: its number when it is a graph window (brought to the front,
+    // activated unless byFront), -2 for another window, 0 for no such title.
+    int openWindowTitled(const QString &name, bool byFront);
     // Binds the graph window, applies the view's pending updates; its host, or null.
     GraphViewHost *hostToSave(int window);
     // The export file name (false) or the graph's file name (true) into a string variable.

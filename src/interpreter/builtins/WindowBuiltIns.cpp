@@ -168,12 +168,7 @@ Variable Macro::DoIndexOpenText()
 {
     int index = 0;
     double time = 0.0;
-    GetLeftParen();
-    GetInt(index);
-    if (GetOptionalComma())
-        GetNumber(time);
-    GetRightParen();
-    if (currentCode == Token::Aborted)
+    if (!builtIns::readIndexAndTime(*this, index, time))
         return makeDouble(0.0);
     QFileInfo entry;
     if (!builtIns::listedEntry(*this, builtIns::Listing::Files, index, entry))
