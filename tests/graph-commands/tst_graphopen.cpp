@@ -131,7 +131,11 @@ void GraphOpenTest::roundTrip()
 
     // For looking at: the graph the round trip reopened.
     window->resize(640, 480);
+    GraphView *view = window->graphView;
+    view->resizeRedraw();
     QCoreApplication::processEvents();
+    view->visibilityPending = true;
+    view->prepareToDrawGraph();
     const QString pictures = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
     QDir().mkpath(pictures);
     QVERIFY(window->grab().save(pictures + QStringLiteral("/graph-round-trip.png")));
