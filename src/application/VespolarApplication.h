@@ -69,6 +69,9 @@ public:
     bool isGraphType(unsigned int kind) override;
     QWidget* newEmptyGraphWindow(const QString& name) override;
     bool isDigitizedType(unsigned int kind) override;
+    bool openTextAsGraph(const QString& path) override;
+    // Numeric text sniffed from a file without a type counts as text too.
+    bool isTextType(unsigned int code) override;
     int systemMinorVersion() override { return osMinorVersion; }
     // Saving and reverting of graph windows (VespolarSaveServices.cpp).
     QStringList saveFilterTexts() override;
@@ -168,7 +171,7 @@ public:
 public slots:
     // Opens one file in a graph or text window; false when it was open already, could not
     // be read or was refused.
-    bool openGraphFile(const QString& path);
+    bool openGraphFile(const QString& path) override;
     // The example graph in a new shown window; an empty name takes the next untitled one.
     GraphWindow* newGraphWindow(const QString& name = QString());
     bool choose() override;

@@ -12,6 +12,7 @@
 #include "framework/VesFileDialog.h"
 #include "framework/WindowManager.h"
 #include "graph-commands/GraphDocumentAnalyzer.h"
+#include "graph-import/ImportPreferences.h"
 #include "graph-view/GraphView.h"
 #include "graph-window/GraphFileNames.h"
 #include "graph-window/GraphWindow.h"
@@ -23,6 +24,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMdiArea>
+#include <QScopeGuard>
 #include <QStatusBar>
 #include <QTimer>
 
@@ -114,6 +116,25 @@ GraphDocumentAnalyzer* VespolarApplication::newGraphDocument()
     auto* document = new GraphDocumentAnalyzer(fourCharCode("vplx"));
     document->incrementChangeCount();
     return document;
+}
+
+bool VespolarApplication::openTextAsGraph(const QString& path)
+{
+    bool& bypass = importPreferences().fBypassTextImportDialog;
+    const QString filter = gSelectedFileOpenFilter;
+    const bool bypassed = bypass;
+    const auto restore = qScopeGuard([&] {
+        gSelectedFileOpenFilter = filter;
+        bypass = bypassed;
+    });
+    gSelectedFileOpenFilter = openFilterList.value(kOtherTextDataEntry);
+    bypass = true;
+    return openGraphFile(path);
+}
+
+bool VespolarApplication::isTextType(unsigned int code)
+{
+    return code == fourCharCode("txt ") || VesCalcApplication::isTextType(code);
 }
 
 bool VespolarApplication::openGraphFile(const QString& path)

@@ -6,12 +6,19 @@
 #include "framework/WindowManager.h"
 #include "graph-commands/GraphMacro.h"
 #include "graph-commands/GraphProgramServices.h"
+#include "framework/FourCharCode.h"
+#include "framework/TextWindow.h"
+#include "framework/WindowManagerApplication.h"
+#include "graph-view/GraphView.h"
+#include "graph-view/GraphViewHost.h"
+#include "interpreter/BusyState.h"
 #include "interpreter/ValueKinds.h"
 #include "interpreter/builtins/BuiltInSupport.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QWidget>
 
 #include <array>
@@ -42,11 +49,48 @@ bool hasListedExtension(short mode, const QString &name)
     }
 }
 
+GraphViewHost *hostOf(QWidget *window) { return dynamic_cast<GraphViewHost *>(window); }
+
+VesCalcApplication *calcApplication() { return qobject_cast<VesCalcApplication *>(QCoreApplication::instance()); }
+
+// The name, or the name with the extension when only that file exists; empty when neither does.
+QString existingName(const QString &name, const QString &extension)
+{
+    if (QFileInfo::exists(name))
+        return name;
+    if (!name.endsWith(extension) && QFileInfo::exists(name + extension))
+        return name + extension;
+    return {};
+}
+
+// Modification after the time, in seconds since 1970 (64-bit: later than 2038 stays later).
+bool modifiedAfter(const QFileInfo &file, double time)
+{
+    return double(file.lastModified().toSecsSinceEpoch()) > time;
+}
+
+Variable makeResult(int value) { return valueKinds::makeDouble(value); }
+
 } // namespace
 
 bool GraphMacro::executeFileCommand(quint16 id)
 {
     switch (id) {
+    case GraphId::GetExportFileName:
+        DoGetFileName(false);
+        break;
+    case GraphId::GetGraphFileName:
+        DoGetFileName(true);
+        break;
+    case GraphId::OpenAllGraph:
+        DoOpenAll(OpenFlavour::Graph);
+        break;
+    case GraphId::OpenAllTextAsGraph:
+        DoOpenAll(OpenFlavour::Text);
+        break;
+    case GraphId::OpenAllDigitized:
+        DoOpenAll(OpenFlavour::Digitized);
+        break;
     case GraphId::SetGraphType:
         DoSetGraphType();
         break;
@@ -79,6 +123,24 @@ bool GraphMacro::executeFileFunction(quint16 id, Variable &result)
         break;
     case GraphId::NewGraph:
         result = DoNewGraph();
+        break;
+    case GraphId::OpenGraph:
+        result = DoOpenGraph();
+        break;
+    case GraphId::OpenTextAsGraph:
+        result = DoOpenTextAsGraph();
+        break;
+    case GraphId::OpenDigitized:
+        result = DoOpenDigitized();
+        break;
+    case GraphId::IndexOpenGraph:
+        result = DoIndexOpen(OpenFlavour::Graph);
+        break;
+    case GraphId::IndexOpenTextAsGraph:
+        result = DoIndexOpen(OpenFlavour::Text);
+        break;
+    case GraphId::IndexOpenDigitized:
+        result = DoIndexOpen(OpenFlavour::Digitized);
         break;
     default:
         return false;
@@ -241,5 +303,277 @@ void GraphMacro::listFiles(short mode)
         if (mode >= 2 && mode <= 4 && (entry.isDir() || !hasListedExtension(mode, name)))
             continue;
         builtIns::writeOutput(*this, name, 1);
+    }
+}
+
+// ---- saving, closing and exporting ----
+
+int GraphMacro::windowKindOf(int window)
+{
+    if (isAGraphWindowNumber(window))
+        return 1;
+    const bool exists = currentCode != Token::Aborted && gWindowManager && window >= 1
+        && window <= gWindowManager->numberOfWindows();
+    return exists ? 0 : -1;
+}
+
+GraphViewHost *GraphMacro::hostToSave(int window)
+{
+    GetGraphDocument(window);
+    GraphViewHost *host = currentView ? currentView->graphWindow : nullptr;
+    if (!currentDocument || !host)
+        return nullptr;
+    updateGraphView(currentView);
+    return host;
+}
+
+void GraphMacro::DoSave(bool withDialog)
+{
+    const int window = builtIns::readIntArgument(*this);
+    if (currentCode == Token::Aborted)
+        return;
+    const int kind = windowKindOf(window);
+    if (kind == 0) {
+        if (auto *text = qobject_cast<TextWindow *>(GetTextWindow(window)))
+            text->saveAs(withDialog);
+        return;
+    }
+    if (GraphViewHost *host = kind > 0 ? hostToSave(window) : nullptr)
+        host->saveGraph(withDialog);
+}
+
+void GraphMacro::DoSaveViaDialog() { DoSave(true); }
+
+void GraphMacro::DoSaveAs()
+{
+    int window = 0;
+    QString name;
+    GetLeftParen();
+    GetInt(window);
+    GetComma();
+    GetStringExpression(name);
+    GetRightParen();
+    if (currentCode == Token::Aborted)
+        return;
+    const int kind = windowKindOf(window);
+    if (kind == 0) {
+        saveTextWindowAs(window, name);
+        return;
+    }
+    GraphViewHost *host = kind > 0 ? hostToSave(window) : nullptr;
+    if (!host)
+        return;
+    host->setWindowName(name);
+    host->setFileNameLabelText(name);
+    host->saveGraph(false);
+}
+
+void GraphMacro::DoClose(bool mayAsk)
+{
+    const int window = builtIns::readIntArgument(*this);
+    if (currentCode == Token::Aborted)
+        return;
+    // A window refuses to close during a run while the abort key is ignored; the program's
+    // own request is let through.
+    const bool ignoreEscape = busy().ignoreEscapeKey();
+    busy().setIgnoreEscapeKey(false);
+    const auto restore = qScopeGuard([this, ignoreEscape] { busy().setIgnoreEscapeKey(ignoreEscape); });
+    const int kind = windowKindOf(window);
+    if (kind == 0) {
+        closeTextWindow(window, mayAsk);
+        return;
+    }
+    if (kind < 0)
+        return;
+    QWidget *widget = GetGraphWindow(window);
+    GraphViewHost *host = hostOf(widget);
+    if (!host)
+        return;
+    if (!mayAsk) {
+        GraphView *view = viewOf(widget);
+        if (auto *document = view ? dynamic_cast<GraphDocumentAnalyzer *>(view->document) : nullptr)
+            document->setChangeCount(0);
+    }
+    // The document may go with the window.
+    currentDocument = nullptr;
+    currentView = nullptr;
+    host->closeGraph();
+    if (WindowManagerApplication *app = wmApp())
+        app->processUpdateEvents(1000);
+}
+
+void GraphMacro::DoExport(unsigned int formatCode, bool displayed)
+{
+    int window = 0;
+    QString name;
+    GetLeftParen();
+    GetInt(window);
+    GetComma();
+    GetStringExpression(name);
+    GetRightParen();
+    if (currentCode == Token::Aborted || !isAGraphWindowNumber(window))
+        return;
+    GetGraphDocument(window);
+    GraphViewHost *host = hostOf(gWindowManager->getNthWindow(window));
+    if (!currentView || !host)
+        return;
+    QString path = QDir::current().canonicalPath() + QLatin1Char('/') + name;
+    host->exportGraph(path, formatCode, displayed);
+}
+
+void GraphMacro::DoGetFileName(bool graphFile)
+{
+    StackLocation location;
+    if (!readWindowAndStringResult(location))
+        return;
+    GraphViewHost *host = currentDocument && currentView ? currentView->graphWindow : nullptr;
+    if (host)
+        setStringResult(location, graphFile ? host->savedFileName() : host->lastExportFileName());
+}
+
+// ---- opening files ----
+
+bool GraphMacro::hasOpenKind(QFileInfo &file, OpenFlavour flavour)
+{
+    VesCalcApplication *app = calcApplication();
+    if (!app)
+        return false;
+    const unsigned int kind = app->getFileType(file);
+    switch (flavour) {
+    case OpenFlavour::Graph:
+        return isKindOf(kind, false);
+    case OpenFlavour::Digitized:
+        return isKindOf(kind, true);
+    case OpenFlavour::Text:
+        return app->isTextType(kind);
+    }
+    return false;
+}
+
+int GraphMacro::openForProgram(const QString &path, OpenFlavour flavour)
+{
+    if (!services || !gWindowManager)
+        return -2;
+    const int before = gWindowManager->numberOfWindows();
+    const bool opened = flavour == OpenFlavour::Text ? services->openTextAsGraph(path) : services->openGraphFile(path);
+    if (!gWindowManager)
+        return -2;
+    const int after = gWindowManager->numberOfWindows();
+    // A declined question answers true without a window.
+    return opened && after > before ? after : -2;
+}
+
+int GraphMacro::openChosenFiles()
+{
+    WindowManagerApplication *app = wmApp();
+    if (!app || !app->choose() || !gWindowManager)
+        return 0;
+    return gWindowManager->numberOfWindows();
+}
+
+int GraphMacro::openWindowTitled(const QString &name, bool byFront)
+{
+    VesCalcApplication *app = calcApplication();
+    const int window = app ? app->getWindowNumberFromTitle(name) : 0;
+    if (window <= 0 || !gWindowManager)
+        return 0;
+    QWidget *widget = gWindowManager->getNthWindow(window);
+    if (byFront)
+        gWindowManager->setFrontWindow(widget);
+    if (!isGraphWindow(widget))
+        return -2;
+    if (!byFront)
+        gWindowManager->activateWindow(window);
+    return window;
+}
+
+Variable GraphMacro::DoOpenGraph()
+{
+    if (GetNextToken() != Token::LeftParen)
+        return makeResult(currentCode == Token::Aborted ? 0 : openChosenFiles());
+    GetLeftParen();
+    if (GetNextToken() == Token::RightParen) {
+        GetRightParen();
+        return makeResult(currentCode == Token::Aborted ? 0 : openChosenFiles());
+    }
+    QString file;
+    if (const int decided = readNameToOpen(QStringLiteral(".vplx"), file))
+        return makeResult(decided);
+    return makeResult(openForProgram(file, OpenFlavour::Graph));
+}
+
+int GraphMacro::readNameToOpen(const QString &extension, QString &file)
+{
+    QString name;
+    GetStringExpression(name);
+    GetRightParen();
+    if (currentCode == Token::Aborted)
+        return 0;
+    if (const int titled = openWindowTitled(name, false))
+        return titled;
+    file = existingName(name, extension);
+    return file.isEmpty() ? -1 : 0;
+}
+
+Variable GraphMacro::DoOpenTextAsGraph()
+{
+    QString name;
+    GetOptionalFileName(name);
+    if (currentCode == Token::Aborted)
+        return makeResult(0);
+    if (name.isEmpty())
+        return makeResult(openChosenFiles());
+    if (const int titled = openWindowTitled(name, true))
+        return makeResult(titled);
+    const QString file = existingName(name, QStringLiteral(".vplt"));
+    return makeResult(file.isEmpty() ? -1 : openForProgram(QFileInfo(file).absoluteFilePath(), OpenFlavour::Text));
+}
+
+Variable GraphMacro::DoOpenDigitized()
+{
+    QString file;
+    GetLeftParen();
+    if (const int decided = readNameToOpen(QStringLiteral(".vpld"), file))
+        return makeResult(decided);
+    if (currentCode == Token::Aborted)
+        return makeResult(0);
+    QFileInfo info(QDir::current(), file);
+    if (!info.isFile() || !info.isReadable() || !hasOpenKind(info, OpenFlavour::Digitized))
+        return makeResult(-2);
+    return makeResult(openForProgram(file, OpenFlavour::Digitized));
+}
+
+Variable GraphMacro::DoIndexOpen(OpenFlavour flavour)
+{
+    int index = 0;
+    double time = -1.0;
+    if (!builtIns::readIndexAndTime(*this, index, time))
+        return makeResult(0);
+    QFileInfo entry;
+    if (!builtIns::listedEntry(*this, builtIns::Listing::Files, index, entry))
+        return makeResult(-1);
+    if (!entry.isFile() || !entry.isReadable() || !hasOpenKind(entry, flavour))
+        return makeResult(-2);
+    if (!modifiedAfter(entry, time))
+        return makeResult(-3);
+    return makeResult(openForProgram(entry.fileName(), flavour));
+}
+
+void GraphMacro::DoOpenAll(OpenFlavour flavour)
+{
+    double time = 0.0;
+    if (GetNextToken() == Token::LeftParen) {
+        GetLeftParen();
+        if (GetNextToken() != Token::RightParen)
+            GetNumber(time);
+        GetRightParen();
+    }
+    if (currentCode == Token::Aborted)
+        return;
+    for (QFileInfo &entry : builtIns::listFolder(builtIns::Listing::Files)) {
+        if (entry.isFile() && entry.isReadable() && hasOpenKind(entry, flavour) && modifiedAfter(entry, time))
+            openForProgram(entry.fileName(), flavour);
+        if (currentCode == Token::Aborted)
+            return;
     }
 }

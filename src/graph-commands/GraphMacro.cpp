@@ -288,13 +288,6 @@ void GraphMacro::DoStatement()
         currentCode = Token::Aborted;
 }
 
-void GraphMacro::DoExport(unsigned int formatCode, bool displayed)
-{
-    Q_UNUSED(formatCode);
-    Q_UNUSED(displayed);
-    graphCommandStandIn();
-}
-
 // ---- lookups ----
 
 GraphView *GraphMacro::viewOf(QWidget *window)

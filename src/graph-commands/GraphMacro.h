@@ -21,9 +21,11 @@
 #include <memory>
 
 class Column;
+class QFileInfo;
 class Digitizer;
 class GraphDocumentAnalyzer;
 class GraphView;
+class GraphViewHost;
 class GroupView;
 class Group;
 class Trace;
@@ -61,8 +63,19 @@ enum : quint16 {
     ExportPNG = 240,
     ExportPICT = 241,
     NewGraph = 316,
+    OpenGraph = 317,
+    IndexOpenGraph = 318,
+    OpenAllGraph = 319,
+    OpenTextAsGraph = 320,
+    IndexOpenTextAsGraph = 321,
+    OpenAllTextAsGraph = 322,
+    OpenDigitized = 323,
+    IndexOpenDigitized = 324,
+    OpenAllDigitized = 325,
     SetGraphType = 326,
     SetGraphCreator = 327,
+    GetExportFileName = 328,
+    GetGraphFileName = 329,
     IsAGraphFile = 401,
     IsAGraphWindow = 402,
     AGraphWindowIsOpen = 403,
@@ -283,6 +296,12 @@ public:
     // The base records the program; a program whose title has a plug-in prefix takes its role.
     void AddFunction(QString headerWord) override;
 
+    // Save, SaveViaDialog, SaveAs, Close and ForceClose on graph windows (1 ... n); other
+    // windows take the text-window steps.
+    void DoSave(bool withDialog) override;
+    void DoSaveViaDialog() override;
+    void DoSaveAs() override;
+    void DoClose(bool mayAsk) override;
     // The folder listing with the graph program's switches -a, -f, -t, -g and -d.
     void DoFiles() override;
     void listFiles(short mode) override;
@@ -470,6 +489,31 @@ public:
     Variable DoIsAGraphWindow(bool digitized);
     Variable DoAGraphWindowIsOpen();
     Variable DoNewGraph();
+    // 1 for a graph window, 0 for another window, -1 when there is none (reported).
+    int windowKindOf(int window);
+    // Opening files: the kind of file each command family wants.
+    enum class OpenFlavour { Graph, Text, Digitized };
+    Variable DoOpenGraph();
+    // "name)" after the "(": a window title's answer, -1 for a missing file, else 0 with the
+    // file's name (the extension added when only that file exists); 0 too after an abort.
+    int readNameToOpen(const QString &extension, QString &file);
+    Variable DoOpenTextAsGraph();
+    Variable DoOpenDigitized();
+    Variable DoIndexOpen(OpenFlavour flavour);
+    void DoOpenAll(OpenFlavour flavour);
+    // Whether the file passes the family's kind test.
+    bool hasOpenKind(QFileInfo &file, OpenFlavour flavour);
+    // Opens the file; the new window's number, or -2 when no window was added.
+    int openForProgram(const QString &path, OpenFlavour flavour);
+    // The open dialog: the window count when files were opened, else 0.
+    int openChosenFiles();
+    // A window of that title: its number when it is a graph window (brought to the front,
+    // activated unless byFront), -2 for another window, 0 for no such title.
+    int openWindowTitled(const QString &name, bool byFront);
+    // Binds the graph window, applies the view's pending updates; its host, or null.
+    GraphViewHost *hostToSave(int window);
+    // The export file name (false) or the graph's file name (true) into a string variable.
+    void DoGetFileName(bool graphFile);
     bool isKindOf(unsigned int kind, bool digitized) const;
     // The value of one of these functions; false for another id.
     bool executeFrontFunction(quint16 id, Variable &result);
@@ -657,6 +701,8 @@ private:
     // false when the run is aborted.
     bool readStringResult(StackLocation &location);
     void setStringResult(const StackLocation &location, const QString &text);
+    // "(window, string variable)", then the window bound; false without a document.
+    bool readWindowAndStringResult(StackLocation &location);
     // "(window, group" or "(window, trace" with the leading parenthesis; the caller reads on.
     void readWindowAnd(int &window, int &second);
     // ", episode," after the window and group.

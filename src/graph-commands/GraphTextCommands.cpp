@@ -554,18 +554,23 @@ void GraphMacro::DoSetColumnTitle()
 
 // ---- comment, episode count and notes ----
 
-void GraphMacro::DoGetComment()
+bool GraphMacro::readWindowAndStringResult(StackLocation &location)
 {
     int window = 0;
-    StackLocation location;
     GetLeftParen();
     GetInt(window);
     GetComma();
     if (!readStringResult(location))
-        return;
+        return false;
     GetRightParen();
     GetGraphDocument(window);
-    if (currentDocument)
+    return currentDocument;
+}
+
+void GraphMacro::DoGetComment()
+{
+    StackLocation location;
+    if (readWindowAndStringResult(location))
         setStringResult(location, currentDocument->comment);
 }
 

@@ -60,4 +60,26 @@ public:
     virtual void setFromToolbar(bool raised) = 0;
     // False when the window has no such toolbar.
     virtual bool clickToolbarButton(ToolbarButton button) = 0;
+
+    // ---- what graph programs ask of the window; a host without a file side does nothing ----
+    // Save As, with or without the dialog; false when nothing was saved.
+    virtual bool saveGraph(bool withDialog)
+    {
+        (void)withDialog;
+        return false;
+    }
+    // Closes the window through its frame; a changed graph may ask whether to save.
+    virtual void closeGraph() {}
+    // Writes the graph at path in the format 'vplx' (all data, or only the displayed part),
+    // 'SVG ', 'PNG ' or 'PICT', the extension completed; false when nothing was written.
+    virtual bool exportGraph(QString& path, unsigned formatCode, bool displayedOnly)
+    {
+        (void)path;
+        (void)formatCode;
+        (void)displayedOnly;
+        return false;
+    }
+    // The file name of the last export, without folder, and the file name the graph is saved as.
+    virtual QString lastExportFileName() const { return {}; }
+    virtual QString savedFileName() const { return {}; }
 };

@@ -86,6 +86,12 @@ public:
     void setFromToolbar(bool raised) override { calledFromToolbar = raised; }
     // The window has no utility toolbars yet.
     bool clickToolbarButton(ToolbarButton button) override;
+    bool saveGraph(bool withDialog) override;
+    void closeGraph() override;
+    // The four export preferences are set for the call and restored after it.
+    bool exportGraph(QString& path, unsigned formatCode, bool displayedOnly) override;
+    QString lastExportFileName() const override { return exportFileName; }
+    QString savedFileName() const override { return graphFileName; }
 
     QString name;                      // the file name without its graph extension
     QString graphFileName;             // the file name with its extension

@@ -79,6 +79,9 @@ public:
     virtual void DoSave(bool viaDialog);
     virtual void DoSaveViaDialog();
     virtual void DoSaveAs();
+    // The text-window steps of Close and SaveAs once the arguments are read.
+    void closeTextWindow(int number, bool askToSave);
+    void saveTextWindowAs(int number, const QString &name);
     virtual Variable DoFileExists();
     virtual Variable DoFolderExists();
     virtual void DoFiles();

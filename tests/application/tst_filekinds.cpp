@@ -168,9 +168,11 @@ private slots:
         QTest::addColumn<bool>("digitized");
         QTest::addColumn<bool>("text");
 
-        for (const char* kind : {"vplx", "vplt", "VpLr", "VpLT", "ATF ", "txt ", "IGsU", "BWAV", "QDAT",
+        for (const char* kind : {"vplx", "vplt", "VpLr", "VpLT", "ATF ", "IGsU", "BWAV", "QDAT",
                                  "TLC ", "RBIN"})
             QTest::newRow(kind) << kind << true << false << false;
+        // Numeric text sniffed from an untyped file reads as a graph and counts as text too.
+        QTest::newRow("txt ") << "txt " << true << false << true;
         for (const char* kind : {"vpld", "VpLD", "VpDT", "ABF ", "CRec", "BINA", "pBIN"})
             QTest::newRow(kind) << kind << true << true << false;
         QTest::newRow("TEXT") << "TEXT" << false << false << true;

@@ -220,9 +220,6 @@ void GraphMacroTest::standInsStopTheRun_data()
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("report");
     QTest::newRow("graph command") << "DrawLine(1, 1, 2, 2); print(6 * 7);" << "\"DrawLine\" is not available yet";
-    QTest::newRow("alias spelled") << "Export(1); print(6 * 7);" << "\"Export\" is not available yet";
-    QTest::newRow("graph function") << "n = IndexOpenGraph(1); print(6 * 7);" << "\"IndexOpenGraph\" is not available yet";
-    QTest::newRow("export") << "ExportSVG(1); print(6 * 7);" << "\"ExportSVG\" is not available yet";
     QTest::newRow("requests") << "GetPoint(1, x, y); print(6 * 7);" << "\"GetPoint\" is not available yet";
 }
 

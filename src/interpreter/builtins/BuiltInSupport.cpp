@@ -182,6 +182,16 @@ int readIntArgument(Macro &m)
     return value;
 }
 
+bool readIndexAndTime(Macro &m, int &index, double &time)
+{
+    m.GetLeftParen();
+    m.GetInt(index);
+    if (m.GetOptionalComma())
+        m.GetNumber(time);
+    m.GetRightParen();
+    return m.currentCode != Token::Aborted;
+}
+
 void reportToStandardError(const char *handler, const char *what)
 {
     std::fprintf(stderr, "%s: %s\n", handler, what);

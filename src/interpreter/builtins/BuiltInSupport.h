@@ -120,6 +120,8 @@ bool listedEntry(const Macro &m, Listing kind, qint64 index, QFileInfo &entry);
 
 // "( integer )": the integer, 0 after an error.
 int readIntArgument(Macro &m);
+// "( index [, time] )": false when the run is aborted; time keeps its value without one.
+bool readIndexAndTime(Macro &m, int &index, double &time);
 
 // A string value of text; after "Not enough memory to complete command"
 // when its storage cannot be had.

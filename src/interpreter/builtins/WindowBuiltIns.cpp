@@ -168,12 +168,7 @@ Variable Macro::DoIndexOpenText()
 {
     int index = 0;
     double time = 0.0;
-    GetLeftParen();
-    GetInt(index);
-    if (GetOptionalComma())
-        GetNumber(time);
-    GetRightParen();
-    if (currentCode == Token::Aborted)
+    if (!builtIns::readIndexAndTime(*this, index, time))
         return makeDouble(0.0);
     QFileInfo entry;
     if (!builtIns::listedEntry(*this, builtIns::Listing::Files, index, entry))
@@ -206,6 +201,11 @@ void Macro::DoClose(bool askToSave)
     const int number = builtIns::readIntArgument(*this);
     if (currentCode == Token::Aborted)
         return;
+    closeTextWindow(number, askToSave);
+}
+
+void Macro::closeTextWindow(int number, bool askToSave)
+{
     TextWindow *window = textWindowOf(*this, number);
     if (!window)
         return;
@@ -244,6 +244,11 @@ void Macro::DoSaveAs()
     GetRightParen();
     if (currentCode == Token::Aborted)
         return;
+    saveTextWindowAs(number, name);
+}
+
+void Macro::saveTextWindowAs(int number, const QString &name)
+{
     if (TextWindow *window = textWindowOf(*this, number)) {
         window->name = name;
         window->saveAs(false);
