@@ -219,11 +219,9 @@ void GraphMacroTest::standInsStopTheRun_data()
 {
     QTest::addColumn<QString>("program");
     QTest::addColumn<QString>("report");
-    QTest::newRow("graph command") << "DrawLine(1, 1, 2, 2); print(6 * 7);" << "\"DrawLine\" is not available yet";
     QTest::newRow("alias spelled") << "Export(1); print(6 * 7);" << "\"Export\" is not available yet";
     QTest::newRow("graph function") << "n = IndexOpenGraph(1); print(6 * 7);" << "\"IndexOpenGraph\" is not available yet";
     QTest::newRow("export") << "ExportSVG(1); print(6 * 7);" << "\"ExportSVG\" is not available yet";
-    QTest::newRow("requests") << "GetPoint(1, x, y); print(6 * 7);" << "\"GetPoint\" is not available yet";
 }
 
 void GraphMacroTest::standInsStopTheRun()
@@ -279,12 +277,12 @@ void GraphMacroTest::reportedErrorClearsTheFeedbackPanel()
 {
     GraphProgramRunner runner;
     GraphWindow *window = runner.openWindow(documentWithGroups({ 1 }));
-    GroupView *panel = runner.viewOf(window)->getGroupViewByGroupNumber(1);
-    QVERIFY(panel);
-    runner.macro().feedbackGroupView = panel;
+    runner.macro().feedbackWindow = window;
+    runner.macro().feedbackGroup = 1;
+    QVERIFY(runner.macro().feedbackPanel());
     runner.run(QStringLiteral("double y[1]; y = YData(99, 1);"));
     QCOMPARE(runner.errorText(), QStringLiteral("Window not found"));
-    QVERIFY(!runner.macro().feedbackGroupView);
+    QVERIFY(!runner.macro().feedbackPanel());
 }
 
 void GraphMacroTest::suppressedErrors_data()
