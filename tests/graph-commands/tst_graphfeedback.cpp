@@ -15,18 +15,6 @@ namespace {
 
 QString number(QWidget *window) { return QString::number(gWindowManager->getWindowNumberFromWindow(window)); }
 
-// A window laid out and painted, with no update left to do.
-GraphWindow *settledWindow(GraphProgramRunner &runner, const QList<int> &groups)
-{
-    GraphWindow *window = runner.openWindow(documentWithGroups(groups));
-    GraphView *view = runner.viewOf(window);
-    view->resize(500, 400);
-    QTest::qWait(50);
-    view->autoScaleX = view->autoScaleY = false;
-    view->redrawPending = view->dataChanged = false;
-    return window;
-}
-
 // The panel pixel of a data point.
 QPoint pixelOf(const GroupView *panel, double x, double y)
 {

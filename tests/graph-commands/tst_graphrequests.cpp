@@ -11,6 +11,8 @@
 #include "support/LiveDialogAnswerer.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QPainter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QtTest>
@@ -66,6 +68,7 @@ private slots:
     void point_data();
     void point();
     void missingWindowIsReportedBeforeAnyDialog();
+    void screenshotOfTheRangeRequest();
 };
 
 void GraphRequestsTest::cancelEndsTheRunQuietly_data()
@@ -242,6 +245,28 @@ void GraphRequestsTest::missingWindowIsReportedBeforeAnyDialog()
     runner.run(QStringLiteral("double a = 0; double b = 0; GetRange(99, \"Range\", a, b);"));
     QCOMPARE(runner.errorText(), QStringLiteral("Window not found"));
     QVERIFY(!answerer.allAnswered());
+}
+
+void GraphRequestsTest::screenshotOfTheRangeRequest()
+{
+    GraphProgramRunner runner;
+    GraphWindow *window = runner.openWindow(documentWithGroups({ 1, 1 }, 101));
+    window->resize(640, 480);
+    QImage shot;
+    LiveDialogAnswerer answerer;
+    answerer.answer(QStringLiteral("rangeDialog"), {}, QStringLiteral("ok"), [&](QWidget *dialog) {
+        dialog->move(window->mapToGlobal(QPoint(window->width() - dialog->width() - 20, 40)));
+        QCoreApplication::processEvents();
+        shot = window->grab().toImage();
+        QPainter painter(&shot);
+        painter.drawPixmap(window->mapFromGlobal(dialog->mapToGlobal(QPoint(0, 0))), dialog->grab());
+    });
+    runner.run(QStringLiteral("double a = 0; double b = 0;\nGetRange(%1, \"Range to measure\", a, b);")
+                   .arg(number(window)));
+    QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure() + runner.output));
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
+    QDir().mkpath(folder);
+    QVERIFY(shot.save(folder + QStringLiteral("/range-request.png")));
 }
 
 int main(int argc, char **argv)
