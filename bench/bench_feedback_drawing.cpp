@@ -43,6 +43,10 @@ int main(int argc, char** argv)
         runner.macro().penY = start.y();
     };
     const double commands = bench::bestSeconds(runs, resetPen, [&] { runner.macro().Evaluate(program); });
+    if (!runner.errorText().isEmpty() || runner.macro().penY != start.y() + rows) {
+        std::printf("feedback drawing: the program did not run: %s\n", qPrintable(runner.output));
+        return 1;
+    }
 
     const double painted = bench::bestSeconds(runs, [] {}, [&] {
         QPoint pen = start;
