@@ -3,6 +3,7 @@
 
 #include "GraphProgramFixture.h"
 
+#include "calculator/VesCalcTextWindow.h"
 #include "graph-view/GraphPreferences.h"
 #include "graph-view/GroupView.h"
 
@@ -66,6 +67,7 @@ private slots:
     void drawingGroupThatWentAway_data();
     void drawingGroupThatWentAway();
     void drawTraceOnANewTrace();
+    void drawTraceGridsMatchAFullPaint();
     void rangeRedraws();
     void screenshotOfFeedback();
 };
@@ -88,6 +90,17 @@ void GraphFeedbackTest::init()
 void GraphFeedbackTest::initializedState()
 {
     GraphProgramRunner runner;
+    QString name = QStringLiteral("notes");
+    QWidget *text = static_cast<VesCalcApplication *>(qApp)->newTextWindow(name);
+    QVERIFY(text);
+    text->show();
+    gWindowManager->windowActivated(text);
+    runner.run(QStringLiteral("DrawInitialize();"));
+    QCOMPARE(runner.errorText(), QStringLiteral("The front window is not a graph window"));
+    static_cast<VesCalcTextWindow *>(text)->setWindowModified(false);
+    text->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
     GraphWindow *empty = settledWindow(runner, {});
     runner.run(QStringLiteral("bool a = DrawIsInitialized(); DrawInitialize();"));
     QCOMPARE(runner.errorText(), QStringLiteral("The front graph window does not contain a group"));
@@ -293,6 +306,27 @@ void GraphFeedbackTest::drawTraceOnANewTrace()
     QVERIFY(view->episodesDisplayed.size() >= 3);
     QVERIFY(view->episodesDisplayed.at(2));
     QCOMPARE(view->frontEpisode, 3);
+}
+
+// The quick repaint draws the horizontal grid lines over the X range, as a full paint does.
+void GraphFeedbackTest::drawTraceGridsMatchAFullPaint()
+{
+    GraphProgramRunner runner;
+    GraphWindow *window = settledWindow(runner, { 1 });
+    GraphView *view = runner.viewOf(window);
+    GroupView *panel = view->getGroupViewByGroupNumber(1);
+    view->horizontalMajorGridDisplayed = view->verticalMajorGridDisplayed = true;
+    view->fullRedraw();
+    view->repaint();
+    QTest::qWait(50);
+    const QRect plot(panel->plotRect.topLeft(), QSize(panel->plotRect.width(), panel->plotRect.height() - 1));
+    const QImage full = panel->pixmap.toImage().copy(plot);
+
+    panel->erasePlotPixmap();
+    panel->gridsDirty = true;
+    runner.run(QStringLiteral("DrawTrace(%1, 1, true);").arg(number(window)));
+    QVERIFY2(runner.errorText().isEmpty(), qPrintable(runner.output));
+    QCOMPARE(panel->pixmap.toImage().copy(plot), full);
 }
 
 void GraphFeedbackTest::rangeRedraws()
