@@ -250,6 +250,7 @@ void GraphRequestsTest::missingWindowIsReportedBeforeAnyDialog()
 void GraphRequestsTest::screenshotOfTheRangeRequest()
 {
     GraphProgramRunner runner;
+    runner.macro().rangeQueryValues = { 0.0, 0.0, 0.05, 0.1 };
     GraphWindow *window = runner.openWindow(documentWithGroups({ 1, 1 }, 101));
     window->resize(640, 480);
     QImage shot;
@@ -261,7 +262,7 @@ void GraphRequestsTest::screenshotOfTheRangeRequest()
         QPainter painter(&shot);
         painter.drawPixmap(window->mapFromGlobal(dialog->mapToGlobal(QPoint(0, 0))), dialog->grab());
     });
-    runner.run(QStringLiteral("double a = 0; double b = 0;\nGetRange(%1, \"Range to measure\", a, b);")
+    runner.run(QStringLiteral("double a = 0; double b = 0;\nSetXRange(%1, 0, 100); GetRange(%1, \"Range to measure\", a, b);")
                    .arg(number(window)));
     QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure() + runner.output));
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots");
