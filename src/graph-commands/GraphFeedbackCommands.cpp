@@ -202,8 +202,8 @@ void GraphMacro::DoDrawToGroup()
     GetGraphDocument(window);
     if (!currentView || !GetGroupView(group))
         return;
-    QWidget *host = currentView->window();
-    if (!settledPanel(*this, host, group))
+    QWidget *host = graphWindowOf(currentView);
+    if (!host || !settledPanel(*this, host, group))
         return;
     feedbackWindow = host;
     feedbackGroup = group;

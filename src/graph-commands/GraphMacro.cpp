@@ -324,6 +324,14 @@ QWidget *windowByNumber(int number)
 
 bool GraphMacro::isGraphWindow(QWidget *window) { return window && dynamic_cast<GraphViewHost *>(window); }
 
+QWidget *GraphMacro::graphWindowOf(QWidget *view)
+{
+    QWidget *w = view;
+    while (w && !isGraphWindow(w))
+        w = w->parentWidget();
+    return w;
+}
+
 void GraphMacro::GetGraphDocument(int window)
 {
     currentDocument = nullptr;

@@ -348,6 +348,8 @@ public:
     static bool isGraphWindow(QWidget *window);
     // The graph view inside a graph window; null for any other widget.
     static GraphView *viewOf(QWidget *window);
+    // The graph window that holds the view; null when none does.
+    static QWidget *graphWindowOf(QWidget *view);
 
     // ---- data arrays and axis values ----
     Variable GetDataArray();

@@ -34,7 +34,7 @@ bool GraphMacro::bringRequestWindowForward()
     if (!view)
         return false;
     if (gWindowManager)
-        gWindowManager->setFrontWindow(view->window());
+        gWindowManager->setFrontWindow(graphWindowOf(view));
     updateGraphView(view);
     if (WindowManagerApplication *app = wmApp())
         app->processUpdateEvents(1000);
