@@ -76,7 +76,7 @@ void GraphMacro::MacroError(const QString &message, bool atPrevious)
         return;
     }
     Macro::MacroError(message, atPrevious);
-    feedbackGroupView = nullptr;
+    clearFeedback();
 }
 
 Macro::SuppressedErrors *GraphMacro::suppressErrors(SuppressedErrors *record)
@@ -213,7 +213,8 @@ void GraphMacro::ExecuteCommand()
         break;
     default:
         if (executeFileCommand(id) || executeTextCommand(id) || executeLayoutCommand(id) || executeAppearanceCommand(id)
-            || executeEventCommand(id) || executeFrontCommand(id) || executeStructureQuery(id))
+            || executeEventCommand(id) || executeFrontCommand(id) || executeStructureQuery(id)
+            || executeRequestCommand(id) || executeFeedbackCommand(id))
             break;
         // Every other graph command: its handler is not built yet.
         graphCommandStandIn();
@@ -253,7 +254,8 @@ Variable GraphMacro::ExecuteFunction()
         return DoNIntervalBars();
     default: {
         Variable result;
-        if (executeFileFunction(id, result) || executeFrontFunction(id, result) || executeStructureFunction(id, result))
+        if (executeFileFunction(id, result) || executeFrontFunction(id, result) || executeStructureFunction(id, result)
+            || executeFeedbackFunction(id, result))
             return result;
         return graphFunctionStandIn();
     }
@@ -314,6 +316,14 @@ QWidget *windowByNumber(int number)
 } // namespace
 
 bool GraphMacro::isGraphWindow(QWidget *window) { return window && dynamic_cast<GraphViewHost *>(window); }
+
+QWidget *GraphMacro::graphWindowOf(QWidget *view)
+{
+    QWidget *w = view;
+    while (w && !isGraphWindow(w))
+        w = w->parentWidget();
+    return w;
+}
 
 void GraphMacro::GetGraphDocument(int window)
 {

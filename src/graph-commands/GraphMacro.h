@@ -17,6 +17,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -26,6 +27,8 @@ class Digitizer;
 class GraphDocumentAnalyzer;
 class GraphView;
 class GraphViewHost;
+class QPainter;
+class QRect;
 class GroupView;
 class Group;
 class Trace;
@@ -193,6 +196,7 @@ enum : quint16 {
     DontRecalculateXAxis = 431,
     DontRedrawGraph = 432,
     RedrawTrace = 433,
+    DrawTrace = 434,
     EraseGraph = 435,
     EraseGroup = 436,
     GetFrontWindow = 437,
@@ -200,6 +204,9 @@ enum : quint16 {
     SetFrontTrace = 439,
     GetFrontGroup = 440,
     SetFrontGroup = 441,
+    GetLocation = 442,
+    GetRange = 443,
+    GetPoint = 444,
     NPoints = 445,
     YNPoints = 446,
     DeltaX = 447,
@@ -226,6 +233,25 @@ enum : quint16 {
     SwapEDataWithArray = 468,
     SwapColumnWithArray = 469,
     SwapXColumnWithArray = 470,
+    DrawRange = 471,
+    ScrollAndDrawRange = 472,
+    DrawInitialize = 473,
+    DrawPixelMove = 474,
+    DrawPixelLine = 475,
+    DrawMove = 476,
+    DrawLine = 477,
+    DrawString = 478,
+    DrawSetFont = 479,
+    DrawSetSize = 480,
+    DrawSetStyle = 481,
+    DrawSetColor = 482,
+    DrawSymbol = 483,
+    DrawSetLine = 484,
+    DrawSetDash = 485,
+    DrawErase = 486,
+    DrawToGroup = 487,
+    DrawIsInitialized = 488,
+    FlushPixmapToScreen = 489,
     SetProgramToRunOnRedraw = 490,
     ClearToolbar = 491,
     SetToolbarName = 492,
@@ -341,6 +367,8 @@ public:
     static bool isGraphWindow(QWidget *window);
     // The graph view inside a graph window; null for any other widget.
     static GraphView *viewOf(QWidget *window);
+    // The graph window that holds the view; null when none does.
+    static QWidget *graphWindowOf(QWidget *view);
 
     // ---- data arrays and axis values ----
     Variable GetDataArray();
@@ -559,6 +587,31 @@ public:
     void DoSetTraceColumns();
     void DoSetGroup();
 
+    // ---- point, location and range requests; screen feedback (GraphRequestCommands.cpp,
+    // GraphFeedbackCommands.cpp) ----
+    // False for an id that is not one of these commands or functions.
+    bool executeRequestCommand(quint16 id);
+    bool executeFeedbackCommand(quint16 id);
+    bool executeFeedbackFunction(quint16 id, Variable &result);
+    void DoGetPoint();
+    void DoGetLocation();
+    void DoGetRange();
+    void DoDrawInitialize();
+    void DoDrawToGroup();
+    Variable DoDrawIsInitialized();
+    // DrawMove, DrawPixelMove, DrawLine and DrawPixelLine.
+    void DoDrawPen(bool pixels, bool drawLine);
+    void DoDrawString();
+    void DoDrawSymbol();
+    void DoDrawErase();
+    void DoFlushPixmapToScreen();
+    void DoDrawSetColor();
+    void DoDrawRange(bool scroll);
+    void DoDrawTrace();
+    // The panel drawn into, looked up again; null, with the drawing group cleared, when its
+    // window or group went away.
+    GroupView *feedbackPanel();
+
     // ---- acquisition ----
     static constexpr int kDeviceTableSize = 20; // devices a search lists
     static constexpr int kAcquisitionBindings = 11;
@@ -620,7 +673,9 @@ public:
     QString clickedToolbarName; // object name of the toolbar clicked last
     QStringList exportFilterTitles;
     QStringList importFilterTitles;
-    GroupView *feedbackGroupView = nullptr; // panel of the screen-feedback drawing; not owned
+    // The drawing group of the screen feedback: its window and group number.
+    QPointer<QWidget> feedbackWindow;
+    int feedbackGroup = 0;
     int penX = 0;
     int penY = 0;
     int penLineWidth = 1;
@@ -669,6 +724,19 @@ private:
     bool assignToDocument(quint16 id, ArrayArguments &args, Variable &value);
     // Looks the bound window up again; false after it went away.
     bool rebind(QWidget *window);
+    // The bound window in front and its view up to date before a request; false when it
+    // went away meanwhile.
+    bool bringRequestWindowForward();
+    // A cancelled request ends the run without a report.
+    void endRunQuietly();
+    // The drawing group cleared.
+    void clearFeedback();
+    // The panel of the feedback; null when the run is aborted or after the "not initialized"
+    // report.
+    GroupView *feedbackPanelOrReport();
+    // Draws into the panel's pixmap with the pen, then flushes the item's rectangle (panel
+    // coordinates) to the screen.
+    void drawFeedback(GroupView *panel, const std::function<QRect(QPainter &)> &draw);
 
     // ---- acquisition helpers ----
     // The current digitizer shared, so that it outlives the command that uses it.

@@ -20,6 +20,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
+#include <QElapsedTimer>
 #include <QStringList>
 
 #include <cstring>
@@ -218,6 +219,23 @@ inline GraphDocumentAnalyzer *documentWithGroups(const QList<int> &traces, int n
     document->longestColumnLength = n;
     document->createGroupsFromTraceGroupNumbers();
     return document;
+}
+
+// A window on groups of the given sizes, drawn once and with nothing pending.
+inline GraphWindow *settledWindow(GraphProgramRunner &runner, const QList<int> &groups)
+{
+    GraphWindow *window = runner.openWindow(documentWithGroups(groups));
+    GraphView *view = runner.viewOf(window);
+    view->resize(500, 400);
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 50) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    view->autoScaleX = view->autoScaleY = false;
+    view->redrawPending = view->dataChanged = false;
+    return window;
 }
 
 // A double array of the values; the caller owns it.

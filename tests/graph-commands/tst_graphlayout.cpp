@@ -13,18 +13,6 @@ namespace {
 
 QString number(QWidget *window) { return QString::number(gWindowManager->getWindowNumberFromWindow(window)); }
 
-// A window on groups of the given sizes, drawn once and with nothing pending.
-GraphWindow *settledWindow(GraphProgramRunner &runner, const QList<int> &groups)
-{
-    GraphWindow *window = runner.openWindow(documentWithGroups(groups));
-    GraphView *view = runner.viewOf(window);
-    view->resize(500, 400);
-    QTest::qWait(50);
-    view->autoScaleX = view->autoScaleY = false;
-    view->redrawPending = view->dataChanged = false;
-    return window;
-}
-
 bool allPixels(const QPixmap &pixmap, const QRect &area, const QColor &colour)
 {
     const QImage image = pixmap.toImage();

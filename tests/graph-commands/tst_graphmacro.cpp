@@ -44,8 +44,6 @@ private slots:
     void messagesAreExact();
     void exportFamily_data();
     void exportFamily();
-    void standInsStopTheRun_data();
-    void standInsStopTheRun();
     void frontTextWindowIsNotAGraph();
     void traceZeroIsTheFrontWindowsFrontTrace();
     void reportedErrorClearsTheFeedbackPanel();
@@ -215,24 +213,6 @@ void GraphMacroTest::exportFamily()
     QCOMPARE(runner.macro().exports, QStringList { expected });
 }
 
-void GraphMacroTest::standInsStopTheRun_data()
-{
-    QTest::addColumn<QString>("program");
-    QTest::addColumn<QString>("report");
-    QTest::newRow("graph command") << "DrawLine(1, 1, 2, 2); print(6 * 7);" << "\"DrawLine\" is not available yet";
-    QTest::newRow("requests") << "GetPoint(1, x, y); print(6 * 7);" << "\"GetPoint\" is not available yet";
-}
-
-void GraphMacroTest::standInsStopTheRun()
-{
-    QFETCH(QString, program);
-    QFETCH(QString, report);
-    GraphProgramRunner runner;
-    const QString out = runner.run(program);
-    QCOMPARE(runner.errorText(), report);
-    QVERIFY2(!out.contains(QStringLiteral("42")), qPrintable(out));
-}
-
 void GraphMacroTest::frontTextWindowIsNotAGraph()
 {
     GraphProgramRunner runner;
@@ -276,12 +256,12 @@ void GraphMacroTest::reportedErrorClearsTheFeedbackPanel()
 {
     GraphProgramRunner runner;
     GraphWindow *window = runner.openWindow(documentWithGroups({ 1 }));
-    GroupView *panel = runner.viewOf(window)->getGroupViewByGroupNumber(1);
-    QVERIFY(panel);
-    runner.macro().feedbackGroupView = panel;
+    runner.macro().feedbackWindow = window;
+    runner.macro().feedbackGroup = 1;
+    QVERIFY(runner.macro().feedbackPanel());
     runner.run(QStringLiteral("double y[1]; y = YData(99, 1);"));
     QCOMPARE(runner.errorText(), QStringLiteral("Window not found"));
-    QVERIFY(!runner.macro().feedbackGroupView);
+    QVERIFY(!runner.macro().feedbackPanel());
 }
 
 void GraphMacroTest::suppressedErrors_data()
