@@ -29,6 +29,7 @@ GeneralOptionsDialog::GeneralOptionsDialog(QWidget* parent, const char* name, bo
     // A placeholder until the posing code fills the list from the library.
     ui->equationList->addItem(tr("Linear fit through zero"));
     ui->equation->setText(QStringLiteral("slope * x"));
+    ui->description->setText(tr("A straight line passing through zero."));
     languageChange();
     connect(ui->OK, &QPushButton::clicked, this, &QDialog::accept);
     connect(ui->cancel, &QPushButton::clicked, this, &QDialog::reject);

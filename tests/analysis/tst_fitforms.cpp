@@ -114,6 +114,7 @@ private slots:
         row("general", [] { return new GeneralOptionsDialog; }, "GeneralOptionsDialog", "General Curve Fit",
             {"buttonGroup11", "Equation", "equationList", "Linear fit through zero", "newEquation", "New",
              "editEquation", "Edit", "deleteEquation", "Delete", "functionLabel", "f(x) =", "equation", "slope * x",
+             "description", "A straight line passing through zero.",
              "goodnessOfFitGroup", "Minimize", "SSE", "Sum of squared errors", "chiSquared",
              "Chi squared (requires error bars)", "convergenceGroup", "Convergence", "bestFit", "Best fit",
              "fasterFit", "Faster fit", "cancel", "Cancel", "OK", "OK"});
@@ -147,6 +148,28 @@ private slots:
     }
 
     void toolTips() { compareToolTip(); }
+
+    // A change of language retranslates the built texts but keeps what the posing code showed.
+    void languageChangeKeepsWhatIsShown()
+    {
+        GeneralOptionsDialog general;
+        auto* list = child<QComboBox>(&general, "equationList");
+        list->clear();
+        list->addItems({"Step", "Decay"});
+        child<QLabel>(&general, "equation")->setText(QStringLiteral("a * x"));
+        child<QLabel>(&general, "description")->setText(QStringLiteral("mine"));
+        QEvent change(QEvent::LanguageChange);
+        QCoreApplication::sendEvent(&general, &change);
+        QCOMPARE(itemsOf(list), (QStringList{"Step", "Decay"}));
+        QCOMPARE(textOf(&general, QStringLiteral("equation")), QStringLiteral("a * x"));
+        QCOMPARE(textOf(&general, QStringLiteral("description")), QStringLiteral("mine"));
+        QCOMPARE(general.windowTitle(), QStringLiteral("General Curve Fit"));
+
+        ExponentialOptionsDialog exponential;
+        child<QRadioButton>(&exponential, "chiSquared")->click();
+        QCoreApplication::sendEvent(&exponential, &change);
+        QCOMPARE(textOf(&exponential, QStringLiteral("includeInResults")), QStringLiteral("Include Chi Sq. in results"));
+    }
 
     // The form's own steps: the number field follows the radio buttons, the criterion group
     // follows the algorithm, and the include box follows the criterion.
