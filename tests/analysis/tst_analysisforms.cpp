@@ -32,24 +32,10 @@
 #include <functional>
 #include <memory>
 
-using Factory = std::function<QDialog*()>;
-Q_DECLARE_METATYPE(Factory)
-
 namespace {
 
 const QList<double> kX{0, 0.1, 0.2, 0.3, 0.4, 0.5};
 const QString kRangeTip = QStringLiteral("To set range, type, or move min and max cursor, or drag out a range in x-axis");
-
-// The graph window with the dialog drawn into its lower right corner.
-bool saveOver(QWidget* host, QWidget* dialog, const QString& file)
-{
-    QImage picture = host->grab().toImage();
-    QPainter painter(&picture);
-    const QImage box = dialog->grab().toImage();
-    painter.drawImage(std::max(0, picture.width() - box.width() - 10), picture.height() - box.height() - 10, box);
-    painter.end();
-    return picture.save(screenshotFolder().filePath(file));
-}
 
 } // namespace
 
@@ -69,15 +55,8 @@ private slots:
 
     void builtTexts_data()
     {
-        QTest::addColumn<Factory>("make");
-        QTest::addColumn<QString>("objectName");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QStringList>("texts");  // child name, then its text, in pairs
-
-        auto row = [](const char* name, Factory make, const char* objectName, const char* caption,
-                      const QStringList& texts) {
-            QTest::newRow(name) << make << QString::fromLatin1(objectName) << QString::fromUtf8(caption) << texts;
-        };
+        addBuiltTextColumns();
+        const auto row = &addBuiltTextRow;
         row("range", [] { return new RangeDialog; }, "rangeDialog", "RangeDialog",
             {"messageLabel", "Measure", "fromLabel", "From", "toLabel", "To", "fromLineEdit", "", "unitsLabel", "ms",
              "allGroupsCheckBox", "Apply to all groups", "cancel", "Cancel", "ok", "Done"});
@@ -110,31 +89,11 @@ private slots:
              "Negative", "bypass", "'Normalize' toolbar button bypasses this dialog", "cancel", "Cancel", "OK", "OK"});
     }
 
-    void builtTexts()
-    {
-        QFETCH(Factory, make);
-        QFETCH(QString, objectName);
-        QFETCH(QString, caption);
-        QFETCH(QStringList, texts);
-        std::unique_ptr<QDialog> dialog(make());
-        QCOMPARE(dialog->objectName(), objectName);
-        QCOMPARE(dialog->windowTitle(), caption);
-        for (qsizetype i = 0; i + 1 < texts.size(); i += 2)
-            QCOMPARE(texts.at(i) + QLatin1Char('=') + textOf(dialog.get(), texts.at(i)),
-                     texts.at(i) + QLatin1Char('=') + texts.at(i + 1));
-        // Option boxes in a 9-point font; the default button accepts.
-        if (auto* bypass = child<QCheckBox>(dialog.get(), "bypass"))
-            QCOMPARE(bypass->font().pointSize(), 9);
-        const auto buttons = dialog->findChildren<QPushButton*>();
-        const auto isDefault = [](QPushButton* button) { return button->isDefault(); };
-        QCOMPARE(std::count_if(buttons.begin(), buttons.end(), isDefault), 1);
-    }
+    void builtTexts() { compareBuiltTexts(); }
 
     void toolTips_data()
     {
-        QTest::addColumn<Factory>("make");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("tip");
+        addToolTipColumns();
 
         QTest::newRow("range message") << Factory([] { return new RangeDialog; }) << "messageLabel" << kRangeTip;
         QTest::newRow("range from") << Factory([] { return new RangeDialog; }) << "fromLabel" << kRangeTip;
@@ -158,16 +117,7 @@ private slots:
                "this dialog.";
     }
 
-    void toolTips()
-    {
-        QFETCH(Factory, make);
-        QFETCH(QString, name);
-        QFETCH(QString, tip);
-        std::unique_ptr<QDialog> dialog(make());
-        QWidget* widget = dialog->findChild<QWidget*>(name);
-        QVERIFY(widget);
-        QCOMPARE(widget->toolTip(), tip);
-    }
+    void toolTips() { compareToolTip(); }
 
     // Typing in a range field moves the cursor to the value as shown; no number reads as 0.
     void typedRangeValues_data()
