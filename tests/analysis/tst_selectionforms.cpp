@@ -26,7 +26,6 @@
 #include <functional>
 #include <memory>
 
-
 namespace {
 
 QList<double> regular(int n)
