@@ -216,43 +216,6 @@ void PowerSpectrumDialog::pointsPerSegmentChanged(const QString& text)
         pointsInEachSegment->setText(rounded);
 }
 
-HistogramDialog::HistogramDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
-{
-    setUp(this, name, modal, tr("Convert Trace to Histogram"));
-    auto* layout = new QVBoxLayout(this);
-    radio(this, layout, "simpleHistogram", tr("Simple histogram"));
-    radio(this, layout, "probabilityDensityFunction", tr("Probability density function"));
-    auto* row = new QHBoxLayout;
-    auto* width = new QLineEdit(this);
-    width->setObjectName(QStringLiteral("binWidth"));
-    auto* units = new QLabel(this);
-    units->setObjectName(QStringLiteral("binWidthUnits"));
-    row->addWidget(new QLabel(tr("Bin width"), this));
-    row->addWidget(width);
-    row->addWidget(units);
-    layout->addLayout(row);
-    auto* bins = new QGroupBox(this);
-    auto* binLayout = new QVBoxLayout(bins);
-    radio(bins, binLayout, "zeroCenteredBins", tr("Zero-centred bins"));
-    radio(bins, binLayout, "zeroAlignedBins", tr("Zero-aligned bins"));
-    layout->addWidget(bins);
-    checkBox(this, layout, "errorBars", tr("Include error bars (\u00b11 SD)"));
-    checkBox(this, layout, "confidenceIntervals", tr("Include 95% confidence interval"));
-    auto* resampled = checkBox(this, layout, "resampledHistograms", tr("Include resampled histograms"));
-    resampleNTimes = new QLineEdit(this);
-    resampleNTimes->setObjectName(QStringLiteral("resampleNTimes"));
-    layout->addWidget(resampleNTimes);
-    addButtons(this, layout);
-    connect(resampled, &QCheckBox::toggled, this, &HistogramDialog::resmapleHistogramsClicked);
-    resmapleHistogramsClicked(false);
-}
-
-void HistogramDialog::resmapleHistogramsClicked(bool on)
-{
-    resampleNTimes->setEnabled(on);
-}
-
 CrossCorrelateDialog::CrossCorrelateDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags)
 {

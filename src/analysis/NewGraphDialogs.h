@@ -1,8 +1,8 @@
 #pragma once
 
-// Plain forms of the option dialogs of averaging, histograms, power spectrum and
-// cross-correlation. A dialog library may give its own through viewDialogs(), with the
-// same object names; the commands read the controls by those names.
+// Plain forms of the option dialogs of averaging, power spectrum and cross-correlation. A
+// dialog library may give its own through viewDialogs(), with the same object names; the
+// commands read the controls by those names.
 
 #include <QDialog>
 
@@ -59,22 +59,6 @@ private:
     QCheckBox* processInSegments;
     QCheckBox* powerOfTwo;
     QLineEdit* pointsInEachSegment;
-};
-
-// Histogram options.
-class HistogramDialog : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit HistogramDialog(QWidget* parent = nullptr, const char* name = "HistogramDialog", bool modal = true,
-                             Qt::WindowFlags flags = {});
-
-public slots:
-    void resmapleHistogramsClicked(bool on);
-
-private:
-    QLineEdit* resampleNTimes;
 };
 
 // Two lists of the document's traces: box i of each list stands for trace index i.

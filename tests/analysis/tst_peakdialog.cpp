@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QRadioButton>
+#include <QTabWidget>
 
 namespace {
 
@@ -358,6 +359,104 @@ private slots:
         QCOMPARE(lines, 1);
         QCOMPARE(seenRow, double(thresholdRow(view, 250.0 * 5 / 100)));
         QCOMPARE(view.peakThreshold, 0.0);
+    }
+
+    void peakFormLayout()
+    {
+        PeakDialog dialog;
+        QCOMPARE(dialog.tabWidget3->count(), 3);
+        QStringList pages;
+        for (int i = 0; i < dialog.tabWidget3->count(); ++i)
+            pages << dialog.tabWidget3->widget(i)->objectName() + QLatin1Char('=') + dialog.tabWidget3->tabText(i);
+        QCOMPARE(pages, (QStringList{"tab=Find", "tab_2=Measure", "TabPage=Results"}));
+        QCOMPARE(dialog.restrictRange->font().pointSize(), 9);
+        QCOMPARE(dialog.bypass->font().pointSize(), 9);
+        QVERIFY(dialog.minimumWidth() >= 495 && dialog.minimumHeight() >= 451);
+        QCOMPARE(dialog.peakThreshold->maximumWidth(), 60);
+        QCOMPARE(dialog.valleyThreshold->maximumWidth(), 60);
+        QVERIFY(dialog.averagePeakFrom->minimumWidth() >= 40 && dialog.averagePeakFrom->maximumWidth() <= 60);
+    }
+
+    // Tab moves through the listed controls in the listed order.
+    void peakFocusOrder()
+    {
+        PeakDialog dialog;
+        const QStringList order{"tabWidget3",     "amplitude",        "position",        "meanAmplitude",
+                                "averagePeakFrom", "averagePeakTo",   "rise",            "measureRiseFrom",
+                                "measureRiseTo",   "width",           "measureWidthAt",  "onset",
+                                "measureOnsetAt",  "bypass",          "cancel",          "OK",
+                                "maximum",         "automatic",       "positive",        "negative",
+                                "peakThreshold",   "valleyThreshold", "percentageThreshold", "baseline",
+                                "startNewTable",   "addEpisodeColumn"};
+        QStringList seen;
+        QWidget* widget = dialog.tabWidget3;
+        for (int step = 0; step < 500 && seen.size() < order.size(); ++step) {
+            if (order.contains(widget->objectName()) && !seen.contains(widget->objectName()))
+                seen << widget->objectName();
+            widget = widget->nextInFocusChain();
+        }
+        QCOMPARE(seen, order);
+    }
+
+    // Each box enables its row; the type buttons enable the detection criteria.
+    void peakRowsFollowTheirBoxes_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QStringList>("row");
+
+        QTest::newRow("rise") << "rise"
+                              << QStringList{"measureRiseFrom", "riseFromPercent", "riseTo", "measureRiseTo",
+                                             "riseToPercent"};
+        QTest::newRow("width") << "width" << QStringList{"measureWidthAt", "widthPercent"};
+        QTest::newRow("decay") << "decay"
+                               << QStringList{"measureDecayFrom", "decayFromPercent", "decayTo", "measureDecayTo",
+                                              "decayToPercent"};
+        QTest::newRow("onset") << "onset" << QStringList{"measureOnsetAt", "onsetPercent"};
+        QTest::newRow("mean amplitude") << "meanAmplitude"
+                                        << QStringList{"fromLabel", "averagePeakFrom", "fromUnits", "beforeLabel",
+                                                       "toLabel", "averagePeakTo", "toUnits", "afterLabel"};
+        QTest::newRow("amplitude") << "amplitude" << QStringList{"averageGroup"};
+    }
+
+    void peakRowsFollowTheirBoxes()
+    {
+        QFETCH(QString, box);
+        QFETCH(QStringList, row);
+        PeakDialog dialog;
+        auto* check = dialog.findChild<QCheckBox*>(box);
+        QVERIFY(check);
+        const auto enabled = [&] {
+            QStringList states;
+            for (const QString& name : row)
+                states << name + (dialog.findChild<QWidget*>(name)->isEnabledTo(&dialog) ? "=on" : "=off");
+            return states;
+        };
+        const auto all = [&](const char* state) {
+            QStringList states;
+            for (const QString& name : row)
+                states << name + QLatin1Char('=') + QLatin1String(state);
+            return states;
+        };
+        check->setChecked(false);
+        check->click();
+        QCOMPARE(enabled(), all("on"));
+        check->click();
+        QCOMPARE(enabled(), all("off"));
+        // Checked by a caller, not clicked: the row still follows.
+        check->setChecked(true);
+        QCOMPARE(enabled(), all("on"));
+    }
+
+    void peakCriteriaFollowTheType()
+    {
+        PeakDialog dialog;
+        dialog.maximum->click();
+        QVERIFY(!dialog.detectionCriteriaGroup->isEnabled());
+        dialog.all->click();
+        QVERIFY(dialog.detectionCriteriaGroup->isEnabled());
+        dialog.maximum->click();
+        dialog.first->click();
+        QVERIFY(dialog.detectionCriteriaGroup->isEnabled());
     }
 
     void maximumOpensWithoutALine()
