@@ -231,8 +231,12 @@ bool GraphView::getPeakMeasureParameters()
     placement.locationX = &GraphPreferences::peakDialogLocationX;
     placement.locationY = &GraphPreferences::peakDialogLocationY;
     placement.origin = OptionDialogPlacement::Origin::View;
+    // The line goes over the graph once the form is on the screen.
     placement.afterPlacing = [&d, type](QDialog*) {
         d.adjustSize();
+        if (WindowManagerApplication* app = wmApp())
+            app->dialogShowing = true;
+        d.show();
         if (type != 2)
             d.drawThresholdLine();
     };

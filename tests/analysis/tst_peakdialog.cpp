@@ -7,6 +7,7 @@
 #include "analysis/PeakDialog.h"
 #include "framework/WindowManagerApplication.h"
 #include "graph-view/GraphPreferences.h"
+#include "graph-view/ViewDialogs.h"
 #include "standin/GraphViewTestMain.h"
 #include "support/LiveDialogAnswerer.h"
 #include "support/ModalAnswerer.h"
@@ -42,6 +43,22 @@ PeakDialog* peakDialog(QWidget* widget)
         qWarning("the modal widget is not the peak dialog");
     return dialog;
 }
+
+// Records, for each time the line is put on the graph, whether the form was showing.
+class RecordingPeakDialog : public PeakDialog
+{
+public:
+    explicit RecordingPeakDialog(QList<bool>* shownAtDraw) : shownAtDraw(shownAtDraw) {}
+    void drawThresholdLine() override
+    {
+        if (!thresholdLineDrawn && graphView)
+            *shownAtDraw << isVisible();
+        PeakDialog::drawThresholdLine();
+    }
+
+private:
+    QList<bool>* shownAtDraw;
+};
 
 } // namespace
 
@@ -339,8 +356,8 @@ private slots:
         QCOMPARE(p.peakRestrictRange, false);
     }
 
-    // The line is drawn once the dialog shows, not while the form is filled: a repaired
-    // threshold is what it stands for.
+    // The line is drawn once, after the dialog shows, not while the form is filled; it
+    // stands for the repaired threshold.
     void lineStandsForTheRepairedThreshold()
     {
         MeasuredGraph graph(kX, {{kPulses}});
@@ -348,6 +365,8 @@ private slots:
         view.peakType = 1;
         view.peakDirection = 1;
         view.peakThreshold = 0;
+        QList<bool> shownAtDraw;
+        viewDialogs().peak = [&](GraphView*) { return new RecordingPeakDialog(&shownAtDraw); };
         double seenRow = 0;
         int lines = -1;
         ModalAnswerer answerer;
@@ -355,7 +374,10 @@ private slots:
             seenRow = view.thresholdLineY;
             lines = int(view.overlayItems.size());
         });
-        QVERIFY(!view.getPeakMeasureParameters());
+        const bool accepted = view.getPeakMeasureParameters();
+        viewDialogs().peak = nullptr;
+        QVERIFY(!accepted);
+        QCOMPARE(shownAtDraw, QList<bool>{true});
         QCOMPARE(lines, 1);
         QCOMPARE(seenRow, double(thresholdRow(view, 250.0 * 5 / 100)));
         QCOMPARE(view.peakThreshold, 0.0);
