@@ -1,7 +1,7 @@
 // Baseline subtraction: a flat, sloping or two-region baseline removed from every trace of
 // the front group or of every visible group, the sloping ones shown for half a second.
 
-#include "analysis/TransformDialogs.h"
+#include "analysis/BaselineDialog.h"
 #include "data/Column.h"
 #include "data/GraphDocument.h"
 #include "data/Group.h"

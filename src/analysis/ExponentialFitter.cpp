@@ -111,8 +111,10 @@ bool GraphView::getExponentialFitOptions()
     }
     if (auto* radio = child<QRadioButton>(d, "chebyshev"))
         radio->setEnabled(regular);
-    if (auto* group = child<QGroupBox>(d, "goodnessOfFitGroup"))
-        group->setEnabled(!chebyshev);
+    if (auto* group = child<QGroupBox>(d, "goodnessOfFitGroup"); group && chebyshev) {
+        group->setEnabled(false);
+        group->hide();
+    }
     if (auto* box = child<QCheckBox>(d, "bypass"))
         box->setChecked(prefs.bypassExponentialDialog);
 

@@ -1,170 +1,149 @@
 #include "analysis/FitDialogs.h"
 
-#include <QButtonGroup>
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
+#include "ui_ExponentialOptionsDialog.h"
+#include "ui_FittedFunctionDialog.h"
 
-namespace {
+#include <QEvent>
 
-template<typename T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-} // namespace
+// ---- Fitted function ----
 
 FittedFunctionDialog::FittedFunctionDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
+    : QDialog(parent, flags), ui(std::make_unique<Ui::FittedFunctionDialog>())
 {
+    ui->setupUi(this);
     setObjectName(QString::fromLatin1(name));
     setModal(modal);
-    setWindowTitle(tr("FittedFunctionDialog"));
-    auto* layout = new QVBoxLayout(this);
-    layout->setSizeConstraint(QLayout::SetMinimumSize);
-    FittedFunctionGroup = named(new QGroupBox(tr("Linear Fit"), this), "FittedFunctionGroup");
-    auto* choices = new QVBoxLayout(FittedFunctionGroup);
-    dontSave = named(new QRadioButton(tr("Don't Save"), FittedFunctionGroup), "dontSave");
-    appendToGraph = named(new QRadioButton(tr("Append to Graph"), FittedFunctionGroup), "appendToGraph");
-    limitRange = named(new QCheckBox(tr("Limit Range"), FittedFunctionGroup), "limitRange");
-    dontSave->setChecked(true);
-    limitRange->setEnabled(false);
-    choices->addWidget(dontSave);
-    choices->addWidget(appendToGraph);
-    choices->addWidget(limitRange);
-    layout->addWidget(FittedFunctionGroup);
-    OK = named(new QPushButton(tr("OK"), this), "OK");
-    OK->setDefault(true);
-    layout->addWidget(OK);
-    connect(OK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(appendToGraph, &QRadioButton::clicked, this, &FittedFunctionDialog::activateLimitRange);
-    connect(dontSave, &QRadioButton::clicked, this, &FittedFunctionDialog::deactivateLimitRange);
+    languageChange();
+    connect(ui->OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->appendToGraph, &QRadioButton::clicked, this, &FittedFunctionDialog::activateLimitRange);
+    connect(ui->dontSave, &QRadioButton::clicked, this, &FittedFunctionDialog::deactivateLimitRange);
 }
 
-void FittedFunctionDialog::activateLimitRange() { limitRange->setEnabled(true); }
-void FittedFunctionDialog::deactivateLimitRange() { limitRange->setEnabled(false); }
+FittedFunctionDialog::~FittedFunctionDialog() = default;
+
+void FittedFunctionDialog::activateLimitRange() { ui->limitRange->setEnabled(true); }
+void FittedFunctionDialog::deactivateLimitRange() { ui->limitRange->setEnabled(false); }
+
+void FittedFunctionDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        languageChange();
+    QDialog::changeEvent(event);
+}
+
+void FittedFunctionDialog::languageChange()
+{
+    ui->retranslateUi(this);
+    setWindowTitle(tr("FittedFunctionDialog"));
+    ui->FittedFunctionGroup->setTitle(tr("Linear Fit"));
+    ui->dontSave->setText(tr("Don't Save"));
+    ui->appendToGraph->setText(tr("Append to Graph"));
+    ui->limitRange->setText(tr("Limit Range"));
+    ui->OK->setText(tr("OK"));
+}
+
+// ---- Exponential options ----
 
 ExponentialOptionsDialog::ExponentialOptionsDialog(QWidget* parent, const char* name, bool modal,
                                                    Qt::WindowFlags flags)
-    : QDialog(parent, flags)
+    : QDialog(parent, flags), ui(std::make_unique<Ui::ExponentialOptionsDialog>())
 {
+    ui->setupUi(this);
     setObjectName(QString::fromLatin1(name));
     setModal(modal);
-    setWindowTitle(tr("Exponential Fit"));
-    auto* layout = new QVBoxLayout(this);
-
-    auto* numberGroup = named(new QGroupBox(tr("Number of exponentials"), this), "numberOfExponentialsGroup");
-    auto* numbers = new QHBoxLayout(numberGroup);
-    oneExponential = named(new QRadioButton(tr("One"), numberGroup), "oneExponential");
-    twoExponentials = named(new QRadioButton(tr("Two"), numberGroup), "twoExponentials");
-    threeExponentials = named(new QRadioButton(tr("Three"), numberGroup), "threeExponentials");
-    moreExponentials = named(new QRadioButton(tr("More"), numberGroup), "moreExponentials");
-    numberOfExponentials = named(new QLineEdit(numberGroup), "numberOfExponentials");
-    numberOfExponentials->setMaximumSize(60, 22);
-    numberOfExponentials->setEnabled(false);
-    oneExponential->setChecked(true);
-    for (QWidget* widget : {static_cast<QWidget*>(oneExponential), static_cast<QWidget*>(twoExponentials),
-                            static_cast<QWidget*>(threeExponentials), static_cast<QWidget*>(moreExponentials),
-                            static_cast<QWidget*>(numberOfExponentials)})
-        numbers->addWidget(widget);
-    layout->addWidget(numberGroup);
-    addedConstant = named(new QCheckBox(tr("Added constant"), this), "addedConstant");
-    layout->addWidget(addedConstant);
-
-    fittingAlgorithmGroup = named(new QGroupBox(tr("Algorithm"), this), "fittingAlgorithmGroup");
-    auto* algorithms = new QVBoxLayout(fittingAlgorithmGroup);
-    chebyshev = named(new QRadioButton(tr("Chebyshev (very fast)"), fittingAlgorithmGroup), "chebyshev");
-    simplex = named(new QRadioButton(tr("Simplex (accurate)"), fittingAlgorithmGroup), "simplex");
-    chebyshev->setChecked(true);
-    algorithms->addWidget(chebyshev);
-    algorithms->addWidget(simplex);
-    layout->addWidget(fittingAlgorithmGroup);
-
-    goodnessOfFitGroup = named(new QGroupBox(tr("Optimize"), this), "goodnessOfFitGroup");
-    auto* criteria = new QVBoxLayout(goodnessOfFitGroup);
-    SSE = named(new QRadioButton(tr("Sum of squared errors"), goodnessOfFitGroup), "SSE");
-    chiSquared = named(new QRadioButton(tr("Chi squared"), goodnessOfFitGroup), "chiSquared");
-    likelihoodEstimator = named(new QRadioButton(tr("Likelihood estimator"), goodnessOfFitGroup),
-                                "likelihoodEstimator");
-    includeInResults = named(new QCheckBox(tr("Include SSE in results"), goodnessOfFitGroup), "includeInResults");
-    SSE->setChecked(true);
-    for (QWidget* widget : {static_cast<QWidget*>(SSE), static_cast<QWidget*>(chiSquared),
-                            static_cast<QWidget*>(likelihoodEstimator), static_cast<QWidget*>(includeInResults)})
-        criteria->addWidget(widget);
-    layout->addWidget(goodnessOfFitGroup);
-
-    bypass = named(new QCheckBox(tr("'Exp Fit' toolbar button\nbypasses this dialog"), this), "bypass");
-    QFont small = bypass->font();
-    small.setPointSize(9);
-    bypass->setFont(small);
-    layout->addWidget(bypass);
-
-    auto* buttons = new QHBoxLayout;
-    cancel = named(new QPushButton(tr("Cancel"), this), "cancel");
-    OK = named(new QPushButton(tr("OK"), this), "OK");
-    OK->setDefault(true);
-    buttons->addWidget(cancel);
-    buttons->addWidget(OK);
-    layout->addLayout(buttons);
-
-    connect(OK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(oneExponential, &QRadioButton::clicked, this, &ExponentialOptionsDialog::setOneExp);
-    connect(twoExponentials, &QRadioButton::clicked, this, &ExponentialOptionsDialog::setTwoExponentials);
-    connect(threeExponentials, &QRadioButton::clicked, this, &ExponentialOptionsDialog::setThreeExponentials);
-    connect(moreExponentials, &QRadioButton::clicked, this, &ExponentialOptionsDialog::setMoreExponentials);
-    connect(chebyshev, &QRadioButton::clicked, this, &ExponentialOptionsDialog::deactivateGoodnessOfFit);
-    connect(simplex, &QRadioButton::clicked, this, &ExponentialOptionsDialog::activateGoodnessOfFit);
-    connect(SSE, &QRadioButton::clicked, this, &ExponentialOptionsDialog::SSEClicked);
-    connect(chiSquared, &QRadioButton::clicked, this, &ExponentialOptionsDialog::ChiSqClicked);
-    connect(likelihoodEstimator, &QRadioButton::clicked, this, &ExponentialOptionsDialog::LEClicked);
+    languageChange();
+    connect(ui->OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(ui->oneExponential, &QRadioButton::clicked, this, &ExponentialOptionsDialog::setOneExp);
+    connect(ui->twoExponentials, &QRadioButton::clicked, this, &ExponentialOptionsDialog::setTwoExponentials);
+    connect(ui->threeExponentials, &QRadioButton::clicked, this, &ExponentialOptionsDialog::setThreeExponentials);
+    connect(ui->moreExponentials, &QRadioButton::clicked, this, &ExponentialOptionsDialog::setMoreExponentials);
+    connect(ui->chebyshev, &QRadioButton::clicked, this, &ExponentialOptionsDialog::deactivateGoodnessOfFit);
+    connect(ui->simplex, &QRadioButton::clicked, this, &ExponentialOptionsDialog::activateGoodnessOfFit);
+    connect(ui->SSE, &QRadioButton::clicked, this, &ExponentialOptionsDialog::SSEClicked);
+    connect(ui->chiSquared, &QRadioButton::clicked, this, &ExponentialOptionsDialog::ChiSqClicked);
+    connect(ui->likelihoodEstimator, &QRadioButton::clicked, this, &ExponentialOptionsDialog::LEClicked);
 }
 
-void ExponentialOptionsDialog::setOneExp()
+ExponentialOptionsDialog::~ExponentialOptionsDialog() = default;
+
+void ExponentialOptionsDialog::setFixedNumber(const char* number)
 {
-    numberOfExponentials->setEnabled(false);
-    numberOfExponentials->setText(QStringLiteral("1"));
+    ui->numberOfExponentials->setEnabled(false);
+    ui->numberOfExponentials->setText(QString::fromLatin1(number));
 }
 
-void ExponentialOptionsDialog::setTwoExponentials()
-{
-    numberOfExponentials->setEnabled(false);
-    numberOfExponentials->setText(QStringLiteral("2"));
-}
-
-void ExponentialOptionsDialog::setThreeExponentials()
-{
-    numberOfExponentials->setEnabled(false);
-    numberOfExponentials->setText(QStringLiteral("3"));
-}
+void ExponentialOptionsDialog::setOneExp() { setFixedNumber("1"); }
+void ExponentialOptionsDialog::setTwoExponentials() { setFixedNumber("2"); }
+void ExponentialOptionsDialog::setThreeExponentials() { setFixedNumber("3"); }
 
 void ExponentialOptionsDialog::setMoreExponentials()
 {
-    numberOfExponentials->setEnabled(true);
-    numberOfExponentials->setText(QStringLiteral("4"));
-    numberOfExponentials->setFocus();
+    ui->numberOfExponentials->setEnabled(true);
+    ui->numberOfExponentials->setText(QStringLiteral("4"));
+    ui->numberOfExponentials->setFocus();
 }
 
 void ExponentialOptionsDialog::deactivateGoodnessOfFit()
 {
-    goodnessOfFitGroup->setEnabled(false);
-    goodnessOfFitGroup->hide();
+    ui->goodnessOfFitGroup->setEnabled(false);
+    ui->goodnessOfFitGroup->hide();
     adjustSize();
 }
 
 void ExponentialOptionsDialog::activateGoodnessOfFit()
 {
-    goodnessOfFitGroup->setEnabled(true);
-    goodnessOfFitGroup->show();
+    ui->goodnessOfFitGroup->setEnabled(true);
+    ui->goodnessOfFitGroup->show();
     adjustSize();
 }
 
-void ExponentialOptionsDialog::SSEClicked() { includeInResults->setText(tr("Include SSE in results")); }
-void ExponentialOptionsDialog::ChiSqClicked() { includeInResults->setText(tr("Include Chi Sq. in results")); }
-void ExponentialOptionsDialog::LEClicked() { includeInResults->setText(tr("Include LE in results")); }
+void ExponentialOptionsDialog::SSEClicked() { ui->includeInResults->setText(tr("Include SSE in results")); }
+void ExponentialOptionsDialog::ChiSqClicked() { ui->includeInResults->setText(tr("Include Chi Sq. in results")); }
+void ExponentialOptionsDialog::LEClicked() { ui->includeInResults->setText(tr("Include LE in results")); }
+
+void ExponentialOptionsDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        languageChange();
+    QDialog::changeEvent(event);
+}
+
+void ExponentialOptionsDialog::languageChange()
+{
+    ui->retranslateUi(this);
+    setWindowTitle(tr("Exponential Fit"));
+    ui->numberOfExponentialsGroup->setTitle(tr("Number of exponentials"));
+    ui->oneExponential->setText(tr("One"));
+    ui->twoExponentials->setText(tr("Two"));
+    ui->threeExponentials->setText(tr("Three"));
+    ui->moreExponentials->setText(tr("More"));
+    ui->addedConstant->setText(tr("Added constant"));
+    ui->fittingAlgorithmGroup->setTitle(tr("Algorithm"));
+    ui->chebyshev->setText(tr("Chebyshev (very fast)"));
+    ui->chebyshev->setToolTip(tr("Sophisticated algorithm based on Chebyshev polynomials"));
+    ui->simplex->setText(tr("Simplex (accurate)"));
+    ui->simplex->setToolTip(tr("Standard multi-parameter optimization algorithm. May fail to converge under some "
+                               "conditions."));
+    ui->goodnessOfFitGroup->setTitle(tr("Optimize"));
+    ui->SSE->setText(tr("Sum of squared errors"));
+    ui->SSE->setToolTip(tr("Minimize sum( ( data - expFit ) ^ 2 )"));
+    ui->chiSquared->setText(tr("Chi squared"));
+    ui->chiSquared->setToolTip(tr("Minimize sum( ( data - expFit ) ^ 2 / abs( expFit ) )"));
+    ui->likelihoodEstimator->setText(tr("Likelihood estimator"));
+    ui->likelihoodEstimator->setToolTip(tr("Maximize sum( abs( data ) * log( expFit ) )"));
+    // The include box keeps the label of the criterion chosen.
+    if (ui->chiSquared->isChecked())
+        ChiSqClicked();
+    else if (ui->likelihoodEstimator->isChecked())
+        LEClicked();
+    else
+        SSEClicked();
+    ui->includeInResults->setToolTip(tr("Include the optimized goodness-of-fit parameter as a separate column in "
+                                        "the results table"));
+    ui->bypass->setText(tr("'Exp Fit' toolbar button\nbypasses this dialog"));
+    ui->bypass->setToolTip(tr("To simplify routine analysis, clicking the 'Fit Exponential' button in the analysis "
+                              "toolbar will bypass this dialog"));
+    ui->cancel->setText(tr("Cancel"));
+    ui->OK->setText(tr("OK"));
+}

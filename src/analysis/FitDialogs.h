@@ -1,17 +1,19 @@
 #pragma once
 
-// The plain forms of the fitters: the question asked after every fit (keep the fitted
-// curves as drawn or append them as traces), and the exponential fit's options. A dialog
-// library may give its own through viewDialogs(), with the same object names.
+// The fitters' option forms: the question asked after every fit (keep the fitted curves
+// as drawn or append them as traces), and the exponential fit's options. Tests may give
+// their own through viewDialogs(), with the same object names.
 
 #include <QDialog>
 
-class QCheckBox;
-class QGroupBox;
-class QLineEdit;
-class QPushButton;
-class QRadioButton;
+#include <memory>
 
+namespace Ui {
+class FittedFunctionDialog;
+class ExponentialOptionsDialog;
+}
+
+// "Don't Save" or "Append to Graph", optionally over a range chosen afterwards.
 class FittedFunctionDialog : public QDialog
 {
     Q_OBJECT
@@ -19,18 +21,23 @@ class FittedFunctionDialog : public QDialog
 public:
     explicit FittedFunctionDialog(QWidget* parent = nullptr, const char* name = "FittedFunctionDialog",
                                   bool modal = true, Qt::WindowFlags flags = {});
-
-    QGroupBox* FittedFunctionGroup;
-    QRadioButton* dontSave;
-    QRadioButton* appendToGraph;
-    QCheckBox* limitRange;
-    QPushButton* OK;
+    ~FittedFunctionDialog() override;
 
 public slots:
     void activateLimitRange();
     void deactivateLimitRange();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+protected slots:
+    virtual void languageChange();
+
+private:
+    std::unique_ptr<Ui::FittedFunctionDialog> ui;
 };
 
+// "Exponential Fit": components, added constant, algorithm and criterion, and bypass.
 class ExponentialOptionsDialog : public QDialog
 {
     Q_OBJECT
@@ -38,24 +45,7 @@ class ExponentialOptionsDialog : public QDialog
 public:
     explicit ExponentialOptionsDialog(QWidget* parent = nullptr, const char* name = "ExponentialOptionsDialog",
                                       bool modal = true, Qt::WindowFlags flags = {});
-
-    QRadioButton* oneExponential;
-    QRadioButton* twoExponentials;
-    QRadioButton* threeExponentials;
-    QRadioButton* moreExponentials;
-    QLineEdit* numberOfExponentials;
-    QCheckBox* addedConstant;
-    QGroupBox* fittingAlgorithmGroup;
-    QRadioButton* chebyshev;
-    QRadioButton* simplex;
-    QGroupBox* goodnessOfFitGroup;
-    QRadioButton* SSE;
-    QRadioButton* chiSquared;
-    QRadioButton* likelihoodEstimator;
-    QCheckBox* includeInResults;
-    QCheckBox* bypass;
-    QPushButton* cancel;
-    QPushButton* OK;
+    ~ExponentialOptionsDialog() override;
 
 public slots:
     void setOneExp();
@@ -67,4 +57,15 @@ public slots:
     void SSEClicked();
     void ChiSqClicked();
     void LEClicked();
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+protected slots:
+    virtual void languageChange();
+
+private:
+    void setFixedNumber(const char* number);
+
+    std::unique_ptr<Ui::ExponentialOptionsDialog> ui;
 };

@@ -116,10 +116,11 @@ void Fitter::poseFittedFunctionDialog(const QString& title, bool& append, bool& 
         layout->insertWidget(0, label);
     }
 
+    // Shrunk before it is placed, so that keeping it on screen sees its own size.
+    dialog->resize(100, 16);
     OptionDialogPlacement placement;
     placement.locationX = &GraphPreferences::appendFittedDialogLocationX;
     placement.locationY = &GraphPreferences::appendFittedDialogLocationY;
-    placement.afterPlacing = [](QDialog* shown) { shown->resize(100, 16); };
     if (runOptionDialog(dialog.get(), view, placement) != QDialog::Accepted)
         return;
     if (appendToGraph)

@@ -150,27 +150,23 @@ bool GraphView::getGeneralFitEquation()
     auto* description = child<QLabel>(d, "description");
     auto* frame = child<QFrame>(d, "descriptionFrame");
     const QStringList& names = prefs.generalFitEquationNameList;
-    int index = int(names.indexOf(prefs.generalFitEquationName));
+    const int index = names.isEmpty() ? -1 : std::max(0, int(names.indexOf(prefs.generalFitEquationName)));
     if (list) {
         list->clear();
         list->addItems(names);
         list->setCurrentIndex(index);
     }
-    if (index < 0)
-        index = 0;
-    // Without a library the stored equation is the one offered.
-    const QString shown = prefs.generalFitEquationList.isEmpty() ? prefs.generalFitEquation
-                                                                 : prefs.generalFitEquationList.value(index);
     const QString text = prefs.generalFitEquationDescriptionList.value(index);
     if (equation)
-        equation->setText(shown);
+        equation->setText(prefs.generalFitEquationList.value(index));
     if (description)
         description->setText(text);
     if (frame)
         frame->setVisible(!text.isEmpty());
     if (auto* radio = child<QAbstractButton>(d, prefs.generalFitSSEMinimization ? "SSE" : "chiSquared"))
         radio->setChecked(true);
-    if (auto* radio = child<QAbstractButton>(d, prefs.generalFitPrecision > 0.0 ? "fasterFit" : "bestFit"))
+    const bool bestFitShown = !(prefs.generalFitPrecision > 0.0);
+    if (auto* radio = child<QAbstractButton>(d, bestFitShown ? "bestFit" : "fasterFit"))
         radio->setChecked(true);
 
     OptionDialogPlacement placement;
@@ -186,12 +182,14 @@ bool GraphView::getGeneralFitEquation()
             auto* button = child<QAbstractButton>(d, name);
             return button && button->isChecked();
         };
-        if (list && list->currentIndex() >= 0)
+        if (list)
             prefs.generalFitEquationName = list->currentText();
         if (equation)
             prefs.generalFitEquation = equation->text();
         prefs.generalFitSSEMinimization = checked("SSE");
-        prefs.generalFitPrecision = checked("bestFit") ? 0.0 : 1.0;
+        // An untouched choice keeps the stored tolerance (a default 0.05 shows as faster).
+        if (checked("bestFit") != bestFitShown)
+            prefs.generalFitPrecision = checked("bestFit") ? 0.0 : 1.0;
     }
     return accepted;
 }

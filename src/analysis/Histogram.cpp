@@ -1,7 +1,7 @@
 // Histograms: amplitude histograms or probability densities of the traces in an X range,
 // with bootstrap error bars, a 95 % band and resampled histograms, in a new window.
 
-#include "analysis/NewGraphDialogs.h"
+#include "analysis/HistogramDialog.h"
 #include "analysis/NewGraphSupport.h"
 #include "analysis/ResultWindows.h"
 #include "data/Column.h"
@@ -10,6 +10,7 @@
 #include "data/Trace.h"
 #include "data/Variable.h"
 #include "data/XColumn.h"
+#include "framework/NumberFields.h"
 #include "graph-view/GraphPreferences.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/GraphViewHost.h"
@@ -239,12 +240,15 @@ bool GraphView::getHistogramConversionOptions()
     ViewDialogs& dialogs = viewDialogs();
     std::unique_ptr<QDialog> dialog(dialogs.histogram ? dialogs.histogram(this) : new HistogramDialog);
     GraphPreferences& prefs = graphPreferences();
-    binWidth = histogramBinWidth(binWidth, frontSpan(*this), document ? document->longestColumnLength : 0);
+    const long long longest = document ? document->longestColumnLength : 0;
+    binWidth = histogramBinWidth(binWidth, frontSpan(*this), longest);
 
     if (QAbstractButton* box = button(dialog.get(), simpleHistogram ? "simpleHistogram" : "probabilityDensityFunction"))
         box->setChecked(true);
+    // An untouched width is read back as it was stored, not as the digits shown.
+    BoundNumber shownWidth;
     if (QLineEdit* width = field(dialog.get(), "binWidth"))
-        width->setText(QString::number(binWidth, 'g', viewEnvironment().significantFigures()));
+        width->setText(shownWidth.write(binWidth, viewEnvironment().significantFigures()));
     if (auto* units = dialog->findChild<QLabel*>(QStringLiteral("binWidthUnits")))
         units->setText(frontGroupView ? frontGroupView->yDisplayUnits.convertToString(false) : QString());
     if (QAbstractButton* box = button(dialog.get(), zeroCenteredBins ? "zeroCenteredBins" : "zeroAlignedBins"))
@@ -276,9 +280,13 @@ bool GraphView::getHistogramConversionOptions()
     includeHistogramConfidenceIntervals = checked("confidenceIntervals", includeHistogramConfidenceIntervals);
     includeResampledHistogram = checked("resampledHistograms", includeResampledHistogram);
     if (QLineEdit* width = field(dialog.get(), "binWidth"))
-        binWidth = width->text().trimmed().toDouble();
+        binWidth = shownWidth.read(width->text().trimmed(), width->isModified());
+    // The histogram this OK starts divides by the width: one that is no usable number takes
+    // the width the opening rule would give.
+    if (!(binWidth > 0.0) || !std::isfinite(binWidth))
+        binWidth = histogramBinWidth(binWidth, frontSpan(*this), longest);
     if (QLineEdit* times = field(dialog.get(), "resampleNTimes"))
-        numberOfTimesToResample = times->text().trimmed().toInt();
+        numberOfTimesToResample = NumberFields::readInteger(times->text().trimmed());
     prefs.binWidth = binWidth;
     prefs.simpleHistogram = simpleHistogram;
     prefs.zeroCenteredBins = zeroCenteredBins;

@@ -3,26 +3,22 @@
 #include "graph-view/GraphView.h"
 #include "graph-view/GroupView.h"
 
-#include <QCheckBox>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
-#include <QVBoxLayout>
+#include "ui_PeakDialog.h"
+
+#include <QEvent>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-template <typename T>
-T* named(T* widget, const char* name)
+constexpr int kFieldDigits = 4;
+
+// The reference maximum of the threshold conversions; never 0.
+double referenceMaximum(const GraphView* view)
 {
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
+    const double reference = view ? view->absoluteYMax : 100.0;
+    return reference != 0.0 && std::isfinite(reference) ? reference : 100.0;
 }
 
 void enableAll(const QList<QWidget*>& widgets, bool enabled)
@@ -34,161 +30,76 @@ void enableAll(const QList<QWidget*>& widgets, bool enabled)
 } // namespace
 
 PeakDialog::PeakDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
+    : QDialog(parent, flags), ui(std::make_unique<Ui::PeakDialog>())
 {
+    ui->setupUi(this);
     setObjectName(QString::fromLatin1(name));
     setModal(modal);
-    setWindowTitle(tr("Find and Measure Peaks and Shapes"));
-    auto* layout = new QVBoxLayout(this);
 
-    auto* typeGroup = named(new QGroupBox(tr("Detect Peak"), this), "buttonGroup1");
-    auto* typeRow = new QHBoxLayout(typeGroup);
-    maximum = named(new QRadioButton(tr("Maximum"), typeGroup), "maximum");
-    first = named(new QRadioButton(tr("First"), typeGroup), "first");
-    all = named(new QRadioButton(tr("All"), typeGroup), "all");
-    for (QRadioButton* button : {maximum, first, all})
-        typeRow->addWidget(button);
-    auto* directionGroup = named(new QGroupBox(tr("Peak Direction"), this), "buttonGroup1_2");
-    auto* directionRow = new QHBoxLayout(directionGroup);
-    positive = named(new QRadioButton(tr("Positive"), directionGroup), "positive");
-    negative = named(new QRadioButton(tr("Negative"), directionGroup), "negative");
-    automatic = named(new QRadioButton(tr("Automatic"), directionGroup), "automatic");
-    for (QRadioButton* button : {positive, negative, automatic})
-        directionRow->addWidget(button);
-    auto* topRow = new QHBoxLayout;
-    topRow->addWidget(typeGroup);
-    topRow->addWidget(directionGroup);
-    layout->addLayout(topRow);
+    tabWidget3 = ui->tabWidget3;
+    maximum = ui->maximum;
+    first = ui->first;
+    all = ui->all;
+    positive = ui->positive;
+    negative = ui->negative;
+    automatic = ui->automatic;
+    detectionCriteriaGroup = ui->detectionCriteriaGroup;
+    percentageThreshold = ui->percentageThreshold;
+    absoluteThreshold = ui->absoluteThreshold;
+    peakThreshold = ui->peakThreshold;
+    peakUnits = ui->peakUnits;
+    valleyThreshold = ui->valleyThreshold;
+    valleyUnits = ui->valleyUnits;
+    baseline = ui->baseline;
+    rise = ui->rise;
+    measureRiseFrom = ui->measureRiseFrom;
+    measureRiseTo = ui->measureRiseTo;
+    widthCheck = ui->width;
+    measureWidthAt = ui->measureWidthAt;
+    decay = ui->decay;
+    measureDecayFrom = ui->measureDecayFrom;
+    measureDecayTo = ui->measureDecayTo;
+    onset = ui->onset;
+    measureOnsetAt = ui->measureOnsetAt;
+    amplitude = ui->amplitude;
+    position = ui->position;
+    averageGroup = ui->averageGroup;
+    meanAmplitude = ui->meanAmplitude;
+    averagePeakFrom = ui->averagePeakFrom;
+    averagePeakTo = ui->averagePeakTo;
+    fromUnits = ui->fromUnits;
+    toUnits = ui->toUnits;
+    startNewTable = ui->startNewTable;
+    addEpisodeColumn = ui->addEpisodeColumn;
+    restrictRange = ui->restrictRange;
+    bypass = ui->bypass;
 
-    detectionCriteriaGroup = named(new QGroupBox(tr("Detection Criteria"), this), "detectionCriteriaGroup");
-    auto* criteria = new QGridLayout(detectionCriteriaGroup);
-    auto* thresholdGroup = named(new QGroupBox(tr("Threshold"), detectionCriteriaGroup), "thresholdGroup");
-    auto* modeRow = new QHBoxLayout(thresholdGroup);
-    percentageThreshold = named(new QRadioButton(tr("Percentage"), thresholdGroup), "percentageThreshold");
-    absoluteThreshold = named(new QRadioButton(tr("Absolute amplitude"), thresholdGroup), "absoluteThreshold");
-    modeRow->addWidget(percentageThreshold);
-    modeRow->addWidget(absoluteThreshold);
-    criteria->addWidget(thresholdGroup, 0, 0, 1, 3);
-    criteria->addWidget(named(new QLabel(tr("Detect all peaks greater than"), detectionCriteriaGroup),
-                              "peakThresholdLabel"), 1, 0);
-    peakThreshold = named(new QLineEdit(detectionCriteriaGroup), "peakThreshold");
-    peakUnits = named(new QLabel(tr("% of maximum peak"), detectionCriteriaGroup), "peakUnits");
-    criteria->addWidget(peakThreshold, 1, 1);
-    criteria->addWidget(peakUnits, 1, 2);
-    criteria->addWidget(named(new QLabel(tr("Separating valley is less than"), detectionCriteriaGroup),
-                              "valleyThresholdLabel"), 2, 0);
-    valleyThreshold = named(new QLineEdit(detectionCriteriaGroup), "valleyThreshold");
-    valleyUnits = named(new QLabel(tr("% of adjacent peaks"), detectionCriteriaGroup), "valleyUnits");
-    criteria->addWidget(valleyThreshold, 2, 1);
-    criteria->addWidget(valleyUnits, 2, 2);
-    baseline = named(new QCheckBox(tr("Apply detection criteria relative to baseline"), detectionCriteriaGroup),
-                     "baseline");
-    criteria->addWidget(baseline, 3, 0, 1, 3);
-    peakThreshold->setFixedWidth(60);
-    valleyThreshold->setFixedWidth(60);
-    layout->addWidget(detectionCriteriaGroup);
+    riseRow = {ui->measureRiseFrom, ui->riseFromPercent, ui->riseTo, ui->measureRiseTo, ui->riseToPercent};
+    widthRow = {ui->measureWidthAt, ui->widthPercent};
+    decayRow = {ui->measureDecayFrom, ui->decayFromPercent, ui->decayTo, ui->measureDecayTo, ui->decayToPercent};
+    onsetRow = {ui->measureOnsetAt, ui->onsetPercent};
+    averageRow = {ui->fromLabel,  ui->toLabel,  ui->averagePeakFrom, ui->averagePeakTo,
+                  ui->fromUnits,  ui->toUnits,  ui->beforeLabel,     ui->afterLabel};
 
-    auto* shapeGroup = named(new QGroupBox(tr("Shape Parameters"), this), "shapeGroup");
-    auto* shapes = new QGridLayout(shapeGroup);
-    // One row of the grid: its check box, then a field for each cell without text and a
-    // label for each cell with text.
-    auto shapeRow = [&](int row, QCheckBox*& box, const char* boxName, const QString& boxText,
-                        const QList<QPair<const char*, QString>>& cells) {
-        box = named(new QCheckBox(boxText, shapeGroup), boxName);
-        shapes->addWidget(box, row, 0);
-        QList<QWidget*> widgets;
-        for (const auto& [cellName, text] : cells) {
-            QWidget* widget = nullptr;
-            if (text.isNull()) {
-                widget = named(new QLineEdit(shapeGroup), cellName);
-                widget->setFixedWidth(60);
-            } else {
-                widget = named(new QLabel(text, shapeGroup), cellName);
-            }
-            shapes->addWidget(widget, row, int(widgets.size()) + 1);
-            widgets << widget;
-        }
-        return widgets;
-    };
-    const QString ofPeak = tr("% of peak");
-    riseRow = shapeRow(0, rise, "rise", tr("Rise from"),
-                       {{"measureRiseFrom", {}}, {"riseFromPercent", tr("%")}, {"riseTo", tr("to")},
-                        {"measureRiseTo", {}}, {"riseToPercent", ofPeak}});
-    widthRow = shapeRow(1, widthCheck, "width", tr("Width at"), {{"measureWidthAt", {}}, {"widthPercent", ofPeak}});
-    decayRow = shapeRow(2, decay, "decay", tr("Decay from"),
-                        {{"measureDecayFrom", {}}, {"decayFromPercent", tr("%")}, {"decayTo", tr("to")},
-                         {"measureDecayTo", {}}, {"decayToPercent", ofPeak}});
-    onsetRow = shapeRow(3, onset, "onset", tr("Onset at"), {{"measureOnsetAt", {}}, {"onsetPercent", ofPeak}});
-    measureRiseFrom = static_cast<QLineEdit*>(riseRow.at(0));
-    measureRiseTo = static_cast<QLineEdit*>(riseRow.at(3));
-    measureWidthAt = static_cast<QLineEdit*>(widthRow.at(0));
-    measureDecayFrom = static_cast<QLineEdit*>(decayRow.at(0));
-    measureDecayTo = static_cast<QLineEdit*>(decayRow.at(3));
-    measureOnsetAt = static_cast<QLineEdit*>(onsetRow.at(0));
-    layout->addWidget(shapeGroup);
+    languageChange();
 
-    auto* measureGroup = named(new QGroupBox(tr("Measure"), this), "measureGroup");
-    auto* measureRow = new QHBoxLayout(measureGroup);
-    amplitude = named(new QCheckBox(tr("Peak amplitude"), measureGroup), "amplitude");
-    position = named(new QCheckBox(tr("Position of peak"), measureGroup), "position");
-    measureRow->addWidget(amplitude);
-    measureRow->addWidget(position);
-    layout->addWidget(measureGroup);
+    const QList<QWidget*> focusOrder{
+        ui->tabWidget3,     ui->amplitude,           ui->position,       ui->meanAmplitude,   ui->averagePeakFrom,
+        ui->averagePeakTo,  ui->rise,                ui->measureRiseFrom, ui->measureRiseTo,  ui->width,
+        ui->measureWidthAt, ui->onset,               ui->measureOnsetAt, ui->bypass,          ui->cancel,
+        ui->OK,             ui->maximum,             ui->automatic,      ui->positive,        ui->negative,
+        ui->peakThreshold,  ui->valleyThreshold,     ui->percentageThreshold, ui->baseline,   ui->startNewTable,
+        ui->addEpisodeColumn};
+    for (qsizetype i = 1; i < focusOrder.size(); ++i)
+        setTabOrder(focusOrder.at(i - 1), focusOrder.at(i));
 
-    averageGroup = named(new QGroupBox(tr("Reduce Noise"), this), "averageGroup");
-    auto* average = new QGridLayout(averageGroup);
-    meanAmplitude = named(new QCheckBox(tr("Calculate mean amplitude"), averageGroup), "meanAmplitude");
-    average->addWidget(meanAmplitude, 0, 0, 1, 4);
-    auto* fromLabel = named(new QLabel(tr("from"), averageGroup), "fromLabel");
-    averagePeakFrom = named(new QLineEdit(averageGroup), "averagePeakFrom");
-    fromUnits = named(new QLabel(averageGroup), "fromUnits");
-    auto* beforeLabel = named(new QLabel(tr("before peak"), averageGroup), "beforeLabel");
-    auto* toLabel = named(new QLabel(tr("to"), averageGroup), "toLabel");
-    averagePeakTo = named(new QLineEdit(averageGroup), "averagePeakTo");
-    toUnits = named(new QLabel(averageGroup), "toUnits");
-    auto* afterLabel = named(new QLabel(tr("after peak"), averageGroup), "afterLabel");
-    averagePeakFrom->setFixedWidth(60);
-    averagePeakTo->setFixedWidth(60);
-    const QList<QWidget*> fromRow{fromLabel, averagePeakFrom, fromUnits, beforeLabel};
-    const QList<QWidget*> toRow{toLabel, averagePeakTo, toUnits, afterLabel};
-    for (int k = 0; k < 4; ++k) {
-        average->addWidget(fromRow.at(k), 1, k);
-        average->addWidget(toRow.at(k), 2, k);
-    }
-    averageRow = fromRow + toRow;
-    layout->addWidget(averageGroup);
-
-    auto* multiEpisodeGroup = named(new QGroupBox(this), "multiEpisodeGroup");
-    auto* multi = new QVBoxLayout(multiEpisodeGroup);
-    multi->addWidget(named(new QLabel(tr("When detecting all peaks in a multi-episode graph..."), multiEpisodeGroup),
-                           "textLabel1_3"));
-    startNewTable = named(new QCheckBox(tr("Start a new table of measurements for each episode"), multiEpisodeGroup),
-                          "startNewTable");
-    addEpisodeColumn = named(
-        new QCheckBox(tr("Include the episode number of each peak in the table"), multiEpisodeGroup),
-        "addEpisodeColumn");
-    multi->addWidget(startNewTable);
-    multi->addWidget(addEpisodeColumn);
-    layout->addWidget(multiEpisodeGroup);
-
-    restrictRange = named(new QCheckBox(tr("Specify x-axis range for peak detection"), this), "restrictRange");
-    bypass = named(new QCheckBox(tr("'Peak Measure' toolbar button bypasses this dialog"), this), "bypass");
-    layout->addWidget(restrictRange);
-    layout->addWidget(bypass);
-
-    auto* buttons = new QHBoxLayout;
-    auto* cancel = named(new QPushButton(tr("Cancel"), this), "cancel");
-    auto* ok = named(new QPushButton(tr("OK"), this), "OK");
-    ok->setDefault(true);
-    buttons->addStretch();
-    buttons->addWidget(cancel);
-    buttons->addWidget(ok);
-    layout->addLayout(buttons);
-
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
-    connect(amplitude, &QCheckBox::clicked, this, &PeakDialog::amplitudeClicked);
-    connect(meanAmplitude, &QCheckBox::clicked, this, &PeakDialog::meanAmplitudeClicked);
+    connect(ui->OK, &QPushButton::clicked, this, &QDialog::accept);
+    connect(ui->cancel, &QPushButton::clicked, this, &QDialog::reject);
+    // The boxes' toggles, which their clicks raise too, keep the rows enabled with them
+    // whoever checks them.
+    connect(amplitude, &QCheckBox::toggled, this, &PeakDialog::amplitudeClicked);
+    connect(maximum, &QRadioButton::toggled, detectionCriteriaGroup,
+            [this](bool on) { detectionCriteriaGroup->setEnabled(!on); });
     connect(maximum, &QRadioButton::clicked, this, &PeakDialog::maximumClicked);
     connect(first, &QRadioButton::clicked, this, &PeakDialog::firstClicked);
     connect(all, &QRadioButton::clicked, this, &PeakDialog::allClicked);
@@ -197,23 +108,145 @@ PeakDialog::PeakDialog(QWidget* parent, const char* name, bool modal, Qt::Window
     connect(automatic, &QRadioButton::clicked, this, &PeakDialog::automaticClicked);
     connect(positive, &QRadioButton::clicked, this, &PeakDialog::positiveClicked);
     connect(negative, &QRadioButton::clicked, this, &PeakDialog::negativeClicked);
-    connect(rise, &QCheckBox::clicked, this, &PeakDialog::riseClicked);
-    connect(widthCheck, &QCheckBox::clicked, this, &PeakDialog::widthClicked);
-    connect(onset, &QCheckBox::clicked, this, &PeakDialog::onsetClicked);
-    connect(decay, &QCheckBox::clicked, this, &PeakDialog::decayClicked);
+    connect(meanAmplitude, &QCheckBox::toggled, this, &PeakDialog::meanAmplitudeClicked);
+    connect(rise, &QCheckBox::toggled, this, &PeakDialog::riseClicked);
+    connect(widthCheck, &QCheckBox::toggled, this, &PeakDialog::widthClicked);
+    connect(onset, &QCheckBox::toggled, this, &PeakDialog::onsetClicked);
+    connect(decay, &QCheckBox::toggled, this, &PeakDialog::decayClicked);
     connect(peakThreshold, &QLineEdit::textChanged, this, &PeakDialog::peakThresholdChanged);
+}
+
+PeakDialog::~PeakDialog() = default;
+
+void PeakDialog::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LanguageChange)
+        languageChange();
+    QDialog::changeEvent(event);
+}
+
+void PeakDialog::languageChange()
+{
+    ui->retranslateUi(this);
+    setWindowTitle(tr("Find and Measure Peaks and Shapes"));
+    ui->tabWidget3->setTabText(ui->tabWidget3->indexOf(ui->tab), tr("Find"));
+    ui->tabWidget3->setTabText(ui->tabWidget3->indexOf(ui->tab_2), tr("Measure"));
+    ui->tabWidget3->setTabText(ui->tabWidget3->indexOf(ui->TabPage), tr("Results"));
+
+    ui->buttonGroup1->setTitle(tr("Detect Peak"));
+    ui->maximum->setText(tr("Maximum"));
+    ui->maximum->setToolTip(tr("Measure only the largest peak"));
+    ui->first->setText(tr("First"));
+    ui->first->setToolTip(tr("Measure only the first peak that satisfies the detection criteria"));
+    ui->all->setText(tr("All"));
+    ui->all->setToolTip(tr("Measure all peaks that satisfy the detection criteria"));
+    ui->buttonGroup1_2->setTitle(tr("Peak Direction"));
+    ui->positive->setText(tr("Positive"));
+    ui->positive->setToolTip(tr("Measure positive-going peaks"));
+    ui->negative->setText(tr("Negative"));
+    ui->negative->setToolTip(tr("Measure negative-going peaks"));
+    ui->automatic->setText(tr("Automatic"));
+    ui->automatic->setToolTip(tr("Measure peaks with the largest absolute amplitude"));
+    ui->detectionCriteriaGroup->setTitle(tr("Detection Criteria"));
+    ui->thresholdGroup->setTitle(tr("Threshold"));
+    ui->percentageThreshold->setText(tr("Percentage"));
+    ui->percentageThreshold->setToolTip(
+        tr("Specify peak threshold as a percentage of the maximum amplitude in each episode"));
+    ui->absoluteThreshold->setText(tr("Absolute amplitude"));
+    ui->absoluteThreshold->setToolTip(tr("Specify peak threshold as absolute amplitude (after optional baseline "
+                                         "compensation for drift or offset)"));
+    ui->peakThresholdLabel->setText(tr("Detect all peaks greater than"));
+    ui->peakThresholdLabel->setToolTip(tr("To be detected, a peak must rise above a threshold level"));
+    // peakUnits follows the threshold mode and is written by the command and the mode slots.
+    if (ui->peakUnits->text().isEmpty() || percentageThreshold->isChecked())
+        ui->peakUnits->setText(tr("% of maximum peak"));
+    ui->valleyThresholdLabel->setText(tr("Separating valley is less than"));
+    ui->valleyThresholdLabel->setToolTip(tr("To be detected, a peak must be separated from adjacent peaks by an "
+                                            "valley that drops below a threshold level"));
+    ui->valleyUnits->setText(tr("% of adjacent peaks"));
+    ui->baseline->setText(tr("Apply detection criteria relative to baseline"));
+    ui->baseline->setToolTip(tr("Before applying detection criteria, subtract baseline (average amplitude of the "
+                                "first few points). This compensates for episode-to-episode drift. Shape parameters "
+                                "are measured relative to baseline."));
+
+    ui->shapeGroup->setTitle(tr("Shape Parameters"));
+    ui->rise->setText(tr("Rise from"));
+    ui->rise->setToolTip(tr("To measure rise, track backwards from peak until amplitude drops to minimum level, "
+                            "then track forward until it rises to maximum level"));
+    ui->riseFromPercent->setText(tr("%"));
+    ui->riseTo->setText(tr("to"));
+    ui->riseToPercent->setText(tr("% of peak"));
+    ui->width->setText(tr("Width at"));
+    ui->width->setToolTip(
+        tr("To measure width, track forward and backward from peak until amplitude drops to specified level"));
+    ui->widthPercent->setText(tr("% of peak"));
+    ui->decay->setText(tr("Decay from"));
+    ui->decay->setToolTip(tr("To measure decay, track forwards from peak until amplitude drops to minimum level, "
+                             "then track backward until it rises to maximum level"));
+    ui->decayFromPercent->setText(tr("%"));
+    ui->decayTo->setText(tr("to"));
+    ui->decayToPercent->setText(tr("% of peak"));
+    ui->onset->setText(tr("Onset at"));
+    ui->onset->setToolTip(
+        tr("To measure onset, track backwards from peak until amplitude drops to specified level"));
+    ui->onsetPercent->setText(tr("% of peak"));
+
+    ui->measureGroup->setTitle(tr("Measure"));
+    ui->amplitude->setText(tr("Peak amplitude"));
+    ui->amplitude->setToolTip(tr("Amplitude may be measured exactly at the detected peak, or by averaging over a "
+                                 "small region around the peak"));
+    ui->position->setText(tr("Position of peak"));
+    ui->position->setToolTip(tr("x-axis location of the peak (typically time of occurrence)"));
+    ui->averageGroup->setTitle(tr("Reduce Noise"));
+    ui->meanAmplitude->setText(tr("Calculate mean amplitude"));
+    ui->meanAmplitude->setToolTip(
+        tr("Reduce noise on peak amplitude measurement by calculating the mean over a range around the maximum"));
+    ui->fromLabel->setText(tr("from"));
+    ui->beforeLabel->setText(tr("before peak"));
+    ui->toLabel->setText(tr("to"));
+    ui->afterLabel->setText(tr("after peak"));
+
+    ui->textLabel1_3->setText(tr("When detecting all peaks in a multi-episode graph..."));
+    ui->startNewTable->setText(tr("Start a new table of measurements for each episode"));
+    ui->startNewTable->setToolTip(tr("Insert a line-break and episode number between each table of results"));
+    ui->addEpisodeColumn->setText(tr("Include the episode number of each peak in the table"));
+    ui->addEpisodeColumn->setToolTip(tr("Include episode number as a separate column in the results table"));
+
+    ui->restrictRange->setText(tr("Specify x-axis range for peak detection"));
+    ui->restrictRange->setToolTip(tr("Use an x-axis range dialog to limit the peak detection range. If not "
+                                     "checked, detection is limited to the visible range."));
+    ui->bypass->setText(tr("'Peak Measure' toolbar button bypasses this dialog"));
+    ui->bypass->setToolTip(tr("To simplify routine analysis, clicking the 'Peak Measure' button in the analysis "
+                              "toolbar will bypass this dialog"));
+    ui->cancel->setText(tr("Cancel"));
+    ui->OK->setText(tr("OK"));
 }
 
 QString PeakDialog::fieldText(double value)
 {
-    return QString::number(value, 'g', 4);
+    return NumberFields::format(value, kFieldDigits);
 }
 
-double PeakDialog::fieldValue(const QLineEdit* field)
+void PeakDialog::writeField(QLineEdit* field, double value)
 {
-    bool ok = false;
-    const double value = field ? field->text().trimmed().toDouble(&ok) : 0.0;
-    return ok && std::isfinite(value) ? value : 0.0;
+    if (!field)
+        return;
+    // The pair is set before the text, so that a slot the text reaches reads the value.
+    const QString text = boundFields[field].write(value, kFieldDigits);
+    field->setText(text);
+}
+
+double PeakDialog::fieldValue(const QLineEdit* field) const
+{
+    return field ? boundValue(field, field->text()) : 0.0;
+}
+
+double PeakDialog::boundValue(const QLineEdit* field, const QString& text) const
+{
+    const auto bound = boundFields.find(field);
+    if (bound == boundFields.end())
+        return NumberFields::readNumber(text);
+    return bound->second.read(text, field->isModified());
 }
 
 void PeakDialog::initialize(GraphView* view)
@@ -246,7 +279,7 @@ void PeakDialog::eraseThresholdLine()
 
 void PeakDialog::updateThresholdLine()
 {
-    if (maximum->isChecked())
+    if (maximum->isChecked() || loading())
         return;
     eraseThresholdLine();
     drawThresholdLine();
@@ -291,8 +324,7 @@ void PeakDialog::absoluteThresholdClicked()
     if (!thresholdIsPercentage)
         return;
     thresholdIsPercentage = false;
-    const double reference = graphView ? graphView->absoluteYMax : 100.0;
-    peakThreshold->setText(fieldText(thresholdValue * reference / 100.0));
+    writeField(peakThreshold, thresholdValue * referenceMaximum(graphView) / 100.0);
     peakUnits->setText(frontUnits());
 }
 
@@ -301,22 +333,19 @@ void PeakDialog::percentageThresholdClicked()
     if (thresholdIsPercentage)
         return;
     thresholdIsPercentage = true;
-    const double reference = graphView ? graphView->absoluteYMax : 100.0;
-    const double percentage = reference != 0.0 ? thresholdValue / (reference / 100.0) : 0.0;
-    peakThreshold->setText(fieldText(std::min(percentage, 100.0)));
+    const double percentage = thresholdValue / (referenceMaximum(graphView) / 100.0);
+    writeField(peakThreshold, std::min(percentage, 100.0));
     peakUnits->setText(tr("% of maximum peak"));
 }
 
 void PeakDialog::peakThresholdChanged(const QString& text)
 {
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    thresholdValue = ok && std::isfinite(value) ? value : 0.0;
+    thresholdValue = boundValue(peakThreshold, text);
     // Writing the field back comes here again, with the corrected value.
     if (thresholdValue < 0.0)
-        peakThreshold->setText(fieldText(-thresholdValue));
+        writeField(peakThreshold, -thresholdValue);
     else if (thresholdIsPercentage && thresholdValue > 100.0)
-        peakThreshold->setText(fieldText(50.0));
+        writeField(peakThreshold, 50.0);
     else
         updateThresholdLine();
 }

@@ -2,11 +2,16 @@
 
 // The options of peak measurement: peak type, direction, detection criteria, shape measures,
 // table layout, range and bypass, with the threshold line that follows the threshold while
-// the form is open. A plain stand-in form; a dialog library may give its own through
-// viewDialogs().peak, with the same object names and members.
+// the form is open. Tests may give their own through viewDialogs().peak, with the same
+// object names and members.
+
+#include "framework/NumberFields.h"
 
 #include <QDialog>
 #include <QPointer>
+
+#include <map>
+#include <memory>
 
 class GraphView;
 class QCheckBox;
@@ -14,6 +19,11 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
+class QTabWidget;
+
+namespace Ui {
+class PeakDialog;
+}
 
 class PeakDialog : public QDialog
 {
@@ -22,6 +32,7 @@ class PeakDialog : public QDialog
 public:
     explicit PeakDialog(QWidget* parent = nullptr, const char* name = "PeakDialog", bool modal = true,
                         Qt::WindowFlags flags = {});
+    ~PeakDialog() override;
 
     // The threshold line through the view; drawn and erased at most once each way.
     virtual void updateThresholdLine();
@@ -30,8 +41,15 @@ public:
 
     // Numbers as the form shows them: 4 significant digits.
     static QString fieldText(double value);
-    // The number in a field; text that is not a number reads as 0.
-    static double fieldValue(const QLineEdit* field);
+    // Writes a stored value into a field; reading the field back while its text is the one
+    // written gives that value itself, not the shown digits.
+    void writeField(QLineEdit* field, double value);
+    // The number in a field: the value written while untouched, else the text's number
+    // (0 for text that is not a finite number).
+    double fieldValue(const QLineEdit* field) const;
+    // Raised (the dialog's blocked signals) while the command fills the form: the threshold
+    // line is left alone.
+    bool loading() const { return signalsBlocked(); }
 
     bool thresholdLineDrawn = false;   // the threshold line is on the graph now
     double thresholdValue = 0.0;       // percent, or displayed Y units of the front group
@@ -39,6 +57,7 @@ public:
     int peakDirection = 0;             // 0 automatic, 1 positive, -1 negative
     QPointer<GraphView> graphView;     // the view served; not owned
 
+    QTabWidget* tabWidget3;
     QRadioButton* maximum;
     QRadioButton* first;
     QRadioButton* all;
@@ -95,8 +114,16 @@ public slots:
     virtual void widthClicked();
     virtual void onsetClicked();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
+protected slots:
+    virtual void languageChange();
+
 private:
     void directionClicked(int direction);
+    // The number a field's text stands for, by the field's binding.
+    double boundValue(const QLineEdit* field, const QString& text) const;
     // The front group's displayed Y units, as text.
     QString frontUnits() const;
 
@@ -105,4 +132,6 @@ private:
     QList<QWidget*> decayRow;
     QList<QWidget*> onsetRow;
     QList<QWidget*> averageRow;
+    std::map<const QLineEdit*, BoundNumber> boundFields;
+    std::unique_ptr<Ui::PeakDialog> ui;
 };

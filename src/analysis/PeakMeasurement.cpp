@@ -181,6 +181,8 @@ bool GraphView::getPeakMeasureParameters()
     d.initialize(this);
     calculateAbsoluteYMax(peakDirection);
 
+    // Filling the form draws no line; the line comes once the dialog is shown.
+    d.blockSignals(true);
     const int type = peakType;
     (type == 1 ? d.first : type == 3 ? d.all : d.maximum)->setChecked(true);
     d.detectionCriteriaGroup->setEnabled(type != 2);
@@ -198,16 +200,17 @@ bool GraphView::getPeakMeasureParameters()
     else if (valley >= 100.0)
         valley = 75.0;
     (percentageThreshold ? d.percentageThreshold : d.absoluteThreshold)->setChecked(true);
-    d.peakThreshold->setText(PeakDialog::fieldText(threshold));
-    d.valleyThreshold->setText(PeakDialog::fieldText(valley));
+    d.writeField(d.peakThreshold, threshold);
+    d.writeField(d.valleyThreshold, valley);
     if (!percentageThreshold && frontGroupView)
         d.peakUnits->setText(frontGroupView->yDisplayUnits.convertToString(false));
 
     for (const BoxSetting& box : kBoxes)
         (d.*box.box)->setChecked(this->*box.value);
     for (const FieldSetting& field : kFields)
-        (d.*field.field)->setText(PeakDialog::fieldText(this->*field.value));
+        d.writeField(d.*field.field, this->*field.value);
     d.bypass->setChecked(prefs.bypassPeakDialog);
+    d.blockSignals(false);
     d.amplitudeClicked();
     d.meanAmplitudeClicked();
     d.riseClicked();
@@ -228,8 +231,12 @@ bool GraphView::getPeakMeasureParameters()
     placement.locationX = &GraphPreferences::peakDialogLocationX;
     placement.locationY = &GraphPreferences::peakDialogLocationY;
     placement.origin = OptionDialogPlacement::Origin::View;
+    // The line goes over the graph once the form is on the screen.
     placement.afterPlacing = [&d, type](QDialog*) {
         d.adjustSize();
+        if (WindowManagerApplication* app = wmApp())
+            app->dialogShowing = true;
+        d.show();
         if (type != 2)
             d.drawThresholdLine();
     };
@@ -252,13 +259,13 @@ bool GraphView::getPeakMeasureParameters()
 
     peakType = d.first->isChecked() ? 1 : d.all->isChecked() ? 3 : 2;
     peakDirection = d.positive->isChecked() ? 1 : d.negative->isChecked() ? -1 : 0;
-    peakThreshold = PeakDialog::fieldValue(d.peakThreshold);
-    maxValleyPercent = PeakDialog::fieldValue(d.valleyThreshold);
+    peakThreshold = d.fieldValue(d.peakThreshold);
+    maxValleyPercent = d.fieldValue(d.valleyThreshold);
     percentageThreshold = d.percentageThreshold->isChecked();
     for (const BoxSetting& box : kBoxes)
         this->*box.value = (d.*box.box)->isChecked();
     for (const FieldSetting& field : kFields)
-        this->*field.value = PeakDialog::fieldValue(d.*field.field);
+        this->*field.value = d.fieldValue(d.*field.field);
     prefs.bypassPeakDialog = d.bypass->isChecked();
     copyAllSettings(*this, prefs, false);
     d.hide();

@@ -46,20 +46,6 @@ QHBoxLayout* buttonRow(QDialog* dialog)
     return row;
 }
 
-QGroupBox* radioGroup(QDialog* dialog, const char* name, const QString& title,
-                      const QList<QPair<const char*, QString>>& radios)
-{
-    auto* group = named(new QGroupBox(title, dialog), name);
-    auto* layout = new QVBoxLayout(group);
-    auto* buttons = new QButtonGroup(group);
-    for (const auto& [radioName, text] : radios) {
-        auto* radio = named(new QRadioButton(text, group), radioName);
-        buttons->addButton(radio);
-        layout->addWidget(radio);
-    }
-    return group;
-}
-
 } // namespace
 
 // ---- Scale and offset ----
@@ -155,31 +141,4 @@ void NormalizeDialog::peakAmplitudeClicked()
 void NormalizeDialog::averageAmplitudeClicked()
 {
     ui->peakDetectionGroup->setEnabled(false);
-}
-
-// ---- Baseline ----
-
-BaselineDialog::BaselineDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags)
-{
-    setUp(this, name, modal, tr("Subtract Baseline"));
-    auto* layout = new QVBoxLayout(this);
-    QGroupBox* type = radioGroup(this, "buttonGroup1", tr("Type of baseline"),
-                                 {{"flat", tr("Flat")},
-                                  {"sloping", tr("Sloping (extrapolate)")},
-                                  {"twoRegion", tr("Sloping (two region)")}});
-    type->findChild<QRadioButton*>(QStringLiteral("flat"))
-        ->setToolTip(tr("Subtract from each trace the mean amplitude calculated over the baseline region"));
-    type->findChild<QRadioButton*>(QStringLiteral("sloping"))
-        ->setToolTip(tr("Subtract from each trace the regression line fit to the baseline region "));
-    type->findChild<QRadioButton*>(QStringLiteral("twoRegion"))
-        ->setToolTip(tr("Subtract from each trace the line interpolated between two separate baseline regions "
-                        "(typically before and after the signal)"));
-    layout->addWidget(type);
-    auto* bypass = named(new QCheckBox(tr("'Baseline' toolbar button\nbypasses this dialog"), this), "bypass");
-    bypass->setToolTip(tr("To simplify routine analysis, clicking the 'Baseline' button in the analysis toolbar "
-                          "will bypass this dialog"));
-    layout->addWidget(bypass);
-    layout->addLayout(buttonRow(this));
-    setMinimumSize(201, 194);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
-// The option forms of the in-place transforms: scale and offset, normalisation and
-// baseline type. Scale and offset and normalisation are designer forms;
-// tests may give their own through viewDialogs(), with the same object names.
+// The option forms of the in-place transforms: scale and offset, and normalisation, both
+// designer forms; tests may give their own through viewDialogs(), with the same object names.
 
 #include <QDialog>
 
@@ -56,14 +55,4 @@ protected slots:
 
 private:
     std::unique_ptr<Ui::NormalizeDialog> ui;
-};
-
-// "Subtract Baseline": flat, sloping or two-region, and bypass.
-class BaselineDialog : public QDialog
-{
-    Q_OBJECT
-
-public:
-    explicit BaselineDialog(QWidget* parent = nullptr, const char* name = "BaselineDialog", bool modal = true,
-                            Qt::WindowFlags flags = {});
 };

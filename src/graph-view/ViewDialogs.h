@@ -39,8 +39,7 @@ struct ViewDialogs {
     std::function<RangeDialog*(GraphView* view)> range; // "rangeDialog", not modal, child of the view
     Factory cursorMeasure;              // "CursorMeasure", without a parent
 
-    // Line and exponential fits. Empty until a dialog library fills them: the fitters then
-    // make their own stand-ins.
+    // Line and exponential fits. Empty but in tests: the fitters then make their own forms.
     Factory fittedFunction;             // "FittedFunctionDialog", without a parent
     Factory exponentialOptions;         // "ExponentialOptionsDialog", child of the view
 
@@ -69,8 +68,7 @@ struct ViewDialogs {
     Factory powerSpectrum;              // "PowerSpectrumDialog", without a parent
     Factory crossCorrelate;             // "CrossCorrelateDialog", without a parent
 
-    // General equation fit. Empty until a dialog library fills them: the fitter then makes
-    // its own stand-ins.
+    // General equation fit. Empty but in tests: the fitter then makes its own forms.
     Factory generalOptions;             // "GeneralOptionsDialog", child of the view
     Factory guess;                      // "GuessDialog", child of the view; emits updateGeneralFit()
 

@@ -1,46 +1,11 @@
 #pragma once
 
-// Looking into the analysis forms: children by object name, their shown texts, and the
-// folder the pictures of the forms go to.
+// Comparing the texts of an analysis form with a list of expected ones (the probes
+// themselves are in FormProbes.h).
 
-#include <QAbstractButton>
-#include <QCoreApplication>
-#include <QDir>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QWidget>
+#include "FormProbes.h"
 
-template <class Widget>
-Widget* child(QWidget* dialog, const char* name)
-{
-    return dialog->findChild<Widget*>(QString::fromLatin1(name));
-}
-
-// The text of a child: a label, button, line edit or group box title.
-inline QString textOf(QWidget* dialog, const QString& name)
-{
-    QWidget* widget = dialog->findChild<QWidget*>(name);
-    if (!widget)
-        return QStringLiteral("<none>");
-    if (auto* label = qobject_cast<QLabel*>(widget))
-        return label->text();
-    if (auto* button = qobject_cast<QAbstractButton*>(widget))
-        return button->text();
-    if (auto* field = qobject_cast<QLineEdit*>(widget))
-        return field->text();
-    if (auto* group = qobject_cast<QGroupBox*>(widget))
-        return group->title();
-    return QStringLiteral("<other>");
-}
-
-// The build tree's screenshots folder.
-inline QDir screenshotFolder()
-{
-    const QDir folder(QCoreApplication::applicationDirPath() + QStringLiteral("/../../screenshots"));
-    folder.mkpath(QStringLiteral("."));
-    return folder;
-}
+#include <QStringList>
 
 // The first child whose text, or tool tip, differs from the one given, as
 // "name: shown, not expected"; empty when all match. pairs holds child names and texts.

@@ -5,9 +5,12 @@
 #include "FormFixture.h"
 #include "MeasurementFixture.h"
 
+#include "analysis/BaselineDialog.h"
 #include "analysis/CursorMeasureDialog.h"
+#include "analysis/HistogramDialog.h"
 #include "analysis/LocationDialog.h"
 #include "analysis/MouseDialogs.h"
+#include "analysis/PeakDialog.h"
 #include "analysis/RangeDialog.h"
 #include "analysis/TransformDialogs.h"
 #include "framework/WindowManagerApplication.h"
@@ -27,29 +30,17 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QTabWidget>
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
-
-using Factory = std::function<QDialog*()>;
-Q_DECLARE_METATYPE(Factory)
 
 namespace {
 
 const QList<double> kX{0, 0.1, 0.2, 0.3, 0.4, 0.5};
 const QString kRangeTip = QStringLiteral("To set range, type, or move min and max cursor, or drag out a range in x-axis");
-
-// The graph window with the dialog drawn into its lower right corner.
-bool saveOver(QWidget* host, QWidget* dialog, const QString& file)
-{
-    QImage picture = host->grab().toImage();
-    QPainter painter(&picture);
-    const QImage box = dialog->grab().toImage();
-    painter.drawImage(std::max(0, picture.width() - box.width() - 10), picture.height() - box.height() - 10, box);
-    painter.end();
-    return picture.save(screenshotFolder().filePath(file));
-}
 
 } // namespace
 
@@ -69,15 +60,8 @@ private slots:
 
     void builtTexts_data()
     {
-        QTest::addColumn<Factory>("make");
-        QTest::addColumn<QString>("objectName");
-        QTest::addColumn<QString>("caption");
-        QTest::addColumn<QStringList>("texts");  // child name, then its text, in pairs
-
-        auto row = [](const char* name, Factory make, const char* objectName, const char* caption,
-                      const QStringList& texts) {
-            QTest::newRow(name) << make << QString::fromLatin1(objectName) << QString::fromUtf8(caption) << texts;
-        };
+        addBuiltTextColumns();
+        const auto row = &addBuiltTextRow;
         row("range", [] { return new RangeDialog; }, "rangeDialog", "RangeDialog",
             {"messageLabel", "Measure", "fromLabel", "From", "toLabel", "To", "fromLineEdit", "", "unitsLabel", "ms",
              "allGroupsCheckBox", "Apply to all groups", "cancel", "Cancel", "ok", "Done"});
@@ -99,6 +83,36 @@ private slots:
              "Distance between two clicks", "amplitudeDifference", "Amplitude difference between clicks", "amplitude",
              "Amplitude at mouse click", "X_only", "X Only", "Y_only", "Y Only", "both", "X and Y", "bypass",
              "'Mouse Measure' toolbar button\nbypasses this dialog", "cancel", "Cancel", "ok", "OK"});
+        row("peak", [] { return new PeakDialog; }, "PeakDialog", "Find and Measure Peaks and Shapes",
+            {"buttonGroup1", "Detect Peak", "maximum", "Maximum", "first", "First", "all", "All", "buttonGroup1_2",
+             "Peak Direction", "positive", "Positive", "negative", "Negative", "automatic", "Automatic",
+             "detectionCriteriaGroup", "Detection Criteria", "thresholdGroup", "Threshold", "percentageThreshold",
+             "Percentage", "absoluteThreshold", "Absolute amplitude", "peakThresholdLabel",
+             "Detect all peaks greater than", "peakUnits", "% of maximum peak", "valleyThresholdLabel",
+             "Separating valley is less than", "valleyUnits", "% of adjacent peaks", "baseline",
+             "Apply detection criteria relative to baseline", "shapeGroup", "Shape Parameters", "rise", "Rise from",
+             "riseFromPercent", "%", "riseTo", "to", "riseToPercent", "% of peak", "width", "Width at", "widthPercent",
+             "% of peak", "decay", "Decay from", "decayFromPercent", "%", "decayTo", "to", "decayToPercent",
+             "% of peak", "onset", "Onset at", "onsetPercent", "% of peak", "measureGroup", "Measure", "amplitude",
+             "Peak amplitude", "position", "Position of peak", "averageGroup", "Reduce Noise", "meanAmplitude",
+             "Calculate mean amplitude", "fromLabel", "from", "beforeLabel", "before peak", "toLabel", "to",
+             "afterLabel", "after peak", "multiEpisodeGroup", "", "textLabel1_3",
+             "When detecting all peaks in a multi-episode graph...", "startNewTable",
+             "Start a new table of measurements for each episode", "addEpisodeColumn",
+             "Include the episode number of each peak in the table", "restrictRange",
+             "Specify x-axis range for peak detection", "bypass", "'Peak Measure' toolbar button bypasses this dialog",
+             "cancel", "Cancel", "OK", "OK"});
+        row("histogram", [] { return new HistogramDialog; }, "HistogramDialog", "Convert Trace to Histogram",
+            {"buttonGroup1", "Style", "simpleHistogram", "Simple histogram", "probabilityDensityFunction",
+             "Probability density function", "textLabel1", "Bin width", "binWidth", "", "binWidthUnits", "",
+             "zeroCenteredBins", "Zero centered bins", "zeroAlignedBins", "Zero aligned bins", "buttonGroup1_2",
+             "Confidence", "errorBars", "Include error bars (\u00b11 SD)", "confidenceIntervals",
+             "Include 95% confidence interval", "resampledHistograms", "Include resampled histograms",
+             "resampleLabel", "Resample", "resampleNTimes", "", "timesLabel", "times", "cancel", "Cancel", "ok", "OK"});
+        row("baseline", [] { return new BaselineDialog; }, "BaselineDialog", "Subtract Baseline",
+            {"buttonGroup1", "Type of baseline", "flat", "Flat", "sloping", "Sloping (extrapolate)", "twoRegion",
+             "Sloping (two region)", "bypass", "'Baseline' toolbar button\nbypasses this dialog", "cancel", "Cancel",
+             "ok", "OK"});
         row("scale and offset", [] { return new ScaleAndOffsetDialog; }, "scaleOffsetDialog",
             "Scale and Offset X Data",
             {"textLabel1", "X = X", "multiplyBy", "x", "divideBy", "\u00F7", "scaleLineEdit", "1", "textLabel2", "+",
@@ -110,31 +124,11 @@ private slots:
              "Negative", "bypass", "'Normalize' toolbar button bypasses this dialog", "cancel", "Cancel", "OK", "OK"});
     }
 
-    void builtTexts()
-    {
-        QFETCH(Factory, make);
-        QFETCH(QString, objectName);
-        QFETCH(QString, caption);
-        QFETCH(QStringList, texts);
-        std::unique_ptr<QDialog> dialog(make());
-        QCOMPARE(dialog->objectName(), objectName);
-        QCOMPARE(dialog->windowTitle(), caption);
-        for (qsizetype i = 0; i + 1 < texts.size(); i += 2)
-            QCOMPARE(texts.at(i) + QLatin1Char('=') + textOf(dialog.get(), texts.at(i)),
-                     texts.at(i) + QLatin1Char('=') + texts.at(i + 1));
-        // Option boxes in a 9-point font; the default button accepts.
-        if (auto* bypass = child<QCheckBox>(dialog.get(), "bypass"))
-            QCOMPARE(bypass->font().pointSize(), 9);
-        const auto buttons = dialog->findChildren<QPushButton*>();
-        const auto isDefault = [](QPushButton* button) { return button->isDefault(); };
-        QCOMPARE(std::count_if(buttons.begin(), buttons.end(), isDefault), 1);
-    }
+    void builtTexts() { compareBuiltTexts(); }
 
     void toolTips_data()
     {
-        QTest::addColumn<Factory>("make");
-        QTest::addColumn<QString>("name");
-        QTest::addColumn<QString>("tip");
+        addToolTipColumns();
 
         QTest::newRow("range message") << Factory([] { return new RangeDialog; }) << "messageLabel" << kRangeTip;
         QTest::newRow("range from") << Factory([] { return new RangeDialog; }) << "fromLabel" << kRangeTip;
@@ -148,6 +142,48 @@ private slots:
         QTest::newRow("mouse amplitude difference")
             << Factory([] { return new MouseMeasureDialog; }) << "amplitudeDifference"
             << "Measure the amplitude difference between two mouse clicks for every displayed trace in a group";
+        const Factory peak([] { return new PeakDialog; });
+        QTest::newRow("maximum") << peak << "maximum" << "Measure only the largest peak";
+        QTest::newRow("automatic") << peak << "automatic" << "Measure peaks with the largest absolute amplitude";
+        QTest::newRow("absolute")
+            << peak << "absoluteThreshold"
+            << "Specify peak threshold as absolute amplitude (after optional baseline compensation for drift or offset)";
+        QTest::newRow("valley label")
+            << peak << "valleyThresholdLabel"
+            << "To be detected, a peak must be separated from adjacent peaks by an valley that drops below a "
+               "threshold level";
+        QTest::newRow("baseline")
+            << peak << "baseline"
+            << "Before applying detection criteria, subtract baseline (average amplitude of the first few points). "
+               "This compensates for episode-to-episode drift. Shape parameters are measured relative to baseline.";
+        QTest::newRow("decay")
+            << peak << "decay"
+            << "To measure decay, track forwards from peak until amplitude drops to minimum level, then track "
+               "backward until it rises to maximum level";
+        QTest::newRow("mean amplitude")
+            << peak << "meanAmplitude"
+            << "Reduce noise on peak amplitude measurement by calculating the mean over a range around the maximum";
+        QTest::newRow("restrict range")
+            << peak << "restrictRange"
+            << "Use an x-axis range dialog to limit the peak detection range. If not checked, detection is limited to "
+               "the visible range.";
+        QTest::newRow("peak bypass")
+            << peak << "bypass"
+            << "To simplify routine analysis, clicking the 'Peak Measure' button in the analysis toolbar will "
+               "bypass this dialog";
+        QTest::newRow("density")
+            << Factory([] { return new HistogramDialog; }) << "probabilityDensityFunction"
+            << "Normalize bin counts so that total area = 1, and present as a line plot";
+        QTest::newRow("zero centred")
+            << Factory([] { return new HistogramDialog; }) << "zeroCenteredBins"
+            << "For a bin width of 1, the 'zero' bin will span the range -0.5 to 0.5";
+        QTest::newRow("sloping, with its trailing blank")
+            << Factory([] { return new BaselineDialog; }) << "sloping"
+            << "Subtract from each trace the regression line fit to the baseline region ";
+        QTest::newRow("baseline bypass")
+            << Factory([] { return new BaselineDialog; }) << "bypass"
+            << "To simplify routine analysis, clicking the 'Baseline' button in the analysis toolbar will bypass "
+               "this dialog";
         QTest::newRow("normalize average")
             << Factory([] { return new NormalizeDialog; }) << "averageAmplitude"
             << "For each episode in front group, scale the episode so that its average amplitude in the selected "
@@ -158,16 +194,7 @@ private slots:
                "this dialog.";
     }
 
-    void toolTips()
-    {
-        QFETCH(Factory, make);
-        QFETCH(QString, name);
-        QFETCH(QString, tip);
-        std::unique_ptr<QDialog> dialog(make());
-        QWidget* widget = dialog->findChild<QWidget*>(name);
-        QVERIFY(widget);
-        QCOMPARE(widget->toolTip(), tip);
-    }
+    void toolTips() { compareToolTip(); }
 
     // Typing in a range field moves the cursor to the value as shown; no number reads as 0.
     void typedRangeValues_data()
@@ -322,6 +349,56 @@ private slots:
                  expected);
     }
 
+    // Pictures for looking at: the peak dialog's three tabs over a graph with the threshold
+    // line, then the histogram and baseline dialogs.
+    void peakHistogramAndBaselineScreenshots()
+    {
+        QList<double> x;
+        QList<double> y;
+        for (int i = 0; i < 200; ++i) {
+            x << i * 0.0005;
+            y << 40 * std::exp(-std::pow((i - 60) / 6.0, 2)) + 70 * std::exp(-std::pow((i - 140) / 8.0, 2))
+                     + 3 * std::sin(i / 3.0);
+        }
+        MeasuredGraph graph(x, {{y}}, QStringLiteral("s"), QStringLiteral("pA"));
+        GraphView& view = *graph.view;
+        graph.host->resize(900, 620);
+        view.tileGroups();
+        view.repaint();
+        view.peakType = 3;
+        view.peakDirection = 1;
+        view.peakThreshold = 30;
+        view.peakRise = true;
+        view.peakWidth = true;
+        int saved = 0;
+        int lines = -1;
+        ModalAnswerer modal;
+        modal.clickButton(QStringLiteral("Cancel"), [&](QWidget* widget) {
+            auto* dialog = qobject_cast<PeakDialog*>(widget);
+            QVERIFY(dialog);
+            lines = int(view.overlayItems.size());
+            view.repaint();
+            const char* files[] = {"analysis-peak-find.png", "analysis-peak-measure.png", "analysis-peak-results.png"};
+            for (int tab = 0; tab < 3; ++tab) {
+                dialog->tabWidget3->setCurrentIndex(tab);
+                saved += saveOver(graph.host, dialog, QString::fromLatin1(files[tab]));
+            }
+        });
+        modal.clickButton(QStringLiteral("Cancel"),
+                          [&](QWidget* dialog) { saved += saveOver(graph.host, dialog, "analysis-histogram.png"); });
+        modal.clickButton(QStringLiteral("Cancel"),
+                          [&](QWidget* dialog) { saved += saveOver(graph.host, dialog, "analysis-baseline.png"); });
+        view.getPeakMeasureParameters();
+        view.getHistogramConversionOptions();
+        // The baseline command goes on to its region after Cancel.
+        LiveDialogAnswerer range;
+        range.answer(QStringLiteral("rangeDialog"), {}, QStringLiteral("cancel"));
+        view.subtractBaseline();
+        QVERIFY2(modal.allAnswered(), qPrintable(modal.failure()));
+        QVERIFY2(range.allAnswered(), qPrintable(range.failure()));
+        QCOMPARE(lines, 1);
+        QCOMPARE(saved, 5);
+    }
     // The graph closed while a live dialog runs: the override cursor, set while it ran, is
     // restored and the dialog-showing flag lowered (checked in cleanup).
     void viewClosedDuringALiveDialog_data()

@@ -251,6 +251,112 @@ private slots:
                 QVERIFY(closeTo(v, 0, 1e-12));
     }
 
+    // The form opens on the stored type (7, out of range, as "Flat"); OK takes the chosen
+    // type and the bypass, Cancel keeps both and the command still asks for its region.
+    void optionsThenRegion_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("opened");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<int>("type");
+
+        QTest::newRow("7 opens as flat") << 7 << "twoRegion" << "Cancel" << "flat" << "Subtract Baseline" << 0;
+        QTest::newRow("Cancel keeps the stored type")
+            << 1 << "twoRegion" << "Cancel" << "sloping" << "Subtract Sloping Baseline" << 1;
+        QTest::newRow("OK takes the chosen type")
+            << 0 << "sloping" << "OK" << "flat" << "Subtract Sloping Baseline" << 1;
+    }
+
+    void optionsThenRegion()
+    {
+        QFETCH(int, stored);
+        QFETCH(QString, chosen);
+        QFETCH(QString, button);
+        QFETCH(QString, opened);
+        QFETCH(QString, title);
+        QFETCH(int, type);
+        MeasuredGraph graph(kX, {{line(kX, 1, 2)}});
+        GraphView& view = *graph.view;
+        view.baselineType = stored;
+        QString checked;
+        ModalAnswerer options;
+        options.clickButton(button, [&](QWidget* dialog) {
+            for (const char* name : {"flat", "sloping", "twoRegion"})
+                if (child<QRadioButton>(dialog, name)->isChecked())
+                    checked = QString::fromLatin1(name);
+            dialog->findChild<QRadioButton*>(chosen)->click();
+            child<QCheckBox>(dialog, "bypass")->setChecked(true);
+        });
+        QString asked;
+        LiveDialogAnswerer range;
+        range.answer(QStringLiteral("rangeDialog"), {}, QStringLiteral("cancel"),
+                     [&](QWidget* dialog) { asked = child<QLabel>(dialog, "messageLabel")->text(); });
+        view.subtractBaseline();
+        QVERIFY2(options.allAnswered(), qPrintable(options.failure()));
+        QVERIFY2(range.allAnswered(), qPrintable(range.failure()));
+        QCOMPARE(checked, opened);
+        QCOMPARE(asked, title);
+        QCOMPARE(view.baselineType, type);
+        QCOMPARE(graphPreferences().bypassBaselineDialog, button == QLatin1String("OK"));
+        QCOMPARE(graphPreferences().baselineType, GraphPreferences().baselineType);
+        QCOMPARE(graph.document->changeCount(), 0);
+    }
+
+    // With the bypass on, the toolbar's button goes straight to the region; the menu asks.
+    void bypassFromTheToolbarOnly_data()
+    {
+        QTest::addColumn<bool>("fromToolbar");
+        QTest::newRow("toolbar") << true;
+        QTest::newRow("menu") << false;
+    }
+
+    void bypassFromTheToolbarOnly()
+    {
+        QFETCH(bool, fromToolbar);
+        MeasuredGraph graph(kX, {{line(kX, 1, 2)}});
+        GraphView& view = *graph.view;
+        graphPreferences().bypassBaselineDialog = true;
+        graph.host->setFromToolbar(fromToolbar);
+        ModalAnswerer options(fromToolbar ? 300 : 5000);
+        options.clickButton(QStringLiteral("Cancel"));
+        LiveDialogAnswerer range;
+        range.answer(QStringLiteral("rangeDialog"), {}, QStringLiteral("cancel"));
+        view.subtractBaseline();
+        graph.host->setFromToolbar(false);
+        QVERIFY2(range.allAnswered(), qPrintable(range.failure()));
+        options.waitUntilDone(1000);
+        QCOMPARE(options.answeredCount(), fromToolbar ? 0 : 1);
+    }
+
+    // The baseline and peak dialogs keep one remembered place.
+    void baselineAndPeakDialogsShareTheirPlace()
+    {
+        MeasuredGraph graph(kX, {{line(kX, 1, 2)}});
+        GraphView& view = *graph.view;
+        const QPoint first(130, 110);
+        const QPoint second(170, 150);
+        QList<QPoint> opened;
+        ModalAnswerer options;
+        options.clickButton(QStringLiteral("Cancel"), [&](QWidget* dialog) { dialog->move(first); });
+        options.clickButton(QStringLiteral("Cancel"), [&](QWidget* dialog) {
+            opened << dialog->pos();
+            dialog->move(second);
+        });
+        options.clickButton(QStringLiteral("Cancel"), [&](QWidget* dialog) { opened << dialog->pos(); });
+        LiveDialogAnswerer range;
+        range.answer(QStringLiteral("rangeDialog"), {}, QStringLiteral("cancel"));
+        range.answer(QStringLiteral("rangeDialog"), {}, QStringLiteral("cancel"));
+        view.subtractBaseline();
+        QVERIFY(!view.getPeakMeasureParameters());
+        view.subtractBaseline();
+        QVERIFY2(options.allAnswered(), qPrintable(options.failure()));
+        QVERIFY2(range.allAnswered(), qPrintable(range.failure()));
+        QCOMPARE(opened, (QList<QPoint>{first, second}));
+        QCOMPARE(QPoint(graphPreferences().peakDialogLocationX, graphPreferences().peakDialogLocationY), second);
+    }
+
     // The sloping baselines as they are shown during the wait, for looking at.
     void screenshot()
     {

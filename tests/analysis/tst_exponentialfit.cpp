@@ -387,6 +387,7 @@ private slots:
             QCOMPARE(dialog->objectName(), QStringLiteral("ExponentialOptionsDialog"));
             QVERIFY(!dialog->findChild<QRadioButton*>(QStringLiteral("chebyshev"))->isEnabled());
             QVERIFY(dialog->findChild<QRadioButton*>(QStringLiteral("simplex"))->isChecked());
+            QVERIFY(dialog->findChild<QRadioButton*>(QStringLiteral("SSE"))->isChecked());
             QVERIFY(dialog->findChild<QRadioButton*>(QStringLiteral("twoExponentials"))->isChecked());
             QCOMPARE(dialog->findChild<QCheckBox*>(QStringLiteral("includeInResults"))->text(),
                      QStringLiteral("Include SSE in results"));

@@ -650,7 +650,7 @@ private slots:
         QImage first;
         bool moved = false;
         ModalAnswerer guess;
-        guess.clickButton(QStringLiteral("Cancel"), [&](QWidget* dialog) {
+        guess.pressEscape([&](QWidget* dialog) {
             QCOMPARE(graphPreferences().generalFitParameters.at(0), 1.2346);
             QCOMPARE(dialog->findChild<QLineEdit*>(QStringLiteral("variableValue_0"))->text(), QStringLiteral("1.2346"));
             before = pixelsOfColour(panel->pixmap, Qt::blue);
@@ -662,10 +662,11 @@ private slots:
         });
         fit.fitter->guessGeneralParameters();
         QVERIFY2(guess.allAnswered(), qPrintable(guess.failure()));
-        QCOMPARE(before, 0);
+        // Opening draws the first test curve.
+        QVERIFY(before > 20);
         QVERIFY(after > 20);
         QVERIFY(moved);
-        // Cancel keeps what the fields last wrote; a field that does not parse gives 0.
+        // Closing keeps what the fields last wrote; a field that does not parse gives 0.
         QCOMPARE(graphPreferences().generalFitParameters, (QList<double>{3, 0, 1}));
     }
 

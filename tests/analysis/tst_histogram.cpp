@@ -3,8 +3,13 @@
 
 #include "NewGraphFixture.h"
 
+#include "analysis/HistogramDialog.h"
+#include "framework/WindowManagerApplication.h"
 #include "standin/GraphViewTestMain.h"
+#include "support/LiveDialogAnswerer.h"
 
+#include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 
 namespace {
@@ -222,6 +227,127 @@ private slots:
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
         QCOMPARE(proposed, QStringLiteral("2"));
         QVERIFY(windows.windows.empty());
+    }
+
+    // The width offered for a front panel shown from -50 to 150 pA: the stored one while it
+    // gives from 10 bins to half the points, else a hundredth of the span. The dialog runs
+    // with the dialog-showing flag up, so that the busy filter leaves its input alone.
+    void dialogOffersAUsableWidth_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("none stored") << 0.0 << 400 << "2";
+        QTest::newRow("25 gives 8 bins") << 25.0 << 400 << "2";
+        QTest::newRow("10 with 40 points") << 10.0 << 40 << "10";
+        QTest::newRow("10 with 38 points") << 10.0 << 38 << "2";
+    }
+
+    void dialogOffersAUsableWidth()
+    {
+        QFETCH(double, stored);
+        QFETCH(int, points);
+        QFETCH(QString, shown);
+        MeasuredGraph graph(series(0, 1, points), {{series(-50, 200.0 / (points - 1), points)}}, {},
+                            QStringLiteral("pA"));
+        GroupView* front = graph.view->frontGroupView;
+        front->yDisplayMin = -50;
+        front->yDisplayMax = 150;
+        front->yDisplayScale = 1;
+        graph.view->binWidth = stored;
+        QStringList seen;
+        bool flagUp = false;
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("Cancel"), [&](QWidget* dialog) {
+            seen << dialog->findChild<QLineEdit*>(QStringLiteral("binWidth"))->text()
+                 << dialog->findChild<QLabel*>(QStringLiteral("binWidthUnits"))->text();
+            flagUp = wmApp()->dialogShowing;
+        });
+        RecordingResultWindows windows;
+        graph.view->convertToHistogram();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QCOMPARE(seen, (QStringList{shown, "pA"}));
+        QVERIFY(flagUp);
+        QVERIFY(!wmApp()->dialogShowing);
+        QVERIFY(windows.windows.empty());
+    }
+
+    // OK stores a width the histogram can use: an untouched one exactly as it was, a typed
+    // one as typed while it is above 0, anything else the opening rule's width (1 on a flat
+    // span). A resample count that is no number stores 0.
+    void okStoresAUsableWidth_data()
+    {
+        QTest::addColumn<double>("stored");
+        QTest::addColumn<QString>("typed");  // null: left as shown
+        QTest::addColumn<bool>("flat");
+        QTest::addColumn<double>("expected");
+        QTest::addColumn<QString>("resample");
+        QTest::addColumn<int>("count");
+
+        QTest::newRow("untouched keeps every digit") << 2.3456789 << QString() << false << 2.3456789 << "200" << 200;
+        QTest::newRow("0") << 2.0 << "0" << false << 2.0 << "200" << 200;
+        QTest::newRow("letters") << 2.0 << "abc" << false << 2.0 << "200" << 200;
+        QTest::newRow("negative") << 2.0 << "-3" << false << 2.0 << "200" << 200;
+        QTest::newRow("nan") << 2.0 << "nan" << false << 2.0 << "200" << 200;
+        QTest::newRow("few bins, as typed") << 2.0 << "50" << false << 50.0 << "200" << 200;
+        QTest::newRow("flat span") << 0.0 << "0" << true << 1.0 << "200" << 200;
+        QTest::newRow("resample count not a number") << 2.0 << "5" << false << 5.0 << "abc" << 0;
+    }
+
+    void okStoresAUsableWidth()
+    {
+        QFETCH(double, stored);
+        QFETCH(QString, typed);
+        QFETCH(bool, flat);
+        QFETCH(double, expected);
+        QFETCH(QString, resample);
+        QFETCH(int, count);
+        PreferencesGuard preferences;
+        const int points = 400;
+        MeasuredGraph graph(series(0, 1, points),
+                            {{flat ? QList<double>(points, 3.0) : series(-50, 200.0 / (points - 1), points)}});
+        GraphView& view = *graph.view;
+        plainOptions(&view, stored, true);
+        GroupView* front = view.frontGroupView;
+        front->yDisplayMin = flat ? 3 : -50;
+        front->yDisplayMax = flat ? 3 : 150;
+        front->yDisplayScale = 1;
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("OK"), [&](QWidget* dialog) {
+            if (!typed.isNull())
+                dialog->findChild<QLineEdit*>(QStringLiteral("binWidth"))->setText(typed);
+            dialog->findChild<QLineEdit*>(QStringLiteral("resampleNTimes"))->setText(resample);
+        });
+        LiveDialogAnswerer range;
+        range.answer(QStringLiteral("rangeDialog"),
+                     {{QStringLiteral("fromLineEdit"), QStringLiteral("0")},
+                      {QStringLiteral("toLineEdit"), QString::number(points - 1)}},
+                     QStringLiteral("ok"));
+        RecordingResultWindows windows;
+        view.convertToHistogram();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QVERIFY2(range.allAnswered(), qPrintable(range.failure()));
+        QCOMPARE(view.binWidth, expected);
+        QCOMPARE(graphPreferences().binWidth, expected);
+        QCOMPARE(view.numberOfTimesToResample, count);
+        QCOMPARE(graphPreferences().numberOfTimesToResample, count);
+        QVERIFY(windows.only());
+    }
+
+    void resampleControlsFollowTheirBox()
+    {
+        HistogramDialog dialog;
+        const QStringList names{"resampleLabel", "resampleNTimes", "timesLabel"};
+        const auto enabledCount = [&] {
+            return std::count_if(names.begin(), names.end(),
+                                 [&](const QString& name) { return dialog.findChild<QWidget*>(name)->isEnabled(); });
+        };
+        auto* box = dialog.findChild<QCheckBox*>(QStringLiteral("resampledHistograms"));
+        QCOMPARE(enabledCount(), 0);
+        box->click();
+        QCOMPARE(enabledCount(), 3);
+        box->click();
+        QCOMPARE(enabledCount(), 0);
     }
 
     void unusableWidthsFallBack_data()

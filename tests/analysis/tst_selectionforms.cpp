@@ -26,9 +26,6 @@
 #include <functional>
 #include <memory>
 
-using Factory = std::function<QDialog*()>;
-Q_DECLARE_METATYPE(Factory)
-
 namespace {
 
 QList<double> regular(int n)

@@ -13,7 +13,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <new>
 #include <numeric>
+#include <optional>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -56,6 +60,181 @@ std::vector<double> valuesOf(Variable &v)
     return values;
 }
 
+// Histogram loops. Values reach them in blocks of doubles: a double array as
+// it is stored, other kinds converted a block at a time, so each element kind
+// has one typed loop and the counting loops see plain pointers.
+constexpr std::size_t kBlock = 512;
+
+// Calls f(values, count) over the array's values, read as doubles, in order.
+template<typename F>
+void forEachBlock(Variable &v, F &&f)
+{
+    double buffer[kBlock];
+    const bool plain = builtIns::visitNumericArray(
+        v,
+        [&](auto *data, quint32 n) {
+            using Element = std::remove_const_t<std::remove_pointer_t<decltype(data)>>;
+            if (!data)
+                return;
+            if constexpr (std::is_same_v<Element, double>) {
+                f(static_cast<const double *>(data), std::size_t(n));
+            } else {
+                for (std::size_t i = 0; i < n; i += kBlock) {
+                    const std::size_t m = std::min<std::size_t>(kBlock, n - i);
+                    for (std::size_t k = 0; k < m; ++k)
+                        buffer[k] = double(data[i + k]);
+                    f(static_cast<const double *>(buffer), m);
+                }
+            }
+        },
+        [](SeriesArray &) {}, [](ScaledShortArray &) {});
+    if (plain && v.type.code != VariableType::SeriesArray && v.type.code != VariableType::ScaledShortArray)
+        return;
+    const std::size_t n = v.size();
+    for (std::size_t i = 0; i < n; i += kBlock) {
+        const std::size_t m = std::min<std::size_t>(kBlock, n - i);
+        for (std::size_t k = 0; k < m; ++k)
+            buffer[k] = v.at(unsigned(i + k));
+        f(static_cast<const double *>(buffer), m);
+    }
+}
+
+// The smallest and largest value, NaN skipped, gathered in independent lanes
+// so that the loop vectorises. Ties keep the earlier value, as a plain scan
+// would; that only shows for zeros of both signs, which finish() sorts out.
+class ValueRange
+{
+public:
+    void add(const double *x, std::size_t n)
+    {
+        std::size_t i = 0;
+        for (; i + kLanes <= n; i += kLanes)
+            for (std::size_t k = 0; k < kLanes; ++k) {
+                lo_[k] = x[i + k] < lo_[k] ? x[i + k] : lo_[k];
+                hi_[k] = x[i + k] > hi_[k] ? x[i + k] : hi_[k];
+            }
+        for (std::size_t k = 0; i < n; ++i, ++k) {
+            lo_[k] = x[i] < lo_[k] ? x[i] : lo_[k];
+            hi_[k] = x[i] > hi_[k] ? x[i] : hi_[k];
+        }
+    }
+
+    // Sets lo and hi as a scan in element order would; false when every
+    // value is NaN or there is none.
+    template<typename Values>
+    bool finish(Values &&values, double &lo, double &hi) const
+    {
+        lo = lo_[0];
+        hi = hi_[0];
+        for (std::size_t k = 1; k < kLanes; ++k) {
+            lo = lo_[k] < lo ? lo_[k] : lo;
+            hi = hi_[k] > hi ? hi_[k] : hi;
+        }
+        if (!(lo <= hi))
+            return false;
+        const bool loZeros = lo == 0.0 && mixedZeros(lo_);
+        const bool hiZeros = hi == 0.0 && mixedZeros(hi_);
+        if (loZeros || hiZeros) {
+            // lanes met zeros of both signs: the first zero in the data decides
+            double first = 0.0;
+            bool found = false;
+            values([&](const double *x, std::size_t n) {
+                for (std::size_t i = 0; i < n && !found; ++i)
+                    if (x[i] == 0.0) {
+                        first = x[i];
+                        found = true;
+                    }
+            });
+            if (loZeros)
+                lo = first;
+            if (hiZeros)
+                hi = first;
+        }
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kLanes = 4;
+
+    static bool mixedZeros(const double (&lane)[kLanes])
+    {
+        bool negative = false;
+        bool positive = false;
+        for (double x : lane)
+            if (x == 0.0)
+                (std::signbit(x) ? negative : positive) = true;
+        return negative && positive;
+    }
+
+    double lo_[kLanes] = { HUGE_VAL, HUGE_VAL, HUGE_VAL, HUGE_VAL }; // per lane: smallest so far
+    double hi_[kLanes] = { -HUGE_VAL, -HUGE_VAL, -HUGE_VAL, -HUGE_VAL }; // per lane: largest so far
+};
+
+// Counts values by bin: x falls in bin floor((x - origin) / width + offset)
+// when that is one of 0 .. bins - 1, NaN in bin 0, anything else nowhere.
+// Neighbouring values go to separate lanes of counts, so that a run of values
+// in one bin does not wait on its own increments; the lanes add up in count().
+class BinTally
+{
+public:
+    static constexpr qint64 kLargest = 1 << 20; // most bins worth a separate tally
+
+    // Throws std::bad_alloc when the counts cannot be had.
+    explicit BinTally(qint32 bins)
+        : bins_(bins)
+        , lanes_(bins <= kManyBins ? kLanes : 1)
+        , stride_(std::size_t(bins) + 1)
+        , counts_(std::size_t(lanes_) * stride_, 0)
+    {
+    }
+
+    void add(const double *x, std::size_t n, double origin, double width, double offset)
+    {
+        qint32 index[kBlock];
+        const double discard = double(bins_); // the slot past the last bin
+        quint32 *const lane0 = counts_.data();
+        quint32 *const lane1 = lanes_ > 1 ? lane0 + stride_ : lane0;
+        quint32 *const lane2 = lanes_ > 2 ? lane0 + 2 * stride_ : lane0;
+        quint32 *const lane3 = lanes_ > 3 ? lane0 + 3 * stride_ : lane0;
+        for (std::size_t start = 0; start < n; start += kBlock) {
+            const double *block = x + start;
+            const std::size_t m = std::min(kBlock, n - start);
+            for (std::size_t k = 0; k < m; ++k) {
+                const double t = (block[k] - origin) / width + offset;
+                // t in 0 .. bins, so the truncation is the floor and always defined
+                const double slot = t >= 0.0 && t < discard ? t : (t != t ? 0.0 : discard);
+                index[k] = qint32(slot);
+            }
+            std::size_t k = 0;
+            for (; k + 4 <= m; k += 4) {
+                ++lane0[index[k]];
+                ++lane1[index[k + 1]];
+                ++lane2[index[k + 2]];
+                ++lane3[index[k + 3]];
+            }
+            for (; k < m; ++k)
+                ++lane0[index[k]];
+        }
+    }
+
+    double count(qint32 bin) const
+    {
+        quint64 sum = 0;
+        for (qint32 l = 0; l < lanes_; ++l)
+            sum += counts_[std::size_t(l) * stride_ + std::size_t(bin)];
+        return double(sum);
+    }
+
+private:
+    static constexpr qint32 kLanes = 4;
+    static constexpr qint32 kManyBins = 1 << 16; // above it, one lane keeps the counts small
+
+    qint32 bins_; // number of bins counted
+    qint32 lanes_; // lanes of counts, 1 or kLanes
+    std::size_t stride_; // counts per lane: the bins and a slot for values that fall outside
+    std::vector<quint32> counts_; // the lanes one after the other
+};
+
 // True when the two variables share one storage object.
 bool sameStorage(const Variable &a, const Variable &b)
 {
@@ -78,24 +257,6 @@ double *asDoubleArray(Macro &m, Variable *array)
     double *data = array->doubleData();
     static double none = 0.0;
     return data ? data : &none; // an array of no elements may have no store
-}
-
-// The smallest and largest value, NaN skipped; false when there is none.
-bool valueRange(Variable &v, double &lo, double &hi)
-{
-    bool any = false;
-    forEachValue(v, [&](quint32, double x) {
-        if (std::isnan(x))
-            return;
-        if (!any) {
-            lo = hi = x;
-            any = true;
-        } else {
-            lo = std::min(lo, x);
-            hi = std::max(hi, x);
-        }
-    });
-    return any;
 }
 
 // "( current, Pr, I, depress, a, b )": the expected current of the release
@@ -169,39 +330,41 @@ void Macro::DoBinArray()
     // data that is also an output array is read before the outputs are written
     const bool aliased = sameStorage(data, centres) || sameStorage(data, counts);
     const std::vector<double> copy = aliased ? valuesOf(data) : std::vector<double>();
-    auto eachValue = [&](auto &&f) {
+    auto eachBlock = [&](auto &&f) {
         if (aliased)
-            for (double x : copy)
-                f(0, x);
+            f(copy.data(), copy.size());
         else
-            forEachValue(data, f);
+            forEachBlock(data, f);
     };
     if ((centres.size() != n && !builtIns::resizeKeeping(centres, n))
         || (counts.size() != n && !builtIns::resizeKeeping(counts, n))) {
         MacroError(message(Msg::NotEnoughMemory), true);
         return;
     }
+    ValueRange range;
+    eachBlock([&](const double *x, std::size_t count) { range.add(x, count); });
     double lo = 0.0;
     double hi = 0.0;
-    bool any = false;
-    eachValue([&](quint32, double x) {
-        if (std::isnan(x))
-            return;
-        lo = any ? std::min(lo, x) : x;
-        hi = any ? std::max(hi, x) : x;
-        any = true;
-    });
+    if (!range.finish(eachBlock, lo, hi))
+        lo = hi = 0.0;
     const double step = (hi - lo) / double(bins - 1);
     const bool oneBin = !(std::isfinite(step) && step != 0.0);
-    std::vector<double> tally(n, 0.0);
-    eachValue([&](quint32, double v) {
-        const qint64 bin = oneBin ? 0 : binOf((v - lo) / step + 0.5, n);
-        if (bin >= 0)
-            tally[std::size_t(bin)] += 1.0;
-    });
+    std::optional<BinTally> tally;
+    try {
+        if (!oneBin)
+            tally.emplace(bins);
+    } catch (const std::bad_alloc &) {
+        MacroError(message(Msg::NotEnoughMemory), true);
+        return;
+    }
+    double all = 0.0; // with one bin every value, NaN too, counts in bin 0
+    if (oneBin)
+        all = double(aliased ? copy.size() : std::size_t(data.size()));
+    else
+        eachBlock([&](const double *x, std::size_t count) { tally->add(x, count, lo, step, 0.5); });
     for (unsigned i = 0; i < n; ++i) {
         centres.set(i, oneBin ? lo : lo + double(i) * step);
-        counts.set(i, tally[i]);
+        counts.set(i, oneBin ? (i == 0 ? all : 0.0) : tally->count(qint32(i)));
     }
 }
 
@@ -225,43 +388,63 @@ void Macro::DoBinList()
     GetRightParen();
     if (currentCode == Token::Aborted || !histogram)
         return;
-    double lo = 0.0;
-    double hi = 0.0;
-    if (!(width > 0.0) || !valueRange(values, lo, hi))
+    if (!(width > 0.0))
         return;
     std::vector<double> copy;
-    if (sameStorage(values, *histogram))
+    const bool aliased = sameStorage(values, *histogram);
+    if (aliased)
         copy = valuesOf(values);
+    auto eachBlock = [&](auto &&f) {
+        if (aliased)
+            f(copy.data(), copy.size());
+        else
+            forEachBlock(values, f);
+    };
+    ValueRange range;
+    eachBlock([&](const double *x, std::size_t count) { range.add(x, count); });
+    double lo = 0.0;
+    double hi = 0.0;
+    if (!range.finish(eachBlock, lo, hi))
+        return;
     double start = centred ? x0 - width / 2.0 : x0;
     if (start > lo)
         start -= double(floorIndex((start - lo) / width) + 1) * width;
     qint64 size = histogram->size();
-    if (hi > double(size) * width + start) {
-        const qint64 wanted = floorIndex((hi - start) / width) + 1;
-        if (wanted > size) {
-            if (histogram->type.code < VariableType::ShortArray
-                || histogram->type.code > VariableType::ScaledShortArray
-                || !builtIns::resizeKeeping(*histogram, wanted)) {
-                MacroError(message(Msg::NotEnoughMemory), true);
-                return;
-            }
-            size = wanted;
+    const qint64 wanted = hi > double(size) * width + start ? floorIndex((hi - start) / width) + 1 : size;
+    // a large histogram is counted into directly: its own storage is enough
+    std::optional<BinTally> tally;
+    try {
+        if (std::max(size, wanted) <= BinTally::kLargest)
+            tally.emplace(qint32(std::max(size, wanted)));
+    } catch (const std::bad_alloc &) {
+        MacroError(message(Msg::NotEnoughMemory), true);
+        return;
+    }
+    if (wanted > size) {
+        if (histogram->type.code < VariableType::ShortArray || histogram->type.code > VariableType::ScaledShortArray
+            || !builtIns::resizeKeeping(*histogram, wanted)) {
+            MacroError(message(Msg::NotEnoughMemory), true);
+            return;
         }
+        size = wanted;
     }
     double *bins = asDoubleArray(*this, histogram);
     if (!bins)
         return;
+    if (tally) {
+        eachBlock([&](const double *x, std::size_t count) { tally->add(x, count, start, width, 0.0); });
+        for (qint64 i = 0; i < size; ++i)
+            bins[i] = tally->count(qint32(i));
+        return;
+    }
     std::fill(bins, bins + size, 0.0);
-    auto count = [&](quint32, double v) {
-        const qint64 bin = binOf((v - start) / width, size);
-        if (bin >= 0)
-            bins[bin] += 1.0;
-    };
-    if (copy.empty())
-        forEachValue(values, count);
-    else
-        for (double x : copy)
-            count(0, x);
+    eachBlock([&](const double *x, std::size_t count) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const qint64 bin = binOf((x[i] - start) / width, size);
+            if (bin >= 0)
+                bins[bin] += 1.0;
+        }
+    });
 }
 
 void Macro::DoTrimDistribution()

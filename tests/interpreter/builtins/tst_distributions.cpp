@@ -76,6 +76,14 @@ private slots:
         QTest::newRow("BinArray reads a series")
             << "series d[3];\nFillArray(d, 0, 0.5);\ndouble c[1];\ndouble n[1];\nBinArray(d, 2, c, n);\n" << "n"
             << Values { 1, 2 };
+        QTest::newRow("BinArray counts NaN in bin 0")
+            << data + "d[0] = 1e308 * 10 * 0;\nBinArray(d, 2, c, n);\n" << "n" << Values { 3, 1 };
+        QTest::newRow("BinArray of an infinite value")
+            << data + "d[3] = 1e308 * 10;\nBinArray(d, 2, c, n);\n" << "n" << Values { 4, 0 };
+        // more values than one block, smallest last
+        QTest::newRow("BinArray of many integers")
+            << "NewIntArray(d, 1030);\nFillArray(d, 1029, -1);\ndouble c[1];\ndouble n[1];\nBinArray(d, 3, c, n);\n"
+            << "n" << Values { 258, 514, 258 };
 
         const QString list = QStringLiteral("double v[3];\nv[0] = 0.5; v[1] = 1.5; v[2] = 1.7;\n");
         QTest::newRow("BinList lowers its start") << list + "int h[2];\nBinList(v, 1, 1, false, h);\n" << "h"
@@ -94,6 +102,13 @@ private slots:
             << Values { 4, 0 };
         QTest::newRow("BinList into its own values") << list + "BinList(v, 0, 1, false, v);\n" << "v"
                                                      << Values { 1, 2, 0 };
+        QTest::newRow("BinList counts NaN in element 0")
+            << "double v[2];\nv[0] = 1e308 * 10 * 0; v[1] = 2.5;\ndouble h[2];\nBinList(v, 1, 1, false, h);\n" << "h"
+            << Values { 1, 1 };
+        QTest::newRow("BinList into a large histogram")
+            << list + "SetArraySize(v, 4);\nv[3] = 1048579.5;\ndouble h[1048580];\nBinList(v, 1, 1, false, h);\n"
+                      "s = h[0] + 10 * h[1] + 100 * h[1048579];\n"
+            << "s" << Values { 121 };
 
         const QString dist = QStringLiteral("double x[3];\nx[0] = 3; x[1] = 1; x[2] = 1.05;\n"
                                             "double w[3];\nw[0] = 1; w[1] = 1; w[2] = 3;\n");

@@ -1,0 +1,32 @@
+#pragma once
+
+// "Subtract Baseline": flat, sloping or two-region, and whether the analysis toolbar's button
+// skips this dialog. The command fills and reads the controls by object name; tests may give
+// their own form through viewDialogs().baseline.
+
+#include <QDialog>
+
+#include <memory>
+
+namespace Ui {
+class BaselineDialog;
+}
+
+class BaselineDialog : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit BaselineDialog(QWidget* parent = nullptr, const char* name = "BaselineDialog", bool modal = true,
+                            Qt::WindowFlags flags = {});
+    ~BaselineDialog() override;
+
+protected:
+    void changeEvent(QEvent* event) override;
+
+protected slots:
+    virtual void languageChange();
+
+private:
+    std::unique_ptr<Ui::BaselineDialog> ui;
+};
