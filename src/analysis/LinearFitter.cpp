@@ -5,6 +5,7 @@
 #include "data/Column.h"
 #include "data/GraphDocument.h"
 #include "data/Group.h"
+#include "data/SeriesArray.h"
 #include "data/Trace.h"
 #include "data/Variable.h"
 #include "data/XColumn.h"
@@ -59,6 +60,104 @@ struct PointSums {
     double xy() const { return sxy - sx * sy / n; }
     double yy() const { return syy - sy * sy / n; }
 };
+
+// X of a series column, each element computed as the column computes it.
+struct SeriesValues {
+    double first;
+    double increment;
+    double operator[](int i) const { return double(quint32(i)) * increment + first; }
+};
+
+// The sums of the points whose X lies in a ... b, and how many of them lie outside the
+// index range first ... last. The sums build up in a local the points cannot alias, so that
+// they stay in registers, and are written out once.
+template<typename X>
+void sumsInRange(const X& x, const double* y, int all, double a, double b, int first, int last, PointSums& out,
+                 int& outsideIndexRange)
+{
+    PointSums sums;
+    int outside = 0;
+    for (int i = 0; i < all; ++i) {
+        const double xi = x[i];
+        if (a <= xi && xi <= b) {
+            sums.add(xi, y[i]);
+            outside += i < first || i > last;
+        }
+    }
+    out = sums;
+    outsideIndexRange = outside;
+}
+
+// sumsInRange for a series of finite values: they run monotonically, so the points in
+// a ... b are one run of indexes, found by halving; its sums need no test per point and its
+// least and greatest X are its ends.
+void seriesSumsInRange(const SeriesValues& x, const double* y, int all, double a, double b, int first, int last,
+                       PointSums& out, int& outsideIndexRange)
+{
+    int lo = 0;
+    int hi = 0;
+    const auto partition = [all](auto&& test) {
+        int from = 0;
+        int count = all;
+        while (count > 0) {
+            const int half = count / 2;
+            if (test(from + half)) {
+                from += half + 1;
+                count -= half + 1;
+            } else {
+                count = half;
+            }
+        }
+        return from;
+    };
+    if (x.increment < 0) {
+        lo = partition([&](int i) { return !(x[i] <= b); });
+        hi = partition([&](int i) { return a <= x[i]; });
+    } else {
+        lo = partition([&](int i) { return !(a <= x[i]); });
+        hi = partition([&](int i) { return x[i] <= b; });
+    }
+    out = PointSums();
+    outsideIndexRange = 0;
+    if (lo >= hi)
+        return;
+    PointSums sums;
+    sums.n = hi - lo;
+    sums.shiftX = x[lo];
+    sums.shiftY = y[lo];
+    double sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0, syy = 0.0;
+    const double shiftX = sums.shiftX;
+    const double shiftY = sums.shiftY;
+    for (int i = lo; i < hi; ++i) {
+        const double dx = x[i] - shiftX;
+        const double dy = y[i] - shiftY;
+        sx += dx;
+        sy += dy;
+        sxx += dx * dx;
+        sxy += dx * dy;
+        syy += dy * dy;
+    }
+    sums.sx = sx;
+    sums.sy = sy;
+    sums.sxx = sxx;
+    sums.sxy = sxy;
+    sums.syy = syy;
+    sums.minX = x.increment < 0 ? x[hi - 1] : x[lo];
+    sums.maxX = x.increment < 0 ? x[lo] : x[hi - 1];
+    out = sums;
+    const qint64 inside = std::max<qint64>(0, std::min<qint64>(hi, qint64(last) + 1) - std::max(lo, first));
+    outsideIndexRange = int(hi - lo - inside);
+}
+
+// The sums of the points first ... last (last below all).
+template<typename X>
+void sumsOfIndexes(const X& x, const double* y, int first, int last, PointSums& out)
+{
+    PointSums sums;
+    for (int i = first; i <= last; ++i)
+        sums.add(x[i], y[i]);
+    out = sums;
+}
 
 } // namespace
 
@@ -121,29 +220,37 @@ bool LinearFitter::fitTrace()
         return false;
     const double a = view->linearRangeMin;
     const double b = view->linearRangeMax;
-    const ColumnValues x(trace->xColumn);
+    // A series X is read as it is computed, not copied.
+    const Variable* xArray = trace->xColumn->dataArray;
+    const SeriesArray* series = xArray ? xArray->seriesArray() : nullptr;
+    const ColumnValues x(series ? nullptr : trace->xColumn);
     const ColumnValues y(trace->yColumn);
-    const int all = std::min(x.size(), y.size());
+    const int xCount = series ? int(series->count) : x.size();
+    const int all = std::min(xCount, y.size());
     // The points inside the range by value; on regular X the slope takes the index range,
     // which is mostly the same set.
-    PointSums values;
     const bool regular = trace->xColumn->regularX();
     int first = 0;
     int last = all - 1;
     if (regular)
         trace->xAxisRangeToColumnIndex(a, b, first, last);
     int outsideIndexRange = 0;
-    for (int i = 0; i < all; ++i) {
-        if (a <= x[i] && x[i] <= b) {
-            values.add(x[i], y[i]);
-            outsideIndexRange += i < first || i > last;
-        }
-    }
+    const SeriesValues seriesX { series ? series->first : 0.0, series ? series->increment : 0.0 };
+    PointSums values;
+    if (series && all > 0 && std::isfinite(seriesX.first) && std::isfinite(seriesX.increment)
+        && std::isfinite(seriesX[all - 1]))
+        seriesSumsInRange(seriesX, y.data(), all, a, b, first, last, values, outsideIndexRange);
+    else if (series)
+        sumsInRange(seriesX, y.data(), all, a, b, first, last, values, outsideIndexRange);
+    else
+        sumsInRange(x.data(), y.data(), all, a, b, first, last, values, outsideIndexRange);
     PointSums line = values;
     if (regular && (outsideIndexRange > 0 || values.n != last - first + 1)) {
-        line = PointSums();
-        for (int i = first; i <= last && i < all; ++i)
-            line.add(x[i], y[i]);
+        const int end = std::min(last, all - 1);
+        if (series)
+            sumsOfIndexes(seriesX, y.data(), first, end, line);
+        else
+            sumsOfIndexes(x.data(), y.data(), first, end, line);
     }
     // Points sharing one X value give no slope.
     if (line.n < 2 || !(line.maxX > line.minX))

@@ -212,12 +212,12 @@ bool frameHolds(const Macro &m, const TypedBody &body, qint32 base)
         && globalsHold(m, body);
 }
 
-// A scalar of a known kind as a variable.
-inline Variable scalarOf(qint32 kind, const Variable::Value &v)
+// A scalar of a known kind as a variable's kind and value.
+inline ScalarBits scalarBitsOf(qint32 kind, const Variable::Value &v)
 {
-    return kind == VariableType::Int ? makeInt(v.intValue)
-        : kind == VariableType::Double ? makeDouble(v.doubleValue)
-                                       : makeBool(v.boolValue);
+    return kind == VariableType::Int ? intBits(v.intValue)
+        : kind == VariableType::Double ? doubleBits(v.doubleValue)
+                                       : boolBits(v.boolValue);
 }
 
 // A scalar of a known kind as an operand.
@@ -615,7 +615,7 @@ Call: {
     if (plan) {
         const quint16 *registers = body.arguments.data() + o->a;
         const auto arguments
-            = [&r, registers, o](int i) { return scalarOf(keyKind(o->key, i), r[registers[std::size_t(i)]]); };
+            = [&r, registers, o](int i) { return scalarBitsOf(keyKind(o->key, i), r[registers[std::size_t(i)]]); };
         Operand out;
         if (enter(callee, *plan, arguments, o->count, out, o->key, o->callee, o->calleePlan)) {
             if (out.code == o->kind) {

@@ -42,7 +42,10 @@ bool CompiledStatements::call(const Unit &u, const Node &n, Operand &out)
     }
     TypedBody *typed = nullptr;
     quint64 typedPlan = 0;
-    const auto arguments = [&values](int i) { return values.v[i].toVariable(); };
+    const auto arguments = [&values](int i) {
+        const Operand &v = values.v[i];
+        return v.code == VariableType::Int ? intBits(v.i) : v.code == VariableType::Bool ? boolBits(v.b) : doubleBits(v.d);
+    };
     if (!enter(*n.program, *plan, arguments, n.argumentCount, out, key, typed, typedPlan))
         return false;
     callLog.push_back(LoggedCall { n.program, out.toVariable() });

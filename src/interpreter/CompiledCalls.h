@@ -6,6 +6,7 @@
 #include "interpreter/CompiledStatementTree.h"
 
 #include <algorithm>
+#include <bit>
 #include <iterator>
 
 namespace compiled {
@@ -31,21 +32,35 @@ inline void dropScalarsTo(Macro &m, qint32 count)
     }
 }
 
-// As to = scalar for a scalar made by makeInt, makeDouble or makeBool, field
-// by field: a scalar made aside and copied whole is read back in wider pieces
-// than its fields were written, which stalls.
-__attribute__((always_inline)) inline void storeScalar(Variable &to, const Variable &scalar)
+// A scalar argument or result: its kind (Int, Double or Bool) and its value
+// whole, as makeInt, makeDouble or makeBool leave it over the zeroed value.
+struct ScalarBits
 {
-    static_assert(sizeof(Variable) == 48, "every field of Variable is copied here");
-    to.type = scalar.type;
-    // Its value whole, from the piece the kind wrote over the zeroed value.
-    const qint32 kind = scalar.type.code;
-    to.value.bits = kind == VariableType::Int ? quint64(quint32(scalar.value.intValue))
-        : kind == VariableType::Bool          ? quint64(scalar.value.boolValue)
-                                              : scalar.value.bits;
-    to.reference = scalar.reference;
-    to.dimensionCount = scalar.dimensionCount;
-    std::copy(std::begin(scalar.dimensionSizes), std::end(scalar.dimensionSizes), to.dimensionSizes);
+    qint32 kind;
+    quint64 bits;
+    Variable toVariable() const
+    {
+        Variable v;
+        v.type = kind;
+        v.value.bits = bits;
+        return v;
+    }
+};
+
+inline ScalarBits intBits(qint32 i) { return ScalarBits { VariableType::Int, quint64(quint32(i)) }; }
+inline ScalarBits boolBits(bool b) { return ScalarBits { VariableType::Bool, quint64(b) }; }
+inline ScalarBits doubleBits(double d) { return ScalarBits { VariableType::Double, std::bit_cast<quint64>(d) }; }
+
+// As to = the scalar's variable, field by field and straight into the record:
+// a scalar made aside and copied whole is written and read back once more.
+__attribute__((always_inline)) inline void storeScalar(Variable &to, ScalarBits scalar)
+{
+    static_assert(sizeof(Variable) == 48, "every field of Variable is written here");
+    to.type = scalar.kind;
+    to.value.bits = scalar.bits;
+    to.reference = false;
+    to.dimensionCount = 1;
+    std::fill(std::begin(to.dimensionSizes), std::end(to.dimensionSizes), 0);
 }
 
 } // namespace compiled
@@ -60,9 +75,9 @@ __attribute__((always_inline)) inline bool CompiledStatements::pushFrame(
     e.count = count;
     e.epoch = m.statementEpoch;
     const qint32 resultKind = resultKindOf(program);
-    const Variable empty = resultKind == VariableType::Int ? makeInt(0)
-        : resultKind == VariableType::Bool                 ? makeBool(false)
-                                                           : makeDouble(0.0);
+    const compiled::ScalarBits empty = resultKind == VariableType::Int ? compiled::intBits(0)
+        : resultKind == VariableType::Bool                             ? compiled::boolBits(false)
+                                                                       : compiled::doubleBits(0.0);
     if (base >= 0 && std::size_t(base) + std::size_t(count) < m.localStack.size()) {
         StackRecord *records = m.localStack.data() + base;
         if (count == 1) { // the common case, without the loop
@@ -86,7 +101,7 @@ __attribute__((always_inline)) inline bool CompiledStatements::pushFrame(
             }
             StackRecord &record = m.localStack[std::size_t(index)];
             record.nameId = i < count ? plan.nameIds[std::size_t(i)] : kResultNameId;
-            record.variable = i < count ? arguments(i) : empty;
+            record.variable = (i < count ? arguments(i) : empty).toVariable();
         }
     }
 

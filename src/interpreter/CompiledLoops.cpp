@@ -262,8 +262,14 @@ void compilePasses(const Statement &s, TypedLoop &t)
             passes.push_back(end);
         }
         add(t.statements[k], position);
+        // The scalar actions' stores in the actions' order.
+        static_assert(TypedOp::StoreStepReal - TypedOp::StoreStepInt == TypedUnit::StepReal - TypedUnit::StepInt
+            && TypedOp::StoreSetInt - TypedOp::StoreStepInt == TypedUnit::SetInt - TypedUnit::StepInt
+            && TypedOp::StoreSetReal - TypedOp::StoreStepInt == TypedUnit::SetReal - TypedUnit::StepInt);
+        const TypedUnit::Action action = t.statements[k].action;
         TypedOp store;
-        store.code = TypedOp::Store;
+        store.code = action == TypedUnit::SetElement ? TypedOp::Store
+                                                     : TypedOp::Code(TypedOp::StoreStepInt + (action - TypedUnit::StepInt));
         store.unit = &t.statements[k];
         store.position = position;
         passes.push_back(store);
@@ -367,8 +373,9 @@ qint32 CompiledStatements::runTypedOps(const TypedOp *first, TypedLoop &t, bool 
         &&LessInt, &&GreaterInt, &&LessOrEqualInt, &&GreaterOrEqualInt,
         &&LessReal, &&GreaterReal, &&LessOrEqualReal, &&GreaterOrEqualReal, &&Not,
         &&ElementByInt, &&ElementByReal, &&End, &&Test, &&Store, &&BlockEnd, &&Loop,
+        &&StoreStepInt, &&StoreStepReal, &&StoreSetInt, &&StoreSetReal,
     };
-    static_assert(sizeof operations / sizeof *operations == TypedOp::Loop + 1);
+    static_assert(sizeof operations / sizeof *operations == TypedOp::StoreSetReal + 1);
     const TypedOp *o = first;
     // After a poll: whether the names still stand as they were.
     auto check = [&]() __attribute__((always_inline)) {
@@ -449,11 +456,32 @@ Test:
     if (!o->a->boolValue)
         return -1;
     NEXT();
+StoreStepInt: {
+    const TypedUnit &unit = *o->unit;
+    unit.target->value.intValue = variableElements::wrapAdd(unit.target->value.intValue, unit.step);
+    goto Stored;
+}
+StoreStepReal: {
+    const TypedUnit &unit = *o->unit;
+    unit.target->value.doubleValue += unit.step;
+    goto Stored;
+}
+StoreSetInt: {
+    const TypedUnit &unit = *o->unit;
+    unit.target->value.intValue = unit.resultIsInt ? unit.result->intValue : roundToInt(unit.result->doubleValue);
+    goto Stored;
+}
+StoreSetReal: {
+    const TypedUnit &unit = *o->unit;
+    unit.target->value.doubleValue = unit.resultIsInt ? double(unit.result->intValue) : unit.result->doubleValue;
+    goto Stored;
+}
 Store:
     if (!storeTyped(*o->unit)) {
         typed = false;
         return o->position;
     }
+Stored:
     poll();
     check();
     if (!typed || stopped())

@@ -131,6 +131,8 @@ struct TypedOp
         // A loop's passes: the test of a; the store of unit and its poll;
         // the end of a block's body; back to the test.
         Test, Store, BlockEnd, Loop,
+        // Store for a unit of each scalar action, without the choice among them.
+        StoreStepInt, StoreStepReal, StoreSetInt, StoreSetReal,
     };
     Code code = AddReal;
     const Variable::Value *a = nullptr;

@@ -133,6 +133,65 @@ private slots:
                      qPrintable(QString::number(trace->lineFitProbability, 'g', 17)));
     }
 
+    // A computed (series) X column gives the very results of the same values stored.
+    void seriesXAsStored_data()
+    {
+        QTest::addColumn<double>("first");
+        QTest::addColumn<double>("step");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<double>("min");
+        QTest::addColumn<double>("max");
+        QTest::addColumn<bool>("fits");
+
+        QTest::newRow("whole trace") << 0.0 << 1e-4 << 1000 << -1.0 << 1.0 << true;
+        QTest::newRow("inside, far from zero") << 1e4 << 0.25 << 40 << 10002.1 << 10007.3 << true;
+        QTest::newRow("over the start") << 2.0 << 0.5 << 30 << -7.0 << 4.2 << true;
+        QTest::newRow("falling") << 5.0 << -0.5 << 30 << -3.1 << 2.2 << true;
+        QTest::newRow("falling, over the end") << 5.0 << -0.5 << 30 << -30.0 << -6.2 << true;
+        QTest::newRow("ends on points") << 0.0 << 0.5 << 30 << 1.0 << 3.0 << true;
+        QTest::newRow("one point") << 0.0 << 0.5 << 30 << 0.9 << 1.2 << false;
+        QTest::newRow("past the end") << 0.0 << 0.5 << 30 << 20.0 << 30.0 << false;
+        QTest::newRow("one X") << 3.0 << 0.0 << 30 << 0.0 << 5.0 << false;
+    }
+
+    void seriesXAsStored()
+    {
+        QFETCH(double, first);
+        QFETCH(double, step);
+        QFETCH(int, n);
+        QFETCH(double, min);
+        QFETCH(double, max);
+        QFETCH(bool, fits);
+
+        QList<double> x;
+        QList<double> y;
+        for (int i = 0; i < n; ++i) {
+            x << double(quint32(i)) * step + first;
+            y << 0.3 * i + std::sin(1.7 * i);
+        }
+        MeasuredGraph graph(x, {{y}});
+        Trace* trace = graph.panel(0)->group->traces.at(0);
+        graph.view->linearRangeMin = min;
+        graph.view->linearRangeMax = max;
+        LinearFitter fitter(graph.view);
+        fitter.currentTrace = trace;
+        QCOMPARE(fitter.fitTrace(), fits);
+        const double stored[] = {trace->lineFitSlope, trace->lineFitIntercept, trace->lineFitCorrelation,
+                                 trace->lineFitProbability};
+
+        auto* series = new XColumn(first, step, n);
+        graph.document->appendXColumn(series);
+        trace->xColumn = series;
+        QCOMPARE(fitter.fitTrace(), fits);
+        const double computed[] = {trace->lineFitSlope, trace->lineFitIntercept, trace->lineFitCorrelation,
+                                   trace->lineFitProbability};
+        for (int k = 0; k < 4; ++k)
+            QVERIFY2(computed[k] == stored[k], qPrintable(QStringLiteral("%1: %2 against %3")
+                                                              .arg(k)
+                                                              .arg(computed[k], 0, 'g', 17)
+                                                              .arg(stored[k], 0, 'g', 17)));
+    }
+
     // Y in V and X in s, shown as mV and ms (the range is typed in ms): the log in the shown
     // units, the appended line in base units on the fitted trace's own X column.
     void commandLogsShownUnitsAndAppendsBaseUnits()
