@@ -41,31 +41,52 @@ qint64 firstBeyondScalar(const T* data, qint64 n, T below, T above)
 
 } // namespace
 
+#if defined(__SSE2__)
+namespace {
+
+// The smallest and largest of the eight lanes, in every lane.
+__m128i lanesMin(__m128i v)
+{
+    v = _mm_min_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm_min_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_min_epi16(v, _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)));
+}
+
+__m128i lanesMax(__m128i v)
+{
+    v = _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(1, 0, 3, 2)));
+    v = _mm_max_epi16(v, _mm_shuffle_epi32(v, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_max_epi16(v, _mm_shufflelo_epi16(v, _MM_SHUFFLE(2, 3, 0, 1)));
+}
+
+} // namespace
+#endif
+
 Extremes<qint16> extremes(const qint16* data, qint64 n)
 {
 #if defined(__SSE2__)
     if (n >= 32) {
-        __m128i lo0 = _mm_set1_epi16(std::numeric_limits<qint16>::max());
-        __m128i hi0 = _mm_set1_epi16(std::numeric_limits<qint16>::min());
-        __m128i lo1 = lo0, hi1 = hi0;
-        qint64 i = 0;
-        for (; i + 16 <= n; i += 16) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i + 8));
+        const auto load = [data](qint64 i) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)); };
+        // Started from the last 16 samples, which the loop may read again: no harm to
+        // extremes, and no scalar tail.
+        __m128i lo0 = load(n - 16);
+        __m128i hi0 = lo0;
+        __m128i lo1 = load(n - 8);
+        __m128i hi1 = lo1;
+        for (qint64 i = 0; i + 16 <= n; i += 16) {
+            // The trace reduction calls this once per pixel column, with work between the
+            // calls: reading ahead keeps memory busy through that work.
+            _mm_prefetch(reinterpret_cast<const char*>(data + i) + 2048, _MM_HINT_T0);
+            const __m128i a = load(i);
+            const __m128i b = load(i + 8);
             lo0 = _mm_min_epi16(lo0, a);
             hi0 = _mm_max_epi16(hi0, a);
             lo1 = _mm_min_epi16(lo1, b);
             hi1 = _mm_max_epi16(hi1, b);
         }
-        alignas(16) qint16 lows[8];
-        alignas(16) qint16 highs[8];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lows), _mm_min_epi16(lo0, lo1));
-        _mm_store_si128(reinterpret_cast<__m128i*>(highs), _mm_max_epi16(hi0, hi1));
-        Extremes<qint16> e = extremesScalar(data + i, n - i);
-        e.low = std::min(e.low, *std::min_element(lows, lows + 8));
-        e.high = std::max(e.high, *std::max_element(highs, highs + 8));
-        e.valid = n;
-        return e;
+        const __m128i lo = lanesMin(_mm_min_epi16(lo0, lo1));
+        const __m128i hi = lanesMax(_mm_max_epi16(hi0, hi1));
+        return {qint16(_mm_extract_epi16(lo, 0)), qint16(_mm_extract_epi16(hi, 0)), n};
     }
 #endif
     return extremesScalar(data, n);

@@ -7,6 +7,7 @@
 #include "graph-view/SampleScan.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -143,13 +144,37 @@ qint64 firstIn(qint64 lo, qint64 hi, qint64 guess, F isIn)
 template<typename R>
 concept StoredReader = requires { typename R::Stored; };
 
+// The stored values of a row on a linear Y axis read through a monotonic reader are one range
+// of orders; its ends, once found, serve every later run of the same reduction.
+class RowEnds
+{
+public:
+    struct Entry {
+        int row = std::numeric_limits<int>::min();
+        bool hasFirst = false;
+        bool hasLast = false;
+        qint64 first = 0;  // order of the smallest stored value in the row
+        qint64 last = 0;   // order of the largest
+    };
+    Entry& of(int row)
+    {
+        Entry& e = m_entries[unsigned(row) % m_entries.size()];
+        if (e.row != row)
+            e = Entry{row};
+        return e;
+    }
+
+private:
+    std::array<Entry, 64> m_entries;
+};
+
 // The rest k ... lo of a column's run on a linear Y axis, read from the stored samples: the
 // run's extreme rows and which of them moved last come out as adding each sample would give
 // them, found from the samples' extremes and, when both extremes move, from the first sample
 // in the row of each.
 template<typename YR>
 void extendRun(const YR& ys, qint64 k, qint64 lo, int x, const AxisMapping& my, double perPixel,
-               PointReducer& reducer)
+               RowEnds& ends, PointReducer& reducer)
 {
     using T = typename YR::Stored;
     const T* data = ys.data + k;
@@ -157,7 +182,7 @@ void extendRun(const YR& ys, qint64 k, qint64 lo, int x, const AxisMapping& my, 
     const auto e = sampleScan::extremes(data, n);
     if (e.valid == 0)
         return;
-    const auto rowOf = [&](T s) { return my.pixel(ys.value(s)); };
+    const auto rowOf = [&](T s) { return my.linearPixel(ys.value(s)); };
     const int rowLow = rowOf(e.low);
     const int rowHigh = rowOf(e.high);
     const int top = std::min(rowLow, rowHigh);
@@ -183,10 +208,22 @@ void extendRun(const YR& ys, qint64 k, qint64 lo, int x, const AxisMapping& my, 
             else
                 return orderOf(T(g));
         };
-        const qint64 fromHigh = firstIn(oLow, oHigh, guess(rowHigh, true),
-                                        [&](qint64 o) { return rowOf(storedOf<T>(o)) == rowHigh; });
-        const qint64 upToLow = -firstIn(-oHigh, -oLow, -guess(rowLow, false),
-                                        [&](qint64 o) { return rowOf(storedOf<T>(-o)) == rowLow; });
+        // Both rows are met within oLow ... oHigh, the values beyond it lying in other rows:
+        // what is found is the row's own end whatever the run.
+        RowEnds::Entry& high = ends.of(rowHigh);
+        if (!high.hasFirst) {
+            high.first = firstIn(oLow, oHigh, guess(rowHigh, true),
+                                 [&](qint64 o) { return rowOf(storedOf<T>(o)) == rowHigh; });
+            high.hasFirst = true;
+        }
+        const qint64 fromHigh = high.first;
+        RowEnds::Entry& low = ends.of(rowLow);
+        if (!low.hasLast) {
+            low.last = -firstIn(-oHigh, -oLow, -guess(rowLow, false),
+                                [&](qint64 o) { return rowOf(storedOf<T>(-o)) == rowLow; });
+            low.hasLast = true;
+        }
+        const qint64 upToLow = low.last;
         const T above = storedOf<T>(fromHigh);
         const qint64 at = sampleScan::firstBeyond(data, n, storedOf<T>(upToLow), above);
         const bool highFirst = at < n && data[at] >= above;
@@ -270,6 +307,7 @@ void reduceSeries(SeriesReader xs, YR ys, int first, int last, const PixelMappin
     if constexpr (StoredReader<YR>)
         stored = !m.y.logarithmic && ys.monotonic();
     const double perPixel = 1.0 / m.y.factor; // for guesses only
+    RowEnds ends;
     qint64 i = first;
     for (const ColumnRun& run : columnRuns(xs, first, last, m.x)) {
         const int x = run.x;
@@ -284,7 +322,7 @@ void reduceSeries(SeriesReader xs, YR ys, int first, int last, const PixelMappin
         }
         if constexpr (StoredReader<YR>) {
             if (stored && k <= lo) {
-                extendRun(ys, k, lo, x, m.y, perPixel, reducer);
+                extendRun(ys, k, lo, x, m.y, perPixel, ends, reducer);
                 k = lo + 1;
             }
         }

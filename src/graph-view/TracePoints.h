@@ -42,12 +42,14 @@ struct AxisMapping {
     int pixel(double v) const
     {
         if (!logarithmic)
-            return origin + direction * clampedPixel((v - low) * factor);
+            return linearPixel(v);
         if (!(v > 0.0))
             return origin - kPixelLimit;  // far left for X, far above for Y
         return origin + direction * clampedPixel((logOf(v) - low) * factor);
     }
     double logOf(double v) const;
+    // pixel(v) of a linear axis.
+    int linearPixel(double v) const { return origin + direction * clampedPixel((v - low) * factor); }
 };
 
 // The displayed ranges and the plot rectangle of a panel.
