@@ -13,6 +13,9 @@ void AnalysisFormDialog::finishForm(const char* name, bool modal, QAbstractButto
     setObjectName(QString::fromLatin1(name));
     setModal(modal);
     languageChange();
+    // A form's own size is a floor: it never shrinks below what its rows need in this font.
+    setMinimumSize(minimumSize().expandedTo(minimumSizeHint()));
+    resize(size().expandedTo(minimumSize()));
     connect(ok, &QAbstractButton::clicked, this, &QDialog::accept);
     connect(cancel, &QAbstractButton::clicked, this, &QDialog::reject);
 }

@@ -6,9 +6,12 @@
 #include "ui_AboutVespolarDialog.h"
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QMessageBox>
 #include <QPainter>
 #include <QPixmap>
+#include <QPushButton>
+#include <QStyle>
 
 AboutVespolarDialog::AboutVespolarDialog(QWidget* parent, const QString& name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags)
@@ -92,4 +95,13 @@ void AboutVespolarDialog::languageChange()
     // The caller's version text outlives a change of language.
     if (!version.isEmpty())
         ui->version->setText(version);
+    // The buttons keep their places; where the box's font is wider here than the one they
+    // were measured for, a text gets a smaller size rather than being cut off.
+    for (QPushButton* button : {ui->acknowledgments, ui->tech_support}) {
+        QFont font = this->font();
+        const int room = button->width() - 2 * button->style()->pixelMetric(QStyle::PM_ButtonMargin);
+        while (font.pointSize() > 8 && QFontMetrics(font).horizontalAdvance(button->text()) > room)
+            font.setPointSize(font.pointSize() - 1);
+        button->setFont(font);
+    }
 }

@@ -141,7 +141,9 @@ private slots:
         QCOMPARE(dialog->objectName(), objectName);
         QCOMPARE(dialog->windowTitle(), caption);
         QVERIFY(dialog->isModal());
-        QCOMPARE(dialog->minimumSize(), minimum);
+        // The form's own size is a floor, raised to what its rows need in the running font.
+        QCOMPARE(dialog->minimumSize(), minimum.expandedTo(dialog->minimumSizeHint()));
+        QVERIFY(dialog->size().height() >= dialog->minimumSizeHint().height());
         const QString text = firstMismatch(dialog.get(), texts);
         QVERIFY2(text.isEmpty(), qPrintable(text));
         const QString tip = firstMismatch(dialog.get(), tips, true);

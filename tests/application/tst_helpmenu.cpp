@@ -260,6 +260,8 @@ private slots:
             QVERIFY2(button, name);
             QCOMPARE(button->geometry(), place);
             QVERIFY(!button->autoDefault());
+            // The whole text shows, whatever font stands in for the box's.
+            QVERIFY2(QFontMetrics(button->font()).horizontalAdvance(button->text()) < place.width(), name);
         }
 
         // Ctrl+W closes it.
