@@ -2,27 +2,14 @@
 
 #include "ui_BaselineDialog.h"
 
-#include <QEvent>
-
 BaselineDialog::BaselineDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags), ui(std::make_unique<Ui::BaselineDialog>())
+    : AnalysisFormDialog(parent, flags), ui(std::make_unique<Ui::BaselineDialog>())
 {
     ui->setupUi(this);
-    setObjectName(QString::fromLatin1(name));
-    setModal(modal);
-    languageChange();
-    connect(ui->ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->cancel, &QPushButton::clicked, this, &QDialog::reject);
+    finishForm(name, modal, ui->ok, ui->cancel);
 }
 
 BaselineDialog::~BaselineDialog() = default;
-
-void BaselineDialog::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        languageChange();
-    QDialog::changeEvent(event);
-}
 
 void BaselineDialog::languageChange()
 {

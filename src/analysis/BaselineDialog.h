@@ -4,7 +4,7 @@
 // skips this dialog. The command fills and reads the controls by object name; tests may give
 // their own form through viewDialogs().baseline.
 
-#include <QDialog>
+#include "analysis/AnalysisFormDialog.h"
 
 #include <memory>
 
@@ -12,7 +12,7 @@ namespace Ui {
 class BaselineDialog;
 }
 
-class BaselineDialog : public QDialog
+class BaselineDialog : public AnalysisFormDialog
 {
     Q_OBJECT
 
@@ -21,11 +21,8 @@ public:
                             Qt::WindowFlags flags = {});
     ~BaselineDialog() override;
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 
 private:
     std::unique_ptr<Ui::BaselineDialog> ui;

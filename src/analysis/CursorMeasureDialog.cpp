@@ -2,27 +2,14 @@
 
 #include "ui_CursorMeasureDialog.h"
 
-#include <QEvent>
-
 CursorMeasureDialog::CursorMeasureDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags), ui(std::make_unique<Ui::CursorMeasureDialog>())
+    : AnalysisFormDialog(parent, flags), ui(std::make_unique<Ui::CursorMeasureDialog>())
 {
     ui->setupUi(this);
-    setObjectName(QString::fromLatin1(name));
-    setModal(modal);
-    languageChange();
-    connect(ui->ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->cancel, &QPushButton::clicked, this, &QDialog::reject);
+    finishForm(name, modal, ui->ok, ui->cancel);
 }
 
 CursorMeasureDialog::~CursorMeasureDialog() = default;
-
-void CursorMeasureDialog::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        languageChange();
-    QDialog::changeEvent(event);
-}
 
 void CursorMeasureDialog::languageChange()
 {

@@ -4,7 +4,7 @@
 // toolbar's button skips this dialog. Tests may give their own through
 // viewDialogs().cursorMeasure, with the same object names.
 
-#include <QDialog>
+#include "analysis/AnalysisFormDialog.h"
 
 #include <memory>
 
@@ -12,7 +12,7 @@ namespace Ui {
 class CursorMeasureDialog;
 }
 
-class CursorMeasureDialog : public QDialog
+class CursorMeasureDialog : public AnalysisFormDialog
 {
     Q_OBJECT
 
@@ -21,11 +21,8 @@ public:
                                  Qt::WindowFlags flags = {});
     ~CursorMeasureDialog() override;
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 
 private:
     std::unique_ptr<Ui::CursorMeasureDialog> ui;

@@ -170,15 +170,11 @@ void GeneralOptionsDialog::languageChange()
 // ---- One library entry ----
 
 NewEquationDialog::NewEquationDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags), ui(std::make_unique<Ui::NewEquationDialog>())
+    : AnalysisFormDialog(parent, flags), ui(std::make_unique<Ui::NewEquationDialog>())
 {
     ui->setupUi(this);
-    setObjectName(QString::fromLatin1(name));
-    setModal(modal);
     ui->newDescription->setAcceptRichText(false);
-    languageChange();
-    connect(ui->OK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->cancel, &QPushButton::clicked, this, &QDialog::reject);
+    finishForm(name, modal, ui->OK, ui->cancel);
 }
 
 NewEquationDialog::~NewEquationDialog() = default;
@@ -193,13 +189,6 @@ void NewEquationDialog::setEntry(const QString& name, const QString& equation, c
 QString NewEquationDialog::name() const { return ui->newName->text(); }
 QString NewEquationDialog::equation() const { return ui->newEquation->text(); }
 QString NewEquationDialog::description() const { return ui->newDescription->toPlainText(); }
-
-void NewEquationDialog::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        languageChange();
-    QDialog::changeEvent(event);
-}
 
 void NewEquationDialog::languageChange()
 {

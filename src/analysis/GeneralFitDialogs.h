@@ -5,6 +5,8 @@
 // entry; and the start values with a test curve drawn after every edit. Tests may give
 // their own through viewDialogs(), with the same object names.
 
+#include "analysis/AnalysisFormDialog.h"
+
 #include <QDialog>
 #include <QStringList>
 
@@ -51,7 +53,7 @@ private:
 };
 
 // "New Equation": name, equation and description of one library entry, taken as typed.
-class NewEquationDialog : public QDialog
+class NewEquationDialog : public AnalysisFormDialog
 {
     Q_OBJECT
 
@@ -65,11 +67,8 @@ public:
     QString equation() const;
     QString description() const;
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 
 private:
     std::unique_ptr<Ui::NewEquationDialog> ui;

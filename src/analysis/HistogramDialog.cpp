@@ -2,30 +2,17 @@
 
 #include "ui_HistogramDialog.h"
 
-#include <QEvent>
-
 HistogramDialog::HistogramDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags), ui(std::make_unique<Ui::HistogramDialog>())
+    : AnalysisFormDialog(parent, flags), ui(std::make_unique<Ui::HistogramDialog>())
 {
     ui->setupUi(this);
-    setObjectName(QString::fromLatin1(name));
-    setModal(modal);
-    languageChange();
+    finishForm(name, modal, ui->ok, ui->cancel);
     ui->simpleHistogram->setChecked(true);
-    connect(ui->ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(ui->resampledHistograms, &QCheckBox::toggled, this, &HistogramDialog::resampleHistogramsClicked);
     resampleHistogramsClicked(false);
 }
 
 HistogramDialog::~HistogramDialog() = default;
-
-void HistogramDialog::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        languageChange();
-    QDialog::changeEvent(event);
-}
 
 void HistogramDialog::languageChange()
 {

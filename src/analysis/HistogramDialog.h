@@ -4,7 +4,7 @@
 // confidence information added. The command fills and reads the controls by object name;
 // tests may give their own form through viewDialogs().histogram.
 
-#include <QDialog>
+#include "analysis/AnalysisFormDialog.h"
 
 #include <memory>
 
@@ -12,7 +12,7 @@ namespace Ui {
 class HistogramDialog;
 }
 
-class HistogramDialog : public QDialog
+class HistogramDialog : public AnalysisFormDialog
 {
     Q_OBJECT
 
@@ -25,11 +25,8 @@ public slots:
     // The resample count and its labels are enabled exactly while resampling is asked for.
     virtual void resampleHistogramsClicked(bool on);
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 
 private:
     std::unique_ptr<Ui::HistogramDialog> ui;

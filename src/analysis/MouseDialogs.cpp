@@ -109,24 +109,13 @@ void MouseDialog::languageChange()
 }
 
 MouseMeasureDialog::MouseMeasureDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags), ui(std::make_unique<Ui::MouseMeasureDialog>())
+    : AnalysisFormDialog(parent, flags), ui(std::make_unique<Ui::MouseMeasureDialog>())
 {
     ui->setupUi(this);
-    setObjectName(QString::fromLatin1(name));
-    setModal(modal);
-    languageChange();
-    connect(ui->ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->cancel, &QPushButton::clicked, this, &QDialog::reject);
+    finishForm(name, modal, ui->ok, ui->cancel);
 }
 
 MouseMeasureDialog::~MouseMeasureDialog() = default;
-
-void MouseMeasureDialog::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        languageChange();
-    QDialog::changeEvent(event);
-}
 
 void MouseMeasureDialog::languageChange()
 {

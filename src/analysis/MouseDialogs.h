@@ -4,6 +4,8 @@
 // options of mouse measurement. Tests may give their own through viewDialogs().point,
 // .mouse and .mouseMeasure, with the same object names.
 
+#include "analysis/AnalysisFormDialog.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -80,7 +82,7 @@ private:
     std::unique_ptr<Ui::MouseDialog> ui;
 };
 
-class MouseMeasureDialog : public QDialog
+class MouseMeasureDialog : public AnalysisFormDialog
 {
     Q_OBJECT
 
@@ -89,11 +91,8 @@ public:
                                 Qt::WindowFlags flags = {});
     ~MouseMeasureDialog() override;
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 
 private:
     std::unique_ptr<Ui::MouseMeasureDialog> ui;

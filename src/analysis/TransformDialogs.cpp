@@ -3,50 +3,12 @@
 #include "ui_NormalizeDialog.h"
 #include "ui_ScaleAndOffsetDialog.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QEvent>
-#include <QGridLayout>
-#include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QVBoxLayout>
-
-namespace {
-
-template<typename T>
-T* named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-void setUp(QDialog* dialog, const char* name, bool modal, const QString& caption)
-{
-    dialog->setObjectName(QString::fromLatin1(name));
-    dialog->setModal(modal);
-    dialog->setWindowTitle(caption);
-}
-
-// Cancel and OK, OK the default.
-QHBoxLayout* buttonRow(QDialog* dialog)
-{
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    auto* cancel = named(new QPushButton(QDialog::tr("Cancel"), dialog), "cancel");
-    auto* ok = named(new QPushButton(QDialog::tr("OK"), dialog), "OK");
-    ok->setDefault(true);
-    row->addWidget(cancel);
-    row->addWidget(ok);
-    QObject::connect(ok, &QPushButton::clicked, dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, dialog, &QDialog::reject);
-    return row;
-}
-
-} // namespace
 
 // ---- Scale and offset ----
 
@@ -89,26 +51,15 @@ void ScaleAndOffsetDialog::languageChange()
 // ---- Normalisation ----
 
 NormalizeDialog::NormalizeDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
-    : QDialog(parent, flags), ui(std::make_unique<Ui::NormalizeDialog>())
+    : AnalysisFormDialog(parent, flags), ui(std::make_unique<Ui::NormalizeDialog>())
 {
     ui->setupUi(this);
-    setObjectName(QString::fromLatin1(name));
-    setModal(modal);
-    languageChange();
-    connect(ui->OK, &QPushButton::clicked, this, &QDialog::accept);
-    connect(ui->cancel, &QPushButton::clicked, this, &QDialog::reject);
+    finishForm(name, modal, ui->OK, ui->cancel);
     connect(ui->peakAmplitude, &QRadioButton::clicked, this, &NormalizeDialog::peakAmplitudeClicked);
     connect(ui->averageAmplitude, &QRadioButton::clicked, this, &NormalizeDialog::averageAmplitudeClicked);
 }
 
 NormalizeDialog::~NormalizeDialog() = default;
-
-void NormalizeDialog::changeEvent(QEvent* event)
-{
-    if (event->type() == QEvent::LanguageChange)
-        languageChange();
-    QDialog::changeEvent(event);
-}
 
 void NormalizeDialog::languageChange()
 {

@@ -3,6 +3,8 @@
 // The option forms of the in-place transforms: scale and offset, and normalisation, both
 // designer forms; tests may give their own through viewDialogs(), with the same object names.
 
+#include "analysis/AnalysisFormDialog.h"
+
 #include <QDialog>
 
 #include <memory>
@@ -33,7 +35,7 @@ private:
 };
 
 // "Normalize": peak or average amplitude, peak direction, adjust axes and bypass.
-class NormalizeDialog : public QDialog
+class NormalizeDialog : public AnalysisFormDialog
 {
     Q_OBJECT
 
@@ -47,11 +49,8 @@ public slots:
     void peakAmplitudeClicked();
     void averageAmplitudeClicked();
 
-protected:
-    void changeEvent(QEvent* event) override;
-
 protected slots:
-    virtual void languageChange();
+    void languageChange() override;
 
 private:
     std::unique_ptr<Ui::NormalizeDialog> ui;
