@@ -7,6 +7,7 @@
 #include "interpreter/RunState.h"
 #include "interpreter/ValueKinds.h"
 #include "interpreter/builtins/BuiltInSupport.h"
+#include "interpreter/builtins/InPlaceArrays.h"
 
 #include <limits>
 #include <new>
@@ -198,6 +199,18 @@ void Macro::DoMinimize()
             return;
         }
         steps[std::size_t(i)] = start[std::size_t(i)] / 2.0;
+    }
+    // A series holds only its first value and increment: the minimiser varies
+    // each element, so a series becomes the double array it stands for.
+    for (int p = 0; p < count; ++p) {
+        StackRecord *record = nullptr;
+        GetStackRecord(minimizerParameters[std::size_t(p)], &record);
+        if (record && record->variable.type.code == VariableType::SeriesArray
+            && minimizerParameterLengths[std::size_t(p)] > 0
+            && !builtIns::asDoubles(*this, record->variable)) {
+            minimizerParameterCount = 0;
+            return;
+        }
     }
     result = start;
 

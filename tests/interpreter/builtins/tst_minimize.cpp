@@ -40,6 +40,32 @@ private slots:
         QVERIFY(qAbs(r.elementsOf("y").value(0) - 0.5) < 1e-3);
     }
 
+    // The function reads the elements of an array parameter of each numeric
+    // kind; a series, which holds no free elements, becomes a double array.
+    void arrayKinds_data()
+    {
+        QTest::addColumn<QString>("declaration");
+        QTest::addColumn<int>("kind");
+        QTest::newRow("doubles") << "double p[2];\n" << 7;
+        QTest::newRow("floats") << "float p[2];\n" << 6;
+        QTest::newRow("a series becomes doubles") << "NewSeriesArray(p, 2);\n" << 7;
+    }
+    void arrayKinds()
+    {
+        QFETCH(QString, declaration);
+        QFETCH(int, kind);
+        ProgramRunner r;
+        const QString out = r.run(declaration
+            + QStringLiteral("FillArray(p, 1, 1);\n"
+                             "double g(double a) { return sqr(p[0] - 2) + sqr(p[1] + 1) + 1; }\n"
+                             "Minimize 1e-12 g(p);\n"));
+        QCOMPARE(out, QString());
+        QCOMPARE(r.kindOf("p"), kind);
+        const QList<double> p = r.elementsOf("p");
+        QVERIFY2(qAbs(p.value(0) - 2.0) < 1e-3 && qAbs(p.value(1) + 1.0) < 1e-3,
+            qPrintable(QString::number(p.value(0)) + ", " + QString::number(p.value(1))));
+    }
+
     void functionWithoutAMinimum()
     {
         ProgramRunner r;
