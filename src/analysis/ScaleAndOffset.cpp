@@ -46,12 +46,17 @@ bool askScaleAndOffset(GraphView& view, const QString& units, bool yData, ScaleA
     ViewDialogs& dialogs = viewDialogs();
     std::unique_ptr<QDialog> dialog(dialogs.scaleAndOffset ? dialogs.scaleAndOffset(&view)
                                                            : new ScaleAndOffsetDialog(&view));
-    if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("unitsLabel")))
-        label->setText(units);
-    if (yData) {
-        dialog->setWindowTitle(QCoreApplication::translate("ScaleAndOffsetDialog", "Scale and Offset Y Data"));
-        if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("textLabel1")))
-            label->setText(QCoreApplication::translate("ScaleAndOffsetDialog", "Y = Y"));
+    if (auto* form = qobject_cast<ScaleAndOffsetDialog*>(dialog.get())) {
+        form->setAxis(yData, units);
+    } else {
+        // Another form with the same names: its texts set through them.
+        if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("unitsLabel")))
+            label->setText(units);
+        if (yData) {
+            dialog->setWindowTitle(QCoreApplication::translate("ScaleAndOffsetDialog", "Scale and Offset Y Data"));
+            if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("textLabel1")))
+                label->setText(QCoreApplication::translate("ScaleAndOffsetDialog", "Y = Y"));
+        }
     }
     QPointer<GraphView> guard(&view);
     const int result = runOptionDialog(dialog.get(), &view, OptionDialogPlacement());

@@ -27,6 +27,13 @@ ScaleAndOffsetDialog::ScaleAndOffsetDialog(QWidget* parent, const char* name, bo
 
 ScaleAndOffsetDialog::~ScaleAndOffsetDialog() = default;
 
+void ScaleAndOffsetDialog::setAxis(bool forY, const QString& dataUnits)
+{
+    yData = forY;
+    units = dataUnits.isNull() ? QStringLiteral("") : dataUnits;
+    languageChange();
+}
+
 void ScaleAndOffsetDialog::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LanguageChange)
@@ -37,12 +44,12 @@ void ScaleAndOffsetDialog::changeEvent(QEvent* event)
 void ScaleAndOffsetDialog::languageChange()
 {
     ui->retranslateUi(this);
-    setWindowTitle(tr("Scale and Offset X Data"));
-    ui->textLabel1->setText(tr("X = X"));
+    setWindowTitle(yData ? tr("Scale and Offset Y Data") : tr("Scale and Offset X Data"));
+    ui->textLabel1->setText(yData ? tr("Y = Y") : tr("X = X"));
     ui->multiplyBy->setText(tr("x"));
     ui->divideBy->setText(QStringLiteral("\u00F7"));
     ui->textLabel2->setText(tr("+"));
-    ui->unitsLabel->setText(tr("nA"));
+    ui->unitsLabel->setText(units.isNull() ? tr("nA") : units);
     ui->adjustAxis->setText(tr("Adjust Axis"));
     ui->cancel->setText(tr("Cancel"));
     ui->OK->setText(tr("OK"));

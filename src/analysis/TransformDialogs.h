@@ -24,6 +24,9 @@ public:
                                   bool modal = true, Qt::WindowFlags flags = {});
     ~ScaleAndOffsetDialog() override;
 
+    // Shows the form for the X or the Y data, with the data's units after the offset.
+    void setAxis(bool forY, const QString& dataUnits);
+
 protected:
     void changeEvent(QEvent* event) override;
 
@@ -32,6 +35,8 @@ protected slots:
 
 private:
     std::unique_ptr<Ui::ScaleAndOffsetDialog> ui;
+    bool yData = false;
+    QString units; // null: the placeholder
 };
 
 // "Normalize": peak or average amplitude, peak direction, adjust axes and bypass.

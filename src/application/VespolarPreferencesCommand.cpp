@@ -12,6 +12,7 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -54,8 +55,13 @@ void VespolarApplication::preferences()
     if (accepted) {
         autoSI = dialog.autoSI->isChecked();
         autoTime = dialog.autoTime->isChecked();
-        // Text the validator lets stay (a number below the range, nothing) is clamped here.
-        autoSIThreshold = std::clamp(dialog.autoSI_threshold->text().toInt(), kMinThreshold, kMaxThreshold);
+        // Text the validator lets stay (a number below the range, nothing) is clamped here; a
+        // stored value with a fraction, shown as it is, reads back unchanged.
+        bool number = false;
+        double threshold = dialog.autoSI_threshold->text().toDouble(&number);
+        if (!number || std::isnan(threshold))
+            threshold = 0.0;
+        autoSIThreshold = std::clamp(threshold, double(kMinThreshold), double(kMaxThreshold));
         fSuppressFileNames = dialog.suppressFileNames->isChecked();
         fSuppressAnalysisType = dialog.suppressAnalysisType->isChecked();
         fClassicFileDialogs = dialog.classicFileDialogs->isChecked();

@@ -37,6 +37,7 @@
 #include <QTemporaryDir>
 #include <QTemporaryFile>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -651,9 +652,23 @@ void GraphWindow::copyDisplayedGraphData(GraphDocument *target)
     if (!document || !target || !graphView)
         return;
     GraphView *view = graphView;
-    document->indexColumns();
-    // Source column index to the target's X column made for it.
-    std::vector<XColumn *> madeX(size_t(document->columns.size()), nullptr);
+    // The rows of a source X column a trace's copy holds: a range, or the rows picked.
+    struct XCut
+    {
+        unsigned first = 0;
+        unsigned last = 0;
+        bool picked = false;
+        std::vector<unsigned> rows;
+        bool operator==(const XCut &) const = default;
+    };
+    // X copies made so far; traces that cut a source X the same way share its copy.
+    struct MadeX
+    {
+        const XColumn *source;
+        XCut cut;
+        XColumn *copy;
+    };
+    std::vector<MadeX> madeX;
     const double low = std::min(view->xDisplayMin, view->xDisplayMax);
     const double high = std::max(view->xDisplayMin, view->xDisplayMax);
     int traceNumber = 0;
@@ -678,15 +693,46 @@ void GraphWindow::copyDisplayedGraphData(GraphDocument *target)
             if (!trace || !hasData(trace->xColumn) || !hasData(trace->yColumn))
                 continue;
             XColumn *sourceX = trace->xColumn;
-            const int xIndex = sourceX->index;
-            const bool knownX
-                = xIndex >= 0 && size_t(xIndex) < madeX.size() && madeX[size_t(xIndex)];
+            XCut cut;
+            if (sourceX->regularX() || sourceX->monotonicX()) {
+                int first = 0;
+                int last = 0;
+                trace->xAxisRangeToColumnIndex(low, high, first, last);
+                cut.first = unsigned(first);
+                cut.last = unsigned(last);
+            } else if (!trace->showLine || !(trace->lineThickness > 0.0)) {
+                // Symbols alone show only the points inside the range; lines show them all.
+                const Variable *xs = sourceX->dataArray;
+                const unsigned n = std::min(xs->size(), trace->yColumn->dataArray->size());
+                cut.picked = true;
+                cut.rows.reserve(n);
+                for (unsigned k = 0; k < n; ++k) {
+                    if (xs->arrayElementInRange(k, low, high))
+                        cut.rows.push_back(k);
+                }
+            } else {
+                cut.last = ~0u;
+            }
+            const auto take = [&cut](Column *to, const Column *from) {
+                if (!to || !hasData(from))
+                    return;
+                if (!cut.picked) {
+                    to->dataArray->copyArrayRange(from->dataArray, cut.first, cut.last);
+                    return;
+                }
+                to->dataArray->copyArrayRange(from->dataArray, 0u, ~0u);
+                compact(to, cut.rows);
+            };
+
+            const auto made = std::find_if(madeX.begin(), madeX.end(),
+                [&](const MadeX &entry) { return entry.source == sourceX && entry.cut == cut; });
             std::unique_ptr<XColumn> newX;
-            XColumn *x = knownX ? madeX[size_t(xIndex)] : nullptr;
+            XColumn *x = made != madeX.end() ? made->copy : nullptr;
             if (!x) {
                 newX.reset(static_cast<XColumn *>(emptyCopyOf(sourceX, true)));
                 newX->setDeltaX(sourceX->deltaX(), sourceX->regularX(), sourceX->monotonicX());
                 x = newX.get();
+                take(x, sourceX);
             }
             std::unique_ptr<Column> y(emptyCopyOf(trace->yColumn, false));
             std::unique_ptr<Column> plus(trace->positiveErrorColumn
@@ -695,57 +741,16 @@ void GraphWindow::copyDisplayedGraphData(GraphDocument *target)
             std::unique_ptr<Column> minus(trace->negativeErrorColumn
                     ? emptyCopyOf(trace->negativeErrorColumn, false)
                     : nullptr);
-            const auto copyErrors = [&](unsigned first, unsigned last) {
-                if (plus && hasData(trace->positiveErrorColumn))
-                    plus->dataArray->copyArrayRange(
-                        trace->positiveErrorColumn->dataArray, first, last);
-                if (minus && hasData(trace->negativeErrorColumn))
-                    minus->dataArray->copyArrayRange(
-                        trace->negativeErrorColumn->dataArray, first, last);
-            };
-
-            if (sourceX->regularX() || sourceX->monotonicX()) {
-                int first = 0;
-                int last = 0;
-                trace->xAxisRangeToColumnIndex(low, high, first, last);
-                if (newX)
-                    newX->dataArray->copyArrayRange(
-                        sourceX->dataArray, unsigned(first), unsigned(last));
-                y->dataArray->copyArrayRange(
-                    trace->yColumn->dataArray, unsigned(first), unsigned(last));
-                copyErrors(unsigned(first), unsigned(last));
-            } else {
-                if (newX)
-                    newX->dataArray->copyArrayRange(
-                        sourceX->dataArray, 0u, sourceX->dataArray->size() - 1);
-                y->dataArray->copyArrayRange(
-                    trace->yColumn->dataArray, 0u, trace->yColumn->dataArray->size() - 1);
-                copyErrors(0u, ~0u);
-                // Symbols alone show only the points inside the range; lines show them all.
-                if (!trace->showLine || !(trace->lineThickness > 0.0)) {
-                    const Variable *xs = sourceX->dataArray;
-                    const unsigned n = std::min(xs->size(), trace->yColumn->dataArray->size());
-                    std::vector<unsigned> kept;
-                    kept.reserve(n);
-                    for (unsigned k = 0; k < n; ++k) {
-                        if (xs->arrayElementInRange(k, low, high))
-                            kept.push_back(k);
-                    }
-                    if (newX)
-                        compact(newX.get(), kept);
-                    compact(y.get(), kept);
-                    compact(plus.get(), kept);
-                    compact(minus.get(), kept);
-                }
-            }
+            take(y.get(), trace->yColumn);
+            take(plus.get(), trace->positiveErrorColumn);
+            take(minus.get(), trace->negativeErrorColumn);
 
             ensureArray(newX.get());
             ensureArray(y.get());
             ensureArray(plus.get());
             ensureArray(minus.get());
             if (newX) {
-                if (xIndex >= 0 && size_t(xIndex) < madeX.size())
-                    madeX[size_t(xIndex)] = newX.get();
+                madeX.push_back({ sourceX, std::move(cut), newX.get() });
                 target->appendXColumn(newX.release());
             }
             longest = std::max<int>(longest, int(y->dataArray->size()));

@@ -153,6 +153,38 @@ private slots:
             QVERIFY(closeTo(result.at(i), x.at(i) + 0.005));
     }
 
+    void languageChangeKeepsTheAxis_data()
+    {
+        QTest::addColumn<bool>("yData");
+        QTest::addColumn<QStringList>("texts"); // title, formula, units
+        QTest::newRow("X") << false << QStringList{"Scale and Offset X Data", "X = X", "ms"};
+        QTest::newRow("Y") << true << QStringList{"Scale and Offset Y Data", "Y = Y", "mV"};
+    }
+
+    // A change of language while the form is up keeps the axis and units it was posed with.
+    void languageChangeKeepsTheAxis()
+    {
+        QFETCH(bool, yData);
+        MeasuredGraph graph({0, 0.001, 0.002}, {{{0.001, 0.002, 0.003}}}, QStringLiteral("s"),
+                            QStringLiteral("V"));
+        GraphView& view = *graph.view;
+        view.setFrontGroup(graph.panel(0));
+        QStringList texts;
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("Cancel"), [&](QWidget* dialog) {
+            QEvent change(QEvent::LanguageChange);
+            QCoreApplication::sendEvent(dialog, &change);
+            texts << dialog->windowTitle() << child<QLabel>(dialog, "textLabel1")->text()
+                  << child<QLabel>(dialog, "unitsLabel")->text();
+        });
+        if (yData)
+            view.scaleAndOffsetY();
+        else
+            view.scaleAndOffsetX();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QTEST(texts, "texts");
+    }
+
     void unreadableFieldsChangeNothing_data()
     {
         QTest::addColumn<QString>("scale");

@@ -245,6 +245,9 @@ private slots:
         QTest::newRow("unordered X with zero-width lines keeps the range")
             << "thin" << 2.0 << 5.0 << QList<double> { 5, 3, 2, 4 }
             << QList<double> { 10, 13, 16, 17 } << 1 << 2 << QList<int> { 1 };
+        QTest::newRow("unordered X shared by lines and symbols")
+            << "mixed" << 2.0 << 5.0 << scrambled << QList<double> { 20, 23, 26, 27 } << 2 << 4
+            << QList<int> { 1 };
     }
 
     void displayedData()
@@ -258,14 +261,15 @@ private slots:
         QFETCH(int, columns);
         QFETCH(QList<int>, groups);
 
-        const bool unordered = fixture == QLatin1String("lines")
+        const bool mixed = fixture == QLatin1String("mixed");
+        const bool unordered = mixed || fixture == QLatin1String("lines")
             || fixture == QLatin1String("symbols") || fixture == QLatin1String("thin");
         QList<int> layout { 2 };
         if (fixture == QLatin1String("masked") || fixture == QLatin1String("undisplayed"))
             layout = { 3 };
         else if (fixture == QLatin1String("hidden"))
             layout = { 1, 1, 1 };
-        else if (fixture == QLatin1String("errors") || unordered)
+        else if (fixture == QLatin1String("errors") || (unordered && !mixed))
             layout = { 1 };
         GraphDocumentAnalyzer *document = fixtureDocument(fourCharCode("vplx"), layout,
             unordered ? QList<double> { 5, 1, 7, 3, 0, 6, 2, 4 } : QList<double> {});
@@ -282,6 +286,8 @@ private slots:
             first->showLine = false;
         if (fixture == QLatin1String("thin"))
             first->lineThickness = 0.0;
+        if (mixed)
+            document->traces.at(1)->showLine = false;
         if (fixture == QLatin1String("emptyY")) {
             replaceData(document->traces.at(1)->yColumn,
                 new Variable(VariableType(VariableType::DoubleArray), 0u));
@@ -306,14 +312,19 @@ private slots:
         QCOMPARE(int(copy.traces.size()), traces);
         QCOMPARE(int(copy.columns.size()), columns);
         QCOMPARE(copy.groups.keys(), groups);
-        QCOMPARE(int(copy.xColumns.size()), 1);
+        // Traces that cut the X alike share one copy; another cut gets a copy of its own.
+        QCOMPARE(int(copy.xColumns.size()), mixed ? 2 : 1);
         QVERIFY(copy.columns.first()->isAnXAxisColumn());
         QCOMPARE(valuesOf(copy.traces.first()->xColumn), firstX);
         QCOMPARE(valuesOf(copy.traces.last()->yColumn), lastY);
+        if (mixed)
+            QCOMPARE(valuesOf(copy.traces.last()->xColumn), (QList<double> { 5, 3, 2, 4 }));
         for (int t = 0; t < copy.traces.size(); ++t) {
             const Trace *trace = copy.traces.at(t);
             QCOMPARE(trace->traceNumber, t + 1);
-            QCOMPARE(trace->xColumn, copy.xColumns.first());
+            QCOMPARE(trace->xColumn, copy.xColumns.at(mixed ? t : 0));
+            // Every Y pairs with the rows of its X.
+            QCOMPARE(valuesOf(trace->xColumn).size(), valuesOf(trace->yColumn).size());
             QVERIFY(
                 copy.groups.value(trace->groupNumber)->traces.contains(const_cast<Trace *>(trace)));
         }
@@ -323,7 +334,8 @@ private slots:
             QCOMPARE(valuesOf(copy.traces.first()->negativeErrorColumn),
                 (QList<double> { -3, -4, -5, -6 }));
         }
-        QCOMPARE(copy.longestColumnLength, int(lastY.size()));
+        // With both cuts the line trace's columns are the longest.
+        QCOMPARE(copy.longestColumnLength, int(mixed ? firstX.size() : lastY.size()));
         QCOMPARE(copy.xColumnsRegular, document->xColumnsRegular);
         QCOMPARE(copy.sampleInterval, document->sampleInterval);
         // The source is only read.

@@ -231,6 +231,8 @@ private slots:
         QTest::newRow("not a number") << "abc" << 200.0;
         QTest::newRow("above the range") << "6000" << 5000.0;
         QTest::newRow("inside") << "1500" << 1500.0;
+        QTest::newRow("with a fraction") << "1234.5" << 1234.5;
+        QTest::newRow("nan") << "nan" << 200.0;
     }
     void thresholdIsClamped()
     {
@@ -244,6 +246,22 @@ private slots:
         app()->preferences();
         QVERIFY2(answers.allAnswered(), qPrintable(answers.failure()));
         QTEST(app()->autoSIThreshold, "stored");
+    }
+
+    // OK on an untouched form keeps a threshold with a fraction and redraws nothing.
+    void untouchedThresholdIsKept()
+    {
+        app()->autoSIThreshold = 1234.5;
+        const QList<GraphWindow*> windows{vespolarApp()->newGraphWindow(), vespolarApp()->newGraphWindow()};
+        settle();
+        PaintCounter painted(windows);
+        ModalAnswerer answers;
+        answers.clickButton(QStringLiteral("OK"));
+        app()->preferences();
+        QVERIFY2(answers.allAnswered(), qPrintable(answers.failure()));
+        settle();
+        QCOMPARE(app()->autoSIThreshold, 1234.5);
+        QCOMPARE(painted.viewsPainted(), 0);
     }
 
     void coloursAreStoredWhenChosen_data()
