@@ -73,8 +73,12 @@ void fitCommentField(QLineEdit* field)
     option.initFrom(field);
     option.lineWidth = field->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, &option, field);
     const QMargins margins = field->textMargins() + field->contentsMargins();
+    // Blanks that pad a recording's fixed-width comment take no room.
+    QString shown = field->text();
+    while (!shown.isEmpty() && shown.back().isSpace())
+        shown.chop(1);
     // The line edit keeps a margin of 2 pixels on each side of its text.
-    const int text = field->fontMetrics().horizontalAdvance(field->text()) + 4 + margins.left() + margins.right()
+    const int text = field->fontMetrics().horizontalAdvance(shown) + 4 + margins.left() + margins.right()
         + field->fontMetrics().averageCharWidth();
     const QSize size
         = field->style()->sizeFromContents(QStyle::CT_LineEdit, &option, QSize(text, field->sizeHint().height()), field);

@@ -265,6 +265,12 @@ private slots:
         QCOMPARE(window->document->comment, longComment);
         QCOMPARE(field->cursorPosition(), 0);
         QVERIFY(field->minimumWidth() < field->fontMetrics().horizontalAdvance(longComment));
+
+        // An ABF comment is 56 blanks when none was typed: the field stays as narrow as empty.
+        field->setText(QString());
+        const int empty = field->minimumWidth();
+        field->setText(QString(56, QLatin1Char(' ')));
+        QCOMPARE(field->minimumWidth(), empty);
     }
 
     void binding_data()
