@@ -73,12 +73,21 @@ bool drivesOutputs(const Digitizer &device)
         || std::any_of(device.dacEnabled, device.dacEnabled + dacChannels(device), [](bool on) { return on; });
 }
 
-// Values of an output or input buffer of n samples, without the clamp of the device's counts.
+// Values of an output or input buffer of n whole sequences, without the clamp of the device's
+// counts. The sweeps size their arrays so; no device keeps more than a sequence per sample.
 qint64 outputValues(const Digitizer &device, qint64 n)
 {
     return (std::max<qint64>(n, 0) + Digitizer::kTrailingSamples) * std::max(device.sequenceSize, 0);
 }
 qint64 inputValues(const Digitizer &device, qint64 n) { return std::max<qint64>(n, 0) * std::max(device.sequenceSize, 0); }
+
+// Values the device itself reads from an input buffer of n samples, as its continuous updates
+// fill it; a count the device had to cap stands for more than any array holds.
+qint64 deviceInputValues(Digitizer &device, int n)
+{
+    const int values = device.inputSignalConversions(std::max(n, 0));
+    return values < std::numeric_limits<int>::max() ? values : std::numeric_limits<qint64>::max();
+}
 
 } // namespace
 
@@ -340,7 +349,7 @@ void GraphMacro::DoConvertData()
     n = std::max(n, 0);
 
     const std::shared_ptr<Digitizer> device = sharedDigitizer();
-    if (!checkLength(input, inputValues(*device, n)))
+    if (!checkLength(input, deviceInputValues(*device, n)))
         return;
     const int adcCount = adcChannels(*device);
     Variable *adc = acquisitionGlobal(ADCSelections, kBoolKinds, adcCount);

@@ -10,10 +10,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <unistd.h>
 
 using namespace digidata;
@@ -862,6 +864,35 @@ void DigidataTest::sysfsDiscovery()
     int listed = -1;
     QCOMPARE(ScsiFindAxonDevices(&transport, listed, found), 0);
     QCOMPARE(listed, 0);
+
+    // A node that opens is opened without blocking, so that one another program holds is
+    // refused at once instead of waited for.
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("dev")));
+    QFile node(path);
+    QVERIFY(node.open(QIODevice::WriteOnly));
+    node.close();
+    QCOMPARE(transport.open(&path), 0u);
+    const auto openFlags = [&path]() -> int {
+        const QDir descriptors(QStringLiteral("/proc/self/fd"));
+        for (const QString &fd : descriptors.entryList(QDir::Files | QDir::System)) {
+            if (QFileInfo(descriptors.filePath(fd)).symLinkTarget() != QFileInfo(path).canonicalFilePath())
+                continue;
+            QFile info(QStringLiteral("/proc/self/fdinfo/") + fd);
+            if (!info.open(QIODevice::ReadOnly))
+                return -1;
+            for (const QByteArray &line : info.readAll().split('\n')) {
+                if (line.startsWith("flags:"))
+                    return line.mid(6).trimmed().toInt(nullptr, 8);
+            }
+        }
+        return -1;
+    };
+    const int flags = openFlags();
+    QVERIFY(flags >= 0);
+    QVERIFY(flags & O_NONBLOCK);
+    QCOMPARE(flags & O_ACCMODE, O_RDWR);
+    transport.close();
+    QCOMPARE(openFlags(), -1);
 
     // No SCSI generic class at all: nothing.
     SgIoTransport empty(root.filePath(QStringLiteral("none")));

@@ -201,6 +201,8 @@ private slots:
     void progressPanelDuringTheSearch();
     void hekaStepUsesTheConfiguredLibrary();
     void niStepTestsTheLibraryDate();
+    void continuousLoopOnTheLibraryDevices_data();
+    void continuousLoopOnTheLibraryDevices();
 
     void keyStopsTheWaitForAContinuousStart();
     void escapeDuringTheWait_data();
@@ -808,6 +810,72 @@ void AcquisitionTest::niStepTestsTheLibraryDate()
     QCOMPARE(runner.global("found"), 0.0);
     QVERIFY(newLogLines().last().contains(QLatin1String("DAQmxBaseStartTask")));
     configure(QString());
+}
+
+// Devices whose input buffer is not one whole sequence per sample: the loop converts what each
+// update delivered, chunk after chunk, into the channel array.
+void AcquisitionTest::continuousLoopOnTheLibraryDevices_data()
+{
+    QTest::addColumn<bool>("heka");
+    QTest::addColumn<QString>("channels");
+    QTest::addColumn<int>("chunk");
+    // Sequences of four slots, three samples per slot: 64 values hold 21 samples.
+    QTest::newRow("HEKA, three inputs and one output")
+        << true << QStringLiteral("adcSel[0] = true; adcSel[1] = true; adcSel[2] = true; dacSel[0] = true;") << 21;
+    // Sequences of two slots, one input value per sample: 64 values hold 32 sequences.
+    QTest::newRow("NI, one input and two outputs")
+        << false << QStringLiteral("adcSel[0] = true; dacSel[0] = true; dacSel[1] = true;") << 32;
+}
+
+void AcquisitionTest::continuousLoopOnTheLibraryDevices()
+{
+    QFETCH(bool, heka);
+    QFETCH(QString, channels);
+    QFETCH(int, chunk);
+    QTemporaryDir folder;
+    QString library = QStringLiteral(VESPOLAR_FAKE_LIH);
+    if (!heka) {
+        // The NI step takes a library dated within its years only.
+        library = folder.filePath(QStringLiteral("nidaqmxbase"));
+        QVERIFY(QFile::copy(QStringLiteral(VESPOLAR_FAKE_DAQMX), library));
+        QFile file(library);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.setFileTime(QDateTime(QDate(2010, 6, 1), QTime(0, 0)), QFileDevice::FileModificationTime));
+    }
+    const QString key = heka ? QStringLiteral("/HEKALibraryPath") : QStringLiteral("/NIDAQmxBaseLibraryPath");
+    const auto configure = [&key](const QString &path) {
+        Settings settings(QString::fromLatin1(kVespolarDomain), QString::fromLatin1(kVespolarProduct));
+        settings.write(key, path);
+    };
+    macro().setDigitizerKindStep(heka ? makeHEKAKindStep() : makeNIKindStep());
+    configure(library);
+    GraphProgramRunner runner;
+    const double kind = searchAndInitialise(runner, heka ? 1 : 0);
+    configure(QString());
+    QCOMPARE(kind, heka ? 88.0 : 6251.0);
+    removeGlobals();
+
+    runner.run(protocol(QStringLiteral("short chunkData[64]; int offset; int first;"),
+                        channels
+                            + QStringLiteral("rate = 10000; setSampleRateAndChannels(rate, -1);\n"
+                                             "for (i = 20; i < 70; i++) wave[i] = 1600;\n"
+                                             "dacWave[0] = wave; dacWave[1] = wave; convertStimulus(100, stim);\n"
+                                             "adcData[0] = zeros; adcData[1] = zeros; adcData[2] = zeros;\n"
+                                             "t = -2; acquireContinuous(300, 100, t, stim);\n"
+                                             "offset = 0; n = 0; first = 0; i = 0;\n"
+                                             "while (n != -1 && i < 1000) {\n"
+                                             "  updateContinuous(n, chunkData, stim); i++;\n"
+                                             "  if (n > 0) { if (first == 0) first = n;\n"
+                                             "    convertData(n, chunkData, offset, -1); offset = offset + n; }\n"
+                                             "}\n")));
+    QVERIFY2(runner.errorText().isEmpty(), qPrintable(runner.output));
+    QCOMPARE(runner.global("first"), double(chunk));
+    QCOMPARE(runner.global("offset"), 300.0);
+    // ADC 0 reads DAC 0 back: the step of the stimulus, which repeats every 100 samples.
+    const Variable *looped = runner.globalVariable("adcData")->arrayListElement(0);
+    for (const auto &[at, expected] : { std::pair { 10, 0.0 }, { 50, 1600.0 }, { 150, 1600.0 }, { 180, 0.0 },
+                                        { 269, 1600.0 }, { 299, 0.0 } })
+        QCOMPARE(looped->at(unsigned(at)), expected);
 }
 
 // ---- keys ----

@@ -76,7 +76,9 @@ std::uint32_t SgIoTransport::open(const QString *path)
         return kMissingArgument;
     close();
     const QByteArray name = QFile::encodeName(*path);
-    const int fd = ::open(name.constData(), O_RDWR | O_EXCL | O_CLOEXEC);
+    // Without O_NONBLOCK the driver waits here while another program holds the device; with
+    // it the open fails with EBUSY. SG_IO still blocks.
+    const int fd = ::open(name.constData(), O_RDWR | O_EXCL | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         const int error = errno;
         const std::uint32_t code

@@ -676,7 +676,9 @@ void NI_Digitizer::updateContinuous(int &newSamples, short *data, int capacity, 
     int n = readChunk;
     if (continuousTotal > 0)
         n = std::min(n, continuousTotal - continuousAcquired);
-    n = std::min(n, std::max(capacity, 0) / analogInputCount);
+    // Whole sequences within the capacity, as the input buffer of n samples is counted; the
+    // scans fill the first n x analogInputCount values.
+    n = std::min(n, std::max(capacity, 0) / std::max(sequenceSize, analogInputCount));
     if (n > 0) {
         const int got = readScans(n);
         if (got < 0)
