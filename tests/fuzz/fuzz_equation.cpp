@@ -99,6 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
     }
     macro.setBusyState(nullptr);
+    closeModelessDialogs(macro);
     macro.UnloadPlugIns();
     qDeleteAll(macro.findChildren<DelayedProgramExecutor *>());
     macro.nameTable.count = names;

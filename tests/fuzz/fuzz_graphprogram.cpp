@@ -179,6 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             macro.Evaluate(text);
         }
         macro.setBusyState(nullptr);
+        closeModelessDialogs(macro);
         macro.UnloadPlugIns();
         qDeleteAll(macro.findChildren<DelayedProgramExecutor *>());
         describeDocument(window.data());
