@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace builtIns {
 
@@ -36,6 +37,39 @@ RangeStatistics accumulate(Get get, qint64 first, qint64 last)
     }
     s.sum = sum;
     s.sumOfSquares = squares;
+    s.deviations = d2 - d1 * d1 / n;
+    return s;
+}
+
+// The same for 8- and 16-bit samples, whose sums and sums of squares are exact in 64-bit
+// integers (|x| <= 2^15 and at most 2^32 of them): the first pass needs no rounding and no
+// conversion, and gives what the double sums give wherever those are exact.
+template<typename T>
+RangeStatistics accumulateSmallIntegers(const T *data, qint64 first, qint64 last)
+{
+    static_assert(std::is_integral_v<T> && sizeof(T) <= 2);
+    RangeStatistics s;
+    s.count = last - first + 1;
+    if (s.count < 1)
+        return s;
+    qint64 sum = 0;
+    quint64 squares = 0;
+    for (qint64 i = first; i <= last; ++i) {
+        const qint32 x = data[i];
+        sum += x;
+        squares += quint32(x * x);
+    }
+    const double n = double(s.count);
+    const double mean = double(sum) / n;
+    double d1 = 0.0;
+    double d2 = 0.0;
+    for (qint64 i = first; i <= last; ++i) {
+        const double d = double(data[i]) - mean;
+        d1 += d;
+        d2 += d * d;
+    }
+    s.sum = double(sum);
+    s.sumOfSquares = double(squares);
     s.deviations = d2 - d1 * d1 / n;
     return s;
 }
@@ -140,7 +174,12 @@ RangeStatistics rangeStatistics(Variable &array, qint64 first, qint64 last)
     visitNumericArray(
         array,
         [&](auto *data, quint32) {
-            if (data)
+            using T = std::remove_cv_t<std::remove_pointer_t<decltype(data)>>;
+            if (!data)
+                return;
+            if constexpr (std::is_integral_v<T> && sizeof(T) <= 2)
+                result = accumulateSmallIntegers(data, first, last);
+            else
                 result = accumulate([data](qint64 i) { return double(data[i]); }, first, last);
         },
         [&](SeriesArray &series) {

@@ -70,6 +70,11 @@ private slots:
         QTest::newRow("reversed: mean") << pascal << p123 + "y := mean(a, 3, 2);\n" << nan;
         QTest::newRow("reversed: min is the first bound's element") << pascal << p123 + "y := min(a, 3, 2);\n" << 3.0;
         QTest::newRow("reversed: max of a series") << pascal << "NewSeriesArray(a, 5);\nFillArray(a, 1, 1);\ny := max(a, 4, 2);\n" << 2.0;
+        const QString shorts = QStringLiteral("short a[3];\na[0] = -32768;\na[1] = 32767;\na[2] = 1;\n");
+        QTest::newRow("16-bit: sum") << c << shorts + "y = sum(a);\n" << 0.0;
+        QTest::newRow("16-bit: sumofsquares") << c << shorts + "y = sumofsquares(a);\n" << 2147418114.0;
+        QTest::newRow("16-bit: sd") << c << shorts + "y = sd(a);\n" << std::sqrt(2147418114.0 / 2.0);
+        QTest::newRow("16-bit: mean of a range") << c << shorts + "y = mean(a, 1, 2);\n" << 16384.0;
         QTest::newRow("min ignores what lies before the range")
             << pascal << "var a: array[3] of integer;\na[2] := 5;\na[3] := 7;\ny := min(a, 2, 3);\n" << 5.0;
         QTest::newRow("max of 16-bit") << c << "short a[3];\na[1] = -4;\na[2] = -2;\ny = max(a, 1, 2);\n" << -2.0;
