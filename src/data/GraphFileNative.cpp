@@ -8,8 +8,10 @@
 #include "data/GraphFileProgress.h"
 #include "data/GraphFileStreams.h"
 #include "data/Group.h"
+#include "data/SIUnits.h"
 #include "data/ScaledShortArray.h"
 #include "data/SeriesArray.h"
+#include "data/TextHelpers.h"
 #include "data/Trace.h"
 #include "data/Variable.h"
 #include "data/ViewStateBlock.h"
@@ -17,6 +19,7 @@
 
 #include <QDataStream>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSet>
 #include <QtDebug>
 #include <QtEndian>
@@ -96,14 +99,52 @@ bool readBigEndian(QDataStream &stream, T *values, quint32 n)
     return true;
 }
 
+void repairUtf16(QString &text);
+
+// Whether a stored title reads back as the column's title, as readColumn reads it.
+bool readsBackAs(const QString &stored, const QString &title)
+{
+    QString expected = title;
+    repairUtf16(expected);
+    removePadding(expected);
+    QString read = stored;
+    if (!read.isEmpty()) {
+        repairUtf16(read);
+        SIUnits units;
+        units.cutFromTitleString(read);
+    }
+    return read == expected;
+}
+
+// The title and units as one stored text. A title that would itself read as one with units
+// (brackets or quotes at its end, as a damaged file's can hold) is followed by empty
+// brackets, and brackets inside the units text are left out, so that what is read back
+// saves to the same text.
+QString storedTitle(const Column *column)
+{
+    const QString title = column->getTitle();
+    const QString units = column->getUnits().convertToString(false);
+    const QString plain = units.isEmpty() ? title : column->fullTitle();
+    if (readsBackAs(plain, title))
+        return plain;
+    if (!units.isEmpty()) {
+        static const QRegularExpression brackets(QStringLiteral("[()\\[\\]]"));
+        QString bare = units;
+        bare.remove(brackets);
+        const QString stored = title + QStringLiteral(" (") + bare + QLatin1Char(')');
+        if (!bare.isEmpty() && readsBackAs(stored, title))
+            return stored;
+    }
+    const QString stored = title + QStringLiteral(" ()");
+    return readsBackAs(stored, title) ? stored : plain;
+}
+
 void writeColumn(QDataStream &stream, const Column *column)
 {
     const Variable *data = column->dataArray;
     const qint32 kind = data ? data->type.code : VariableType::Int;
     const quint32 n = data && data->isNumericArray() ? data->size() : 0;
-    const QString title = column->getUnits().convertToString(true).isEmpty() ? column->getTitle()
-                                                                             : column->fullTitle();
-    stream << qint32(n) << kind << title;
+    stream << qint32(n) << kind << storedTitle(column);
 
     switch (data ? kind : -1) {
     case VariableType::ShortArray:

@@ -538,6 +538,8 @@ private slots:
     void traceNamingNoColumnIsDropped();
     void droppedTraceMakesNoXColumn();
     void damagedTitleSavesStably();
+    void titlesReadBackAsSaved_data();
+    void titlesReadBackAsSaved();
     void unknownMagicIsRejected();
     void endOfRecordsAndViewState();
     void failedSaveKeepsPreviousFile_data();
@@ -972,6 +974,51 @@ void TestGraphFile::damagedTitleSavesStably()
         from = m_dir.filePath(QStringLiteral("title%1.vplx").arg(round));
         QCOMPARE(doc.save(from), 0);
         saved[round] = readAll(from);
+    }
+    QCOMPARE(saved[1], saved[0]);
+}
+
+void TestGraphFile::titlesReadBackAsSaved_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("unit");
+    QTest::addColumn<QString>("readTitle");
+    QTest::addColumn<QString>("readUnit");
+    QTest::newRow("plain") << "Current" << "A" << "Current" << "A";
+    QTest::newRow("no units") << "Index" << "" << "Index" << "";
+    QTest::newRow("brackets ending a title without units") << "Ratio (a/b)" << "" << "Ratio (a/b)" << "";
+    QTest::newRow("quotes ending a title without units") << "Flow 'in'" << "" << "Flow 'in'" << "";
+    QTest::newRow("brackets ending a title with units") << "Ratio (a/b)" << "V" << "Ratio (a/b)" << "V";
+    QTest::newRow("brackets inside the units") << "I" << "x(y" << "I" << "xy";
+}
+
+// What a save writes opens with the same title, and saves again to the same bytes.
+void TestGraphFile::titlesReadBackAsSaved()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, unit);
+    QFETCH(QString, readTitle);
+    QFETCH(QString, readUnit);
+    GraphDocument original(fourCharCode("vplx"));
+    original.appendXColumn(new XColumn(doubles({ 0.0, 1.0 })));
+    auto *column = new Column(doubles({ 1.0, 2.0 }));
+    column->setTitle(title);
+    column->setUnits(makeUnits(0, unit, 1, QString()));
+    original.appendColumn(column);
+    original.createDefaultTraces();
+    original.createDefaultGroups();
+    QString path = m_dir.filePath(QStringLiteral("titles0.vplx"));
+    QCOMPARE(original.save(path), 0);
+    QByteArray saved[2];
+    for (int round = 0; round < 2; ++round) {
+        GraphDocument doc(fourCharCode("vplx"));
+        QCOMPARE(open(doc, path), 0);
+        QCOMPARE(doc.columns.size(), qsizetype(2));
+        QCOMPARE(doc.columns.at(1)->getTitle(), readTitle);
+        QCOMPARE(doc.columns.at(1)->getUnits().unit, readUnit);
+        path = m_dir.filePath(QStringLiteral("titles%1.vplx").arg(round + 1));
+        QCOMPARE(doc.save(path), 0);
+        saved[round] = readAll(path);
     }
     QCOMPARE(saved[1], saved[0]);
 }
