@@ -72,12 +72,7 @@ Macro::~Macro()
 {
     Macro::saveSettings();
 
-    // Modeless dialogs still open close as cancelled, running nothing.
-    const std::vector<QPointer<QObject>> open = std::move(openModelessDialogs);
-    for (const QPointer<QObject> &dialog : open) {
-        if (auto *modeless = dynamic_cast<ModelessDialog *>(dialog.data()))
-            modeless->closeQuietly();
-    }
+    closeModelessDialogs();
 
     // Variables own their storage; nothing else releases it.
     for (qint32 i = localCount - 1; i >= 0; --i)
@@ -87,6 +82,16 @@ Macro::~Macro()
 
     qDeleteAll(openBinaryFiles);
     openBinaryFiles.clear();
+}
+
+void Macro::closeModelessDialogs()
+{
+    const std::vector<QPointer<QObject>> open = std::move(openModelessDialogs);
+    openModelessDialogs.clear();
+    for (const QPointer<QObject> &dialog : open) {
+        if (auto *modeless = dynamic_cast<ModelessDialog *>(dialog.data()))
+            modeless->closeQuietly();
+    }
 }
 
 void Macro::loadSettings()

@@ -677,6 +677,8 @@ public:
     std::vector<quint64> activeCallSerials;
     // Modeless dialogs still open; closed as cancelled when the interpreter goes.
     std::vector<QPointer<QObject>> openModelessDialogs;
+    // Closes every modeless dialog still open as cancelled, running nothing.
+    void closeModelessDialogs();
 
     // ---- extension points of the graph interpreter ----
     // Errors reported while a record is installed are counted into it and do not

@@ -4,17 +4,12 @@
 
 #include "application/VespolarApplication.h"
 #include "framework/VesFileDialog.h"
-#include "interpreter/Macro.h"
-#include "interpreter/builtins/UserDialog.h"
 
 #include <QByteArray>
 #include <QDialog>
 #include <QEvent>
 #include <QMetaObject>
-#include <QPointer>
 #include <QStringList>
-
-#include <vector>
 
 // No one answers a fuzz run's dialogs: file panels come back cancelled, and every
 // dialog that shows is rejected at the next turn of whatever event loop waits on it.
@@ -35,17 +30,6 @@ inline void dismissEveryDialog(QCoreApplication *application)
 {
     VesFileDialog::setPanelRunner([](const FilePanelRequest &) { return QStringList(); });
     application->installEventFilter(new DialogDismisser(application));
-}
-
-// Modeless dialogs an input posed close as cancelled before the next input, running
-// nothing: no event loop turns between inputs to deliver their queued reject.
-inline void closeModelessDialogs(Macro &macro)
-{
-    const std::vector<QPointer<QObject>> open = std::move(macro.openModelessDialogs);
-    macro.openModelessDialogs.clear();
-    for (const QPointer<QObject> &dialog : open)
-        if (auto *modeless = dynamic_cast<ModelessDialog *>(dialog.data()))
-            modeless->closeQuietly();
 }
 
 inline VespolarApplication &fuzzApplication(const char *targetName)

@@ -99,7 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
     }
     macro.setBusyState(nullptr);
-    closeModelessDialogs(macro);
+    // Modeless dialogs an input posed: no event loop turns to deliver their queued reject.
+    macro.closeModelessDialogs();
     macro.UnloadPlugIns();
     qDeleteAll(macro.findChildren<DelayedProgramExecutor *>());
     macro.nameTable.count = names;

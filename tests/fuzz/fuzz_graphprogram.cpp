@@ -179,7 +179,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             macro.Evaluate(text);
         }
         macro.setBusyState(nullptr);
-        closeModelessDialogs(macro);
+        // Modeless dialogs an input posed: no event loop turns to deliver their queued reject.
+        macro.closeModelessDialogs();
         macro.UnloadPlugIns();
         qDeleteAll(macro.findChildren<DelayedProgramExecutor *>());
         describeDocument(window.data());

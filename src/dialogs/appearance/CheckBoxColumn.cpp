@@ -1,4 +1,5 @@
 #include "dialogs/appearance/CheckBoxColumn.h"
+#include "dialogs/appearance/DialogWidgets.h"
 
 #include "data/Column.h"
 #include "data/Group.h"
@@ -36,12 +37,7 @@ QString traceRowText(int number, const Trace* trace)
 
 void CheckBoxColumn::build(QFrame* frame)
 {
-    auto* frameLayout = new QVBoxLayout(frame);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroller = new QScrollArea(frame);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setWidgetResizable(true);
-    frameLayout->addWidget(scroller);
+    QScrollArea* scroller = addScroller(frame);
 
     innerFrame = new QFrame;
     innerFrame->setObjectName(QStringLiteral("scrollingFrame"));

@@ -1,4 +1,5 @@
 #include "dialogs/appearance/ColumnAssignmentDialog.h"
+#include "dialogs/appearance/DialogWidgets.h"
 
 #include "data/Column.h"
 #include "data/GraphDocument.h"
@@ -15,18 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-namespace {
-
-template <typename Widget>
-Widget* named(QWidget* parent, const char* name)
-{
-    auto* widget = new Widget(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
-
-} // namespace
 
 ColumnAssignmentDialog::ColumnAssignmentDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : ColumnListDialog(parent, name, modal, flags)

@@ -1,4 +1,5 @@
 #include "dialogs/appearance/ColumnListDialog.h"
+#include "dialogs/appearance/DialogWidgets.h"
 
 #include "data/Column.h"
 #include "data/GraphDocument.h"
@@ -25,12 +26,7 @@ ColumnListDialog::ColumnListDialog(QWidget* parent, const char* name, bool modal
 
 QList<QVBoxLayout*> ColumnListDialog::scrollingColumns(QFrame* frame, const QStringList& layoutNames)
 {
-    auto* frameLayout = new QVBoxLayout(frame);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroller = new QScrollArea(frame);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setWidgetResizable(true);
-    frameLayout->addWidget(scroller);
+    QScrollArea* scroller = addScroller(frame);
     auto* panel = new QFrame;
     panel->setMinimumWidth(800);
     auto* sideBySide = new QHBoxLayout(panel);

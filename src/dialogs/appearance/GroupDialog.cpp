@@ -1,4 +1,5 @@
 #include "dialogs/appearance/GroupDialog.h"
+#include "dialogs/appearance/DialogWidgets.h"
 
 #include "dialogs/appearance/CheckBoxColumn.h"
 
@@ -66,12 +67,7 @@ void GroupDialog::languageChange()
 
 void GroupDialog::initializeScroller()
 {
-    auto* frameLayout = new QVBoxLayout(ui->groupTraceFrame);
-    frameLayout->setContentsMargins(0, 0, 0, 0);
-    auto* scroller = new QScrollArea(ui->groupTraceFrame);
-    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroller->setWidgetResizable(true);
-    frameLayout->addWidget(scroller);
+    QScrollArea* scroller = addScroller(ui->groupTraceFrame);
 
     innerFrame = new QFrame;
     innerFrame->setObjectName(QStringLiteral("scrollingFrame"));

@@ -1,4 +1,5 @@
 #include "dialogs/appearance/SymbolAndLineDialog.h"
+#include "dialogs/appearance/DialogWidgets.h"
 
 #include "data/Column.h"
 #include "data/Group.h"
@@ -121,14 +122,6 @@ QLineEdit* numberField(QWidget* parent, const char* name, int maxWidth)
     field->setObjectName(QLatin1String(name));
     field->setMaximumWidth(maxWidth);
     return field;
-}
-
-template <typename Widget>
-Widget* named(QWidget* parent, const char* name)
-{
-    auto* widget = new Widget(parent);
-    widget->setObjectName(QLatin1String(name));
-    return widget;
 }
 
 } // namespace

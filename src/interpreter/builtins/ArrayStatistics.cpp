@@ -10,8 +10,22 @@ namespace {
 
 constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
-// Two passes over first .. last: the sums, then the deviations about the
-// mean, corrected by their own sum for what rounding left in the mean.
+// The second pass over first .. last: the squared deviations about the mean, corrected by
+// their own sum for what rounding left in the mean.
+template<typename Get>
+double deviationsAbout(double mean, Get get, qint64 first, qint64 last)
+{
+    double d1 = 0.0;
+    double d2 = 0.0;
+    for (qint64 i = first; i <= last; ++i) {
+        const double d = get(i) - mean;
+        d1 += d;
+        d2 += d * d;
+    }
+    return d2 - d1 * d1 / double(last - first + 1);
+}
+
+// Two passes over first .. last: the sums, then the deviations about the mean.
 template<typename Get>
 RangeStatistics accumulate(Get get, qint64 first, qint64 last)
 {
@@ -26,18 +40,9 @@ RangeStatistics accumulate(Get get, qint64 first, qint64 last)
         sum += x;
         squares += x * x;
     }
-    const double n = double(s.count);
-    const double mean = sum / n;
-    double d1 = 0.0;
-    double d2 = 0.0;
-    for (qint64 i = first; i <= last; ++i) {
-        const double d = get(i) - mean;
-        d1 += d;
-        d2 += d * d;
-    }
     s.sum = sum;
     s.sumOfSquares = squares;
-    s.deviations = d2 - d1 * d1 / n;
+    s.deviations = deviationsAbout(sum / double(s.count), get, first, last);
     return s;
 }
 
@@ -59,18 +64,10 @@ RangeStatistics accumulateSmallIntegers(const T *data, qint64 first, qint64 last
         sum += x;
         squares += quint32(x * x);
     }
-    const double n = double(s.count);
-    const double mean = double(sum) / n;
-    double d1 = 0.0;
-    double d2 = 0.0;
-    for (qint64 i = first; i <= last; ++i) {
-        const double d = double(data[i]) - mean;
-        d1 += d;
-        d2 += d * d;
-    }
     s.sum = double(sum);
     s.sumOfSquares = double(squares);
-    s.deviations = d2 - d1 * d1 / n;
+    const auto get = [data](qint64 i) { return double(data[i]); };
+    s.deviations = deviationsAbout(s.sum / double(s.count), get, first, last);
     return s;
 }
 
