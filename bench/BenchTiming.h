@@ -1,12 +1,24 @@
 // Shared timing for the benchmarks: the best of a few runs on the steady clock.
 #pragma once
 
+#include <QSettings>
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
 
 namespace bench {
+
+// Settings in a folder of this run's own, so that the user's settings (a default language,
+// declarations required) do not change what a benchmark's programs do, and the benchmark's
+// own writes do not reach them. Called first in main.
+inline void keepSettingsApart()
+{
+    static QTemporaryDir folder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder.path());
+}
 
 // Runs prepare() untimed and work() timed, `runs` times, and returns the fastest work() in seconds.
 inline double bestSeconds(int runs, const std::function<void()> &prepare,

@@ -160,6 +160,7 @@ bool peak(const QString &label, const QString &path)
 
 int main(int argc, char **argv)
 {
+    bench::keepSettingsApart();
     QCoreApplication app(argc, argv);
     GraphDocument::setWarningHandler(quiet);
     const QStringList args = app.arguments();

@@ -90,6 +90,7 @@ double writePlain(const QString &path)
 
 int main(int argc, char **argv)
 {
+    bench::keepSettingsApart();
     QCoreApplication app(argc, argv);
     const QString input = benchFile("bench_binaryfiles.in");
     const QString output = benchFile("bench_binaryfiles.out");

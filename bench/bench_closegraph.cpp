@@ -24,6 +24,7 @@ constexpr unsigned points = 2500000;
 
 int main(int argc, char** argv)
 {
+    bench::keepSettingsApart();
     bench::useOffscreenWithoutDisplay();
     VespolarApplication app(QStringLiteral("Vespolar"), argc, argv);
     bench::setUpGraphApplication(app);

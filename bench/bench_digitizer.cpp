@@ -52,6 +52,7 @@ Best bestOfAlternating(const std::function<void()> &work, const std::function<vo
 
 int main()
 {
+    bench::keepSettingsApart();
     bool allMet = true;
 
     Digitizer device;

@@ -30,6 +30,7 @@ constexpr int runs = 3;
 
 int main(int argc, char **argv)
 {
+    bench::keepSettingsApart();
     bench::useOffscreenWithoutDisplay();
     VespolarApplication app(QStringLiteral("Vespolar"), argc, argv);
     bench::setUpGraphApplication(app);

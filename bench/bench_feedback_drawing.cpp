@@ -20,6 +20,7 @@ constexpr int steps = 10000;
 
 int main(int argc, char** argv)
 {
+    bench::keepSettingsApart();
     bench::useOffscreenWithoutDisplay();
     GraphCommandsApplication app(QStringLiteral("Vespolar"), argc, argv);
     startGraphCommandsApplication(app);

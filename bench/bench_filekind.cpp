@@ -44,6 +44,7 @@ double secondsFor(const QString& path)
 
 int main()
 {
+    bench::keepSettingsApart();
     QTemporaryDir folder;
     const QString small = folder.filePath(QStringLiteral("small.txt"));
     const QString large = folder.filePath(QStringLiteral("large.txt"));

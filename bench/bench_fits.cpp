@@ -34,6 +34,7 @@ volatile double sink = 0.0;
 
 int main(int argc, char** argv)
 {
+    bench::keepSettingsApart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 

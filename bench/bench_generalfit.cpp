@@ -129,6 +129,7 @@ void timeCriterion(Macro& macro, int points, int loops, double target)
 
 int main(int argc, char** argv)
 {
+    bench::keepSettingsApart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     auto* macro = new GraphMacro;

@@ -47,6 +47,7 @@ double runProgram(const QString& text)
 
 int main(int argc, char** argv)
 {
+    bench::keepSettingsApart();
     bench::useOffscreenWithoutDisplay();
     GraphCommandsApplication app(QStringLiteral("Vespolar"), argc, argv);
     startGraphCommandsApplication(app);

@@ -61,6 +61,7 @@ void fill(GraphDocument &doc)
 
 int main(int argc, char **argv)
 {
+    bench::keepSettingsApart();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     if (!dir.isValid()) {

@@ -66,6 +66,7 @@ double timeProgram(const QString &setUp, const QString &work)
 
 int main()
 {
+    bench::keepSettingsApart();
     const double small = timeProgram(kineticModel(10000), kRunModel);
     const double large = timeProgram(kineticModel(100000), kRunModel);
     // the model's largest degree is 3: S x D = 30 passes a sample

@@ -202,6 +202,7 @@ bool histogram()
 
 int main(int argc, char** argv)
 {
+    bench::keepSettingsApart();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -52,6 +52,7 @@ Run timed(const FitPoints& points, const FitRequest& request)
 
 int main(int argc, char** argv)
 {
+    bench::keepSettingsApart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QDir folder(QStringLiteral(VESPOLAR_TESTDATA_DIR "/nist"));

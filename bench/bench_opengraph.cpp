@@ -110,6 +110,7 @@ bool measure(VespolarApplication& app, const QString& path, const char* what)
 
 int main(int argc, char** argv)
 {
+    bench::keepSettingsApart();
     bench::useOffscreenWithoutDisplay();
     VespolarApplication app(QStringLiteral("Vespolar"), argc, argv);
     bench::setUpGraphApplication(app);

@@ -77,6 +77,7 @@ double baseline(const double* data, QSize page, double& sink)
 
 int main(int argc, char** argv)
 {
+    bench::keepSettingsApart();
     bench::useOffscreenWithoutDisplay();
     VespolarApplication app(QStringLiteral("Vespolar"), argc, argv);
     bench::setUpGraphApplication(app);

@@ -50,6 +50,7 @@ std::vector<double> pulseTrain()
 
 int main(int argc, char** argv)
 {
+    bench::keepSettingsApart();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -67,6 +67,7 @@ double baselineSeconds()
 
 int main(int argc, char** argv)
 {
+    bench::keepSettingsApart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     const QPolygonF points = trace();

@@ -210,6 +210,7 @@ void eventDetection()
 
 int main(int argc, char **argv)
 {
+    bench::keepSettingsApart();
     QCoreApplication app(argc, argv);
     gaussian();
     median();

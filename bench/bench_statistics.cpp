@@ -128,6 +128,7 @@ void powerSpectrum()
 
 int main(int argc, char **argv)
 {
+    bench::keepSettingsApart();
     QCoreApplication app(argc, argv);
     ratioForKind(VariableType::DoubleArray, "mean and sd core, 10^7 doubles / two-pass loop");
     ratioForKind(VariableType::ShortArray, "mean and sd core, 10^7 16-bit / two-pass loop");

@@ -65,6 +65,7 @@ void quiet(const QString&, const QString&) { }
 
 int main(int argc, char** argv)
 {
+    bench::keepSettingsApart();
     QCoreApplication app(argc, argv);
     GraphDocument::setWarningHandler(quiet);
     importPreferences().autoText = false;

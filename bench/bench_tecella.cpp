@@ -44,6 +44,7 @@ std::vector<std::vector<short>> recording()
 
 int main(int argc, char **argv)
 {
+    bench::keepSettingsApart();
     QCoreApplication app(argc, argv);
     const QDir folder(QCoreApplication::applicationDirPath());
     const std::vector<std::vector<short>> channels = recording();

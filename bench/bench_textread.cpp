@@ -53,6 +53,7 @@ double readSeconds(TextWindow &window, int count, bool &ok)
 
 int main(int argc, char **argv)
 {
+    bench::keepSettingsApart();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -59,6 +59,7 @@ QString benchText()
 
 int main(int argc, char** argv)
 {
+    bench::keepSettingsApart();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -47,6 +47,7 @@ QByteArray crlfText()
 
 int main(int argc, char** argv)
 {
+    bench::keepSettingsApart();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -118,6 +118,7 @@ void benchScale()
 
 int main(int argc, char** argv)
 {
+    bench::keepSettingsApart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     GraphView view;

@@ -27,6 +27,7 @@ using bench::report;
 
 int main()
 {
+    bench::keepSettingsApart();
     bool allMet = true;
 
     // plus(Variable&) over two double arrays

@@ -72,6 +72,7 @@ Outcome plainLoop(int n)
 
 int main(int argc, char** argv)
 {
+    bench::keepSettingsApart();
     QCoreApplication app(argc, argv);
     const Outcome baseline = plainLoop(1000000);
     const Outcome large = writeArray(1000000);
