@@ -1,10 +1,12 @@
 #include "data/Column.h"
 
+#include "data/ValueRange.h"
 #include "data/Variable.h"
 #include "data/VariableElements.h"
 
 #include <QtDebug>
 
+#include <type_traits>
 #include <utility>
 
 Column::Column() = default;
@@ -116,48 +118,18 @@ void Column::setMinMax(double min, double max, double minPositive)
     rangeStale = false;
 }
 
-namespace {
-
-// minElement, maxElement and minPositiveElement of stored elements in one pass: the
-// first element, replaced by each later one strictly smaller or greater (a NaN first
-// element stays, a later one is never taken); the smallest element above 0.
-template<typename T>
-void plainRange(const T* data, quint32 n, double& low, double& high, double& lowPositive)
-{
-    if (n == 0) {
-        low = high = 0.0;
-        lowPositive = variableElements::noPositiveElement;
-        return;
-    }
-    T smallest = data[0];
-    T largest = data[0];
-    T positive = T(0);
-    bool found = false;
-    for (quint32 i = 0; i < n; ++i) {
-        const T v = data[i];
-        if (v < smallest)
-            smallest = v;
-        if (v > largest)
-            largest = v;
-        if (v > T(0) && (!found || v < positive)) {
-            positive = v;
-            found = true;
-        }
-    }
-    low = double(smallest);
-    high = double(largest);
-    lowPositive = found ? double(positive) : variableElements::noPositiveElement;
-}
-
-} // namespace
-
 bool Column::calculateMinMax()
 {
     if (!dataArray || !dataArray->isNumericArray() || dataArray->size() == 0)
         return false;
     // Long recordings are read once rather than once for each figure.
     if (!variableElements::visitPlain(*dataArray, false, [this](const auto* data, quint32 n) {
-            plainRange(data, n, minimum, maximum, minimumPositive);
+            using T = std::remove_cv_t<std::remove_pointer_t<decltype(data)>>;
+            if constexpr (!std::is_same_v<T, bool>) { // not visited: no flags asked for
+                ValueRange<T> range;
+                range.add(data, n);
+                range.result(minimum, maximum, minimumPositive);
+            }
         })) {
         minimum = dataArray->minElement();
         maximum = dataArray->maxElement();

@@ -8,6 +8,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QObject>
 #include <QString>
 
@@ -94,7 +95,7 @@ public:
     void writeVespolarGroups(QDataStream& stream);
     // Trace and group states, with the fallbacks for states that do not fit the columns;
     // true when the records were read to their end (the view-state block follows).
-    bool readVespolarTraces(QDataStream& stream);
+    bool readVespolarTraces(QDataStream& stream, const QSet<int>& rescaledColumns);
     // True when the stored group states matched the document's groups.
     bool readVespolarGroups(QDataStream& stream);
     // The legacy 'VSRT' 0 view state into legacyViewState; layout 1 old PowerPC,

@@ -33,6 +33,7 @@ namespace {
 constexpr quint32 kNativeMagic = fourCharCode("vplx");
 constexpr qint64 kChunkBytes = 1024 * 1024; // copy block of a view-state rewrite
 constexpr qint64 kSwapBufferBytes = 1024 * 1024; // big-endian copy of column data being written
+constexpr qint64 kReadPieceBytes = 128 * 1024;    // column data read and turned round at a time
 
 // Smallest trace-state and group-state records of a file version (null strings), for
 // checking a stored count against the bytes left.
@@ -87,15 +88,19 @@ bool writeBigEndian(QDataStream &stream, const T *values, quint32 n)
     return true;
 }
 
+// Reads n big-endian values in pieces that stay in the cache while they are turned round.
 template<typename T>
 bool readBigEndian(QDataStream &stream, T *values, quint32 n)
 {
-    const qint64 bytes = qint64(n) * qint64(sizeof(T));
-    if (n == 0)
-        return true;
-    if (stream.readRawData(reinterpret_cast<char *>(values), bytes) != bytes)
-        return false;
-    qFromBigEndian<T>(values, n, values);
+    constexpr quint32 perPiece = quint32(kReadPieceBytes / qint64(sizeof(T)));
+    for (quint32 done = 0; done < n;) {
+        const quint32 count = std::min(n - done, perPiece);
+        const qint64 bytes = qint64(count) * qint64(sizeof(T));
+        if (stream.readRawData(reinterpret_cast<char *>(values + done), bytes) != bytes)
+            return false;
+        qFromBigEndian<T>(values + done, count, values + done);
+        done += count;
+    }
     return true;
 }
 
@@ -215,10 +220,11 @@ qint64 dataBytes(qint32 kind, qint64 n)
 
 // One column record. A column is made only when its data are complete; every count is
 // checked against the bytes left before anything is allocated.
-ColumnRead readColumn(QDataStream &stream, Column *&column, quint32 &length)
+ColumnRead readColumn(QDataStream &stream, Column *&column, quint32 &length, bool &rescaled)
 {
     column = nullptr;
     length = 0;
+    rescaled = false;
     qint32 n = 0;
     qint32 kind = 0;
     QString title;
@@ -289,6 +295,8 @@ ColumnRead readColumn(QDataStream &stream, Column *&column, quint32 &length)
         units.cutFromTitleString(title);
     }
     length = data ? quint32(n) : 0;
+    SIUnits absolute = units;
+    rescaled = absolute.convertToAbsolute() != 1.0;
     column = new Column(title, units, data.release());
     return ColumnRead::Done;
 }
@@ -542,6 +550,9 @@ int GraphDocument::readVespolarX(QFile &file)
     const int total = std::max(count, 0);
     const std::unique_ptr<GraphFileProgress> progress
         = startGraphFileProgress(tr("Reading large graph file"), total);
+    // Columns whose values the units turned into base units: the ranges and spacing the trace
+    // states store are in the file's units, so theirs come from their values.
+    QSet<int> rescaledColumns;
     for (int i = 0; !earlyEnd && i < total; ++i) {
         if (stream.atEnd()) {
             earlyEnd = true;
@@ -549,10 +560,13 @@ int GraphDocument::readVespolarX(QFile &file)
         }
         Column *column = nullptr;
         quint32 length = 0;
-        switch (readColumn(stream, column, length)) {
+        bool rescaled = false;
+        switch (readColumn(stream, column, length, rescaled)) {
         case ColumnRead::Done:
             longestColumnLength = std::max(longestColumnLength, int(length));
             appendColumn(column);
+            if (rescaled)
+                rescaledColumns.insert(int(columns.size()) - 1);
             if (progress)
                 progress->setValue(i + 1);
             break;
@@ -597,7 +611,7 @@ int GraphDocument::readVespolarX(QFile &file)
         createDefaultTraces();
         createDefaultGroups();
     } else {
-        complete = readVespolarTraces(stream);
+        complete = readVespolarTraces(stream, rescaledColumns);
     }
 
     if (typeCode == fourCharCode("vpld"))
@@ -606,7 +620,7 @@ int GraphDocument::readVespolarX(QFile &file)
     return 0;
 }
 
-bool GraphDocument::readVespolarTraces(QDataStream &stream)
+bool GraphDocument::readVespolarTraces(QDataStream &stream, const QSet<int> &rescaledColumns)
 {
     const qsizetype firstRead = traces.size();
     auto discardRead = [this, firstRead] {
@@ -664,9 +678,12 @@ bool GraphDocument::readVespolarTraces(QDataStream &stream)
     }
     for (qsizetype i = firstRead; i < traces.size(); ++i) {
         Trace *trace = traces.at(i);
-        trace->xColumn->setMinMax(trace->xMinimum, trace->xMaximum, trace->xMinimumPositive);
-        trace->xColumn->setDeltaX(trace->xSpacing, trace->regular, trace->monotonic);
-        trace->yColumn->setMinMax(trace->yMinimum, trace->yMaximum, trace->yMinimumPositive);
+        if (!rescaledColumns.contains(trace->xColumnIndex)) {
+            trace->xColumn->setMinMax(trace->xMinimum, trace->xMaximum, trace->xMinimumPositive);
+            trace->xColumn->setDeltaX(trace->xSpacing, trace->regular, trace->monotonic);
+        }
+        if (!rescaledColumns.contains(trace->yColumnIndex))
+            trace->yColumn->setMinMax(trace->yMinimum, trace->yMaximum, trace->yMinimumPositive);
     }
     if (traces.size() == firstRead)
         return useDefaults();

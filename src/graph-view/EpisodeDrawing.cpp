@@ -14,6 +14,9 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressDialog>
+#include <QThread>
+
+#include <algorithm>
 
 bool drawingProgressWanted(qint64 elapsed, int drawn, int total)
 {
@@ -79,11 +82,34 @@ void GroupView::drawPlot(int firstEpisode, int lastEpisode)
         return true;
     };
 
+    // Long traces are reduced a batch at a time on several threads; the batch is dropped
+    // whenever events may have run, since they may change the data.
+    const int batch = 2 * std::max(1, QThread::idealThreadCount());
+    int reducedUntil = firstEpisode - 1; // episodes before this index have been looked at
+    const auto reduceFrom = [&](int i) {
+        QList<Trace*> traces;
+        int j = i;
+        for (; j <= lastEpisode - 1 && j < group->traces.size() && traces.size() < batch; ++j) {
+            if (!view->skipEpisodeAtIndex(j, false))
+                traces.append(group->traces.at(j));
+        }
+        reducedUntil = j;
+        reduceAhead(traces);
+    };
+    // Called before events may run.
+    const auto eventsRan = [&](int i) {
+        dropReducedAhead();
+        reducedUntil = i + 1;
+    };
+    dropReducedAhead();
+
     for (int i = firstEpisode - 1; i <= lastEpisode - 1; ++i) {
         if (view->skipEpisodeAtIndex(i, false))
             continue;
         view->frontEpisode = i + 1;
         ++view->tracesDrawn;
+        if (i >= reducedUntil)
+            reduceFrom(i);
         if (i < group->traces.size())
             drawTrace(group->traces.at(i));
         if (forOutput)
@@ -93,6 +119,7 @@ void GroupView::drawPlot(int firstEpisode, int lastEpisode)
         if (view->progressDialog) {
             if (now - view->lastProgressUpdate <= kDrawingProgressInterval)
                 continue;
+            eventsRan(i);
             view->progressDialog->setValue(view->tracesDrawn);
             if (!stillThere())
                 return;
@@ -109,6 +136,7 @@ void GroupView::drawPlot(int firstEpisode, int lastEpisode)
                 view->requestRender();
                 break;
             }
+            eventsRan(i);
             view->progressDialog = createDrawingProgress(view, view->tracesToDraw);
             view->lastProgressUpdate = now;
             view->progressDialog->setValue(view->tracesDrawn);
@@ -118,6 +146,7 @@ void GroupView::drawPlot(int firstEpisode, int lastEpisode)
                 break;
         }
     }
+    dropReducedAhead();
     painter->restore();
 }
 
@@ -127,6 +156,7 @@ void GroupView::fastDrawPlot(int episode)
         return;
     if (episode < 1 || episode > group->traces.size() || !saveAndClipToPlot())
         return;
+    dropReducedAhead();
     drawTrace(group->traces.at(episode - 1));
     painter->restore();
 }

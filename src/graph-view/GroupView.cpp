@@ -59,6 +59,7 @@ GroupView::~GroupView()
     // The tag belongs to the window's tag frame, which outlives a panel deleted with its view.
     if (tagButton)
         tagButton->groupView = nullptr;
+    dropReducedAhead();
 }
 
 void GroupView::setGroup(Group* shown)

@@ -13,10 +13,13 @@
 #include <QRegion>
 #include <QStack>
 
+#include <memory>
+
 class GraphView;
 class GroupTagButton;
 class Group;
 class QDataStream;
+struct ReductionBatch;
 class QLine;
 class QPainter;
 class Trace;
@@ -93,6 +96,12 @@ public:
     // the offsets are the error bars' lengths in pixels, one per point.
     void convertTraceToPointArray(Trace* trace, QPolygon& points, QList<int>& upOffsets,
                                   QList<int>& downOffsets, int& zeroRow);
+    // Starts reducing the long traces among these on other threads, for drawTrace to take in
+    // turn. Nothing may change their data until the batch is dropped: EpisodeDrawing.cpp
+    // drops it before any event runs and when its drawing ends.
+    void reduceAhead(const QList<Trace*>& traces);
+    // Waits for the threads still reducing, and forgets what they made.
+    void dropReducedAhead();
     // The reduced points over from ... to, with the axes' own mappings.
     void fastConvertTraceToPointArray(Trace* trace, QPolygon& points, double from, double to);
     void clipPointArrayForLineDrawing(const QPolygon& in, QPolygon& out) const;
@@ -189,5 +198,6 @@ public:
         QList<int> upOffsets;
         QList<int> downOffsets;
         QList<int> kept;
+        std::shared_ptr<ReductionBatch> reducedAhead; // traces reduced on other threads
     } traceScratch;
 };

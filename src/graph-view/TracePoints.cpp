@@ -179,7 +179,28 @@ void extendRun(const YR& ys, qint64 k, qint64 lo, int x, const AxisMapping& my, 
     using T = typename YR::Stored;
     const T* data = ys.data + k;
     const qint64 n = lo - k + 1;
-    const auto e = sampleScan::extremes(data, n);
+    // A long run is measured in chunks, whose extremes tell where the first sample beyond a
+    // pair of bounds lies: the search below then reads one chunk, not the run again.
+    constexpr qint64 kChunk = 1024;
+    thread_local std::vector<sampleScan::Extremes<T>> chunks;
+    chunks.clear();
+    auto e = sampleScan::extremes(data, std::min(n, kChunk));
+    if (n > kChunk) {
+        chunks.push_back(e);
+        for (qint64 c = kChunk; c < n; c += kChunk) {
+            const auto part = sampleScan::extremes(data + c, std::min(n - c, kChunk));
+            chunks.push_back(part);
+            if (part.valid == 0)
+                continue;
+            if (e.valid == 0) {
+                e = part;
+                continue;
+            }
+            e.low = part.low < e.low ? part.low : e.low;
+            e.high = part.high > e.high ? part.high : e.high;
+            e.valid += part.valid;
+        }
+    }
     if (e.valid == 0)
         return;
     const auto rowOf = [&](T s) { return my.linearPixel(ys.value(s)); };
@@ -225,7 +246,15 @@ void extendRun(const YR& ys, qint64 k, qint64 lo, int x, const AxisMapping& my, 
         }
         const qint64 upToLow = low.last;
         const T above = storedOf<T>(fromHigh);
-        const qint64 at = sampleScan::firstBeyond(data, n, storedOf<T>(upToLow), above);
+        const T below = storedOf<T>(upToLow);
+        qint64 from = 0;
+        for (const auto& part : chunks) {
+            if (part.valid > 0 && (part.low <= below || part.high >= above))
+                break;
+            from += kChunk;
+        }
+        from = std::min(from, n);
+        const qint64 at = from + sampleScan::firstBeyond(data + from, n - from, below, above);
         const bool highFirst = at < n && data[at] >= above;
         // The end reached second is the one that moved last.
         reducer.m_bottomLast = highFirst == (rowLow == bottom);

@@ -18,8 +18,15 @@
 #include <QPaintEngine>
 #include <QPainter>
 
+#include <QThreadPool>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 using namespace tracePoints;
 
@@ -79,22 +86,38 @@ bool lineShown(const Trace& trace)
 
 } // namespace
 
-void GroupView::convertTraceToPointArray(Trace* trace, QPolygon& points, QList<int>& upOffsets,
-                                         QList<int>& downOffsets, int& zero)
+namespace {
+
+// What the points of a trace are made from: the samples first ... last and their mapping,
+// reduced or one point each; worked out on the panel's own thread.
+struct TracePlan {
+    const Variable* xs = nullptr;
+    const Variable* ys = nullptr;
+    const Variable* plus = nullptr;  // error columns, when their bars are drawn
+    const Variable* minus = nullptr;
+    int first = 0;
+    int last = 0;
+    PixelMapping mapping;
+    PlotGeometry g;
+    int zero = 0;
+    bool reduce = false;
+};
+
+// False when the trace has no points to draw; zero is set either way.
+bool planTrace(const GroupView& panel, Trace* trace, TracePlan& plan)
 {
-    points.clear();
-    upOffsets.clear();
-    downOffsets.clear();
-    const PlotGeometry g = geometryOf(*this);
-    zero = plotRect.bottom();
+    const PlotGeometry g = geometryOf(panel);
+    plan.g = g;
+    plan.zero = panel.plotRect.bottom();
     const Variable* xs = numericData(trace->xColumn);
     const Variable* ys = numericData(trace->yColumn);
     if (!xs || !ys)
-        return;
+        return false;
     const int n = int(std::min(xs->size(), ys->size()));
-    PixelMapping mapping;
-    if (n == 0 || !makeMapping(g, g.xLog, g.yLog, mapping))
-        return;
+    if (n == 0 || !makeMapping(g, g.xLog, g.yLog, plan.mapping))
+        return false;
+    plan.xs = xs;
+    plan.ys = ys;
 
     const Variable* plus = numericData(trace->positiveErrorColumn);
     const Variable* minus = numericData(trace->negativeErrorColumn);
@@ -102,6 +125,8 @@ void GroupView::convertTraceToPointArray(Trace* trace, QPolygon& points, QList<i
     const bool wantUp = bars && plus && (trace->showPositiveErrorBar || trace->showNegativeErrorBar)
         && int(plus->size()) >= n;
     const bool wantDown = bars && minus && trace->showNegativeErrorBar && int(minus->size()) >= n;
+    plan.plus = wantUp ? plus : nullptr;
+    plan.minus = wantDown ? minus : nullptr;
 
     int first = 0;
     int last = n - 1;
@@ -129,23 +154,147 @@ void GroupView::convertTraceToPointArray(Trace* trace, QPolygon& points, QList<i
             last = n - 1;
         }
     }
-    zero = zeroRow(g);
-
-    const bool reduce = !g.xLog && !g.yLog && lineShown(*trace)
+    plan.first = first;
+    plan.last = last;
+    plan.zero = zeroRow(g);
+    plan.reduce = !g.xLog && !g.yLog && lineShown(*trace)
         && (!trace->showSymbols || trace->symbolCode == 0) && !wantUp && !wantDown && !trace->showHistogram
         && !(outputState().vectorOutput && graphPreferences().drawEveryLineSegment);
-    if (reduce) {
-        points.reserve(4 * (plotRect.width() + 2));
-        reducePoints(*xs, *ys, first, last, mapping, points);
+    return true;
+}
+
+void reduceTrace(const TracePlan& plan, int plotWidth, QPolygon& points)
+{
+    points.reserve(4 * (plotWidth + 2));
+    reducePoints(*plan.xs, *plan.ys, plan.first, plan.last, plan.mapping, points);
+}
+
+// Traces shorter than this are reduced where they are drawn: handing them out costs more.
+constexpr int kSamplesReducedAhead = 1 << 16;
+
+} // namespace
+
+void GroupView::convertTraceToPointArray(Trace* trace, QPolygon& points, QList<int>& upOffsets,
+                                         QList<int>& downOffsets, int& zero)
+{
+    points.clear();
+    upOffsets.clear();
+    downOffsets.clear();
+    TracePlan plan;
+    const bool drawable = planTrace(*this, trace, plan);
+    zero = plan.zero;
+    if (!drawable)
+        return;
+    if (plan.reduce) {
+        reduceTrace(plan, plotRect.width(), points);
         return;
     }
     QList<int>& kept = traceScratch.kept;
-    mapPoints(*xs, *ys, first, last, mapping, points, kept);
+    mapPoints(*plan.xs, *plan.ys, plan.first, plan.last, plan.mapping, points, kept);
+    const PlotGeometry& g = plan.g;
     const double yPerPixel = (g.yMax - g.yMin) / (g.plot.bottom() - g.plot.top());
-    if (wantUp)
-        errorOffsets(*plus, kept, yPerPixel, upOffsets);
-    if (wantDown)
-        errorOffsets(*minus, kept, yPerPixel, downOffsets);
+    if (plan.plus)
+        errorOffsets(*plan.plus, kept, yPerPixel, upOffsets);
+    if (plan.minus)
+        errorOffsets(*plan.minus, kept, yPerPixel, downOffsets);
+}
+
+// Traces reduced on the threads of the global pool while the panel draws those before them.
+// Each trace is taken by one thread (the panel's own when it needs it first); an abandoned
+// batch hands out nothing more, and is let go only once no thread works on it.
+struct ReductionBatch {
+    enum : int { Waiting, Taken, Done, Dropped };
+    std::vector<TracePlan> plans;
+    std::vector<const Trace*> traces;
+    std::vector<QPolygon> points;
+    std::unique_ptr<std::atomic<int>[]> state;
+    int width = 0;
+    int busy = 0; // pool threads inside work(), under mutex
+    std::mutex mutex;
+    std::condition_variable changed;
+
+    // Reduces trace i when no other thread has taken it.
+    bool take(int i)
+    {
+        int expected = Waiting;
+        if (!state[size_t(i)].compare_exchange_strong(expected, Taken))
+            return false;
+        reduceTrace(plans[size_t(i)], width, points[size_t(i)]);
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            state[size_t(i)] = Done;
+        }
+        changed.notify_all();
+        return true;
+    }
+
+    void work()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            ++busy;
+        }
+        for (size_t i = 0; i < plans.size(); ++i)
+            take(int(i));
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            --busy;
+        }
+        changed.notify_all();
+    }
+
+    // Trace i's points, reduced here when no pool thread has started on them.
+    void wait(int i)
+    {
+        if (take(i))
+            return;
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return state[size_t(i)] == Done; });
+    }
+
+    void drop()
+    {
+        for (size_t i = 0; i < plans.size(); ++i) {
+            int expected = Waiting;
+            state[i].compare_exchange_strong(expected, Dropped);
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [&] { return busy == 0; });
+    }
+};
+
+void GroupView::reduceAhead(const QList<Trace*>& traces)
+{
+    dropReducedAhead();
+    auto batch = std::make_shared<ReductionBatch>();
+    for (Trace* trace : traces) {
+        if (!trace || !trace->xColumn || !trace->yColumn || trace->hidden)
+            continue;
+        TracePlan plan;
+        if (planTrace(*this, trace, plan) && plan.reduce && plan.last - plan.first >= kSamplesReducedAhead) {
+            batch->plans.push_back(plan);
+            batch->traces.push_back(trace);
+        }
+    }
+    const int count = int(batch->plans.size());
+    if (count < 2)
+        return;
+    batch->points.resize(size_t(count));
+    batch->state.reset(new std::atomic<int>[size_t(count)]);
+    for (int i = 0; i < count; ++i)
+        batch->state[size_t(i)] = ReductionBatch::Waiting;
+    batch->width = plotRect.width();
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int helpers = std::min(count - 1, pool->maxThreadCount());
+    for (int t = 0; t < helpers; ++t)
+        pool->start([batch] { batch->work(); });
+    traceScratch.reducedAhead = std::move(batch);
+}
+
+void GroupView::dropReducedAhead()
+{
+    if (const std::shared_ptr<ReductionBatch> batch = std::move(traceScratch.reducedAhead))
+        batch->drop();
 }
 
 void GroupView::fastConvertTraceToPointArray(Trace* trace, QPolygon& points, double from, double to)
@@ -204,7 +353,20 @@ void GroupView::drawTrace(Trace* trace)
         return;
     TraceScratch& scratch = traceScratch;
     int zero = 0;
-    convertTraceToPointArray(trace, scratch.points, scratch.upOffsets, scratch.downOffsets, zero);
+    ReductionBatch* batch = scratch.reducedAhead.get();
+    size_t i = 0;
+    while (batch && i < batch->traces.size() && batch->traces[i] != trace)
+        ++i;
+    if (batch && i < batch->traces.size()) {
+        batch->wait(int(i));
+        scratch.points.swap(batch->points[i]);
+        scratch.upOffsets.clear();
+        scratch.downOffsets.clear();
+        zero = batch->plans[i].zero;
+        batch->traces[i] = nullptr; // taken once
+    } else {
+        convertTraceToPointArray(trace, scratch.points, scratch.upOffsets, scratch.downOffsets, zero);
+    }
     const QPolygon& points = scratch.points;
     const OutputState& out = outputState();
     const double s = out.outputScale;

@@ -1,9 +1,11 @@
 #include "data/Column.h"
 #include "data/DataPreferences.h"
 #include "data/SeriesArray.h"
+#include "data/ValueRange.h"
 #include "data/Variable.h"
 #include "data/XColumn.h"
 
+#include <QRandomGenerator>
 #include <QtTest>
 
 #include <cmath>
@@ -56,6 +58,8 @@ private slots:
     void rangeOfAColumnWithoutValues();
     void rangeOfStoredValues_data();
     void rangeOfStoredValues();
+    void rangeInPiecesAsElementByElement_data();
+    void rangeInPiecesAsElementByElement();
     void spacingAndFlags_data();
     void spacingAndFlags();
     void tooShortXColumnHasNoSpacing_data();
@@ -199,6 +203,103 @@ void TestColumns::rangeOfStoredValues()
     QVERIFY2(same(lo, low), qPrintable(QString::number(lo)));
     QVERIFY2(same(hi, high), qPrintable(QString::number(hi)));
     QCOMPARE(positive, lowPositive);
+}
+
+namespace {
+
+// The range element by element, as the column defines it.
+template<typename T>
+void rangeOneByOne(const std::vector<T>& data, T& low, T& high, T& positive, bool& found)
+{
+    low = high = data[0];
+    found = false;
+    for (const T v : data) {
+        if (v < low)
+            low = v;
+        if (v > high)
+            high = v;
+        if (v > T(0) && (!found || v < positive)) {
+            positive = v;
+            found = true;
+        }
+    }
+}
+
+// Long arrays of one kind of content, given to the range in pieces of random length.
+template<typename T>
+void compareRanges(const QString& content, quint32 seed)
+{
+    QRandomGenerator random(seed);
+    for (int trial = 0; trial < 40; ++trial) {
+        std::vector<T> data(1 + random.bounded(3000));
+        for (T& v : data)
+            v = T(random.generateDouble() * 200 - 100);
+        const T nan = std::numeric_limits<T>::quiet_NaN();
+        const auto at = [&] { return random.bounded(quint32(data.size())); };
+        if (content == "NaN first")
+            data[0] = nan;
+        if (content == "NaN inside" || content == "NaN first")
+            for (int k = 0; k < 20; ++k)
+                data[at()] = nan;
+        if (content == "zeros at the bottom" || content == "zeros at the top") {
+            const T sign = content == "zeros at the bottom" ? T(1) : T(-1);
+            for (T& v : data)
+                v = sign * std::abs(v) + sign;
+            for (int k = 0; k < 5; ++k)
+                data[at()] = random.bounded(2) ? T(0) : -T(0);
+        }
+        if (content == "infinities") {
+            data[at()] = std::numeric_limits<T>::infinity();
+            data[at()] = -std::numeric_limits<T>::infinity();
+        }
+        if (content == "none positive")
+            for (T& v : data)
+                v = -std::abs(v);
+        ValueRange<T> range;
+        for (size_t i = 0; i < data.size();) {
+            const size_t n = std::min<size_t>(data.size() - i, 1 + random.bounded(700));
+            range.add(data.data() + i, quint32(n));
+            i += n;
+        }
+        T low, high, positive;
+        bool found;
+        rangeOneByOne(data, low, high, positive, found);
+        double lo = 0, hi = 0, pos = 0;
+        QVERIFY(range.result(lo, hi, pos));
+        // Bit for bit: the sign of a zero and a NaN too.
+        const auto same = [](double a, double b) {
+            return (std::isnan(a) && std::isnan(b)) || (a == b && std::signbit(a) == std::signbit(b));
+        };
+        QVERIFY2(same(lo, double(low)), qPrintable(QString("low %1, expected %2").arg(lo).arg(double(low))));
+        QVERIFY2(same(hi, double(high)), qPrintable(QString("high %1, expected %2").arg(hi).arg(double(high))));
+        QCOMPARE(pos, found ? double(positive) : 3.4028234663852886e38);
+    }
+}
+
+} // namespace
+
+void TestColumns::rangeInPiecesAsElementByElement_data()
+{
+    QTest::addColumn<bool>("asFloat");
+    QTest::addColumn<QString>("content");
+    for (const bool asFloat : {false, true}) {
+        for (const char* content :
+             {"noise", "NaN first", "NaN inside", "zeros at the bottom", "zeros at the top", "infinities",
+              "none positive"}) {
+            QTest::addRow("%s, %s", asFloat ? "float" : "double", content) << asFloat << QString(content);
+        }
+    }
+}
+
+void TestColumns::rangeInPiecesAsElementByElement()
+{
+    QFETCH(bool, asFloat);
+    QFETCH(QString, content);
+    const quint32 seed = quint32(qHash(content)) + asFloat;
+    if (asFloat)
+        compareRanges<float>(content, seed);
+    else
+        compareRanges<double>(content, seed);
 }
 
 void TestColumns::spacingAndFlags_data()

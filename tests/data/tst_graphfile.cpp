@@ -519,6 +519,8 @@ private slots:
 
     void roundTripIsByteIdenticalAndKeepsEveryField();
     void openedCachesComeFromTheFile();
+    void openedRangesAreThoseOfTheValues_data();
+    void openedRangesAreThoseOfTheValues();
     void olderLayoutsReadTracesAndGroups_data();
     void olderLayoutsReadTracesAndGroups();
     void oneColumnGainsSeriesX();
@@ -610,6 +612,68 @@ void TestGraphFile::openedCachesComeFromTheFile()
     QVERIFY(opened.columns.at(1)->getMinMax(lo, hi));
     QCOMPARE(hi, 99.5);
     QCOMPARE(opened.xColumns.first()->deltaX(), 0.25);
+}
+
+// Each plain kind, read in many pieces, stored in millivolts and opened in volts: the range
+// known on opening is the one the opened values give, with or without the ranges (in the
+// file's units) that trace states store.
+void TestGraphFile::openedRangesAreThoseOfTheValues_data()
+{
+    QTest::addColumn<bool>("withTraces");
+    QTest::newRow("columns alone") << false;
+    QTest::newRow("with traces") << true;
+}
+
+void TestGraphFile::openedRangesAreThoseOfTheValues()
+{
+    // Stored in millivolts, opened in volts.
+    dataPreferences().autoSI = false;
+    GraphDocument doc(fourCharCode("vplx"));
+    const unsigned n = 70000;
+    doc.appendXColumn(new XColumn(0.0, 1.0, int(n)));
+    const VariableType::Code kinds[] = {VariableType::ShortArray, VariableType::IntArray, VariableType::FloatArray,
+                                        VariableType::DoubleArray, VariableType::DoubleArray};
+    for (int c = 0; c < 5; ++c) {
+        auto *data = new Variable(VariableType(kinds[c]), n);
+        for (unsigned i = 0; i < n; ++i)
+            data->set(i, double((i * 7919u + unsigned(c)) % 20011u) - 10000.0);
+        if (c == 4)
+            data->set(0, std::numeric_limits<double>::quiet_NaN());
+        auto *column = new Column(data);
+        column->setTitleAndUnits(c == 3 ? QStringLiteral("Potential (mV)") : QStringLiteral("Count"));
+        doc.appendColumn(column);
+    }
+    QFETCH(bool, withTraces);
+    if (withTraces) {
+        doc.createDefaultTraces();
+        doc.createDefaultGroups();
+    }
+    const QString path = m_dir.filePath(QStringLiteral("ranges.vplx"));
+    QCOMPARE(doc.save(path), 0);
+
+    dataPreferences().autoSI = true;
+    GraphDocument opened(fourCharCode("vplx"));
+    QCOMPARE(open(opened, path), 0);
+    QCOMPARE(opened.columns.size(), 6); // the X series first
+    QCOMPARE(opened.columns.at(4)->getUnits().prefix, 0);
+    const auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
+    for (Column *column : std::as_const(opened.columns)) {
+        double lo = 0, hi = 0, positive = 0;
+        QVERIFY(column->getMinMax(lo, hi));
+        QVERIFY(column->getMinPositive(positive));
+        column->dataWasModified();
+        double lo2 = 0, hi2 = 0, positive2 = 0;
+        QVERIFY(column->calculateMinMax());
+        QVERIFY(column->getMinMax(lo2, hi2));
+        QVERIFY(column->getMinPositive(positive2));
+        QVERIFY2(same(lo, lo2) && same(hi, hi2) && positive == positive2,
+                 qPrintable(QString("%1: %2 %3 %4 against %5 %6 %7")
+                                .arg(column->getTitle()).arg(lo).arg(hi).arg(positive).arg(lo2).arg(hi2).arg(positive2)));
+    }
+    double lo = 0, hi = 0;
+    QVERIFY(opened.columns.at(1)->getMinMax(lo, hi));
+    QCOMPARE(lo, -10000.0);
+    QCOMPARE(hi, 10010.0);
 }
 
 void TestGraphFile::olderLayoutsReadTracesAndGroups_data()

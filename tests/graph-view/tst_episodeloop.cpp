@@ -2,8 +2,10 @@
 // dialog (made outside the paint, cancelled, or left by a closing window), and the quick
 // redraw of one episode over the pixmap.
 
+#include "data/Column.h"
 #include "data/Group.h"
 #include "data/Trace.h"
+#include "data/Variable.h"
 #include "framework/Clock.h"
 #include "graph-view/DrawingHooks.h"
 #include "graph-view/DrawingProgress.h"
@@ -21,6 +23,7 @@
 #include <QPainter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTimer>
 
 #include <algorithm>
@@ -47,9 +50,10 @@ struct Window {
     GraphView* view = host->view;
     QStringList steps;
 
-    explicit Window(const QList<int>& traceCounts)
+    // Traces of more samples than the default are shown whole.
+    explicit Window(const QList<int>& traceCounts, int samples = 8)
     {
-        fillSyntheticGraph(*document, traceCounts);
+        fillSyntheticGraph(*document, traceCounts, samples);
         for (Trace* trace : std::as_const(document->traces)) {
             trace->color = Qt::red;
             trace->lineThickness = 1.0;
@@ -65,7 +69,7 @@ struct Window {
         QVERIFY(QTest::qWaitForWindowExposed(host));
         view->tileGroups();
         view->xDisplayMin = 0.0;
-        view->xDisplayMax = 0.7;
+        view->xDisplayMax = samples > 8 ? 0.1 * (samples - 1) : 0.7;
         for (GroupView* panel : std::as_const(view->groupViews)) {
             panel->yDisplayMin = 0.0;
             panel->yDisplayMax = 10.0;
@@ -255,9 +259,19 @@ private slots:
         QVERIFY(!view.progressDialog);
     }
 
+    // Long traces are reduced on other threads while the panel draws: those threads are done
+    // before the dialog lets events run.
+    void closingTheWindowDuringTheDialog_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::newRow("short traces") << 8;
+        QTest::newRow("long traces") << 70000;
+    }
+
     void closingTheWindowDuringTheDialog()
     {
-        auto window = std::make_unique<Window>(QList<int>{20, 20, 20, 20});
+        QFETCH(int, samples);
+        auto window = std::make_unique<Window>(QList<int>{20, 20, 20, 20}, samples);
         QPointer<StandInGraphHost> host = window->host;
         host->setAttribute(Qt::WA_DeleteOnClose);
         InstalledClock slow(40);
@@ -276,6 +290,43 @@ private slots:
         closer.stop();
         QVERIFY(!host);
         QVERIFY(!QApplication::activeModalWidget());
+    }
+
+    // Long overlaid traces, reduced together on several threads, draw the picture that drawing
+    // each on its own gives: each in its own colour, so that no trace takes another's points.
+    void longTracesDrawAsOneByOne()
+    {
+        const int episodes = 12;
+        const int samples = 150000;
+        Window window({episodes}, samples);
+        GraphView& view = *window.view;
+        QRandomGenerator random(20261217);
+        for (int e = 0; e < episodes; ++e) {
+            Trace* trace = window.document->traces.at(e);
+            trace->color = QColor::fromHsv(e * 30, 255, 200).toRgb();
+            double* y = trace->yColumn->dataArray->doubleData();
+            for (int i = 0; i < samples; ++i)
+                y[i] = 5.0 + e * 0.2 + random.generateDouble() * 2.0 - 1.0 + (random.bounded(3000) == 0 ? 4.0 : 0.0);
+        }
+        view.prepareToDrawGroups(true);
+        GroupView* panel = window.panel(0);
+        const auto drawn = [&](bool oneByOne) {
+            panel->pixmap.fill(Qt::white);
+            QPainter painter(&panel->pixmap);
+            panel->painter = &painter;
+            if (oneByOne) {
+                for (int e = 1; e <= episodes; ++e)
+                    panel->fastDrawPlot(e);
+            } else {
+                panel->drawPlot(1, episodes);
+            }
+            painter.end();
+            panel->painter = nullptr;
+            return panel->pixmap.toImage();
+        };
+        const QImage together = drawn(false);
+        QVERIFY(Window::has(together, QColor::fromHsv((episodes - 1) * 30, 255, 200).toRgb()));
+        QCOMPARE(together, drawn(true));
     }
 
     void fastRepaintSkipsHiddenAndCoveredPanels_data()

@@ -257,6 +257,11 @@ private slots:
         QTest::newRow("scaled 16-bit, Y axis upside down") << scaled << 0.01 << 30000 << 257 << 3.0 << -3.0 << 1.0;
         QTest::newRow("scaled 16-bit, beyond the plot") << scaled << 0.01 << 30000 << 200 << 250.0 << 251.0 << 300.0;
         QTest::newRow("scaled 16-bit, narrower than the plot") << scaled << 0.01 << 150 << 500 << -3.0 << 3.0 << 1.0;
+        // Runs of thousands of samples, read in chunks.
+        QTest::newRow("scaled 16-bit, long runs") << scaled << 0.01 << 300000 << 61 << -3.0 << 3.0 << 1.0;
+        QTest::newRow("scaled 16-bit, long runs, few rows") << scaled << 0.01 << 300000 << 61 << -3.0 << 3.0 << 0.05;
+        QTest::newRow("float, long runs") << int(VariableType::FloatArray) << 1.0 << 300000 << 61 << -3.0 << 3.0 << 1.0;
+        QTest::newRow("double, long runs") << int(VariableType::DoubleArray) << 1.0 << 300000 << 61 << -3.0 << 3.0 << 1.0;
         QTest::newRow("16-bit") << int(VariableType::ShortArray) << 1.0 << 30000 << 311 << -300.0 << 300.0 << 120.0;
         QTest::newRow("32-bit") << int(VariableType::IntArray) << 1.0 << 30000 << 311 << -300.0 << 300.0 << 120.0;
         QTest::newRow("float") << int(VariableType::FloatArray) << 1.0 << 40000 << 300 << -3.0 << 3.0 << 1.0;
@@ -323,7 +328,8 @@ private slots:
             // NaN samples, whole NaN stretches, infinities and both zeros.
             for (int i = 7; i < samples; i += 97)
                 store(i, notANumber);
-            for (int i = samples / 2; i < samples / 2 + 400; ++i)
+            // Long enough to fill whole chunks of the long runs.
+            for (int i = samples / 2; i < samples / 2 + std::max(400, samples / 100); ++i)
                 store(i, notANumber);
             store(samples / 3, HUGE_VAL);
             store(samples / 3 + 211, -HUGE_VAL);
