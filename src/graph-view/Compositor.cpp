@@ -146,9 +146,17 @@ bool GraphView::renderDirtyPixmaps()
     // take panels away: each panel draws into a canvas of its own, and the list is a copy.
     const QPointer<GraphView> alive(this);
     const QList<GroupView*> panels = displayOrder;
+    const auto drawn = [this](GroupView* panel) {
+        return groupViews.contains(panel) && panel && !panel->hidden && !panel->visibleRegion.isEmpty()
+            && panel->pixmapDirty;
+    };
+    // The long traces of every panel are reduced on other threads while the panels draw.
     for (GroupView* panel : panels) {
-        if (!groupViews.contains(panel) || !panel || panel->hidden || panel->visibleRegion.isEmpty()
-            || !panel->pixmapDirty)
+        if (drawn(panel) && panel->group)
+            panel->reduceEpisodesAhead(0, episodeCount);
+    }
+    for (GroupView* panel : panels) {
+        if (!drawn(panel))
             continue;
         panel->pixmapDirty = false;
         panel->drawnToPixmap = true;
@@ -159,10 +167,7 @@ bool GraphView::renderDirtyPixmaps()
         canvas.fill(graphPreferences().graphPaperColor);
         QPainter painter(&canvas);
         panel->painter = &painter;
-        panel->drawXGrid(0, 0);
-        panel->drawYGrid(0, 0);
-        panel->drawXAxis();
-        panel->drawYAxis();
+        panel->drawGridsAndAxes();
         panel->drawPlot(1, episodeCount);
         painter.end();
         if (!alive)
@@ -172,7 +177,16 @@ bool GraphView::renderDirtyPixmaps()
         panel->painter = nullptr;
         panel->pixmap = canvas;
     }
+    dropReducedAhead();
     return true;
+}
+
+void GraphView::dropReducedAhead()
+{
+    for (GroupView* panel : std::as_const(groupViews)) {
+        if (panel)
+            panel->dropReducedAhead();
+    }
 }
 
 void GraphView::drawPanelInto(GroupView* panel, QPainter& painter)

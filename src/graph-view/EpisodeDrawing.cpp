@@ -14,9 +14,6 @@
 #include <QPainter>
 #include <QPointer>
 #include <QProgressDialog>
-#include <QThread>
-
-#include <algorithm>
 
 bool drawingProgressWanted(qint64 elapsed, int drawn, int total)
 {
@@ -82,26 +79,18 @@ void GroupView::drawPlot(int firstEpisode, int lastEpisode)
         return true;
     };
 
-    // Long traces are reduced a batch at a time on several threads; the batch is dropped
-    // whenever events may have run, since they may change the data.
-    const int batch = 2 * std::max(1, QThread::idealThreadCount());
-    int reducedUntil = firstEpisode - 1; // episodes before this index have been looked at
-    const auto reduceFrom = [&](int i) {
-        QList<Trace*> traces;
-        int j = i;
-        for (; j <= lastEpisode - 1 && j < group->traces.size() && traces.size() < batch; ++j) {
-            if (!view->skipEpisodeAtIndex(j, false))
-                traces.append(group->traces.at(j));
-        }
-        reducedUntil = j;
-        reduceAhead(traces);
-    };
-    // Called before events may run.
-    const auto eventsRan = [&](int i) {
+    // Long traces are reduced a batch at a time on other threads, perhaps started by the view
+    // for this drawing; every batch is dropped whenever events may run, since they may change
+    // the data.
+    int reducedUntil = episodesReducedAhead(firstEpisode - 1);
+    if (reducedUntil < 0) {
         dropReducedAhead();
+        reducedUntil = firstEpisode - 1;
+    }
+    const auto eventsMayRun = [&](int i) {
+        view->dropReducedAhead();
         reducedUntil = i + 1;
     };
-    dropReducedAhead();
 
     for (int i = firstEpisode - 1; i <= lastEpisode - 1; ++i) {
         if (view->skipEpisodeAtIndex(i, false))
@@ -109,7 +98,7 @@ void GroupView::drawPlot(int firstEpisode, int lastEpisode)
         view->frontEpisode = i + 1;
         ++view->tracesDrawn;
         if (i >= reducedUntil)
-            reduceFrom(i);
+            reducedUntil = reduceEpisodesAhead(i, lastEpisode);
         if (i < group->traces.size())
             drawTrace(group->traces.at(i));
         if (forOutput)
@@ -119,7 +108,7 @@ void GroupView::drawPlot(int firstEpisode, int lastEpisode)
         if (view->progressDialog) {
             if (now - view->lastProgressUpdate <= kDrawingProgressInterval)
                 continue;
-            eventsRan(i);
+            eventsMayRun(i);
             view->progressDialog->setValue(view->tracesDrawn);
             if (!stillThere())
                 return;
@@ -136,7 +125,7 @@ void GroupView::drawPlot(int firstEpisode, int lastEpisode)
                 view->requestRender();
                 break;
             }
-            eventsRan(i);
+            eventsMayRun(i);
             view->progressDialog = createDrawingProgress(view, view->tracesToDraw);
             view->lastProgressUpdate = now;
             view->progressDialog->setValue(view->tracesDrawn);

@@ -244,11 +244,10 @@ void GraphView::prepareToDrawGroups(bool startClock)
 
 void GraphView::groupDrawingComplete(bool recordTime)
 {
-    if (recordTime) {
-        const qint64 elapsed = drawingClock.elapsed();
-        if (elapsed > 0)
-            lastDrawingTime = int(std::min<qint64>(elapsed, INT_MAX));
-    }
+    // A drawing of under a millisecond counts as 0: a quick one after a slow one lets live
+    // redrawing resume.
+    if (recordTime && drawingClock.isValid())
+        lastDrawingTime = int(std::min<qint64>(drawingClock.elapsed(), INT_MAX));
     if (progressDialog) {
         progressDialog->deleteLater();
         progressDialog->hide();

@@ -395,6 +395,9 @@ public:
     // The result's first X column must be the lag column.
     void crossCorrelateTraces(Trace* first, Trace* second, GraphDocument* result);
 
+    // Every panel's traces reduced ahead are forgotten, once no thread works on them.
+    void dropReducedAhead();
+
 public slots:
     void defaultAxisRange();
     void defaultGroupAxisRange();

@@ -355,6 +355,14 @@ void GroupView::drawGridLine(bool major, bool minorShown, const QLine& line)
     painter->drawLine(line);
 }
 
+void GroupView::drawGridsAndAxes()
+{
+    drawXGrid(0, 0);
+    drawYGrid(0, 0);
+    drawXAxis();
+    drawYAxis();
+}
+
 void GroupView::drawXGrid(double from, double to)
 {
     noteDrawingHook("drawXGrid");

@@ -79,6 +79,8 @@ public:
     void drawYGrid(double from, double to);
     void drawXAxis();
     void drawYAxis();
+    // Both grids over the whole range, then both axes: what a full drawing puts under the traces.
+    void drawGridsAndAxes();
     void drawPlot(int firstEpisode, int lastEpisode);
     void drawGroupEmbellishments();
     // The group title, above the Y axis or turned along it; drawn by drawYAxis.
@@ -96,10 +98,13 @@ public:
     // the offsets are the error bars' lengths in pixels, one per point.
     void convertTraceToPointArray(Trace* trace, QPolygon& points, QList<int>& upOffsets,
                                   QList<int>& downOffsets, int& zeroRow);
-    // Starts reducing the long traces among these on other threads, for drawTrace to take in
-    // turn. Nothing may change their data until the batch is dropped: EpisodeDrawing.cpp
-    // drops it before any event runs and when its drawing ends.
-    void reduceAhead(const QList<Trace*>& traces);
+    // Starts reducing the long traces of the next episodes from index from on other threads,
+    // for drawTrace to take in turn, and gives the index after the last one looked at. Nothing
+    // may change their data until the batch is dropped: the drawing drops every panel's batch
+    // before any event runs and when it ends.
+    int reduceEpisodesAhead(int from, int lastEpisode);
+    // The index after the episodes looked at by a batch started from index from, or -1.
+    int episodesReducedAhead(int from) const;
     // Waits for the threads still reducing, and forgets what they made.
     void dropReducedAhead();
     // The reduced points over from ... to, with the axes' own mappings.
@@ -199,5 +204,7 @@ public:
         QList<int> downOffsets;
         QList<int> kept;
         std::shared_ptr<ReductionBatch> reducedAhead; // traces reduced on other threads
+        int aheadFrom = -1;                            // the episodes it was started for
+        int aheadUntil = -1;
     } traceScratch;
 };

@@ -17,7 +17,7 @@
 
 #include <QPaintEngine>
 #include <QPainter>
-
+#include <QThread>
 #include <QThreadPool>
 
 #include <algorithm>
@@ -163,6 +163,17 @@ bool planTrace(const GroupView& panel, Trace* trace, TracePlan& plan)
     return true;
 }
 
+// Whether two plans give the same points.
+bool samePlan(const TracePlan& a, const TracePlan& b)
+{
+    const auto sameAxis = [](const AxisMapping& p, const AxisMapping& q) {
+        return p.low == q.low && p.factor == q.factor && p.origin == q.origin && p.direction == q.direction
+            && p.logarithmic == q.logarithmic && p.minPositive == q.minPositive;
+    };
+    return a.xs == b.xs && a.ys == b.ys && a.first == b.first && a.last == b.last && a.zero == b.zero
+        && a.reduce == b.reduce && sameAxis(a.mapping.x, b.mapping.x) && sameAxis(a.mapping.y, b.mapping.y);
+}
+
 void reduceTrace(const TracePlan& plan, int plotWidth, QPolygon& points)
 {
     points.reserve(4 * (plotWidth + 2));
@@ -263,36 +274,57 @@ struct ReductionBatch {
     }
 };
 
-void GroupView::reduceAhead(const QList<Trace*>& traces)
+int GroupView::reduceEpisodesAhead(int from, int lastEpisode)
 {
     dropReducedAhead();
-    auto batch = std::make_shared<ReductionBatch>();
-    for (Trace* trace : traces) {
+    GraphView* view = graphView;
+    const int batchSize = 2 * std::max(1, QThread::idealThreadCount());
+    std::vector<TracePlan> plans;
+    std::vector<const Trace*> traces;
+    int until = from;
+    int looked = 0;
+    for (; until <= lastEpisode - 1 && until < group->traces.size() && looked < batchSize; ++until) {
+        if (view->skipEpisodeAtIndex(until, false))
+            continue;
+        ++looked;
+        Trace* trace = group->traces.at(until);
         if (!trace || !trace->xColumn || !trace->yColumn || trace->hidden)
             continue;
         TracePlan plan;
         if (planTrace(*this, trace, plan) && plan.reduce && plan.last - plan.first >= kSamplesReducedAhead) {
-            batch->plans.push_back(plan);
-            batch->traces.push_back(trace);
+            plans.push_back(plan);
+            traces.push_back(trace);
         }
     }
-    const int count = int(batch->plans.size());
-    if (count < 2)
-        return;
+    traceScratch.aheadFrom = from;
+    traceScratch.aheadUntil = until;
+    const int count = int(plans.size());
+    if (count == 0)
+        return until;
+    auto batch = std::make_shared<ReductionBatch>();
+    batch->plans = std::move(plans);
+    batch->traces = std::move(traces);
     batch->points.resize(size_t(count));
     batch->state.reset(new std::atomic<int>[size_t(count)]);
     for (int i = 0; i < count; ++i)
         batch->state[size_t(i)] = ReductionBatch::Waiting;
     batch->width = plotRect.width();
     QThreadPool* pool = QThreadPool::globalInstance();
-    const int helpers = std::min(count - 1, pool->maxThreadCount());
+    const int helpers = std::min(count, pool->maxThreadCount());
     for (int t = 0; t < helpers; ++t)
         pool->start([batch] { batch->work(); });
     traceScratch.reducedAhead = std::move(batch);
+    return until;
+}
+
+int GroupView::episodesReducedAhead(int from) const
+{
+    return traceScratch.aheadFrom == from ? traceScratch.aheadUntil : -1;
 }
 
 void GroupView::dropReducedAhead()
 {
+    traceScratch.aheadFrom = traceScratch.aheadUntil = -1;
     if (const std::shared_ptr<ReductionBatch> batch = std::move(traceScratch.reducedAhead))
         batch->drop();
 }
@@ -357,7 +389,9 @@ void GroupView::drawTrace(Trace* trace)
     size_t i = 0;
     while (batch && i < batch->traces.size() && batch->traces[i] != trace)
         ++i;
-    if (batch && i < batch->traces.size()) {
+    // What the batch was given must still hold: the panel may have been laid out since.
+    TracePlan now;
+    if (batch && i < batch->traces.size() && planTrace(*this, trace, now) && samePlan(now, batch->plans[i])) {
         batch->wait(int(i));
         scratch.points.swap(batch->points[i]);
         scratch.upOffsets.clear();

@@ -237,6 +237,26 @@ private slots:
         QVERIFY(!view.drawingInProgress);
     }
 
+    void drawingTimeIsMeasuredAnew_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::newRow("under a millisecond") << 0;
+        QTest::newRow("slow") << 40;
+    }
+
+    void drawingTimeIsMeasuredAnew()
+    {
+        QFETCH(int, step);
+        Window window({1});
+        GraphView& view = *window.view;
+        view.lastDrawingTime = 600;
+        InstalledClock clock(step);
+        view.fullRedraw();
+        view.repaint();
+        QCOMPARE(view.lastDrawingTime == 0, step == 0);
+        QVERIFY(view.lastDrawingTime != 600);
+    }
+
     void cancelKeepsWhatIsDrawn()
     {
         Window window({20, 20, 20, 20});
@@ -303,7 +323,7 @@ private slots:
         QRandomGenerator random(20261217);
         for (int e = 0; e < episodes; ++e) {
             Trace* trace = window.document->traces.at(e);
-            trace->color = QColor::fromHsv(e * 30, 255, 200).toRgb();
+            trace->color = QColor(QColor::fromHsv(e * 30, 255, 200).rgb());
             double* y = trace->yColumn->dataArray->doubleData();
             for (int i = 0; i < samples; ++i)
                 y[i] = 5.0 + e * 0.2 + random.generateDouble() * 2.0 - 1.0 + (random.bounded(3000) == 0 ? 4.0 : 0.0);
@@ -325,8 +345,41 @@ private slots:
             return panel->pixmap.toImage();
         };
         const QImage together = drawn(false);
-        QVERIFY(Window::has(together, QColor::fromHsv((episodes - 1) * 30, 255, 200).toRgb()));
+        QVERIFY(Window::has(together, QColor(QColor::fromHsv((episodes - 1) * 30, 255, 200).rgb())));
         QCOMPARE(together, drawn(true));
+    }
+
+    // A repaint starts the reduction of every panel's long traces before drawing the first panel.
+    void repaintOfLongTracesAsOneByOne()
+    {
+        const int samples = 120000;
+        Window window({3, 1, 2}, samples);
+        GraphView& view = *window.view;
+        QRandomGenerator random(17);
+        for (qsizetype e = 0; e < window.document->traces.size(); ++e) {
+            Trace* trace = window.document->traces.at(e);
+            trace->color = QColor(QColor::fromHsv(int(e) * 50, 255, 200).rgb());
+            double* y = trace->yColumn->dataArray->doubleData();
+            for (int i = 0; i < samples; ++i)
+                y[i] = 5.0 + random.generateDouble() * 3.0 - 1.5;
+        }
+        view.fullRedraw();
+        view.repaint();
+        QCoreApplication::processEvents();
+        for (GroupView* panel : std::as_const(view.groupViews)) {
+            const QImage repainted = panel->pixmap.toImage();
+            QPixmap canvas = panel->pixmap;
+            canvas.fill(graphPreferences().graphPaperColor);
+            QPainter painter(&canvas);
+            panel->painter = &painter;
+            panel->drawGridsAndAxes();
+            for (int e = 1; e <= panel->group->traces.size(); ++e)
+                panel->fastDrawPlot(e);
+            painter.end();
+            panel->painter = nullptr;
+            QVERIFY(Window::has(repainted, panel->group->traces.last()->color));
+            QCOMPARE(repainted, canvas.toImage());
+        }
     }
 
     void fastRepaintSkipsHiddenAndCoveredPanels_data()
