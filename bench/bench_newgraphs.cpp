@@ -67,6 +67,8 @@ struct Graph {
         }
         document.createGroupsFromTraceGroupNumbers();
         document.updateXSummary();
+        // As a reader sets it: the cross-correlation runs over this many points.
+        document.longestColumnLength = points;
         view.initializeGraphView(nullptr, &document);
         view.createGroupViewsFromGroupList();
         view.adjustEpisodeCount();
@@ -146,6 +148,13 @@ bool crossCorrelation()
     const double command = bench::bestSeconds(runs, [] {}, [&] {
         graph.view.crossCorrelateTraces(first, second, &result);
     });
+    // Each run appends one correlation of 2N + 1 lags.
+    const Column* made = result.columns.isEmpty() ? nullptr : result.columns.last();
+    if (!made || !made->dataArray || made->dataArray->size() != unsigned(2 * n + 1)
+        || made->dataArray->at(unsigned(n)) == 0.0) {
+        std::printf("cross-correlation pair: no correlation was computed\n");
+        return false;
+    }
 
     const double* a = graph.ys.at(0)->doubleData();
     std::vector<double> b(size_t(3 * n + 1), 0.0);
