@@ -290,6 +290,10 @@ int GroupView::reduceEpisodesAhead(int from, int lastEpisode)
         Trace* trace = group->traces.at(until);
         if (!trace || !trace->xColumn || !trace->yColumn || trace->hidden)
             continue;
+        // Short traces are left before any planning: a graph may hold thousands.
+        const Variable* ys = numericData(trace->yColumn);
+        if (!ys || ys->size() <= unsigned(kSamplesReducedAhead))
+            continue;
         TracePlan plan;
         if (planTrace(*this, trace, plan) && plan.reduce && plan.last - plan.first >= kSamplesReducedAhead) {
             plans.push_back(plan);
