@@ -48,7 +48,7 @@ void populateInParallel(quintptr begin, quintptr end)
 
 // Every caller writes the whole block right after this, so mapping its pages now costs no
 // memory that the writes would not take, and saves a page fault per page.
-void adviseLargeBlock(void *block, size_t bytes)
+void adviseLargeBlock(void *block, size_t bytes, bool mapPages)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr size_t kPopulate = size_t(128) << 10;
@@ -63,10 +63,12 @@ void adviseLargeBlock(void *block, size_t bytes)
     if (bytes >= kLarge)
         madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE); // advice only
 #if defined(MADV_POPULATE_WRITE)
-    populateInParallel(begin, end);
+    if (mapPages)
+        populateInParallel(begin, end);
 #endif
 #else
     Q_UNUSED(block);
     Q_UNUSED(bytes);
+    Q_UNUSED(mapPages);
 #endif
 }

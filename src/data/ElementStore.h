@@ -10,8 +10,9 @@
 #include <utility>
 
 // Asks the system to back a heap block of some MB or more with huge pages: far fewer page
-// faults when it is first written, which dominate the cost of filling fresh memory.
-void adviseLargeBlock(void *block, size_t bytes);
+// faults when it is first written, which dominate the cost of filling fresh memory. With
+// mapPages, its pages are also mapped now, on a few threads.
+void adviseLargeBlock(void *block, size_t bytes, bool mapPages = true);
 
 // Allocates through the malloc family so that an exhausted memory gives an empty store
 // instead of an exception or an abort. New elements are value-initialised (zero), except
@@ -36,8 +37,9 @@ public:
     }
 
     // A new store of n elements whose values are left unset, for a reader that writes every
-    // one of them; plain element types only. Null without memory.
-    static ElementStore *createUninitialised(quint32 n)
+    // one of them; plain element types only. Null without memory. A reader that writes on
+    // several threads leaves the mapping of the pages to its writes (mapPages false).
+    static ElementStore *createUninitialised(quint32 n, bool mapPages = true)
     {
         static_assert(std::is_trivially_copyable_v<T>);
         auto *store = new (std::nothrow) ElementStore;
@@ -49,7 +51,7 @@ public:
             delete store;
             return nullptr;
         }
-        adviseLargeBlock(store->m_data, bytes);
+        adviseLargeBlock(store->m_data, bytes, mapPages);
         store->m_size = n;
         return store;
     }

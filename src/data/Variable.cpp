@@ -161,10 +161,10 @@ void Variable::initialize(const VariableType &t, unsigned n)
 namespace {
 
 template<typename T>
-bool replaceStore(ElementStore<T> *&store, unsigned n)
+bool replaceStore(ElementStore<T> *&store, unsigned n, bool mapPages)
 {
     delete store;
-    store = ElementStore<T>::createUninitialised(n);
+    store = ElementStore<T>::createUninitialised(n, mapPages);
     if (store && (n == 0 || store->hasElements()))
         return true;
     delete store;
@@ -174,28 +174,28 @@ bool replaceStore(ElementStore<T> *&store, unsigned n)
 
 } // namespace
 
-bool Variable::allocateUninitialised(unsigned n)
+bool Variable::allocateUninitialised(unsigned n, bool mapPages)
 {
     if (reference)
         return false;
     bool made = false;
     switch (type.code) {
     case VariableType::ShortArray:
-        made = replaceStore(value.shortArray, n);
+        made = replaceStore(value.shortArray, n, mapPages);
         break;
     case VariableType::IntArray:
-        made = replaceStore(value.intArray, n);
+        made = replaceStore(value.intArray, n, mapPages);
         break;
     case VariableType::FloatArray:
-        made = replaceStore(value.floatArray, n);
+        made = replaceStore(value.floatArray, n, mapPages);
         break;
     case VariableType::DoubleArray:
-        made = replaceStore(value.doubleArray, n);
+        made = replaceStore(value.doubleArray, n, mapPages);
         break;
     case VariableType::ScaledShortArray:
         if (!value.scaled)
             return false;
-        made = replaceStore(value.scaled->samples, n);
+        made = replaceStore(value.scaled->samples, n, mapPages);
         break;
     default:
         return false;

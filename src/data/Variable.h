@@ -83,8 +83,9 @@ public:
     void initialize(const VariableType &t, unsigned n);
     // Gives a short, int, float, double or scaled array n elements whose values are left
     // unset, for a reader that writes every one; the old elements are released. False for
-    // another kind or without memory, leaving no elements.
-    bool allocateUninitialised(unsigned n);
+    // another kind or without memory, leaving no elements. A reader writing on several
+    // threads passes mapPages false: its writes map the pages (see ElementStore).
+    bool allocateUninitialised(unsigned n, bool mapPages = true);
     // Kind t with dims dimensions of the given sizes (last index fastest). Only kinds 4-10
     // get storage; the others get none (a pointer left from another kind is cleared).
     void initializeArray(const VariableType &t, int dims, const int *sizes);

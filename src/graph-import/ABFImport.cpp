@@ -224,13 +224,13 @@ void splitConverted(const char *from, int n, const int *position, qint64 count, 
 }
 
 // One column's array of count samples whose values are all written by the reader.
-std::unique_ptr<Variable> sampleArray(bool isFloat, qint64 count, char *&target)
+std::unique_ptr<Variable> sampleArray(bool isFloat, qint64 count, char *&target, bool mapPages)
 {
     auto array = std::make_unique<Variable>(
         VariableType(isFloat ? VariableType::FloatArray : VariableType::ScaledShortArray));
     target = nullptr;
     if (count * (isFloat ? 4 : 2) > GraphDocumentImport::abfColumnStorageLimit
-        || !array->allocateUninitialised(unsigned(count)))
+        || !array->allocateUninitialised(unsigned(count), mapPages))
         return array;
     target = isFloat ? reinterpret_cast<char *>(array->floatData())
                      : reinterpret_cast<char *>(array->scaledArray()->data());
@@ -433,12 +433,17 @@ int readColumns(QFile &file, const Layout &layout, ColumnLists &columns, Coverag
         episode->targets.resize(size_t(n));
         plan.push_back(std::move(episode));
     }
-    // New memory is cleared by the system page by page: the arrays are made on several threads.
+    // New memory is cleared by the system page by page, which is most of an import. When the
+    // samples are split on several threads, each page is cleared as it is first written, on
+    // those threads and just before the split fills it; otherwise the arrays are made, and
+    // their pages mapped, on several threads.
     const qint64 bytes = plan.empty() ? 0 : plan.back()->offset + plan.back()->frames * frameBytes - plan.front()->offset;
-    shareOut(plan.size() * size_t(n), readThreads(bytes), [&](size_t a) {
+    const int threads = readThreads(bytes);
+    const bool mapPages = !GraphDocumentImport::abfMemoryMap || threads < 2;
+    shareOut(plan.size() * size_t(n), threads, [&](size_t a) {
         PlannedEpisode &episode = *plan[a / size_t(n)];
         const size_t i = a % size_t(n);
-        episode.pending.arrays[i] = sampleArray(layout.isFloat, episode.frames, episode.targets[i]);
+        episode.pending.arrays[i] = sampleArray(layout.isFloat, episode.frames, episode.targets[i], mapPages);
     });
     for (const auto &episode : plan)
         for (char *target : episode->targets)
