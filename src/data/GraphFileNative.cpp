@@ -237,10 +237,16 @@ ColumnRead readColumn(QDataStream &stream, Column *&column, quint32 &length, boo
 
     OwnedVariable data;
     if (bytes >= 0) {
-        data.reset(new (std::nothrow) Variable);
+        // The file gives every element: the arrays are not cleared first. A column is kept
+        // only when all its elements were read.
+        const bool series = kind == VariableType::SeriesArray;
+        data.reset(series ? new (std::nothrow) Variable : new (std::nothrow) Variable(VariableType(kind)));
         if (!data)
             return ColumnRead::NoMemory;
-        data->initialize(VariableType(kind), quint32(n));
+        if (series)
+            data->initialize(VariableType(kind), quint32(n));
+        else
+            data->allocateUninitialised(quint32(n));
     }
     bool complete = true;
     switch (bytes >= 0 ? kind : -1) {
