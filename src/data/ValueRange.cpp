@@ -154,16 +154,6 @@ void ValueRange<T>::add(const T *data, quint32 n)
         m_started = true;
         m_low = m_high = data[0];
     }
-    // A NaN first element holds both ends: nothing later replaces it.
-    if (m_low != m_low) {
-        for (quint32 i = 0; i < n; ++i) {
-            if (data[i] > T(0) && (!m_foundPositive || data[i] < m_positive)) {
-                m_positive = data[i];
-                m_foundPositive = true;
-            }
-        }
-        return;
-    }
     const Pass<T> p = pass(data, n);
     // Among equal values the first one met stays; only zeros can differ (in sign), so the first
     // zero is kept aside.
@@ -178,6 +168,7 @@ void ValueRange<T>::add(const T *data, quint32 n)
             }
         }
     }
+    // A NaN first element holds both ends: no comparison with it replaces it.
     m_low = p.low < m_low ? p.low : m_low;
     m_high = p.high > m_high ? p.high : m_high;
     if (p.anyPositive && (!m_foundPositive || p.positive < m_positive)) {
