@@ -27,10 +27,14 @@ test: deps
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 	$(MAKE) fuzz
 
+# Every benchmark runs; one table ends the run. A benchmark whose work failed fails the run;
+# a missed target fails it only with BENCH_STRICT=1.
+BENCH_STRICT ?= 0
 bench:
 	@./scripts/install-deps --bench
 	cmake -S . -B build/bench $(GENERATOR) -DCMAKE_BUILD_TYPE=Release -DVESPOLAR_BUILD_TESTS=OFF -DVESPOLAR_BUILD_BENCH=ON
-	cmake --build build/bench -j $(JOBS) --target run_benchmarks
+	cmake --build build/bench -j $(JOBS) --target benchmarks
+	BENCH_STRICT=$(BENCH_STRICT) ./scripts/run-benchmarks build/bench
 
 # Each fuzz target runs a fixed number of inputs from a fixed seed (clang, libFuzzer).
 fuzz: deps
