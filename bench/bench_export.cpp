@@ -33,6 +33,8 @@ int main(int argc, char **argv)
     bench::keepSettingsApart();
     bench::useOffscreenWithoutDisplay();
     VespolarApplication app(QStringLiteral("Vespolar"), argc, argv);
+    bench::timed("copyDisplayedGraphData into a new document; its baseline std::copy of the same X range and\n"
+                 "ten Y ranges into arrays made beforehand");
     bench::setUpGraphApplication(app);
     GraphDocumentAnalyzer *document = bench::sharedXDocument(samples, traces);
     GraphWindow *window = bench::shownGraphWindow(app, document);
@@ -65,20 +67,39 @@ int main(int argc, char **argv)
         });
 
     std::unique_ptr<GraphDocumentAnalyzer> copy;
-    int columns = 0;
     const double copied = bench::bestSeconds(
         runs, [&] { copy.reset(); },
         [&] {
             copy = std::make_unique<GraphDocumentAnalyzer>(fourCharCode("vplx"));
             window->copyDisplayedGraphData(copy.get());
-            columns = int(copy->columns.size());
         });
+    // The copy holds one X column and the ten Y columns, each with the baseline's values.
+    const auto sameAs = [&](const Column *column, const std::vector<double> &expected) {
+        if (!column || !column->dataArray || column->dataArray->size() != count)
+            return false;
+        for (size_t k = 0; k < count; k += count / 7)
+            if (column->dataArray->at(unsigned(k)) != expected[k])
+                return false;
+        return column->dataArray->at(unsigned(count - 1)) == expected[count - 1];
+    };
+    const int columns = int(copy->columns.size());
+    bool same = copy->xColumns.size() == 1 && sameAs(copy->xColumns.first(), targets[0]);
+    int t = 0;
+    for (const Column *column : std::as_const(copy->columns)) {
+        if (column == copy->xColumns.value(0))
+            continue;
+        same = same && t < traces && sameAs(column, targets[size_t(t + 1)]);
+        ++t;
+    }
+    bench::require(same && t == traces, "the displayed-data copy holds the X column and ten Y columns of the "
+                                        "displayed range, as std::copy gives them");
     copy.reset();
 
     const double ratio = copied / plain;
     bench::report(
         "displayed-data copy, 10 x 1e6 samples, shared X, 80 % zoom", ratio, "<= 3x", ratio <= 3.0);
-    std::printf("  copy %.4f s, std::copy %.4f s, %d columns (%g)\n", copied, plain, columns, sink);
+    std::printf("  copy %.4f s, std::copy %.4f s, %d columns of %zu values (sink %g)\n", copied, plain, columns,
+                count, sink);
     window->close();
-    return 0;
+    return bench::exitStatus();
 }

@@ -32,11 +32,12 @@ bool writeNumericText(const QString& path, qint64 size)
     return true;
 }
 
-double secondsFor(const QString& path)
+// The seconds of `repeats` decisions; kind is the last one.
+double secondsFor(const QString& path, quint32& kind)
 {
     return bench::bestSeconds(runs, [] {}, [&] {
         for (int i = 0; i < repeats; ++i)
-            (void)FileKinds::fileKind(QFileInfo(path));
+            kind = FileKinds::fileKind(QFileInfo(path));
     });
 }
 
@@ -49,10 +50,15 @@ int main()
     const QString small = folder.filePath(QStringLiteral("small.txt"));
     const QString large = folder.filePath(QStringLiteral("large.txt"));
     if (!folder.isValid() || !writeNumericText(small, 32768) || !writeNumericText(large, 100LL << 20)) {
-        std::fprintf(stderr, "bench_filekind: cannot write the test files\n");
-        return 1;
+        bench::require(false, "the test files could be written");
+        return bench::exitStatus();
     }
-    const double ratio = secondsFor(large) / secondsFor(small);
+    bench::timed("200 FileKinds::fileKind calls on one file");
+    quint32 largeKind = 0;
+    quint32 smallKind = 0;
+    const double ratio = secondsFor(large, largeKind) / secondsFor(small, smallKind);
+    // Both files hold the same numeric text, so both are one known kind.
+    bench::require(largeKind != 0 && largeKind == smallKind, "both files were given the same known kind");
     bench::report("file kind of a 100 MB .txt vs a 32 KB one", ratio, "<= 2", ratio <= 2.0);
-    return 0;
+    return bench::exitStatus();
 }

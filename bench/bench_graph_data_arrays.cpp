@@ -38,9 +38,28 @@ std::vector<double> irregularX(unsigned n)
     return x;
 }
 
-double runProgram(const QString& text)
+// Times the program; a run that ends in an error fails the benchmark.
+double runProgram(const QString& text, const char* what)
 {
-    return bench::bestSeconds(runs, [] {}, [&] { gGraphMacro->Evaluate(text); });
+    bool ran = true;
+    const double seconds = bench::bestSeconds(runs, [] {}, [&] {
+        gGraphMacro->Evaluate(text);
+        ran = ran && gGraphMacro->currentCode != Token::Aborted;
+    });
+    bench::require(ran, what);
+    return seconds;
+}
+
+// True when the column holds `points` values, value i being (i % 1000) * scale, at a few
+// places spread over it.
+bool holds(const Column* column, double scale)
+{
+    if (!column || !column->dataArray || column->dataArray->size() != points)
+        return false;
+    for (unsigned i = 7; i < points; i += points / 13)
+        if (column->dataArray->at(i) != double(i % 1000) * scale)
+            return false;
+    return column->dataArray->at(points - 1) == double((points - 1) % 1000) * scale;
 }
 
 } // namespace
@@ -54,6 +73,9 @@ int main(int argc, char** argv)
     GraphProgramRunner runner;
     // The window update at the end of each run is left out.
     runner.macro().applyUpdates = false;
+    bench::timed("one Evaluate of a program repeating the statement 10 times in the graph program's\n"
+                 "interpreter, without the window update at its end; baselines: 10 memcpy of a column's\n"
+                 "bytes, and 10 plain loops counting and copying the X range's points");
 
     // Window 1 of two columns on regular X: the copies.
     auto* regular = new GraphDocumentAnalyzer(fourCharCode("vplx"));
@@ -87,11 +109,17 @@ int main(int argc, char** argv)
         }
     });
 
-    const double columnToColumn = runProgram(
-        QStringLiteral("for (i = 0; i < %1; i++) YData(%2, 2) = YData(%2, 1);\n").arg(repeats).arg(w1));
+    bench::require(holds(regular->columns.at(1), 0.25), "the second column is as made");
+    // a takes the second column's values before the first copy changes them, so that its copy shows.
     gGraphMacro->Evaluate(QStringLiteral("double a[1];\na = YData(%1, 2);\n").arg(w1));
+    const double columnToColumn
+        = runProgram(QStringLiteral("for (i = 0; i < %1; i++) YData(%2, 2) = YData(%2, 1);\n").arg(repeats).arg(w1),
+                     "YData(1, 2) = YData(1, 1) ran without an error");
+    bench::require(holds(regular->columns.at(1), 0.5), "YData(1, 2) = YData(1, 1) copied every point");
     const double arrayToColumn = runProgram(
-        QStringLiteral("for (i = 0; i < %1; i++) YData(%2, 1) = a;\n").arg(repeats).arg(w1));
+        QStringLiteral("for (i = 0; i < %1; i++) YData(%2, 1) = a;\n").arg(repeats).arg(w1),
+        "YData(1, 1) = a ran without an error");
+    bench::require(holds(regular->columns.at(0), 0.25), "YData(1, 1) = a copied every point");
 
     // Half of the irregular X range, from a quarter to three quarters.
     const double x1 = x[points / 4];
@@ -119,13 +147,13 @@ int main(int argc, char** argv)
                                             .arg(repeats)
                                             .arg(w2)
                                             .arg(x1, 0, 'g', 17)
-                                            .arg(x2, 0, 'g', 17));
+                                            .arg(x2, 0, 'g', 17),
+                                        "r = YRange ran without an error");
     const Variable* expected = runner.globalVariable("r");
-    if (!expected || std::size_t(expected->size()) * runs * repeats != kept) {
-        std::printf("the range read gave %u points, the loop %zu\n", expected ? expected->size() : 0u,
-                    kept / (runs * repeats));
-        return 1;
-    }
+    std::printf("the range read gave %u points, the loop %zu\n", expected ? expected->size() : 0u,
+                kept / (runs * repeats));
+    bench::require(expected && expected->size() > 0 && std::size_t(expected->size()) * runs * repeats == kept,
+                   "YRange gave the plain loop's points");
 
     std::printf("memcpy %.4f s, loop %.4f s per %d repeats\n", copying, looping, repeats);
     const double ratio1 = columnToColumn / copying;
@@ -135,5 +163,5 @@ int main(int argc, char** argv)
     bench::report("YData(1, 1) = a, 1e7 points, vs memcpy", ratio2, "<= 1.5x", ratio2 <= 1.5);
     bench::report("r = YRange over half of irregular X vs plain loop", ratio3, "<= 2x", ratio3 <= 2.0);
 
-    return 0;
+    return bench::exitStatus();
 }

@@ -56,10 +56,31 @@ const QString kRunModel = QStringLiteral(
     "run_kineticmodel(o, g, e, fr, tt, kf, kb, q1, q2, q3, q4, q5, q6, q7, q8, q9, q10, q11, q12, q13, q14, q15, "
     "q16, 1e-4, 10, false, true, 0, cmd, q17, out, rec);\n");
 
-double timeProgram(const QString &setUp, const QString &work)
+// The elements of a global array added up; NaN when there is none.
+double sumOf(Macro &m, const char *name)
+{
+    const Variable *v = global(m, name);
+    if (!v || !v->isArray() || v->size() == 0)
+        return qQNaN();
+    double sum = 0.0;
+    for (unsigned i = 0; i < v->size(); ++i)
+        sum += v->at(i);
+    return sum;
+}
+
+// Times work after setUp; then checks that the runs ended without an error and that the
+// array `result` holds a finite sum other than zero.
+double timeProgram(const QString &setUp, const QString &work, const char *result, const char *what)
 {
     Macro macro;
-    return bench::bestSeconds(3, [&] { macro.Evaluate(setUp); }, [&] { macro.Evaluate(work); });
+    bool ran = true;
+    const double seconds = bench::bestSeconds(3, [&] { macro.Evaluate(setUp); }, [&] {
+        macro.Evaluate(work);
+        ran = ran && macro.currentCode != Token::Aborted;
+    });
+    const double sum = sumOf(macro, result);
+    bench::require(ran && std::isfinite(sum) && sum != 0.0, what);
+    return seconds;
 }
 
 } // namespace
@@ -67,8 +88,10 @@ double timeProgram(const QString &setUp, const QString &work)
 int main()
 {
     bench::keepSettingsApart();
-    const double small = timeProgram(kineticModel(10000), kRunModel);
-    const double large = timeProgram(kineticModel(100000), kRunModel);
+    bench::timed("one Evaluate of the built-in's call on arrays made untimed; the histogram baseline is "
+                 "one plain binning pass over the same values");
+    const double small = timeProgram(kineticModel(10000), kRunModel, "out", "run_kineticmodel of 10^4 samples");
+    const double large = timeProgram(kineticModel(100000), kRunModel, "out", "run_kineticmodel of 10^5 samples");
     // the model's largest degree is 3: S x D = 30 passes a sample
     std::printf("run_kineticmodel: %.2f ns per sample x pass x transition (10^5 samples)\n",
         large / (1e5 * 30 * 12) * 1e9);
@@ -78,7 +101,7 @@ int main()
         return timeProgram(QStringLiteral("NewDoubleArray(x, %1); NewDoubleArray(w, %1);\n"
                                           "FillArray(x, %1, -1); SetArray(w, 5);\n")
                                .arg(n),
-            QStringLiteral("TrimDistribution(1, 0.5, x, w);\n"));
+            QStringLiteral("TrimDistribution(1, 0.5, x, w);\n"), "w", "TrimDistribution");
     };
     const double trimSmall = trim(10000);
     const double trimLarge = trim(100000);
@@ -91,8 +114,8 @@ int main()
                                   "NewDoubleArray(c, 1000); NewDoubleArray(n, 1000); NewDoubleArray(h, 1000);\n"));
     const Variable *values = global(macro, "v");
     if (!values || !values->doubleData()) {
-        std::fprintf(stderr, "the histogram values could not be made\n");
-        return 1;
+        bench::require(false, "the histogram values could be made");
+        return bench::exitStatus();
     }
     const double *data = values->doubleData();
     const std::size_t count = values->size();
@@ -109,12 +132,23 @@ int main()
                 bins[std::size_t(bin)] += 1.0;
         }
     });
-    const double binArray
-        = bench::bestSeconds(3, [] {}, [&] { macro.Evaluate(QStringLiteral("BinArray(v, 1000, c, n);\n")); });
-    const double binList
-        = bench::bestSeconds(3, [] {}, [&] { macro.Evaluate(QStringLiteral("BinList(v, 0, 1, false, h);\n")); });
+    bool ran = true;
+    const auto run = [&](const QString &text) {
+        macro.Evaluate(text);
+        ran = ran && macro.currentCode != Token::Aborted;
+    };
+    const double binArray = bench::bestSeconds(3, [] {}, [&] { run(QStringLiteral("BinArray(v, 1000, c, n);\n")); });
+    const double binList = bench::bestSeconds(3, [] {}, [&] { run(QStringLiteral("BinList(v, 0, 1, false, h);\n")); });
+    // Every value falls in one of the 1000 unit bins, as in the plain pass.
+    double plainCount = 0.0;
+    for (double b : bins)
+        plainCount += b;
+    bench::require(ran, "BinArray and BinList ran without an error");
+    bench::require(plainCount == double(count), "the plain pass binned every value");
+    bench::require(sumOf(macro, "n") == double(count), "BinArray counted every value");
+    bench::require(sumOf(macro, "h") == double(count), "BinList counted every value");
     bench::report("BinArray of 10^7 values against a plain pass", binArray / plain, "<= 1.5",
         binArray <= 1.5 * plain);
     bench::report("BinList of 10^7 values against a plain pass", binList / plain, "<= 1.5", binList <= 1.5 * plain);
-    return 0;
+    return bench::exitStatus();
 }

@@ -31,7 +31,8 @@ namespace {
 
 constexpr int runs = 3;
 
-// Result windows that throw the new graph away.
+// Result windows that throw the new graph away, keeping how many graphs were made and the
+// length of the last one's columns.
 class DiscardedWindows : public ResultWindows
 {
 public:
@@ -39,9 +40,28 @@ public:
     QString uniqueName(const QString& name) override { return name; }
     void openWindow(const QString&, GraphDocument* document, const std::function<void(GraphView&)>&) override
     {
+        ++opened;
+        columns = int(document->columns.size());
+        length = columns > 0 && document->columns.first()->dataArray ? document->columns.first()->dataArray->size() : 0;
         delete document;
     }
+    int opened = 0;
+    int columns = 0;
+    unsigned length = 0;
 };
+
+DiscardedWindows* gWindows = nullptr;
+
+// The elements of the column added up; NaN when it has none.
+double sumOf(const Column* column)
+{
+    if (!column || !column->dataArray || column->dataArray->size() == 0)
+        return qQNaN();
+    double sum = 0.0;
+    for (unsigned i = 0; i < column->dataArray->size(); ++i)
+        sum += column->dataArray->at(i);
+    return sum;
+}
 
 // A view bound to one group of episodes of random values on one regular X column.
 struct Graph {
@@ -86,7 +106,11 @@ bool averaging()
     prefs.calculateAverage = true;
     prefs.calculateEnsembleSD = true;
     prefs.calculateEnsembleSEM = true;
+    gWindows->opened = 0;
     const double command = bench::bestSeconds(runs, [] {}, [&] { graph.view.calculateAverage(); });
+    // Each run makes one graph of the average, S.D. and S.E.M. over the 10^5 points.
+    bench::require(gWindows->opened == runs && gWindows->columns >= 3 && gWindows->length == unsigned(points),
+                   "averaging made a graph of three columns of 10^5 points each run");
 
     std::vector<double> sum(points), squares(points);
     const double plain = bench::bestSeconds(runs, [&] {
@@ -123,6 +147,10 @@ bool powerSpectrum()
     const double command = bench::bestSeconds(runs, [] {}, [&] {
         graph.view.convertTraceToPowerSpectrum(trace, &result);
     });
+    // The runs append the spectrum to the result graph.
+    const double power = result.columns.isEmpty() ? qQNaN() : sumOf(result.columns.last());
+    bench::require(std::isfinite(power) && power > 0.0,
+                   "the power spectrum made a column of finite power each run");
 
     std::vector<double> copy(points);
     FFT_Engine engine;
@@ -150,11 +178,10 @@ bool crossCorrelation()
     });
     // Each run appends one correlation of 2N + 1 lags.
     const Column* made = result.columns.isEmpty() ? nullptr : result.columns.last();
-    if (!made || !made->dataArray || made->dataArray->size() != unsigned(2 * n + 1)
-        || made->dataArray->at(unsigned(n)) == 0.0) {
-        std::printf("cross-correlation pair: no correlation was computed\n");
+    if (!bench::require(made && made->dataArray && made->dataArray->size() == unsigned(2 * n + 1)
+                            && made->dataArray->at(unsigned(n)) != 0.0,
+                        "cross-correlation pair: a correlation of 2N + 1 lags was made"))
         return false;
-    }
 
     const double* a = graph.ys.at(0)->doubleData();
     std::vector<double> b(size_t(3 * n + 1), 0.0);
@@ -188,10 +215,12 @@ bool histogram()
     graph.view.histogramRangeMin = -1.0;
     graph.view.histogramRangeMax = 1e9;
     Trace* trace = graph.document.traces.first();
-    const double command = bench::bestSeconds(runs, [] {}, [&] {
-        GraphDocument result(fourCharCode("vplx"));
-        graph.view.convertTraceToHistogram(trace, &result);
-    });
+    std::unique_ptr<GraphDocument> result;
+    const double command = bench::bestSeconds(runs, [&] { result = std::make_unique<GraphDocument>(fourCharCode("vplx")); },
+                                              [&] { graph.view.convertTraceToHistogram(trace, result.get()); });
+    // Every sample lies in the range, so the counts add up to the samples.
+    bench::require(!result->columns.isEmpty() && sumOf(result->columns.first()) == double(samples),
+                   "the histogram counted every sample");
 
     const double* y = graph.ys.front()->doubleData();
     std::vector<int> counts(bins + 1);
@@ -202,6 +231,10 @@ bool histogram()
                 ++counts[size_t(k)];
         }
     });
+    long long counted = 0;
+    for (int c : counts)
+        counted += c;
+    bench::require(counted == samples, "the plain binning counted every sample");
     const double ratio = command / plain;
     bench::report("histogram of 10^7 samples into 1000 bins / plain binning", ratio, "<= 1.5", ratio <= 1.5);
     return ratio <= 1.5;
@@ -215,7 +248,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::timed("the analysis's own call on a view bound to the graph, the new graph thrown away; the\n"
+                 "baselines are plain loops over the same samples");
     DiscardedWindows windows;
+    gWindows = &windows;
     installResultWindows(&windows);
     bool met = averaging();
     met = powerSpectrum() && met;
@@ -223,5 +259,5 @@ int main(int argc, char** argv)
     met = histogram() && met;
     installResultWindows(nullptr);
     std::printf("%s\n", met ? "all targets met" : "some targets missed");
-    return 0;
+    return bench::exitStatus();
 }

@@ -56,9 +56,13 @@ double ratioForKind(VariableType kind, const char *what)
         else if (double *doubles = array.doubleData())
             doubles[i] = values[std::size_t(i)];
     }
-    const double plain = bench::bestSeconds(runs, [] {}, [&] { sink = plainMeanAndSd(values); });
-    const double core = bench::bestSeconds(runs, [] {}, [&] { sink = coreMeanAndSd(array); });
+    double plainResult = 0.0;
+    double coreResult = 0.0;
+    const double plain = bench::bestSeconds(runs, [] {}, [&] { sink = plainResult = plainMeanAndSd(values); });
+    const double core = bench::bestSeconds(runs, [] {}, [&] { sink = coreResult = coreMeanAndSd(array); });
     array.deleteArray();
+    bench::require(std::fabs(coreResult - plainResult) <= 1e-9 * std::fabs(plainResult) && plainResult != 0.0,
+                   "the mean and sd core gives the plain loop's mean + sd");
     const double ratio = core / plain;
     bench::report(what, ratio, "<= 1.5", ratio <= 1.5);
     return ratio;
@@ -72,6 +76,7 @@ void lineFit()
         x[std::size_t(i)] = 1e3 + i * 0.001;
         y[std::size_t(i)] = 2.0 * x[std::size_t(i)] + double(i % 17);
     }
+    double plainSlope = 0.0;
     const auto plain = [&] {
         double sx = 0.0;
         double sy = 0.0;
@@ -91,13 +96,18 @@ void lineFit()
             xy += dx * dy;
             yy += dy * dy;
         }
+        plainSlope = xy / xx;
         sink = xy / xx + xy / std::sqrt(xx * yy);
     };
     const double plainSeconds = bench::bestSeconds(runs, [] {}, plain);
+    double slope = 0.0;
     const double coreSeconds = bench::bestSeconds(runs, [] {}, [&] {
         const builtIns::LineFit fit = builtIns::fitLine(x.data(), y.data(), statisticsCount);
+        slope = fit.slope;
         sink = fit.slope + fit.r;
     });
+    bench::require(std::fabs(slope - plainSlope) <= 1e-9 * std::fabs(plainSlope) && plainSlope != 0.0,
+                   "FitLine gives the centred-sums loop's slope");
     const double ratio = coreSeconds / plainSeconds;
     bench::report("FitLine core, 10^7 points / centred-sums loop", ratio, "<= 1.5", ratio <= 1.5);
 }
@@ -106,8 +116,12 @@ void powerSpectrum()
 {
     Macro macro;
     const QString make = QStringLiteral("NewShortArray(a, %1);\nFillArray(a, -3000, 0.01);\n").arg(spectrumCount);
-    const double handler = bench::bestSeconds(
-        runs, [&] { macro.Evaluate(make); }, [&] { macro.Evaluate(QStringLiteral("PowerSpectrum(a);\n")); });
+    bool ran = true;
+    const double handler = bench::bestSeconds(runs, [&] { macro.Evaluate(make); }, [&] {
+        macro.Evaluate(QStringLiteral("PowerSpectrum(a);\n"));
+        ran = ran && macro.currentCode != Token::Aborted;
+    });
+    bench::require(ran, "PowerSpectrum ran without an error");
 
     std::vector<double> ready(spectrumCount);
     std::vector<double> data;
@@ -130,9 +144,11 @@ int main(int argc, char **argv)
 {
     bench::keepSettingsApart();
     QCoreApplication app(argc, argv);
+    bench::timed("the built-ins' cores called directly, and PowerSpectrum as one Evaluate of its call; the\n"
+                 "array is made untimed");
     ratioForKind(VariableType::DoubleArray, "mean and sd core, 10^7 doubles / two-pass loop");
     ratioForKind(VariableType::ShortArray, "mean and sd core, 10^7 16-bit / two-pass loop");
     lineFit();
     powerSpectrum();
-    return 0;
+    return bench::exitStatus();
 }

@@ -33,6 +33,8 @@ int main(int argc, char **argv)
     app.fCopySignificantFigures = 7;
     GraphDocumentAnalyzer *document = bench::sharedXDocument(samples, 1);
     GraphWindow *window = bench::shownGraphWindow(app, document);
+    bench::timed("displayedTabText: the displayed-data copy and its formatting, without the clipboard; its\n"
+                 "baseline one loop of QString::number into a reserved QString");
 
     qsizetype sink = 0;
     const double plain = bench::bestSeconds(
@@ -52,13 +54,24 @@ int main(int argc, char **argv)
         });
 
     qsizetype copiedSize = 0;
-    const double copied = bench::bestSeconds(
-        runs, [] {}, [&] { copiedSize = window->displayedTabText().size(); });
+    QString copiedText;
+    const double copied = bench::bestSeconds(runs, [&] { copiedText.clear(); }, [&] {
+        copiedText = window->displayedTabText();
+        copiedSize = copiedText.size();
+    });
+    // Every point on a line of its own, X and Y as the baseline writes them.
+    const double *xs = document->xColumns.first()->dataArray->doubleData();
+    const double *ys = document->traces.first()->yColumn->dataArray->doubleData();
+    const QString last = QString::number(xs[samples - 1], 'e', 7) + QLatin1Char('\t')
+                         + QString::number(ys[samples - 1], 'e', 7);
+    bench::require(copiedText.count(QLatin1Char('\n')) >= qsizetype(samples) - 1 && copiedText.contains(last),
+                   "the tab-text copy holds a line per point, the last point's among them");
+    copiedText.clear();
 
     const double ratio = copied / plain;
     bench::report("tab-text copy, 2 columns x 1e6 points", ratio, "<= 1.5x", ratio <= 1.5);
     std::printf("  copy %.4f s (%lld characters), plain loop %.4f s (%lld)\n", copied,
                 static_cast<long long>(copiedSize), plain, static_cast<long long>(sink / runs));
     window->close();
-    return 0;
+    return bench::exitStatus();
 }

@@ -66,6 +66,17 @@ std::vector<double> fullKernel(const std::vector<double>& half)
     return taps;
 }
 
+// True when the n values of ours match the plain pass's to rounding.
+bool closeTo(const double* ours, const std::vector<double>& plain)
+{
+    if (!ours)
+        return false;
+    for (std::size_t i = 0; i < plain.size(); ++i)
+        if (!(std::fabs(ours[i] - plain[i]) <= 1e-9))
+            return false;
+    return true;
+}
+
 Variable* doubleArray(const std::vector<double>& values)
 {
     auto* array = new Variable(VariableType(VariableType::DoubleArray), unsigned(values.size()));
@@ -92,6 +103,8 @@ void benchFilter(GraphView& view, double cutoff, int taps)
         [&] { analyzer.filterTrace(&trace); });
     const double plain = bench::bestSeconds(kRuns, [] {}, [&] { plainConvolution(input, output, kernel); });
     char what[80];
+    std::snprintf(what, sizeof what, "filterTrace with %d taps gives the plain convolution", taps);
+    bench::require(closeTo(y.dataArray->doubleData(), output), what);
     std::snprintf(what, sizeof what, "filter, 10^6 points, %d taps, vs plain convolution", taps);
     bench::report(what, ours / plain, "<= 1.2", ours <= 1.2 * plain);
 }
@@ -110,6 +123,7 @@ void benchScale()
             for (double& v : plain)
                 v = v * 2.5 - 0.75;
         });
+    bench::require(closeTo(y.dataArray->doubleData(), plain), "scaleAndShiftColumn gives the multiply-add pass");
     bench::report("Y scale and offset, 10^7 points, vs multiply-add pass", ours / baseline, "<= 1.5",
                   ours <= 1.5 * baseline);
 }
@@ -121,10 +135,12 @@ int main(int argc, char** argv)
     bench::keepSettingsApart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::timed("the transform called in place on a column refilled untimed; its baseline the plain pass into\n"
+                 "a vector");
     GraphView view;
     benchFilter(view, 20000.0, 7);
     benchFilter(view, 1000.0, 107);
     benchFilter(view, 100.0, 1061);
     benchScale();
-    return 0;
+    return bench::exitStatus();
 }
