@@ -5,9 +5,8 @@
 // descending order (at most 15x), and BinArray and BinList of 10^7 values into
 // 1000 bins against one plain pass over the same values (at most 1.5x).
 
+#include "BenchMacro.h"
 #include "BenchTiming.h"
-
-#include "interpreter/Macro.h"
 
 #include <QString>
 
@@ -16,16 +15,6 @@
 #include <vector>
 
 namespace {
-
-const Variable *global(Macro &m, const char *name)
-{
-    int id = -1;
-    m.GetSymbolID(QByteArray(name), &id);
-    for (qint32 i = 0; i < m.globalCount; ++i)
-        if (m.globalStack[std::size_t(i)].nameId == id)
-            return &m.globalStack[std::size_t(i)].variable;
-    return nullptr;
-}
 
 // A chain of 10 states with three shortcuts: 12 transitions, each state in at most 3.
 QString kineticModel(int samples)
@@ -59,7 +48,7 @@ const QString kRunModel = QStringLiteral(
 // The elements of a global array added up; NaN when there is none.
 double sumOf(Macro &m, const char *name)
 {
-    const Variable *v = global(m, name);
+    const Variable *v = bench::global(m, name);
     if (!v || !v->isArray() || v->size() == 0)
         return qQNaN();
     double sum = 0.0;
@@ -76,7 +65,7 @@ double timeProgram(const QString &setUp, const QString &work, const char *result
     bool ran = true;
     const double seconds = bench::bestSeconds(3, [&] { macro.Evaluate(setUp); }, [&] {
         macro.Evaluate(work);
-        ran = ran && macro.currentCode != Token::Aborted;
+        ran = ran && bench::ranWithoutError(macro);
     });
     const double sum = sumOf(macro, result);
     bench::require(ran && std::isfinite(sum) && sum != 0.0, what);
@@ -112,7 +101,7 @@ int main()
     Macro macro;
     macro.Evaluate(QStringLiteral("NewDoubleArray(v, 10000000); FillArray(v, 0, 0.0001);\n"
                                   "NewDoubleArray(c, 1000); NewDoubleArray(n, 1000); NewDoubleArray(h, 1000);\n"));
-    const Variable *values = global(macro, "v");
+    const Variable *values = bench::global(macro, "v");
     if (!values || !values->doubleData()) {
         bench::require(false, "the histogram values could be made");
         return bench::exitStatus();
@@ -135,7 +124,7 @@ int main()
     bool ran = true;
     const auto run = [&](const QString &text) {
         macro.Evaluate(text);
-        ran = ran && macro.currentCode != Token::Aborted;
+        ran = ran && bench::ranWithoutError(macro);
     };
     const double binArray = bench::bestSeconds(3, [] {}, [&] { run(QStringLiteral("BinArray(v, 1000, c, n);\n")); });
     const double binList = bench::bestSeconds(3, [] {}, [&] { run(QStringLiteral("BinList(v, 0, 1, false, h);\n")); });

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 
+#include "BenchMacro.h"
 #include "BenchTiming.h"
 
 #include <cmath>
@@ -119,7 +120,7 @@ void powerSpectrum()
     bool ran = true;
     const double handler = bench::bestSeconds(runs, [&] { macro.Evaluate(make); }, [&] {
         macro.Evaluate(QStringLiteral("PowerSpectrum(a);\n"));
-        ran = ran && macro.currentCode != Token::Aborted;
+        ran = ran && bench::ranWithoutError(macro);
     });
     bench::require(ran, "PowerSpectrum ran without an error");
 
