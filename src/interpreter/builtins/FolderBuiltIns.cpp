@@ -235,18 +235,24 @@ void Macro::DoDeleteFile()
 
 namespace {
 
-void setMode(Macro &m, mode_t mode)
+// Changes only the write bits the lock is about: the file's other permissions stay as they were.
+void changeWriteBits(Macro &m, mode_t cleared, mode_t set)
 {
     QString name;
-    if (readName(m, name) && !name.isEmpty())
-        ::chmod(QFile::encodeName(name).constData(), mode);
+    if (!readName(m, name) || name.isEmpty())
+        return;
+    const QByteArray path = QFile::encodeName(name);
+    struct stat status {};
+    if (::stat(path.constData(), &status) != 0)
+        return;
+    ::chmod(path.constData(), ((status.st_mode & 07777) & ~cleared) | set);
 }
 
 } // namespace
 
-void Macro::DoLock() { setMode(*this, 0444); }
+void Macro::DoLock() { changeWriteBits(*this, 0222, 0); }
 
-void Macro::DoUnlock() { setMode(*this, 0664); }
+void Macro::DoUnlock() { changeWriteBits(*this, 0, 0200); }
 
 Variable Macro::DoLaunchFile()
 {

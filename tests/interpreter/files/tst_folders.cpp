@@ -205,18 +205,32 @@ private slots:
         QCOMPARE(remaining, left);
     }
 
+    void lockAndUnlock_data()
+    {
+        QTest::addColumn<int>("initial");
+        QTest::addColumn<int>("locked");
+        QTest::addColumn<int>("unlocked");
+        // Only write bits change: a private file stays private, and nobody but the owner gains write.
+        QTest::newRow("private 0600") << 0600 << 0400 << 0600;
+        QTest::newRow("shared 0664") << 0664 << 0444 << 0644;
+        QTest::newRow("executable 0755") << 0755 << 0555 << 0755;
+    }
     void lockAndUnlock()
     {
+        QFETCH(int, initial);
+        QFETCH(int, locked);
+        QFETCH(int, unlocked);
         FilesFixture f;
         f.write(QStringLiteral("data"));
+        QCOMPARE(::chmod("data", mode_t(initial)), 0);
         struct stat status {};
         QCOMPARE(f.runner.reportOf(QStringLiteral("Lock(\"data\");\nLock(\"missing\");\n")),
             QStringLiteral("went on"));
         QCOMPARE(::stat("data", &status), 0);
-        QCOMPARE(status.st_mode & 07777, mode_t(0444));
+        QCOMPARE(status.st_mode & 07777, mode_t(locked));
         QCOMPARE(f.runner.reportOf(QStringLiteral("Unlock(\"data\");\n")), QStringLiteral("went on"));
         QCOMPARE(::stat("data", &status), 0);
-        QCOMPARE(status.st_mode & 07777, mode_t(0664));
+        QCOMPARE(status.st_mode & 07777, mode_t(unlocked));
     }
 
     void launchFile()
