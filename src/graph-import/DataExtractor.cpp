@@ -227,6 +227,7 @@ int DataExtractor::extractDataColumnsFromText(const QByteArray& bytes, const Tex
     qsizetype position = 0;
     const QByteArrayView first = lineAt(text, position, lineEnd);
     if (first.startsWith("PAF")) {
+        // A header whose counts are not whole numbers is ignored: the text is read as any other.
         qint64 n = 0;
         qint64 m = 0;
         if (toInteger(lineAt(text, position, lineEnd), n) && toInteger(lineAt(text, position, lineEnd), m)
@@ -237,10 +238,6 @@ int DataExtractor::extractDataColumnsFromText(const QByteArray& bytes, const Tex
             readTitles = false;
             skipAfterTitle = 0;
             columnCount = m;
-        } else {
-            // A PAF text whose header cannot be read has no data to show.
-            notTextData();
-            return -1;
         }
     } else if (first.startsWith("ATF")) {
         FieldEnd end;

@@ -170,6 +170,15 @@ private slots:
             << QByteArray("PAF\n1\n2\na comment\n\"Time\"\t\"Vm\"\n\"ms\"\t\"mV\"\n1\t2\n3\t4\n") << own() << 0
             << "a comment" << unset << QStringList{"Time (s)=0.001,0.003", "Vm (V)=0.002,0.004"}
             << QStringList{};
+        // A PAF header that does not hold two whole counts is ordinary text.
+        QTest::newRow("PAF header of words")
+            << QByteArray("PAF\nabc\n1\t2\n3\t4\n") << automatic() << 0 << "PAF" << "abc"
+            << QStringList{"=1,3", "=2,4"} << QStringList{};
+        QTest::newRow("PAF header with a negative count")
+            << QByteArray("PAF\n-5\n2\n1\t2\n3\t4\n") << automatic() << 0 << "PAF" << "-5\n2"
+            << QStringList{"=1,3", "=2,4"} << QStringList{};
+        QTest::newRow("lone PAF line") << QByteArray("PAF\n") << automatic() << 0 << unset << unset
+                                       << QStringList{"PAF=0"} << QStringList{};
         QTest::newRow("micro sign in UTF-8")
             << QByteArray("I (\xc2\xb5" "A)\n1\n") << manual(1, true, false) << 0 << unset << unset
             << QStringList{QString::fromUtf8("I (\xc2\xb5" "A)=1")} << QStringList{};
@@ -194,7 +203,6 @@ private slots:
                                 << QStringList{kNotText};
         };
         notText("lone ATF line", "ATF\n", own());
-        notText("lone PAF line", "PAF\n", automatic());
         notText("NUL bytes", QByteArray(16, '\0'), own());
         notText("ATF count near the 32-bit limit", "ATF\t1.0\n2147483647\t2147483647\nx\n1\n", own());
         notText("PAF count near the 32-bit limit", "PAF\n2147483646\n2147483647\nx\n1\n", own());
