@@ -1,8 +1,39 @@
 #include "framework/VesFileDialog.h"
 
 #include <QFileDialog>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QMimeDatabase>
 
 namespace {
+
+// Icons and types from the file name alone: a panel never opens a file to list a folder,
+// whose read may block (FIFOs, /proc, devices) or be slow (network folders).
+class NameOnlyIconProvider : public QFileIconProvider
+{
+public:
+    QIcon icon(IconType type) const override { return QFileIconProvider::icon(type); }
+
+    QIcon icon(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return icon(Drive);
+        return icon(info.isDir() ? Folder : File);
+    }
+
+    QString type(const QFileInfo& info) const override
+    {
+        if (info.isRoot())
+            return QFileDialog::tr("Drive");
+        if (info.isDir())
+            return QFileDialog::tr("Folder");
+        const QMimeType mime = m_mimes.mimeTypeForFile(info, QMimeDatabase::MatchExtension);
+        return mime.comment().isEmpty() ? mime.name() : mime.comment();
+    }
+
+private:
+    QMimeDatabase m_mimes;
+};
 
 FilePanelRunner& installedRunner()
 {
@@ -123,7 +154,9 @@ FilePanelRunner VesFileDialog::setPanelRunner(FilePanelRunner runner)
 
 QStringList VesFileDialog::runFileDialog(const FilePanelRequest& request)
 {
+    NameOnlyIconProvider icons;  // outlives the dialog, which does not own it
     QFileDialog dialog;
+    dialog.setIconProvider(&icons);
     dialog.setWindowTitle(request.caption);
     if (!request.directory.isEmpty())
         dialog.setDirectory(request.directory);

@@ -71,6 +71,26 @@ int failureCode(const QFileDevice& file)
     return file.error() != QFileDevice::NoError ? int(file.error()) : int(QFileDevice::WriteError);
 }
 
+// An X column whose values are its first value plus multiples of a non-zero step.
+bool evenlySpaced(XColumn* x)
+{
+    if (!x || !x->dataArray || x->dataArray->size() == 0)
+        return false;
+    if (!x->dataArray->seriesArray() && (x->dataArray->size() < 2 || !x->regularX()))
+        return false;
+    return x->deltaX() != 0.0;
+}
+
+// The X column of the trace that plots the column, else the document's first X column.
+XColumn* xColumnOf(const GraphDocument& document, const Column* column)
+{
+    for (const Trace* trace : std::as_const(document.traces)) {
+        if (trace->yColumn == column && trace->xColumn)
+            return trace->xColumn;
+    }
+    return document.xColumns.isEmpty() ? nullptr : document.xColumns.first();
+}
+
 } // namespace
 
 int GraphDocumentImport::readIgorBinaryWave(QFile& file)
@@ -189,16 +209,20 @@ int GraphDocumentImport::writeIgorExperiment(QFileDevice& file)
     header.numDataBytes = qint32(variables.size());
     bool written = writeAll(file, Igor::encode(header)) && writeAll(file, variables);
 
-    double xStart = 0.0;
-    double xStep = 0.0;
-    if (!xColumns.isEmpty() && xColumns.first()->dataArray) {
-        if (const SeriesArray* series = xColumns.first()->dataArray->seriesArray()) {
-            xStart = series->first;
-            xStep = series->increment;
-        }
-    }
+    // An evenly spaced X column travels as the X scaling of the waves plotted against it,
+    // so that it reads back as X rather than as one more wave.
     for (int i = 0; written && i < columns.size(); ++i) {
-        const QByteArray wave = waveOfColumn(*columns[i], i, xStart, xStep);
+        Column* column = columns[i];
+        if (column->isAnXAxisColumn() && evenlySpaced(static_cast<XColumn*>(column)))
+            continue;
+        double xStart = 0.0;
+        double xStep = 0.0;
+        XColumn* x = xColumnOf(*this, column);
+        if (evenlySpaced(x)) {
+            xStart = x->dataArray->at(0);
+            xStep = x->deltaX();
+        }
+        const QByteArray wave = waveOfColumn(*column, i, xStart, xStep);
         if (wave.isEmpty())
             continue;
         header.recordType = Igor::kWaveRecord;
@@ -216,13 +240,7 @@ int GraphDocumentImport::writeIgorBinaryWaveSeries(const QString& folder, QStrin
     int written = 0;
     for (int i = 0; i < columns.size(); ++i) {
         Column* column = columns[i];
-        XColumn* x = xColumns.isEmpty() ? nullptr : xColumns.first();
-        for (const Trace* trace : std::as_const(traces)) {
-            if (trace->yColumn == column && trace->xColumn) {
-                x = trace->xColumn;
-                break;
-            }
-        }
+        XColumn* x = xColumnOf(*this, column);
         double xStart = 0.0;
         double xStep = 0.0;
         if (x && x->dataArray && x->dataArray->size() > 0) {

@@ -3,10 +3,16 @@
 #include "support/ModalAnswerer.h"
 
 #include <QtTest>
+#include <QAbstractItemModel>
+#include <QFileSystemModel>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 Q_DECLARE_METATYPE(FilePanelRequest::Kind)
 
@@ -59,6 +65,7 @@ private slots:
     void defaultRunnerShowsRequestAndCancels_data();
     void defaultRunnerShowsRequestAndCancels();
     void defaultRunnerReturnsChosenPaths();
+    void panelListsFolderWithoutOpeningFiles();
     void answererClicksNamedButtonsAndPressesReturn();
     void answererWithoutModalReportsNotAnswered();
 };
@@ -266,6 +273,71 @@ void TestFileDialog::defaultRunnerReturnsChosenPaths()
     QCOMPARE(VesFileDialog::getSaveFileName(dir + "/new.txt"), dir + "/new.txt");
     QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
     QCOMPARE(answerer.answeredCount(), 2);
+}
+
+// The names of the files opened in a folder since the last call (the folder itself not counted).
+static QStringList openedFiles(int watch)
+{
+    QStringList names;
+    alignas(inotify_event) char buffer[4096];
+    ssize_t size;
+    while ((size = ::read(watch, buffer, sizeof buffer)) > 0) {
+        for (ssize_t at = 0; at < size;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+            if (event->len > 0 && !(event->mask & IN_ISDIR))
+                names.append(QString::fromLocal8Bit(event->name));
+            at += ssize_t(sizeof(inotify_event)) + event->len;
+        }
+    }
+    return names;
+}
+
+// Listing must not read a file: the read of a FIFO, /proc/kmsg or a device blocks.
+void TestFileDialog::panelListsFolderWithoutOpeningFiles()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString dir = QFileInfo(folder.path()).canonicalFilePath();
+    QCOMPARE(mkfifo(QFile::encodeName(dir + "/pipe").constData(), 0600), 0);
+    for (const char* name : {"plain", "notes.txt"}) {
+        QFile file(dir + '/' + name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("%PDF-1.4\n");
+    }
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    QVERIFY(watch >= 0);
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(dir).constData(), IN_OPEN) >= 0);
+
+    for (const bool save : {false, true}) {
+        FilePanelRequest request;
+        request.kind = save ? FilePanelRequest::AcceptSave : FilePanelRequest::ExistingFile;
+        request.directory = dir;
+        QStringList listed;
+        ModalAnswerer answerer;
+        answerer.pressEscape([&](QWidget* modal) {
+            auto* model = modal->findChild<QFileSystemModel*>();
+            QVERIFY(model);
+            const QModelIndex root = model->index(dir);
+            QTRY_COMPARE(model->rowCount(root), 2);
+            for (int row = 0; row < 2; ++row) {
+                for (int column = 0; column < model->columnCount(root); ++column) {
+                    model->data(model->index(row, column, root), Qt::DisplayRole);
+                    model->data(model->index(row, column, root), Qt::DecorationRole);
+                }
+                listed.append(model->index(row, 0, root).data().toString());
+            }
+            if (save)  // the name field completes from the folder as a name is typed
+                QTest::keyClicks(modal->findChild<QLineEdit*>("fileNameEdit"), "p");
+            modal->repaint();
+            QTest::qWait(100);
+        });
+        VesFileDialog::runFileDialog(request);
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        listed.sort();
+        QCOMPARE(listed, (QStringList{"notes.txt", "plain"}));
+        QCOMPARE(openedFiles(watch), QStringList());
+    }
+    ::close(watch);
 }
 
 void TestFileDialog::answererClicksNamedButtonsAndPressesReturn()

@@ -604,11 +604,36 @@ private slots:
         GraphDocumentImport back(fourCharCode("IGsU"));
         QCOMPARE(readExperiment(back, bytes), 0);
         QCOMPARE(back.notes, QStringLiteral("protocol 7\rgain 10 \u00b5V\r"));
-        QCOMPARE(titles(back), (QStringList{"Time (s)*", "Time-0000 (s)", "Vm-0001 (mV)", "Count-0002", "Im-0004 (pA)"}));
-        QCOMPARE(valuesOf(back.columns[2]), (QList<double>{-70, -65.5, 20}));
-        QCOMPARE(valuesOf(back.columns[3]), (QList<double>{7, 8, 9}));
-        QCOMPARE(valuesOf(back.columns[4]), (QList<double>{0.5, 1.5, 2.5}));
-        QCOMPARE(back.xColumns[0]->deltaX(), 0.5);
+        // The evenly spaced X travels as the waves' X scaling and comes back as X alone.
+        QCOMPARE(titles(back), (QStringList{"Time (s)*", "Vm-0001 (mV)", "Count-0002", "Im-0004 (pA)"}));
+        QCOMPARE(back.xColumns.size(), 1);
+        QCOMPARE(valuesOf(back.columns[0]), (QList<double>{0, 0.5, 1}));
+        QCOMPARE(valuesOf(back.columns[1]), (QList<double>{-70, -65.5, 20}));
+        QCOMPARE(valuesOf(back.columns[2]), (QList<double>{7, 8, 9}));
+        QCOMPARE(valuesOf(back.columns[3]), (QList<double>{0.5, 1.5, 2.5}));
+        QCOMPARE(back.traces.size(), 3);
+        for (const Trace* trace : std::as_const(back.traces))
+            QCOMPARE(trace->xColumn, back.xColumns[0]);
+    }
+
+    void unevenXIsWrittenAsAWave()
+    {
+        importPreferences().yVersusX = true;
+        GraphDocumentImport document(fourCharCode("IGsU"));
+        auto* x = new XColumn(array(VariableType::DoubleArray, {0, 1, 4}));
+        x->setTitleAndUnits("Dose (mM)");
+        document.appendXColumn(x);
+        document.appendColumn(column("Vm (mV)", array(VariableType::DoubleArray, {-70, -65.5, 20})));
+        document.indexColumns();
+        document.createDefaultTraces();
+        document.createDefaultGroups();
+
+        GraphDocumentImport back(fourCharCode("IGsU"));
+        QCOMPARE(readExperiment(back, writtenExperiment(document)), 0);
+        QCOMPARE(back.xColumns.size(), 1);
+        QCOMPARE(back.xColumns[0]->getTitle(), QString("Dose-0000"));
+        QCOMPARE(valuesOf(back.xColumns[0]), (QList<double>{0, 1, 4}));
+        QCOMPARE(back.traces.size(), 1);
     }
 
     void failedExperimentWriteIsReported()
