@@ -378,6 +378,12 @@ private slots:
         QCOMPARE(Window::episodes(view.episodesDisplayed), (QList<int>{1, 2, 3, 4, 5}));
         QCOMPARE(window.document->changeCount(), changes + 1);
 
+        // The merged panel shows its traces (values 1 to 8) at the next drawing.
+        view.repaint();
+        const GroupView* merged = view.getGroupViewByGroupNumber(2);
+        QVERIFY2(merged->yDisplayMin <= 1.0 && merged->yDisplayMax >= 8.0,
+                 qPrintable(QStringLiteral("%1 .. %2").arg(merged->yDisplayMin).arg(merged->yDisplayMax)));
+
         // One group: nothing happens.
         view.getGroupViewByGroupNumber(1)->showGroup();
         view.mergeTraces();
