@@ -27,6 +27,7 @@
 #include <QShortcut>
 #include <QTranslator>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -439,6 +440,36 @@ private slots:
         view.showAllTraces();
         QVERIFY(!hidden->hidden);
         QCOMPARE(view.episodeCount, 2);
+    }
+
+    // Tiled past sixteen bands, later groups lie over the first ones; each covered group is
+    // brought on top by stepping the front group.
+    void coveredGroupsAreReachableAfterTiling()
+    {
+        Window window({26});
+        window.host->resize(600, 900); // sixteen bands of 30 pixels and more
+        GraphView& view = *window.view;
+        view.separateTraces();
+        view.tileGroups();
+        view.repaint();
+        QCOMPARE(view.getGroupViewByGroupNumber(17)->relativePosition, 0.0);
+        QCOMPARE(view.getGroupViewByGroupNumber(1)->relativePosition, 0.0);
+
+        QList<int> reached;
+        for (int step = 0; step < 26; ++step) {
+            view.nextGroup();
+            view.checkGroupVisiblity();
+            GroupView* front = view.frontGroupView;
+            QVERIFY(front);
+            QCOMPARE(view.displayOrder.last(), front);
+            QVERIFY2(!front->visibleRegion.isEmpty(), qPrintable(QString::number(front->group->groupNumber)));
+            reached.append(front->group->groupNumber);
+        }
+        std::sort(reached.begin(), reached.end());
+        QCOMPARE(reached.size(), 26);
+        QCOMPARE(reached.first(), 1);
+        QCOMPARE(reached.last(), 26);
+        QVERIFY(std::adjacent_find(reached.begin(), reached.end()) == reached.end());
     }
 
     void showAllAndRenumbering()
