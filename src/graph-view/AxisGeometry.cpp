@@ -211,8 +211,12 @@ ScaleBarPlacement placeScaleBars(const ScaleBarInput& in)
             x = in.xRect.right() - w + 1;
             y = in.xRect.top() + w - n;
         } else {
-            x = std::min(std::max(in.yRect.left(), plot.left()), plot.right() - w - in.yLabelWidth);
-            y = std::min(std::max(in.yRect.top(), plot.top()), plot.bottom() - n);
+            // An X bar hanging on this one lies to its left, its label below it: room for both.
+            const bool carriesX = in.locked && in.xShown;
+            const int leftmost = carriesX ? plot.left() + std::max(in.xLength - w, 0) : plot.left();
+            const int lowest = carriesX ? plot.bottom() - n - in.fontPixels : plot.bottom() - n;
+            x = std::min(std::max(in.yRect.left(), leftmost), plot.right() - w - in.yLabelWidth);
+            y = std::min(std::max(in.yRect.top(), plot.top()), lowest);
         }
         out.yRect = QRect(x, y, grip, n);
         out.yLabel = QPoint(x + w + in.labelGap, y + (n + in.fontPixels) / 2);

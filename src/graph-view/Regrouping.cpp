@@ -175,6 +175,8 @@ void GraphView::mergeTraces()
     adjustEpisodeCount();
     showEveryEpisode(*this);
     pileGroups();
+    // The merged panel is new: its range comes from its traces.
+    autoScaleY = true;
     document->incrementChangeCount();
 }
 

@@ -313,6 +313,18 @@ private slots:
         QCOMPARE(placed.xRect.topLeft(), QPoint(200 + 4 - 40, 60 + 30 - 4));
         QCOMPARE(placed.xRect.right(), placed.yRect.left() + 4 - 1);
 
+        // Locked from a corner or pushed out below: the whole L and the X label stay in the plot.
+        for (const QPoint corner : {QPoint(0, 0), QPoint(5000, 5000)}) {
+            in.yRect = QRect(corner, QSize(8, 30));
+            placed = placeScaleBars(in);
+            QVERIFY2(placed.xRect.left() >= in.plot.left(), qPrintable(QString::number(placed.xRect.left())));
+            QVERIFY(placed.yRect.left() + 4 + 25 <= in.plot.right());
+            QVERIFY(placed.xLabel.x() >= in.plot.left());
+            QVERIFY(placed.xLabel.y() <= in.plot.bottom());
+            QCOMPARE(placed.xRect.right(), placed.yRect.left() + 4 - 1);
+        }
+        QCOMPARE(placeScaleBars(in).xLabel.y(), in.plot.bottom());
+
         // Dragging the X bar: the Y bar follows it.
         in.draggingX = true;
         in.xRect = QRect(120, 150, 40, 8);

@@ -27,6 +27,7 @@
 #include <QShortcut>
 #include <QTranslator>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -378,6 +379,12 @@ private slots:
         QCOMPARE(Window::episodes(view.episodesDisplayed), (QList<int>{1, 2, 3, 4, 5}));
         QCOMPARE(window.document->changeCount(), changes + 1);
 
+        // The merged panel shows its traces (values 1 to 8) at the next drawing.
+        view.repaint();
+        const GroupView* merged = view.getGroupViewByGroupNumber(2);
+        QVERIFY2(merged->yDisplayMin <= 1.0 && merged->yDisplayMax >= 8.0,
+                 qPrintable(QStringLiteral("%1 .. %2").arg(merged->yDisplayMin).arg(merged->yDisplayMax)));
+
         // One group: nothing happens.
         view.getGroupViewByGroupNumber(1)->showGroup();
         view.mergeTraces();
@@ -433,6 +440,36 @@ private slots:
         view.showAllTraces();
         QVERIFY(!hidden->hidden);
         QCOMPARE(view.episodeCount, 2);
+    }
+
+    // Tiled past sixteen bands, later groups lie over the first ones; each covered group is
+    // brought on top by stepping the front group.
+    void coveredGroupsAreReachableAfterTiling()
+    {
+        Window window({26});
+        window.host->resize(600, 900); // sixteen bands of 30 pixels and more
+        GraphView& view = *window.view;
+        view.separateTraces();
+        view.tileGroups();
+        view.repaint();
+        QCOMPARE(view.getGroupViewByGroupNumber(17)->relativePosition, 0.0);
+        QCOMPARE(view.getGroupViewByGroupNumber(1)->relativePosition, 0.0);
+
+        QList<int> reached;
+        for (int step = 0; step < 26; ++step) {
+            view.nextGroup();
+            view.checkGroupVisiblity();
+            GroupView* front = view.frontGroupView;
+            QVERIFY(front);
+            QCOMPARE(view.displayOrder.last(), front);
+            QVERIFY2(!front->visibleRegion.isEmpty(), qPrintable(QString::number(front->group->groupNumber)));
+            reached.append(front->group->groupNumber);
+        }
+        std::sort(reached.begin(), reached.end());
+        QCOMPARE(reached.size(), 26);
+        QCOMPARE(reached.first(), 1);
+        QCOMPARE(reached.last(), 26);
+        QVERIFY(std::adjacent_find(reached.begin(), reached.end()) == reached.end());
     }
 
     void showAllAndRenumbering()
