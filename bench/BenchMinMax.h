@@ -18,6 +18,35 @@ struct Extremes {
     bool operator==(const Extremes&) const = default;
 };
 
+// Four pairs of running minima and maxima of doubles, two lanes each.
+struct DoubleAccumulators {
+    struct Block {
+        __m128d v0, v1, v2, v3;
+    };
+    static Block load(const double* at)
+    {
+        return {_mm_loadu_pd(at), _mm_loadu_pd(at + 2), _mm_loadu_pd(at + 4), _mm_loadu_pd(at + 6)};
+    }
+    explicit DoubleAccumulators(const double* first)
+    {
+        const Block b = load(first);
+        lo0 = hi0 = b.v0, lo1 = hi1 = b.v1, lo2 = hi2 = b.v2, lo3 = hi3 = b.v3;
+    }
+    void add(const Block& b)
+    {
+        lo0 = _mm_min_pd(lo0, b.v0), lo1 = _mm_min_pd(lo1, b.v1), lo2 = _mm_min_pd(lo2, b.v2), lo3 = _mm_min_pd(lo3, b.v3);
+        hi0 = _mm_max_pd(hi0, b.v0), hi1 = _mm_max_pd(hi1, b.v1), hi2 = _mm_max_pd(hi2, b.v2), hi3 = _mm_max_pd(hi3, b.v3);
+    }
+    void finish(double& lo, double& hi) const
+    {
+        const __m128d l = _mm_min_pd(_mm_min_pd(lo0, lo1), _mm_min_pd(lo2, lo3));
+        const __m128d h = _mm_max_pd(_mm_max_pd(hi0, hi1), _mm_max_pd(hi2, hi3));
+        lo = std::min(_mm_cvtsd_f64(l), _mm_cvtsd_f64(_mm_unpackhi_pd(l, l)));
+        hi = std::max(_mm_cvtsd_f64(h), _mm_cvtsd_f64(_mm_unpackhi_pd(h, h)));
+    }
+    __m128d lo0, lo1, lo2, lo3, hi0, hi1, hi2, hi3;
+};
+
 // Smallest and largest of n > 0 doubles, none of them NaN.
 inline Extremes<double> minMax(const double* data, std::size_t n)
 {
@@ -25,19 +54,10 @@ inline Extremes<double> minMax(const double* data, std::size_t n)
     double lo = data[0];
     double hi = data[0];
     if (n >= 8) {
-        __m128d lo0 = _mm_loadu_pd(data), lo1 = _mm_loadu_pd(data + 2);
-        __m128d lo2 = _mm_loadu_pd(data + 4), lo3 = _mm_loadu_pd(data + 6);
-        __m128d hi0 = lo0, hi1 = lo1, hi2 = lo2, hi3 = lo3;
-        for (i = 8; i + 8 <= n; i += 8) {
-            const __m128d v0 = _mm_loadu_pd(data + i), v1 = _mm_loadu_pd(data + i + 2);
-            const __m128d v2 = _mm_loadu_pd(data + i + 4), v3 = _mm_loadu_pd(data + i + 6);
-            lo0 = _mm_min_pd(lo0, v0), lo1 = _mm_min_pd(lo1, v1), lo2 = _mm_min_pd(lo2, v2), lo3 = _mm_min_pd(lo3, v3);
-            hi0 = _mm_max_pd(hi0, v0), hi1 = _mm_max_pd(hi1, v1), hi2 = _mm_max_pd(hi2, v2), hi3 = _mm_max_pd(hi3, v3);
-        }
-        const __m128d l = _mm_min_pd(_mm_min_pd(lo0, lo1), _mm_min_pd(lo2, lo3));
-        const __m128d h = _mm_max_pd(_mm_max_pd(hi0, hi1), _mm_max_pd(hi2, hi3));
-        lo = std::min(_mm_cvtsd_f64(l), _mm_cvtsd_f64(_mm_unpackhi_pd(l, l)));
-        hi = std::max(_mm_cvtsd_f64(h), _mm_cvtsd_f64(_mm_unpackhi_pd(h, h)));
+        DoubleAccumulators a(data);
+        for (i = 8; i + 8 <= n; i += 8)
+            a.add(a.load(data + i));
+        a.finish(lo, hi);
     }
     for (; i < n; ++i) {
         lo = std::min(lo, data[i]);
@@ -95,26 +115,19 @@ inline Crossings minMaxCrossings(const double* data, std::size_t n, double thres
     unsigned previous = data[0] > threshold ? 1u : 0u; // whether the sample before i is above
     if (n >= 8) {
         const __m128d t = _mm_set1_pd(threshold);
-        __m128d lo0 = _mm_loadu_pd(data), lo1 = _mm_loadu_pd(data + 2);
-        __m128d lo2 = _mm_loadu_pd(data + 4), lo3 = _mm_loadu_pd(data + 6);
-        __m128d hi0 = lo0, hi1 = lo1, hi2 = lo2, hi3 = lo3;
+        DoubleAccumulators a(data);
         for (; i + 8 <= n; i += 8) {
-            const __m128d v0 = _mm_loadu_pd(data + i), v1 = _mm_loadu_pd(data + i + 2);
-            const __m128d v2 = _mm_loadu_pd(data + i + 4), v3 = _mm_loadu_pd(data + i + 6);
-            lo0 = _mm_min_pd(lo0, v0), lo1 = _mm_min_pd(lo1, v1), lo2 = _mm_min_pd(lo2, v2), lo3 = _mm_min_pd(lo3, v3);
-            hi0 = _mm_max_pd(hi0, v0), hi1 = _mm_max_pd(hi1, v1), hi2 = _mm_max_pd(hi2, v2), hi3 = _mm_max_pd(hi3, v3);
+            const DoubleAccumulators::Block b = a.load(data + i);
+            a.add(b);
             // Bit k: sample i + k above the threshold; a crossing where a bit differs from the one before.
-            const unsigned above = unsigned(_mm_movemask_pd(_mm_cmpgt_pd(v0, t)))
-                                   | unsigned(_mm_movemask_pd(_mm_cmpgt_pd(v1, t))) << 2
-                                   | unsigned(_mm_movemask_pd(_mm_cmpgt_pd(v2, t))) << 4
-                                   | unsigned(_mm_movemask_pd(_mm_cmpgt_pd(v3, t))) << 6;
+            const unsigned above = unsigned(_mm_movemask_pd(_mm_cmpgt_pd(b.v0, t)))
+                                   | unsigned(_mm_movemask_pd(_mm_cmpgt_pd(b.v1, t))) << 2
+                                   | unsigned(_mm_movemask_pd(_mm_cmpgt_pd(b.v2, t))) << 4
+                                   | unsigned(_mm_movemask_pd(_mm_cmpgt_pd(b.v3, t))) << 6;
             count += __builtin_popcount((above ^ (above << 1 | previous)) & 0xffu);
             previous = above >> 7;
         }
-        const __m128d l = _mm_min_pd(_mm_min_pd(lo0, lo1), _mm_min_pd(lo2, lo3));
-        const __m128d h = _mm_max_pd(_mm_max_pd(hi0, hi1), _mm_max_pd(hi2, hi3));
-        lo = std::min(_mm_cvtsd_f64(l), _mm_cvtsd_f64(_mm_unpackhi_pd(l, l)));
-        hi = std::max(_mm_cvtsd_f64(h), _mm_cvtsd_f64(_mm_unpackhi_pd(h, h)));
+        a.finish(lo, hi);
     }
     for (; i < n; ++i) {
         lo = std::min(lo, data[i]);
