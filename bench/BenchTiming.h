@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QThread>
@@ -18,6 +19,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+
+#include <sched.h>
 
 namespace bench {
 
@@ -49,6 +52,28 @@ inline double bestSeconds(int runs, const std::function<void()> &prepare,
 inline int cores()
 {
     return std::max(1, QThread::idealThreadCount());
+}
+
+// Runs work with every thread of this process, and every thread it starts, on one core; then
+// gives the threads back the cores they had. For the one-core figure beside a threaded one.
+inline void onOneCore(const std::function<void()> &work)
+{
+    cpu_set_t saved;
+    CPU_ZERO(&saved);
+    sched_getaffinity(0, sizeof saved, &saved);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    const int cpu = sched_getcpu();
+    CPU_SET(cpu >= 0 ? cpu : 0, &one);
+    const auto pinAll = [](const cpu_set_t &set) {
+        const QStringList threads = QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        for (const QString &thread : threads)
+            sched_setaffinity(pid_t(thread.toInt()), sizeof set, &set);
+        sched_setaffinity(0, sizeof set, &set);
+    };
+    pinAll(one);
+    work();
+    pinAll(saved);
 }
 
 // The status main returns: non-zero once some work was not done.

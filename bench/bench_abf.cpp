@@ -1,13 +1,17 @@
-// ABF import throughput against cat's work on the same file, measured in the same run and in
-// this process: the file read from the page cache into one reused buffer of 128 KiB, the
-// block cat reads in (no process is started inside any timing). Timed on the import side:
-// opening the file and reading it into a new document, which is then freed. Two large ABF 2
-// files written by the test builder; the sample recordings only where one is at least
-// 32 MB, since smaller ones read too fast to time. The import runs on every core and on one
-// thread. The large files' imports also run in a child process that reports its peak
-// resident memory.
+// ABF import throughput against two baselines on the same file, measured in the same run and
+// in this process (no process is started inside any timing): cat's work, the file read from
+// the page cache into one reused buffer of 128 KiB, the block cat reads in; and what an
+// import cannot avoid, the file read into fresh memory of its size. Timed on the import
+// side: opening the file and reading it into a new document, which is then freed; after
+// each import its columns and samples are counted. Two large ABF 2 files written by the test
+// builder; the sample recordings only where one is at least 32 MB, since smaller ones read
+// too fast to time. The import runs on every core and with the whole process on one core.
+// The large files' imports also run in a child process that reports its peak resident
+// memory.
 #include "BenchTiming.h"
 
+#include "data/Column.h"
+#include "data/Variable.h"
 #include "framework/FourCharCode.h"
 #include "data/GraphDocument.h"
 #include "graph-import/GraphDocumentImport.h"
@@ -35,8 +39,6 @@ namespace {
 
 void quiet(const QString &, const QString &) {}
 
-int gFailures = 0; // imports or files that failed
-
 constexpr qint64 kMinimumSampleBytes = 32 << 20;
 
 // What cat does: the whole file read through one reused 128 KiB buffer.
@@ -53,24 +55,51 @@ bool runCat(const QString &path)
     return got == 0;
 }
 
-bool runImport(const QString &path)
+// What an import read: its Y columns and their samples.
+struct Imported
+{
+    qint64 columns = 0;
+    qint64 samples = 0;
+};
+
+// The file imported into a new document, which is then freed; false when the import failed
+// or made no samples.
+bool runImport(const QString &path, Imported *counted = nullptr)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
     GraphDocumentImport document(fourCharCode("ABF "));
-    return document.readData(file) == 0;
+    if (document.readData(file) != 0)
+        return false;
+    Imported made;
+    for (const Column *column : std::as_const(document.columns)) {
+        if (!column || column->isAnXAxisColumn() || !column->dataArray)
+            continue;
+        ++made.columns;
+        made.samples += column->dataArray->size();
+    }
+    if (counted)
+        *counted = made;
+    return made.samples > 0;
 }
 
-// Writes fresh memory of the file's size once: the part of an import that no reader avoids,
-// since the columns are new memory while cat reads from the page cache.
-bool fillFreshMemory(qint64 bytes)
+// The file read into fresh memory of its size, as an import must at the least: the
+// columns are new memory, while cat reads from the page cache into one buffer.
+bool readIntoFreshMemory(const QString &path, qint64 bytes)
 {
     std::unique_ptr<ElementStore<char>> store(ElementStore<char>::createUninitialised(quint32(bytes)));
     if (!store || !store->hasElements())
         return false;
-    std::memset(store->data(), 1, size_t(bytes));
-    return (*store)[quint32(bytes / 2)] == 1;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    qint64 done = 0;
+    ssize_t got = 0;
+    while (done < bytes && (got = ::read(fd, store->data() + done, size_t(bytes - done))) > 0)
+        done += got;
+    ::close(fd);
+    return done == bytes;
 }
 
 // Seconds of one timed run: the work repeated until it lasts at least minimum seconds.
@@ -102,58 +131,63 @@ qint64 childPeak(const QString &path)
     return child.readAllStandardOutput().trimmed().toLongLong();
 }
 
-// Compares import and cat on one file; true when the target was met. A large file is also
-// compared with writing fresh memory of its size.
-bool compare(const QString &label, const QString &path, double target, bool large)
+// Compares the import with cat and with the read into fresh memory on one file, on every
+// core and on one; `expected` holds the columns and samples the file must give (zero: any
+// number but none).
+void compare(const QString &label, const QString &path, double target, Imported expected)
 {
-    const double megabytes = QFileInfo(path).size() / 1e6;
+    const qint64 bytes = QFileInfo(path).size();
+    const double megabytes = bytes / 1e6;
     runCat(path);
     std::vector<double> cat;
+    std::vector<double> fresh;
     std::vector<double> import;
     std::vector<double> single;
-    std::vector<double> fill;
-    bool ok = true;
-    bool filled = true;
+    bool read = true;
+    bool imported = true;
     for (int run = 0; run < 3; ++run) {
-        cat.push_back(megabytes / perRun([&] { return runCat(path); }, 0.0, ok));
-        import.push_back(megabytes / perRun([&] { return runImport(path); }, 0.0, ok));
-        GraphDocumentImport::abfReadThreads = 1;
-        single.push_back(megabytes / perRun([&] { return runImport(path); }, 0.0, ok));
-        GraphDocumentImport::abfReadThreads = 0;
-        if (large)
-            fill.push_back(megabytes / perRun([&] { return fillFreshMemory(qint64(megabytes * 1e6)); }, 0.0, filled));
+        cat.push_back(megabytes / perRun([&] { return runCat(path); }, 0.0, read));
+        fresh.push_back(megabytes / perRun([&] { return readIntoFreshMemory(path, bytes); }, 0.0, read));
+        import.push_back(megabytes / perRun([&] { return runImport(path); }, 0.0, imported));
+        bench::onOneCore([&] {
+            GraphDocumentImport::abfReadThreads = 1;
+            single.push_back(megabytes / perRun([&] { return runImport(path); }, 0.0, imported));
+            GraphDocumentImport::abfReadThreads = 0;
+        });
     }
-    const double ratio = median(import) / median(cat);
-    std::printf("%s: %.1f MB, import %.0f MB/s on %d cores (%.0f MB/s, %.2fx cat, on one thread), cat %.0f MB/s\n",
-                qPrintable(label), megabytes, median(import), QThread::idealThreadCount(), median(single),
-                median(single) / median(cat), median(cat));
-    if (!fill.empty()) {
-        // The bound that the machine sets: no import is faster than writing its columns' memory.
-        std::printf("  fresh memory of the same size written at %.0f MB/s\n", median(fill));
-        const QString bound = QStringLiteral("fresh memory fill / cat, %1").arg(label);
-        bench::report(qPrintable(bound), median(fill) / median(cat), "reported", filled);
-    }
-    const QString what = QStringLiteral("ABF import / cat, %1").arg(label);
-    const bool met = ok && ratio >= target;
+    Imported made;
+    imported = runImport(path, &made) && imported;
+    const QByteArray name = label.toUtf8();
+    bench::require(read, ("cat and the read into fresh memory read all of " + name).constData());
+    bench::require(imported && (expected.samples == 0 || made.samples == expected.samples)
+                       && (expected.columns == 0 || made.columns == expected.columns),
+                   ("the import of " + name + " gave its columns and samples").constData());
+    std::printf("%s: %.1f MB, %lld columns, %lld samples; import %.0f MB/s on %d cores, %.0f MB/s on one; cat %.0f MB/s;\n"
+                "  read into fresh memory %.0f MB/s\n",
+                name.constData(), megabytes, static_cast<long long>(made.columns), static_cast<long long>(made.samples),
+                median(import), bench::cores(), median(single), median(cat), median(fresh));
     const QByteArray targetText = ">= " + QByteArray::number(target);
-    bench::report(qPrintable(what), ratio, targetText.constData(), met);
+    const auto row = [&](const char *against, double speed, double baseline, const char *targetShown, double least, int threads) {
+        const QByteArray what = "ABF import / " + QByteArray(against) + ", " + name + (threads == 1 ? " (one core)" : "");
+        bench::report(what.constData(), speed / baseline, targetShown, speed / baseline >= least, threads);
+    };
+    row("cat", median(import), median(cat), targetText.constData(), target, 0);
+    row("cat", median(single), median(cat), targetText.constData(), target, 1);
+    row("fresh read", median(import), median(fresh), ">= 0.8", 0.8, 0);
+    row("fresh read", median(single), median(fresh), ">= 0.8", 0.8, 1);
     if (median(cat) < 10000.0)
         std::printf("  cat reads under 10 GB/s here: the target is set for a faster machine\n");
-    if (!ok) {
-        std::printf("  the import failed\n");
-        ++gFailures;
-    }
-    return met;
 }
 
-bool peak(const QString &label, const QString &path)
+void peak(const QString &label, const QString &path)
 {
     const qint64 size = QFileInfo(path).size();
     const qint64 bytes = childPeak(path);
-    const double ratio = bytes < 0 ? 1e9 : double(bytes) / double(size);
     const QString what = QStringLiteral("ABF import peak memory / file size, %1").arg(label);
+    if (!bench::require(bytes > 0, qPrintable(QStringLiteral("the child process imported %1").arg(label))))
+        return;
+    const double ratio = double(bytes) / double(size);
     bench::report(qPrintable(what), ratio, "< 1.25", ratio < 1.25);
-    return ratio < 1.25;
 }
 
 } // namespace
@@ -176,16 +210,16 @@ int main(int argc, char **argv)
         return 0;
     }
 
-    std::printf("timed: the import opens the file and reads it into a new document, then frees it; the cat\n"
-                "baseline reads the whole file into one reused 128 KiB buffer in this process\n");
-    bool allMet = true;
+    bench::timed("the import opens the file and reads it into a new document, then frees it; the cat baseline\n"
+                 "reads the whole file into one reused 128 KiB buffer, the fresh-read baseline into new memory of\n"
+                 "the file's size, both in this process");
     const QDir samples(QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf"));
     const QStringList names = samples.entryList({QStringLiteral("*.abf")}, QDir::Files, QDir::Name);
     if (names.isEmpty())
         std::printf("ABF sample recordings are not present; skipped\n");
     for (const QString &name : names) {
         if (QFileInfo(samples.filePath(name)).size() >= kMinimumSampleBytes)
-            allMet = compare(name, samples.filePath(name), 0.5, false) && allMet;
+            compare(name, samples.filePath(name), 0.5, Imported());
         else
             std::printf("%s: under 32 MB, no row\n", qPrintable(name));
     }
@@ -215,20 +249,18 @@ int main(int argc, char **argv)
         const char *label;
         const abf2::Builder *builder;
         double target;
-    } synthetic[] = {{"gap-free 4 x int16", &gapFree, 0.5}, {"episodic 2 x float", &episodic, 0.25}};
+        Imported expected;
+    } synthetic[] = {{"gap-free 4 x int16", &gapFree, 0.5, {4, 4 * 62500000LL}},
+                     {"episodic 2 x float", &episodic, 0.5, {0, 2 * 100 * 312500LL}}};
     for (const auto &s : synthetic) {
         const QString path = QDir(folder).filePath(QStringLiteral("bench_abf_%1.abf").arg(s.builder == &gapFree ? 1 : 2));
-        if (!s.builder->writeTo(path)) {
-            std::printf("could not write %s\n", qPrintable(path));
+        if (!bench::require(s.builder->writeTo(path), qPrintable(QStringLiteral("%1 was written").arg(path)))) {
             QFile::remove(path);
-            ++gFailures;
             continue;
         }
-        allMet = compare(QString::fromLatin1(s.label), path, s.target, true) && allMet;
-        allMet = peak(QString::fromLatin1(s.label), path) && allMet;
+        compare(QString::fromLatin1(s.label), path, s.target, s.expected);
+        peak(QString::fromLatin1(s.label), path);
         QFile::remove(path);
     }
-    // timings are noisy, so a missed target is reported but does not fail the run
-    std::printf("%s\n", allMet ? "all targets met" : "some targets missed");
-    return gFailures == 0 ? 0 : 1;
+    return bench::exitStatus();
 }

@@ -32,10 +32,10 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("bench.vplx"));
     const QString copy = dir.filePath(QStringLiteral("copy.vplx"));
-    if (!bench::writeNativeGraph(path, points)) {
-        std::printf("could not write the file\n");
-        return 1;
-    }
+    if (!bench::require(bench::writeNativeGraph(path, points), "the graph file was written"))
+        return bench::exitStatus();
+    bench::timed("the close (the view state brought up to date) and the window's deferred deletion;\n"
+                 "its baseline QFile::copy of the file to a new name");
 
     int failures = 0;
     const double copying = bench::bestSeconds(runs, [&] { QFile::remove(copy); },
@@ -57,14 +57,11 @@ int main(int argc, char** argv)
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    if (failures != 0) {
-        std::printf("a copy, open or close failed\n");
-        return 1;
-    }
+    bench::require(failures == 0, "every copy, open and close succeeded");
+    bench::require(QFileInfo(copy).size() == QFileInfo(path).size(), "the copy has the file's size");
+    bench::require(bench::lastGraphWindow() == nullptr, "the closed windows were deleted");
     const double ratio = closing / copying;
     std::printf("copy %.3f s, close %.3f s\n", copying, closing);
-    std::printf("  timed: the close (the view state brought up to date) and the window's deferred deletion;"
-                " QFile::copy of the file to a new name\n");
     bench::report("close an unchanged browsed 4 x 2.5e6-point graph vs file copy", ratio, "< 1.5x", ratio < 1.5);
-    return 0;
+    return bench::exitStatus();
 }

@@ -53,6 +53,8 @@ Best bestOfAlternating(const std::function<void()> &work, const std::function<vo
 int main()
 {
     bench::keepSettingsApart();
+    bench::timed("one convertData or convertStimulus call over 10^6 samples, in this thread's processor time;\n"
+                 "its baseline one memcpy of as many 16-bit values");
     bool allMet = true;
 
     Digitizer device;
@@ -80,6 +82,10 @@ int main()
         const Best best = bestOfAlternating(
             [&] { device.convertData(adcs, samples, input.data(), 0, -1, adcArrays, lines, lineArrays); },
             [&] { std::memcpy(copy.data(), input.data(), input.size() * sizeof(short)); });
+        // Every channel was given samples: the arrays started as zeros.
+        bench::require(std::all_of(channels.begin(), channels.end(),
+                                   [](const std::vector<short> &c) { return std::any_of(c.begin(), c.end(), [](short v) { return v != 0; }); }),
+                       "convertData filled every ADC channel");
         const double convert = best.work;
         const double baseline = best.baseline;
         const double ratio = convert / baseline;
@@ -111,6 +117,9 @@ int main()
         const Best best = bestOfAlternating(
             [&] { device.convertStimulus(dacs, lines, samples, dacArrays, lineArrays, levels, output.data()); },
             [&] { std::memcpy(copy.data(), output.data(), output.size() * sizeof(short)); });
+        bench::require(std::any_of(output.begin(), output.end(), [](short v) { return v != 0; })
+                           && std::equal(copy.begin(), copy.end(), output.begin()),
+                       "convertStimulus filled the output buffer");
         const double convert = best.work;
         const double baseline = best.baseline;
         const double ratio = convert / baseline;
@@ -120,7 +129,6 @@ int main()
         allMet = allMet && met;
     }
 
-    // timings are noisy, so a missed target is reported but does not fail the run
     std::printf("%s\n", allMet ? "all targets met" : "some targets missed");
-    return 0;
+    return bench::exitStatus();
 }

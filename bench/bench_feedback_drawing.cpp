@@ -43,10 +43,13 @@ int main(int argc, char** argv)
         runner.macro().penX = start.x();
         runner.macro().penY = start.y();
     };
+    bench::timed("one Evaluate of the program of 10^4 DrawPixelLine steps in the graph program's interpreter;\n"
+                 "its baseline the same lines drawn with a painter into the panel's pixmap, each repainted");
     const double commands = bench::bestSeconds(runs, resetPen, [&] { runner.macro().Evaluate(program); });
-    if (!runner.errorText().isEmpty() || runner.macro().penY != start.y() + rows) {
-        std::printf("feedback drawing: the program did not run: %s\n", qPrintable(runner.output));
-        return 1;
+    if (!bench::require(runner.errorText().isEmpty() && runner.macro().penY == start.y() + rows,
+                        "the DrawPixelLine program ran without an error to its last row")) {
+        std::printf("  %s\n", qPrintable(runner.output));
+        return bench::exitStatus();
     }
 
     const double painted = bench::bestSeconds(runs, [] {}, [&] {
@@ -69,5 +72,5 @@ int main(int argc, char** argv)
     std::printf("feedback drawing: %d DrawPixelLine steps %.3f s, painter and repaint %.3f s\n", steps, commands,
                 painted);
     bench::report("DrawPixelLine steps against painter and repaint", ratio, "<= 2", ratio <= 2.0);
-    return 0;
+    return bench::exitStatus();
 }

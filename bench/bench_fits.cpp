@@ -37,6 +37,9 @@ int main(int argc, char** argv)
     bench::keepSettingsApart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::timed("the whole exponential fit (its set-up, every criterion evaluation, its results) over its\n"
+                 "evaluations, against one pass of the plain sum of squares; the whole straight-line fit\n"
+                 "against one plain pass of the four sums and the slope");
 
     std::mt19937 random(12345);
     std::normal_distribution<double> noise(0.0, 0.01);
@@ -79,6 +82,7 @@ int main(int argc, char** argv)
         rate.push_back(1.0 / tau);
     const double x0 = x.front();
     constexpr int kLoops = 50;
+    sink = 0.0;
     const double loopSeconds = bench::bestSeconds(
         3, [] {},
         [&] {
@@ -91,15 +95,17 @@ int main(int argc, char** argv)
                     const double d = y[i] - m;
                     sum += d * d;
                 }
-                sink = sink + sum / double(x.size());
+                sink = sum / double(x.size());
             }
         });
+    // The fit's three components leave about the noise: a mean squared error near 1e-4.
+    const double meanSquare = sink;
+    bench::require(evaluations > 0 && a.size() == 3 && std::isfinite(meanSquare) && meanSquare < 1e-3,
+                   "the exponential fit's three components leave no more than the noise");
     const double perEvaluation = fitSeconds / double(std::max(evaluations, 1L));
     const double perLoop = loopSeconds / kLoops;
     std::printf("exponential fit: %ld evaluations, %.3f ms each; plain loop %.3f ms\n", evaluations,
                 perEvaluation * 1e3, perLoop * 1e3);
-    std::printf("  timed: the whole fit (its set-up, every criterion evaluation, its results) over its"
-                " evaluations; one pass of the plain sum of squares over the points\n");
     bench::report("exponential criterion evaluation / plain loop", perEvaluation / perLoop, "<= 1.5",
                   perEvaluation / perLoop <= 1.5);
 
@@ -122,11 +128,13 @@ int main(int argc, char** argv)
                 sxy += x[i] * y[i];
             }
             const double n = double(x.size());
-            sink = sink + (sxy - sx * sy / n) / (sxx - sx * sx / n);
+            sink = (sxy - sx * sy / n) / (sxx - sx * sx / n);
         });
+    const double plainSlope = sink;
+    bench::require(std::fabs(trace->lineFitSlope - plainSlope) <= 1e-6 * std::fabs(plainSlope),
+                   "the straight-line fit gives the plain pass's slope");
     std::printf("straight line: %.3f ms; plain pass %.3f ms\n", lineSeconds * 1e3, plainSeconds * 1e3);
-    std::printf("  timed: the whole straight-line fit of the trace; one plain pass of the four sums and the slope\n");
     bench::report("straight-line fit / plain least-squares pass", lineSeconds / plainSeconds, "<= 3",
                   lineSeconds / plainSeconds <= 3.0);
-    return 0;
+    return bench::exitStatus();
 }

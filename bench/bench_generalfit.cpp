@@ -8,6 +8,7 @@
 // and sum (ratio printed for information).
 
 #include "BenchFitDocument.h"
+#include "BenchMacro.h"
 #include "BenchTiming.h"
 
 #include "analysis/GeneralFitter.h"
@@ -61,20 +62,22 @@ void timeCriterion(Macro& macro, int points, int loops, double target)
     graphPreferences().generalFitSSEMinimization = true;
     GeneralFitter fitter(&view);
     fitter.currentTrace = trace;
-    if (!fitter.refusal().isEmpty() || !fitter.loadEquation()) {
-        std::printf("the equation did not load\n");
+    if (!bench::require(fitter.refusal().isEmpty() && fitter.loadEquation(), "the equation loaded"))
         return;
-    }
     fitter.createXAndYArrays(view.generalFitRangeMin, view.generalFitRangeMax, true);
     // The display factors scale x; the baselines use the same values.
     const double xf = fitter.xDisplayFactor;
     const double yf = fitter.yDisplayFactor;
 
     double parameters[] = {a, b, c};
+    double criterion = qQNaN();
+    int errors = 0;
     const double handCall = bench::bestSeconds(3, [] {}, [&] {
         for (int loop = 0; loop < loops; ++loop) {
             int error = 0;
-            sink = sink + fitter.functionToMinimize(parameters, &error);
+            criterion = fitter.functionToMinimize(parameters, &error);
+            errors += error != 0;
+            sink = sink + criterion;
         }
     });
 
@@ -93,15 +96,19 @@ void timeCriterion(Macro& macro, int points, int loops, double target)
     addGlobal(macro, "xs", xs);
     addGlobal(macro, "ys", ys);
     QString assignment = QStringLiteral("ys = a * exp( -xs / b ) + c");
+    bool ran = true;
     const double executeString = bench::bestSeconds(3, [] {}, [&] {
         for (int loop = 0; loop < loops; ++loop) {
             QString text = assignment;
             macro.ExecuteString(text);
+            ran = ran && bench::ranWithoutError(macro);
         }
     });
+    bench::require(ran, "ExecuteString of the assignment ran without an error");
     while (macro.globalCount > globals)
         macro.RemoveFromStack(macro.globalCount - 1, true);
 
+    double plainCriterion = qQNaN();
     const double plain = bench::bestSeconds(3, [] {}, [&] {
         for (int loop = 0; loop < loops; ++loop) {
             double sum = 0.0;
@@ -110,9 +117,14 @@ void timeCriterion(Macro& macro, int points, int loops, double target)
                 const double d = y[std::size_t(i)] * yf - m;
                 sum += d * d;
             }
-            sink = sink + sum / points;
+            plainCriterion = sum / points;
+            sink = sink + plainCriterion;
         }
     });
+    // The criterion is the plain loop's mean squared error; the noise makes it about 5e-5.
+    std::printf("  criterion %.6g, plain loop %.6g\n", criterion, plainCriterion);
+    bench::require(errors == 0 && std::isfinite(criterion) && criterion > 0.0,
+                   "the hand call gave a criterion without an error");
 
     std::printf("general-fit criterion, %d points: hand call %.4f ms, ExecuteString %.4f ms, plain loop %.4f ms\n",
                 points, handCall / loops * 1e3, executeString / loops * 1e3, plain / loops * 1e3);
@@ -122,7 +134,7 @@ void timeCriterion(Macro& macro, int points, int loops, double target)
     std::snprintf(limit, sizeof limit, "<= %.1f", target);
     bench::report(what, handCall / executeString, limit, handCall / executeString <= target);
     std::snprintf(what, sizeof what, "criterion by hand call / plain C++ loop, %d points", points);
-    std::printf("%-58s %6.2fx   (information)\n", what, handCall / plain);
+    bench::reportFigure(what, handCall / plain);
 }
 
 } // namespace
@@ -132,11 +144,13 @@ int main(int argc, char** argv)
     bench::keepSettingsApart();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    bench::timed("the criterion by hand (the equation's procedure over the X array and the sum of squares),\n"
+                 "the same assignment by ExecuteString, and a plain C++ loop, each repeated over loops");
     auto* macro = new GraphMacro;
     gMacro = macro;
     timeCriterion(*macro, 24, 20000, 1.0);
     timeCriterion(*macro, 100000, 20, 1.1);
     gMacro = nullptr;
     delete macro;
-    return 0;
+    return bench::exitStatus();
 }

@@ -64,10 +64,11 @@ int main(int argc, char **argv)
     bench::keepSettingsApart();
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    if (!dir.isValid()) {
-        std::printf("no temporary folder\n");
-        return 1;
-    }
+    if (!bench::require(dir.isValid(), "a temporary folder"))
+        return bench::exitStatus();
+    bench::timed("GraphDocument::save (temporary file, synced, renamed), writeVespolarX into a QFile, and\n"
+                 "readData of the file into a new document; baselines: QFile writes of as many bytes (synced\n"
+                 "or not) and one QFile read of the file into a buffer");
     const QString path = dir.filePath(QStringLiteral("bench.vplx"));
     const QString plainPath = dir.filePath(QStringLiteral("plain.bin"));
 
@@ -117,12 +118,6 @@ int main(int argc, char **argv)
         "writer, 4 x 2.5e6 points, vs plain QFile write", writerRatio, "<= 2x", writerRatio <= 2.0);
     report("save, synced, vs plain QFile write synced", saveRatio, "<= 2x", saveRatio <= 2.0);
     report("open vs plain QFile read", openRatio, "<= 2x", openRatio <= 2.0);
-    const bool allMet = writerRatio <= 2.0 && saveRatio <= 2.0 && openRatio <= 2.0;
-    // timings are noisy, so a missed target is reported but does not fail the run
-    std::printf("%s\n", allMet ? "all targets met" : "some targets missed");
-    if (failures != 0) {
-        std::printf("%d saves or reads failed\n", failures);
-        return 1;
-    }
-    return 0;
+    bench::require(failures == 0 && bytes > qint64(pointCount) * 4, "every save, write and read succeeded");
+    return bench::exitStatus();
 }

@@ -56,10 +56,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const QDir folder(QStringLiteral(VESPOLAR_TESTDATA_DIR "/nist"));
-    if (!folder.exists()) {
-        std::printf("NIST reference fits: %s not found, skipped\n", qPrintable(folder.path()));
-        return 0;
-    }
+    const QByteArray present = "the NIST reference sets in " + folder.path().toUtf8();
+    if (!bench::require(folder.exists(), present.constData()))
+        return bench::exitStatus();
+    bench::timed("each fit's own run (runFit: the fit from its start vector to its result), with the whole\n"
+                 "fit and with the simplex alone, the best of three each");
     auto macro = std::make_unique<GraphMacro>();
     gMacro = macro.get();
 
@@ -69,17 +70,22 @@ int main(int argc, char** argv)
                 "SSE/cert", "evals", "ms", "digits", "SSE/cert", "evals", "ms", "time", "");
     int missed = 0;
     int rows = 0;
+    // The table's rows, for the runner's table after it.
+    struct Result {
+        QByteArray row;
+        double ratio;
+        bool met;
+    };
+    std::vector<Result> results;
     for (const char* set : kSets) {
         const QString name = QString::fromLatin1(set);
         const QString path = folder.filePath(name + QStringLiteral(".dat"));
         FitPoints points;
         QString error;
         const NistReference reference = readNistReference(path);
-        if (!readFitPoints(path, points, error) || reference.certified.empty()) {
-            std::printf("%-10s not read: %s\n", set, qPrintable(error));
-            ++missed;
+        if (!bench::require(readFitPoints(path, points, error) && !reference.certified.empty(),
+                            (QByteArray(set) + " was read " + error.toUtf8()).constData()))
             continue;
-        }
         std::vector<std::pair<QString, FitRequest>> fits;
         for (int start = 1; start <= 2; ++start) {
             FitRequest request;
@@ -110,6 +116,10 @@ int main(int argc, char** argv)
             const bool met = d >= 6.0 && ratio <= 3.0;
             missed += met ? 0 : 1;
             ++rows;
+            const QByteArray row = QByteArray("NIST ") + set + ", " + fit.toUtf8();
+            bench::require(full.result.ok && alone.result.ok, (row + ": both fits gave a result").constData());
+            results.push_back({row + QByteArray(" (") + QByteArray::number(d, 'f', 1) + " digits), time / simplex alone",
+                               ratio, met});
             std::printf("%-10s %-12s %6.1f %10.4g %6d %8.2f | %6.1f %10.4g %6d %8.2f | %4.1fx  %s%s\n", set,
                         qPrintable(fit), d, full.result.criterion * n / reference.residualSumOfSquares,
                         full.result.evaluations, full.milliseconds, dAlone,
@@ -119,6 +129,8 @@ int main(int argc, char** argv)
         }
     }
     std::printf("NIST reference fits: %d rows, %d missed\n", rows, missed);
+    for (const Result& r : results)
+        bench::report(r.row.constData(), r.ratio, "<= 3x, >= 6 digits", r.met);
     gMacro = nullptr;
-    return 0;
+    return bench::exitStatus();
 }

@@ -7,6 +7,8 @@
 // side) and later calls (planning done).
 // Fit: a 10^5-point two-exponential sum against 10^4 points.
 
+#include "BenchTiming.h"
+
 #include "numerics/ChebyshevFit.h"
 #include "numerics/FFT_Engine.h"
 
@@ -187,20 +189,20 @@ Row powerRow(int n)
     return row;
 }
 
-// Prints the rows and returns whether every ratio met the target.
-bool printTable(const char *title, const std::vector<Row> &rows)
+// Prints the rows and reports the worst ratio as one row of the runner's table.
+void printTable(const char *title, const char *row, const std::vector<Row> &rows)
 {
+    double worst = 0.0;
     std::printf("\n%s\n", title);
     std::printf("%10s %12s %12s %7s %7s | %14s %14s %7s\n", "n", "engine ns/pt", "FFTW ns/pt",
         "ratio", "target", "first call us", "FFTW first us", "ratio");
     bool allMet = true;
     for (const Row &row : rows) {
-        if (row.failed) {
-            std::printf("%10d failed\n", row.n);
-            allMet = false;
+        if (!bench::require(!row.failed, (QByteArray(title) + ": every transform of length "
+                                          + QByteArray::number(row.n) + " succeeded").constData()))
             continue;
-        }
         const double ratio = row.engine / row.fftw;
+        worst = std::max(worst, ratio);
         allMet = allMet && ratio <= kTarget;
         std::printf("%10d %12.2f %12.2f %6.2fx %7s | %14.1f %14.1f %6.2fx\n", row.n,
             row.engine / row.n, row.fftw / row.n, ratio, metOrMissed(ratio),
@@ -208,10 +210,11 @@ bool printTable(const char *title, const std::vector<Row> &rows)
     }
     std::printf("target: at most %.2fx FFTW on every length: %s\n", kTarget,
         allMet ? "met" : "MISSED");
-    return allMet;
+    bench::report(row, worst, "<= 1.25x", allMet);
 }
 
-double timeFit(int n, int runs)
+// The best time of the fit of n points; false in fitted when a run gave no finite parameters.
+double timeFit(int n, int runs, bool &fitted)
 {
     std::vector<double> data(n);
     for (int j = 0; j < n; ++j)
@@ -227,6 +230,8 @@ double timeFit(int n, int runs)
             copy.data(), n, 2, 0, std::min(n, 10), flags, coefficients, parameters);
         const double ns = std::chrono::duration<double, std::nano>(Clock::now() - start).count();
         best = std::min(best, ns);
+        fitted = fitted && std::all_of(parameters, parameters + 4, [](double p) { return std::isfinite(p); })
+            && std::any_of(parameters, parameters + 4, [](double p) { return p != 0.0; });
     }
     return best;
 }
@@ -237,6 +242,8 @@ double timeFit(int n, int runs)
 int main()
 {
     setFFTEventHook(noEvents);
+    bench::timed("FFT_Engine's transform of one length, batched for short lengths, against FFTW's executed\n"
+                 "plan on the same data; the first call of a length with its planning; the whole exponential fit");
     // The planner's one-time start-up belongs to neither side.
     {
         fftw_complex *warm = fftw_alloc_complex(16);
@@ -251,14 +258,18 @@ int main()
         complexRows.push_back(complexRow(n));
     for (int n : lengths)
         powerRows.push_back(powerRow(n));
-    printTable("FFT_Engine::FFT beside FFTW (complex, in place, best of several runs)", complexRows);
-    printTable("FFT_Engine::PowerSpectrum beside FFTW (real to complex)", powerRows);
+    printTable("FFT_Engine::FFT beside FFTW (complex, in place, best of several runs)",
+               "FFT_Engine::FFT / FFTW, worst of 13 lengths", complexRows);
+    printTable("FFT_Engine::PowerSpectrum beside FFTW (real to complex)",
+               "FFT_Engine::PowerSpectrum / FFTW, worst of 13 lengths", powerRows);
 
     std::printf("\nExponential fit, two components, min(n, 10) smoothing passes\n");
-    const double small = timeFit(10000, 9);
-    const double large = timeFit(100000, 5);
+    bool fitted = true;
+    const double small = timeFit(10000, 9, fitted);
+    const double large = timeFit(100000, 5, fitted);
+    bench::require(fitted, "every exponential fit gave finite parameters");
     const double growth = large / small;
-    std::printf("%10s %12.3f ms\n%10s %12.3f ms\n10x the points cost %.2fx: %s\n", "10^4",
-        small / 1e6, "10^5", large / 1e6, growth, growth <= 15.0 ? "ok" : "slow");
-    return 0;
+    std::printf("%10s %12.3f ms\n%10s %12.3f ms\n", "10^4", small / 1e6, "10^5", large / 1e6);
+    bench::report("Chebyshev exponential fit, 10^5 against 10^4 points", growth, "<= 15x", growth <= 15.0);
+    return bench::exitStatus();
 }

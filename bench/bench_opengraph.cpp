@@ -64,8 +64,9 @@ void closeGraphWindows()
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
-// The open through the window against the reader alone; false when an open failed.
-bool measure(VespolarApplication& app, const QString& path, const char* what)
+// The open through the window against the reader alone; the reader's document must hold
+// `columns` columns.
+void measure(VespolarApplication& app, const QString& path, const char* what, int columns)
 {
     QFileInfo info(path);
     const quint32 kind = app.getFileType(info);
@@ -94,16 +95,15 @@ bool measure(VespolarApplication& app, const QString& path, const char* what)
     double window = 1e300;
     for (int run = 0; run < runs; ++run) {
         reader = std::min(reader, bench::bestSeconds(1, [&] { doc.reset(); }, readerRun));
+        bench::require(doc && doc->columns.size() == columns, (QByteArray(what) + ": the reader read every column").constData());
         doc.reset();
         window = std::min(window, bench::bestSeconds(1, closeGraphWindows, windowRun));
     }
     closeGraphWindows();
     const double ratio = window / reader;
     std::printf("%s: reader %.3f s, window %.3f s\n", what, reader, window);
-    std::printf("  timed: the reader makes a document and reads the file into it; the window path opens the"
-                " file as a shown window and paints it once (auto-scaling, drawing); neither frees\n");
+    bench::require(failures == 0, (QByteArray(what) + ": every open and its first paint succeeded").constData());
     bench::report(what, ratio, "< 1.3x", ratio < 1.3);
-    return failures == 0;
 }
 
 } // namespace
@@ -118,15 +118,11 @@ int main(int argc, char** argv)
     QTemporaryDir dir;
     const QString native = writeNative(dir.filePath(QStringLiteral("bench.vplx")));
     const QString atf = writeAtf(dir.filePath(QStringLiteral("bench.atf")));
-    if (native.isEmpty() || atf.isEmpty()) {
-        std::printf("could not write the files\n");
-        return 1;
-    }
-    bool ok = measure(app, native, "open native 4 x 2.5e6 points as a window vs reader");
-    ok = measure(app, atf, "open ATF of 1000 episodes as a window vs reader") && ok;
-    if (!ok) {
-        std::printf("an open or its first paint failed\n");
-        return 1;
-    }
-    return 0;
+    if (!bench::require(!native.isEmpty() && !atf.isEmpty(), "the files were written"))
+        return bench::exitStatus();
+    bench::timed("the reader makes a document and reads the file into it; the window path opens the file as a\n"
+                 "shown window and paints it once (auto-scaling, drawing); neither frees");
+    measure(app, native, "open native 4 x 2.5e6 points as a window vs reader", 5);
+    measure(app, atf, "open ATF of 1000 episodes as a window vs reader", episodes + 1);
+    return bench::exitStatus();
 }

@@ -1,10 +1,12 @@
 // Output drawing of a graph window with one line trace of 2,000,000 samples on an A4 page at
-// 300 dpi, at 100 % by 100 %: into the pixmap of a pixmap file (encoding excluded) and into
-// an SVG picture with the per-pixel reduction of line traces, each against filling a white
-// image of the same size plus one pass over the samples that finds every pixel column's
-// minimum and maximum. Each figure is the best of three runs.
+// 300 dpi, at 100 % by 100 %: the window's own drawPixmap of a pixmap file (encoding
+// excluded) and drawSvg of an SVG file, with the per-pixel reduction of line traces, each
+// against filling a white image of the pixmap's size plus one fair pass over the samples
+// that finds every pixel column's minimum and maximum, a vectorised run per column. Each
+// figure is the best of three runs.
 
 #include "BenchGraphFiles.h"
+#include "BenchMinMax.h"
 #include "BenchTiming.h"
 #include "application/VespolarApplication.h"
 #include "data/Column.h"
@@ -55,22 +57,44 @@ GraphDocumentAnalyzer* lineDocument()
     return document;
 }
 
-// A white image of the page, and each pixel column's extremes over the samples.
-double baseline(const double* data, QSize page, double& sink)
+// The samples of pixel column c of `columns`: [first(c), first(c + 1)).
+unsigned first(int c, int columns)
 {
-    return bench::bestSeconds(runs, [] {}, [&] {
-        QImage image(page, QImage::Format_RGB32);
+    return unsigned(qint64(c) * samples / columns);
+}
+
+// A white image of the page, and each pixel column's extremes over its run of samples.
+double baseline(const double* data, QSize page, std::vector<bench::Extremes<double>>& extremes)
+{
+    const int columns = page.width();
+    extremes.assign(size_t(columns), {});
+    QImage image;
+    const double seconds = bench::bestSeconds(runs, [&] { image = QImage(); }, [&] {
+        image = QImage(page, QImage::Format_RGB32);
         image.fill(Qt::white);
-        const int columns = page.width();
-        std::vector<double> lo(size_t(columns), 1e300);
-        std::vector<double> hi(size_t(columns), -1e300);
-        for (unsigned i = 0; i < samples; ++i) {
-            const size_t column = size_t(qint64(i) * columns / samples);
-            lo[column] = std::min(lo[column], data[i]);
-            hi[column] = std::max(hi[column], data[i]);
-        }
-        sink += lo[0] + hi[size_t(columns - 1)] + image.width();
+        for (int c = 0; c < columns; ++c)
+            extremes[size_t(c)] = bench::minMax(data + first(c, columns), first(c + 1, columns) - first(c, columns));
     });
+    // The same extremes one sample at a time.
+    bool same = !image.isNull();
+    for (int c = 0; c < columns && same; ++c) {
+        const unsigned from = first(c, columns);
+        same = extremes[size_t(c)] == bench::minMaxChecked(data + from, first(c + 1, columns) - from);
+    }
+    bench::require(same, "the baseline filled the page and found every pixel column's extremes");
+    return seconds;
+}
+
+// True when the image holds some pixel that is not white.
+bool drawnOn(const QImage& image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        const QRgb* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x)
+            if ((line[x] & 0xffffff) != 0xffffff)
+                return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -95,45 +119,33 @@ int main(int argc, char** argv)
     printer.setResolution(300);
     const QSize page(printer.width(), printer.height());
 
-    double sink = 0.0;
-    const double plain = baseline(data, page, sink);
+    bench::timed("the window's drawPixmap (page image, fill, top line and graph; no encoding) and drawSvg (the\n"
+                 "SVG text in memory); the baseline fills a white image of the pixmap's size and finds each\n"
+                 "pixel column's extremes, one vectorised run of samples per column");
+    QImage image;
+    const double pixmap = bench::bestSeconds(runs, [&] { image = QImage(); },
+                                             [&] { image = window->drawPixmap(OutputKind::Pixmap); });
+    bench::require(!image.isNull() && image.size().width() >= page.width() / 2 && drawnOn(image),
+                   "drawPixmap drew the graph on a page image");
+    const QSize drawn = image.size();
+    image = QImage();
 
-    const double pixmap = bench::bestSeconds(runs, [] {}, [&] {
-        const OutputMode mode(view, printer, OutputKind::Pixmap, 100, 100);
-        QImage image(mode.size(), QImage::Format_RGB32);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        window->drawFileNameAndComment(&painter);
-        view->drawForOutput(painter);
-        painter.end();
-        sink += image.width();
-    });
+    QByteArray svgText;
+    const double svg = bench::bestSeconds(runs, [&] { svgText.clear(); }, [&] { svgText = window->drawSvg(); });
+    bench::require(svgText.contains("<svg") && svgText.contains("</svg>") && svgText.size() > 10000,
+                   "drawSvg made an SVG picture of the graph");
 
-    qint64 svgBytes = 0;
-    const double svg = bench::bestSeconds(runs, [] {}, [&] {
-        const OutputMode mode(view, printer, OutputKind::Svg, 100, 100);
-        QByteArray bytes;
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        QSvgGenerator generator;
-        GraphOutput::prepareSvg(generator, &buffer, mode.size(), mode.resolution());
-        QPainter painter(&generator);
-        window->drawFileNameAndComment(&painter);
-        view->drawForOutput(painter);
-        painter.end();
-        svgBytes = bytes.size();
-    });
+    std::vector<bench::Extremes<double>> extremes;
+    const double plain = baseline(data, drawn, extremes);
 
     const bool pixmapMet = pixmap / plain <= 4.0;
     const bool svgMet = svg / plain <= 4.0;
     bench::report("pixmap output of 2e6 samples, A4 at 300 dpi, vs fill + min/max", pixmap / plain, "<= 4x",
                   pixmapMet);
     bench::report("SVG output of 2e6 samples, A4 at 300 dpi, vs fill + min/max", svg / plain, "<= 4x", svgMet);
-    std::printf("  page %d x %d, baseline %.4f s, pixmap %.4f s, SVG %.4f s (%lld bytes)\n", page.width(),
-                page.height(), plain, pixmap, svg, static_cast<long long>(svgBytes));
-    std::printf("%s%s\n", pixmapMet && svgMet ? "all targets met" : "some targets missed",
-                sink == 0.12345 ? " " : "");
+    std::printf("  page %d x %d, baseline %.4f s, pixmap %.4f s, SVG %.4f s (%lld bytes)\n", drawn.width(),
+                drawn.height(), plain, pixmap, svg, static_cast<long long>(svgText.size()));
     window->document->setChangeCount(0);
     window->close();
-    return 0;
+    return bench::exitStatus();
 }

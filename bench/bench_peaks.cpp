@@ -1,6 +1,7 @@
 // Finding all peaks, with amplitude and location, in one episode of 10^7 samples holding
-// 1000 pulses, against one plain pass over the same samples that finds the extremes and
-// counts the threshold crossings. Rows are kept in memory; the marks stay off screen.
+// 1000 pulses, against one fair pass over the same samples that finds the extremes and
+// counts the threshold crossings (SSE2, four accumulators, as the program's own scans are
+// vectorised). Rows are kept in memory; the marks stay off screen.
 // Each figure is the best of five runs on the steady clock.
 
 #include "data/Column.h"
@@ -15,6 +16,7 @@
 #include <QRandomGenerator>
 #include <QStringList>
 
+#include "BenchMinMax.h"
 #include "BenchTiming.h"
 
 #include <cmath>
@@ -57,10 +59,8 @@ int main(int argc, char** argv)
 
     const std::vector<double> y = pulseTrain();
     auto* values = new Variable(VariableType(VariableType::DoubleArray), unsigned(samples));
-    if (!values->doubleData()) {
-        std::printf("not enough memory for %d samples\n", samples);
-        return 1;
-    }
+    if (!bench::require(values->doubleData(), "memory for 10^7 samples"))
+        return bench::exitStatus();
     std::copy(y.begin(), y.end(), values->doubleData());
     XColumn x(0.0, 1.0, samples);
     Column yColumn(values);
@@ -90,33 +90,24 @@ int main(int argc, char** argv)
     QStringList rows;
     QObject::connect(&view, &GraphView::writeString, [&rows](short, short, QString& text) { rows << text; });
 
-    double sink = 0.0;
+    bench::timed("measurePeaksInTrace over the whole episode, its rows kept in memory; its baseline one fair\n"
+                 "pass finding the extremes and counting the threshold crossings");
     const double threshold = 1.0;
-    const double plain = bench::bestSeconds(runs, [] {}, [&] {
-        double lo = y[0];
-        double hi = y[0];
-        int crossings = 0;
-        bool above = y[0] > threshold;
-        for (int i = 1; i < samples; ++i) {
-            const double v = y[i];
-            lo = v < lo ? v : lo;
-            hi = v > hi ? v : hi;
-            const bool now = v > threshold;
-            crossings += now != above;
-            above = now;
-        }
-        sink += lo + hi + crossings;
-    });
+    bench::Crossings pass{};
+    const double plain = bench::bestSeconds(runs, [] {}, [&] { pass = bench::minMaxCrossings(y.data(), y.size(), threshold); });
+    // Every pulse rises above the threshold once and falls below it once.
+    bench::require(pass == bench::minMaxCrossingsChecked(y.data(), y.size(), threshold) && pass.count >= 2 * pulses,
+                   "the fair pass finds the extremes and the crossings of every pulse");
     const double peaks = bench::bestSeconds(runs, [&] {
         rows.clear();
         view.transientMarks.clear();
     }, [&] { view.measurePeaksInTrace(&trace, &panel, 0); });
+    bench::require(rows.size() == pulses, "the peak search found one peak a pulse");
 
     const double ratio = peaks / plain;
-    const bool met = ratio <= 3.0 && rows.size() == pulses;
+    const bool met = ratio <= 3.0;
     bench::report("all peaks of 10^7 samples (1000 pulses) vs extremes pass", ratio, "<= 3x", met);
-    std::printf("  plain pass %.4f s, peak search %.4f s, %lld rows (expected %d)\n", plain, peaks,
-                static_cast<long long>(rows.size()), pulses);
-    std::printf("%s%s\n", met ? "all targets met" : "some targets missed", sink == 0.12345 ? " " : "");
-    return 0;
+    std::printf("  fair pass %.4f s (%lld crossings), peak search %.4f s, %lld rows (expected %d)\n", plain,
+                pass.count, peaks, static_cast<long long>(rows.size()), pulses);
+    return bench::exitStatus();
 }

@@ -2,10 +2,12 @@
 // - Redraw: one episode of 10^7 samples (regular X, noise with sparse one-sample spikes)
 //   into a panel whose plot is 1000 pixels wide. Timed: the panel's episode loop with the
 //   per-column reduction and the line drawing into its pixmap (the pixmap is cleared
-//   untimed). Baseline: one plain pass over the same stored Y samples that finds their
-//   minimum and maximum. Once with Y as doubles, once as scaled 16-bit samples.
+//   untimed). Baseline: one fair pass over the same stored Y samples that finds their
+//   minimum and maximum (SSE2, four accumulators, as the program's own scans are
+//   vectorised). Once with Y as doubles, once as scaled 16-bit samples.
 // - Overlaid episodes: 16 episodes of 10^6 scaled 16-bit samples sharing one X column,
-//   redrawn as above, against a min/max pass over each of the 16.
+//   redrawn as above, against a fair min/max pass over each of the 16. The redraw reduces
+//   episodes ahead on the global pool's threads: it is timed on all cores and on one.
 // - Live drawing: a four-panel graph whose traces (10^6 scaled 16-bit samples each) grow by
 //   blocks of 1000 samples. Timed per block: drawRange of the block, or scrollAndDrawRange by
 //   the block's width, each drawing into the panels' pixmaps and putting them on the
@@ -30,6 +32,7 @@
 #include <QPixmap>
 #include <QRandomGenerator>
 
+#include "BenchMinMax.h"
 #include "BenchTiming.h"
 
 #include <algorithm>
@@ -67,17 +70,53 @@ Variable* scaledSamples(QRandomGenerator& random, int n)
     return scaled;
 }
 
+// A fair min/max pass, its extremes kept.
 template<typename T>
-void minMax(const T* data, int n, double& sink)
+double timedMinMax(const T* data, int n, bench::Extremes<T>& extremes)
 {
-    T lo = std::numeric_limits<T>::max();
-    T hi = std::numeric_limits<T>::lowest();
-    for (int i = 0; i < n; ++i) {
-        const T v = data[i];
-        lo = v < lo ? v : lo;
-        hi = v > hi ? v : hi;
+    const double seconds = bench::bestSeconds(runs, [] {}, [&] { extremes = bench::minMax(data, size_t(n)); });
+    bench::require(extremes == bench::minMaxChecked(data, size_t(n)), "the min/max pass finds the extremes");
+    return seconds;
+}
+
+// True when the points of a reduced trace reach every pixel column between their first and
+// last, span at least `width` - 2 columns and reach the pixel rows of both extremes (one
+// pixel either way for rounding).
+bool drawsExtremes(const QPolygon& points, int width, int top, int bottom)
+{
+    if (points.isEmpty())
+        return false;
+    int left = points.first().x();
+    int right = left;
+    int yTop = points.first().y();
+    int yBottom = yTop;
+    for (const QPoint& p : points) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        yTop = std::min(yTop, p.y());
+        yBottom = std::max(yBottom, p.y());
     }
-    sink += double(lo) + double(hi);
+    if (right - left < width - 2)
+        return false;
+    std::vector<bool> reached(size_t(right - left + 1), false);
+    for (const QPoint& p : points)
+        reached[size_t(p.x() - left)] = true;
+    return std::all_of(reached.begin(), reached.end(), [](bool r) { return r; }) && std::abs(yTop - top) <= 1
+           && std::abs(yBottom - bottom) <= 1;
+}
+
+// True when the region of the pixmap holds more than one colour: something was drawn there.
+bool drawnIn(const QPixmap& pixmap, const QRect& region)
+{
+    const QImage image = pixmap.copy(region).toImage();
+    if (image.isNull())
+        return false;
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
 }
 
 // One panel of a view showing its traces as episodes, drawn into its pixmap.
@@ -115,6 +154,17 @@ struct Panel {
         });
     }
     int pointsDrawn() const { return int(panel.traceScratch.points.size()); }
+
+    // The last trace drawn reached every pixel column and the rows of the extremes lo and hi.
+    bool drewExtremes(double lo, double hi)
+    {
+        int px = 0;
+        int top = 0;
+        int bottom = 0;
+        panel.convertToScreenCoordinate(0.0, hi, px, top);
+        panel.convertToScreenCoordinate(0.0, lo, px, bottom);
+        return drawsExtremes(panel.traceScratch.points, plotWidth, top, bottom);
+    }
 };
 
 // A shown four-panel graph whose traces grow by blocks at the right end.
@@ -201,20 +251,48 @@ struct LiveGraph {
         return std::chrono::duration<double>(total).count();
     }
 
+    // Every panel's pixmap shows something in the last tenth of its plot: the newest blocks.
+    bool drewNewest()
+    {
+        return std::all_of(view.groupViews.begin(), view.groupViews.end(), [](GroupView* panel) {
+            const QRect plot = panel->plotRect;
+            const QRect newest(plot.right() - plot.width() / 10, plot.top(), plot.width() / 10, plot.height());
+            return drawnIn(panel->pixmap, newest);
+        });
+    }
+
+    // Clears the panels' pixmaps after the untimed preparation, so that what the timed drawing
+    // leaves is its own.
+    void clearPixmaps()
+    {
+        for (GroupView* panel : std::as_const(view.groupViews))
+            panel->pixmap.fill(Qt::white);
+    }
+
     // The blocks drawn over a range shown wide enough for all of them.
     double drawRange()
     {
-        return bench::bestSeconds(runs, [this] { reset(start - shown, start + blocks * block); }, [this] {
+        const double seconds = bench::bestSeconds(runs, [this] {
+            reset(start - shown, start + blocks * block);
+            clearPixmaps();
+        }, [this] {
             blocksOf([this](double from, double to) { view.drawRange(from, to); });
         });
+        bench::require(drewNewest(), "drawRange drew the newest blocks in every panel");
+        return seconds;
     }
 
     // The plots moved left by each block's width, the block drawn at the right end.
     double scrollAndDrawRange()
     {
-        return bench::bestSeconds(runs, [this] { reset(start - shown, start); }, [this] {
+        const double seconds = bench::bestSeconds(runs, [this] {
+            reset(start - shown, start);
+            clearPixmaps();
+        }, [this] {
             blocksOf([this](double from, double to) { view.scrollAndDrawRange(-block, from, to); });
         });
+        bench::require(drewNewest(), "scrollAndDrawRange drew the newest blocks in every panel");
+        return seconds;
     }
 
     // Each block's points mapped to each panel untimed; timed, per block and panel, one
@@ -238,7 +316,7 @@ struct LiveGraph {
             }
         }
         QPixmap screen(view.size());
-        return bench::bestSeconds(runs, [] {}, [&] {
+        const double seconds = bench::bestSeconds(runs, [this] { clearPixmaps(); }, [&] {
             for (int b = 0; b < blocks; ++b) {
                 for (qsizetype k = 0; k < view.groupViews.size(); ++k) {
                     GroupView* panel = view.groupViews.at(k);
@@ -251,6 +329,8 @@ struct LiveGraph {
                 }
             }
         });
+        bench::require(drewNewest(), "the baseline's polylines drew the newest blocks in every panel");
+        return seconds;
     }
 };
 
@@ -263,25 +343,23 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
 
-    std::printf("timed: a redraw is the panel's episode loop, reduction and line drawing into its pixmap; its\n"
-                "baseline one min/max pass over the stored samples. Live drawing: per block, drawRange or\n"
-                "scrollAndDrawRange into the four panels and onto the screen, against one polyline of the\n"
-                "block's points into each panel's pixmap and a copy of that pixmap\n");
+    bench::timed("a redraw is the panel's episode loop, reduction and line drawing into its pixmap; its\n"
+                 "baseline one fair min/max pass (SSE2, four accumulators) over the stored samples. Live drawing:\n"
+                 "per block, drawRange or scrollAndDrawRange into the four panels and onto the screen, against\n"
+                 "one polyline of the block's points into each panel's pixmap and a copy of that pixmap");
     QRandomGenerator random(20261216);
     XColumn x(0.0, 1.0, samples);
     auto* doubles = new Variable(VariableType(VariableType::DoubleArray), unsigned(samples));
-    if (!doubles->doubleData()) {
-        std::printf("not enough memory for %d samples\n", samples);
-        return 1;
-    }
+    if (!bench::require(doubles->doubleData(), "memory for 10^7 samples"))
+        return bench::exitStatus();
     for (int i = 0; i < samples; ++i)
         doubles->doubleData()[i] = sampleValue(random);
     Variable* scaled = scaledSamples(random, samples);
     const qint16* shorts = scaled->scaledArray()->data();
-    if (!shorts) {
-        std::printf("not enough memory for %d samples\n", samples);
-        return 1;
-    }
+    if (!bench::require(shorts, "memory for 10^7 samples"))
+        return bench::exitStatus();
+    const double scale = scaled->scaledArray()->scale;
+    const double offset = scaled->scaledArray()->offset;
     Column yDoubles(doubles);
     Column yShorts(scaled);
     Trace doubleTrace(1, &x, &yDoubles);
@@ -291,28 +369,33 @@ int main(int argc, char** argv)
         trace->symbolCode = 0;
     }
 
-    double sink = 0.0;
     const int limit = 3 * plotWidth + 2;
     bool met = true;
-    const auto check = [&met](const char* what, double ratio, bool ok) {
+    const auto check = [&met](const char* what, double ratio, bool ok, int threads = 0) {
         met = met && ok;
-        bench::report(what, ratio, "<= 3x", ok);
+        bench::report(what, ratio, "<= 3x", ok, threads);
     };
 
     Panel first({&doubleTrace}, samples);
-    const double plainDoubles =
-        bench::bestSeconds(runs, [] {}, [&] { minMax(doubles->doubleData(), samples, sink); });
+    bench::Extremes<double> doubleExtremes{};
+    const double plainDoubles = timedMinMax(doubles->doubleData(), samples, doubleExtremes);
     const double redrawDoubles = first.redraw();
+    bench::require(first.pointsDrawn() <= limit && first.drewExtremes(doubleExtremes.lo, doubleExtremes.hi),
+                   "the double redraw drew every pixel column and both extremes, in at most 3 points a column");
     check("redraw of 10^7 double samples, 1000 px, vs min/max pass", redrawDoubles / plainDoubles,
-          redrawDoubles <= 3.0 * plainDoubles && first.pointsDrawn() <= limit);
+          redrawDoubles <= 3.0 * plainDoubles);
     std::printf("  min/max pass %.4f s, redraw %.4f s, %d points drawn (at most %d)\n", plainDoubles,
                 redrawDoubles, first.pointsDrawn(), limit);
 
     Panel second({&shortTrace}, samples);
-    const double plainShorts = bench::bestSeconds(runs, [] {}, [&] { minMax(shorts, samples, sink); });
+    bench::Extremes<qint16> shortExtremes{};
+    const double plainShorts = timedMinMax(shorts, samples, shortExtremes);
     const double redrawShorts = second.redraw();
+    bench::require(second.pointsDrawn() <= limit
+                       && second.drewExtremes(shortExtremes.lo * scale + offset, shortExtremes.hi * scale + offset),
+                   "the 16-bit redraw drew every pixel column and both extremes, in at most 3 points a column");
     check("redraw of 10^7 scaled 16-bit samples vs min/max pass", redrawShorts / plainShorts,
-          redrawShorts <= 3.0 * plainShorts && second.pointsDrawn() <= limit);
+          redrawShorts <= 3.0 * plainShorts);
     std::printf("  min/max pass %.4f s, redraw %.4f s, %d points drawn; %.2fx the double redraw\n", plainShorts,
                 redrawShorts, second.pointsDrawn(), redrawShorts / redrawDoubles);
 
@@ -331,11 +414,25 @@ int main(int argc, char** argv)
             drawn.append(traces.back().get());
         }
         Panel overlaid(drawn, episodeSamples);
+        std::vector<bench::Extremes<qint16>> extremes(episodes);
         const double plain = bench::bestSeconds(runs, [] {}, [&] {
-            for (const auto& column : columns)
-                minMax(column->dataArray->scaledArray()->data(), episodeSamples, sink);
+            for (int e = 0; e < episodes; ++e)
+                extremes[size_t(e)] = bench::minMax(columns[size_t(e)]->dataArray->scaledArray()->data(), episodeSamples);
         });
+        bool found = true;
+        for (int e = 0; e < episodes; ++e)
+            found = found && extremes[size_t(e)] == bench::minMaxChecked(columns[size_t(e)]->dataArray->scaledArray()->data(), episodeSamples);
+        bench::require(found, "the 16 min/max passes find the extremes");
+        const ScaledShortArray* lastEpisode = columns.back()->dataArray->scaledArray();
+        const auto drewLast = [&] {
+            return overlaid.drewExtremes(extremes.back().lo * lastEpisode->scale + lastEpisode->offset,
+                                         extremes.back().hi * lastEpisode->scale + lastEpisode->offset);
+        };
         const double redraw = overlaid.redraw();
+        bench::require(drewLast(), "the overlaid redraw drew the last episode's every pixel column and extremes");
+        double oneCore = 0.0;
+        bench::onOneCore([&] { oneCore = overlaid.redraw(); });
+        bench::require(drewLast(), "the overlaid redraw on one core drew the last episode's every pixel column and extremes");
         // The reduction alone, without the line drawing: what the redraw spends outside the painter.
         QPolygon points;
         QList<int> up;
@@ -345,16 +442,17 @@ int main(int argc, char** argv)
             for (Trace* trace : std::as_const(drawn))
                 overlaid.panel.convertTraceToPointArray(trace, points, up, down, zero);
         });
+        bench::require(!points.isEmpty(), "the reduction alone made points");
         check("redraw of 16 overlaid episodes of 10^6 scaled 16-bit", redraw / plain, redraw <= 3.0 * plain);
-        std::printf("  16 min/max passes %.4f s, redraw %.4f s, of which the reduction to points %.4f s\n", plain,
-                    redraw, reduce);
+        check("the same redraw on one core (the pool's threads on it too)", oneCore / plain, oneCore <= 3.0 * plain, 1);
+        std::printf("  16 min/max passes %.4f s, redraw %.4f s on %d cores (%.4f s on one), of which the reduction\n"
+                    "  to points on one thread %.4f s\n",
+                    plain, redraw, bench::cores(), oneCore, reduce);
     }
 
     LiveGraph live;
-    if (!live.usable()) {
-        std::printf("not enough memory for the live graph\n");
-        return 1;
-    }
+    if (!bench::require(live.usable(), "memory for the live graph"))
+        return bench::exitStatus();
     const double base = live.baseline();
     const double range = live.drawRange();
     const double scroll = live.scrollAndDrawRange();
@@ -365,6 +463,6 @@ int main(int argc, char** argv)
                 LiveGraph::block, range / LiveGraph::blocks * 1e6, scroll / LiveGraph::blocks * 1e6,
                 base / LiveGraph::blocks * 1e6);
 
-    std::printf("%s%s\n", met ? "all targets met" : "some targets missed", sink == 0.12345 ? " " : "");
-    return 0;
+    std::printf("%s\n", met ? "all targets met" : "some targets missed");
+    return bench::exitStatus();
 }

@@ -27,7 +27,9 @@ class GraphView;
 class QFileInfo;
 class QImage;
 class QMimeData;
+class OutputMode;
 class QPainter;
+class QPaintDevice;
 class QPrinter;
 class Trace;
 enum class OutputKind;
@@ -139,6 +141,16 @@ public:
     bool writePixmapFile(QString& path, unsigned type);
     // The top line of an output: the window name when shown, then the document's comment.
     void drawFileNameAndComment(QPainter* painter);
+    // The graph drawn at the page fractions on white (kind Pixmap or Snapshot); null when
+    // nothing could be drawn.
+    QImage drawPixmap(OutputKind kind);
+    // The graph drawn at the page fractions as SVG; empty when nothing could be drawn.
+    QByteArray drawSvg();
+    // What the pixmap, snapshot and SVG outputs draw through: enters the output of the kind on
+    // the window's printer, asks device for the paint device of its size and resolution (null:
+    // nothing to draw on) and draws the top line and the graph on it. False when nothing was
+    // drawn.
+    bool renderForOutput(OutputKind kind, const std::function<QPaintDevice*(const OutputMode&)>& device);
     // Whether some line trace has so many points that line drawing is reduced per pixel.
     bool graphUsesOptimizedLineDrawing() const;
 
@@ -339,9 +351,5 @@ private:
     // The graph drawn at the page fractions as a picture without file header (kind Pict or
     // PictClipboard) or as SVG; empty when nothing could be drawn.
     QByteArray recordPicture(OutputKind kind);
-    QByteArray drawSvg();
-    // The graph drawn on white at the page fractions (kind Pixmap or Snapshot); null when
-    // nothing could be drawn.
-    QImage drawPixmap(OutputKind kind);
     std::unique_ptr<QPrinter> ownPrinter;  // made on first use
 };

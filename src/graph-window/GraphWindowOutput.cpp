@@ -134,40 +134,44 @@ QByteArray GraphWindow::recordPicture(OutputKind kind)
     return painter.end() ? device.picture() : QByteArray();
 }
 
+bool GraphWindow::renderForOutput(OutputKind kind, const std::function<QPaintDevice*(const OutputMode&)>& device)
+{
+    const OutputMode mode = enterOutput(graphView, *printer(), kind);
+    if (!mode.entered())
+        return false;
+    QPaintDevice* target = device(mode);
+    QPainter painter;
+    if (!target || !painter.begin(target))
+        return false;
+    drawFileNameAndComment(&painter);
+    graphView->drawForOutput(painter);
+    return painter.end();
+}
+
 QByteArray GraphWindow::drawSvg()
 {
-    const OutputMode mode = enterOutput(graphView, *printer(), OutputKind::Svg);
-    if (!mode.entered())
-        return QByteArray();
     QByteArray svg;
     QBuffer buffer(&svg);
     buffer.open(QIODevice::WriteOnly);
     QSvgGenerator generator;
-    GraphOutput::prepareSvg(generator, &buffer, mode.size(), mode.resolution());
-    QPainter painter;
-    if (!painter.begin(&generator))
-        return QByteArray();
-    drawFileNameAndComment(&painter);
-    graphView->drawForOutput(painter);
-    return painter.end() ? svg : QByteArray();
+    const bool drawn = renderForOutput(OutputKind::Svg, [&](const OutputMode& mode) {
+        GraphOutput::prepareSvg(generator, &buffer, mode.size(), mode.resolution());
+        return &generator;
+    });
+    return drawn ? svg : QByteArray();
 }
 
 QImage GraphWindow::drawPixmap(OutputKind kind)
 {
-    const OutputMode mode = enterOutput(graphView, *printer(), kind);
-    if (!mode.entered())
-        return QImage();
-    QImage image(mode.size(), QImage::Format_RGB32);
-    if (image.isNull())
-        return image;
-    image.fill(Qt::white);
-    QPainter painter;
-    if (!painter.begin(&image))
-        return QImage();
-    drawFileNameAndComment(&painter);
-    graphView->drawForOutput(painter);
-    painter.end();
-    return image;
+    QImage image;
+    const bool drawn = renderForOutput(kind, [&](const OutputMode& mode) -> QPaintDevice* {
+        image = QImage(mode.size(), QImage::Format_RGB32);
+        if (image.isNull())
+            return nullptr;
+        image.fill(Qt::white);
+        return &image;
+    });
+    return drawn ? image : QImage();
 }
 
 bool GraphWindow::writePixmapFile(QString& path, unsigned type)
