@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QMdiArea>
 #include <QPalette>
+#include <QProgressDialog>
 #include <QScopeGuard>
 #include <QSplashScreen>
 #include <QStandardPaths>
@@ -114,6 +115,16 @@ public:
             return;
         if (TextWindow* window = gTextBuffer->getWriteToWindow())
             gWindowManager->setFrontWindow(window);
+    }
+
+    // The label in the dialog font; while the splash screen shows, the panel stands on it.
+    void preparePlugInProgress(QProgressDialog& dialog) override
+    {
+        if (auto* label = dialog.findChild<QLabel*>())
+            label->setFont(VesCalcApplication::dialogFont(75));
+        dialog.adjustSize();
+        if (app.splashScreen && app.splashScreen->isVisible())
+            dialog.move(app.splashScreen->pos() + QPoint(360, 190));
     }
 
     int windowNumberFromTitle(const QString& name) override { return app.getWindowNumberFromTitle(name); }

@@ -42,6 +42,12 @@ void VesCalcMainWindow::createMenus()
                     if (sub && gTextSearch)
                         gTextSearch->setTextEditor(sub->widget());
                 });
+    // The one File menu follows the window in front, so Close is disabled while the log is.
+    if (workspace)
+        connect(workspace, &QMdiArea::subWindowActivated, this, [this] {
+            if (fileMenu)
+                fileMenu->updateFileMenu();
+        });
 }
 
 void VesCalcMainWindow::fillMenuBar()

@@ -124,13 +124,7 @@ void VesCalcFileMenu::addItems(Window* window)
     }
     if (VesCalcApplication* app = calcApp())
         connect(quitItem, &QAction::triggered, app, &VesCalcApplication::quitViaMenu);
-    connect(closeItem, &QAction::triggered, window, [this, window] {
-        emit getActiveTextWindowForFileMenu();
-        if (activeIsLog())
-            cantCloseLogWindow();
-        else
-            window->closeWindow();
-    });
+    connect(closeItem, &QAction::triggered, window, &Window::closeWindow);
     connect(saveItem, &QAction::triggered, window, qOverload<>(&Window::save));
     connect(saveAsItem, &QAction::triggered, window, qOverload<>(&Window::saveAs));
     connect(revertItem, &QAction::triggered, window, &Window::revert);
@@ -155,14 +149,6 @@ void VesCalcFileMenu::updateFileMenu()
     revertItem->setEnabled(!log && modified && window->revertFileExists());
     closeItem->setEnabled(!log);
     closeItem->setText(log ? tr("Can't Close Log Window") : tr("&Close"));
-}
-
-void VesCalcFileMenu::cantCloseLogWindow()
-{
-    if (VesCalcApplication* app = calcApp())
-        app->beep();
-    else
-        QApplication::beep();
 }
 
 // ---- Help menu ----

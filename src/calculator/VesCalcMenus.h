@@ -40,8 +40,8 @@ void fillCalculatorMenuBar(QMainWindow* window, FileMenu* fileMenu, EditMenu* ed
                            TextFormatMenu* formatMenu, HelpMenu* helpMenu,
                            const std::function<void()>& addAfterFormatMenu = {});
 
-// The calculator's File menu: Close refuses the log window, Quit runs the
-// ordered quit.
+// The calculator's File menu: Close is disabled for the log window, Quit runs
+// the ordered quit.
 class VesCalcFileMenu : public FileMenu
 {
     Q_OBJECT
@@ -52,7 +52,6 @@ public:
     void initialize() override;
 
 public slots:
-    void cantCloseLogWindow();
     void updateFileMenu() override;
 
 private:

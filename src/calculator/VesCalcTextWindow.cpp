@@ -174,9 +174,10 @@ void VesCalcTextWindow::initializeTextEditSettings()
     editor->ensureCursorVisible();
     editor->setFont(logFont);
     editor->setTextColor(logFontColor);
+    // Text the text buffer inserts has no colour of its own: it takes the palette's.
     QPalette palette = editor->palette();
-    for (auto group : {QPalette::Active, QPalette::Inactive})
-        palette.setBrush(group, QPalette::Base, QBrush(logPaperColor));
+    palette.setColor(QPalette::Text, logFontColor);
+    palette.setBrush(QPalette::Base, QBrush(logPaperColor, Qt::SolidPattern));
     editor->setPalette(palette);
     const int pointSize = qMax(logFont.pointSize(), 1);
     editor->setTabStopDistance(qreal((pointSize / 2) * logTabWidth));
@@ -343,9 +344,7 @@ void VesCalcTextWindow::evaluateSelection()
     gMacro->sourcePath = name;
     gMacro->sourceOffset = 0;
 
-    QPointer<VesCalcTextWindow> self(this);
     QString text;
-    bool lineRun = false;
     if (editor->textCursor().hasSelection()) {
         text = editor->textCursor().selectedText();
     } else {
@@ -356,7 +355,8 @@ void VesCalcTextWindow::evaluateSelection()
         if (length > 0) {
             editor->setSelection(paragraph, 0, paragraph, length);
             text = editor->textCursor().selectedText();
-            lineRun = true;
+            // Only the run's output is left to undo.
+            editor->document()->clearUndoRedoStacks();
         } else {
             QTextCursor cursor = editor->textCursor();
             cursor.clearSelection();
@@ -371,8 +371,6 @@ void VesCalcTextWindow::evaluateSelection()
         if (gTextBuffer)
             gTextBuffer->setWriteToWindow(this);
         gMacro->Evaluate(text);
-        if (self && lineRun)
-            editor->document()->clearUndoRedoStacks();
     }
 
     if (gMacro && gProgramManager && gMacro->programs.size() != programsBefore)

@@ -48,7 +48,7 @@ public slots:
     bool saveAs(bool askForName) override;
     void print() override;
     void textAppearancePreferences();
-    virtual void textAppearancePreferences(bool allowDefault);
+    void textAppearancePreferences(bool allowDefault) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

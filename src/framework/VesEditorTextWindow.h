@@ -84,7 +84,7 @@ public slots:
     void blockIndentLeft();
     void repairText();
     void textAppearancePreferences();
-    void textAppearancePreferences(bool allowDefault);
+    virtual void textAppearancePreferences(bool allowDefault);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

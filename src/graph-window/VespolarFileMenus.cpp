@@ -125,8 +125,8 @@ void VespolarTextFileMenu::initialize()
                      "importGraph");
     addSeparator();
     const QKeySequence closeKey(tr("CTRL+W", "File--Close Cmd key"));
-    closeItem = log ? add(this, tr("Can't Close Log Window"), closeKey, this, "cantCloseLogWindow")
-                    : add(this, tr("&Close"), closeKey, window, "closeWindow");
+    // Disabled for the log window by the update.
+    closeItem = add(this, log ? tr("Can't Close Log Window") : tr("&Close"), closeKey, window, "closeWindow");
     saveItem = add(this, tr("&Save"), QKeySequence(tr("CTRL+S", "File--Save Cmd key")), window, "save");
     saveAsItem = add(this, tr("Save &As..."), QKeySequence(tr("CTRL+Shift+S", "File--Save As Cmd key")), window,
                      "saveAs");

@@ -22,6 +22,8 @@ public:
         --pollsToSkip;
         return true;
     }
+    // A stop has been asked in this run, as last seen by a poll; asks nothing itself.
+    bool stopWasAsked() const { return stopAsked && *stopAsked; }
     // Significant figures of every number written as text; the headless
     // default keeps its own setting.
     virtual int significantFigures() const;

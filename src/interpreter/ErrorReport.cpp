@@ -51,6 +51,8 @@ void MacroOutput::makeLogTheWriteToWindow() { }
 
 void MacroOutput::flushBufferToEndOfText() { }
 
+void MacroOutput::preparePlugInProgress(QProgressDialog &) { }
+
 MacroOutput &MacroOutput::none()
 {
     static MacroOutput instance;

@@ -2,6 +2,8 @@
 // What the interpreter asks of the program's output window, apart from the
 // text itself (which leaves through Macro::writeString).
 
+class QProgressDialog;
+
 // The default does nothing; the calculator application supplies one over the
 // text buffer and the window manager through Macro::setOutput.
 class MacroOutput
@@ -15,6 +17,8 @@ public:
     virtual void makeLogTheWriteToWindow();
     // Writes the pending output at the end of the write-to window's text.
     virtual void flushBufferToEndOfText();
+    // Gives the plug-in loading panel the application's label font and place.
+    virtual void preparePlugInProgress(QProgressDialog &dialog);
 
     // The shared instance that does nothing.
     static MacroOutput &none();

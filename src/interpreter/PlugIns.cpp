@@ -9,6 +9,7 @@
 #include "framework/TextFile.h"
 #include "interpreter/CompiledStatements.h"
 #include "interpreter/ExpressionCache.h"
+#include "interpreter/MacroOutput.h"
 #include "interpreter/PlugInParameterBlock.h"
 #include "interpreter/ProgramLoading.h"
 
@@ -106,6 +107,7 @@ void Macro::LoadPlugIns()
             "QProgressDialog, QLabel { color: white; background-color: darkblue; }"));
         if (QLabel *label = progress->findChild<QLabel *>())
             label->setAlignment(Qt::AlignCenter);
+        output().preparePlugInProgress(*progress);
         progress->show();
     }
     plugInProgressDialog = progress.get();

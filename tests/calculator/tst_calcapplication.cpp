@@ -9,6 +9,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QSplashScreen>
 #include <QTemporaryDir>
 
 class CalcApplicationTest : public QObject
@@ -199,6 +202,62 @@ private slots:
         QVERIFY(!log);
         QVERIFY(!gVesCalcMainWindow);
         QVERIFY(!gMainWindow);
+    }
+
+    // The label of the plug-in loading panel is in the dialog font; while the splash screen
+    // shows, the panel stands 360 right and 190 down from the splash screen's corner.
+    void plugInProgressFontAndPlace_data()
+    {
+        QTest::addColumn<bool>("splash");
+        QTest::newRow("splash screen up") << true;
+        QTest::newRow("no splash screen") << false;
+    }
+
+    void plugInProgressFontAndPlace()
+    {
+        QFETCH(bool, splash);
+        calclayer::start();
+        QTemporaryDir folder;
+        QFile file(folder.filePath(QStringLiteral("note.vptx")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("print(\"loaded\");\n");
+        file.close();
+        qputenv("VESPOLAR_PLUGIN_FOLDER", QFile::encodeName(folder.path()));
+        VesCalcApplication* app = calclayer::app();
+        if (splash) {
+            QPixmap picture(400, 300);
+            picture.fill(Qt::black);
+            app->splashScreen = new QSplashScreen(picture);
+            app->splashScreen->move(40, 30);
+            app->splashScreen->show();
+        }
+
+        QString family;
+        int pointSize = 0;
+        bool bold = false;
+        QPoint place;
+        const QMetaObject::Connection connection
+            = connect(gMacro, &Macro::writeString, this, [&](short, short, QString&) {
+                  const QProgressDialog* dialog = gMacro->plugInProgressDialog;
+                  const QLabel* label = dialog ? dialog->findChild<QLabel*>() : nullptr;
+                  if (!label || pointSize)
+                      return;
+                  family = label->font().family();
+                  pointSize = label->font().pointSize();
+                  bold = label->font().bold();
+                  place = dialog->pos();
+              });
+        app->loadPlugIns();
+        disconnect(connection);
+        qunsetenv("VESPOLAR_PLUGIN_FOLDER");
+        app->deleteSplashScreen();
+
+        const QFont expected = VesCalcApplication::dialogFont(75);
+        QCOMPARE(family, expected.family());
+        QCOMPARE(pointSize, 16);
+        QVERIFY(bold);
+        if (splash)
+            QCOMPARE(place, QPoint(400, 220));
     }
 
     void openDocumentsOpensEachReadableFile()

@@ -91,6 +91,15 @@ private slots:
             gVesCalcMainWindow->workspace->setActiveSubWindow(qobject_cast<QMdiSubWindow*>(WindowManager::frameOf(log)));
         FileMenu* menu = single ? gVesCalcMainWindow->fileMenu : log->fileMenu;
 
+        // Bringing the log to the front is enough to disable Close; choosing it does nothing.
+        QVERIFY(!menu->closeItem->isEnabled());
+        int beeps = 0;
+        calclayer::app()->beeper = [&beeps] { ++beeps; };
+        menu->closeItem->trigger();
+        flushDeferredDeletes();
+        QVERIFY(calclayer::logWindow());
+        QCOMPARE(beeps, 0);
+
         log->editor->document()->setModified(true);
         menu->updateFileMenu();
         QVERIFY(!menu->closeItem->isEnabled());
@@ -107,7 +116,6 @@ private slots:
             gVesCalcMainWindow->workspace->setActiveSubWindow(
                 qobject_cast<QMdiSubWindow*>(WindowManager::frameOf(window)));
         FileMenu* next = single ? gVesCalcMainWindow->fileMenu : window->fileMenu;
-        next->updateFileMenu();
         QVERIFY(next->closeItem->isEnabled());
         QCOMPARE(next->closeItem->text(), QStringLiteral("&Close"));
     }

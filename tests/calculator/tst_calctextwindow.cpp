@@ -2,7 +2,15 @@
 
 #include "CalcTestLayer.h"
 
+#include "framework/TextFormatDialog.h"
+#include "framework/TextFormatMenu.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QSignalSpy>
+#include <QTextBlock>
 
 class CalcTextWindowTest : public QObject
 {
@@ -20,17 +28,22 @@ private:
 private slots:
     void cleanup() { calclayer::tearDown(); }
 
-    void keypadEnterRunsTheLineOnce()
+    // The history is emptied before the run: one Undo takes the output away, and no more.
+    void keypadEnterRunsTheLineOnceAndUndoRemovesTheOutput()
     {
         calclayer::start();
         VesCalcTextWindow* window = calclayer::newWindow();
-        window->editor->setPlainText(QStringLiteral("1+2"));
+        window->editor->setPlainText(QStringLiteral("1+"));
+        window->editor->moveCursor(QTextCursor::End);
+        QTest::keyClick(window->editor, Qt::Key_2);
         window->editor->setCursorPosition(0, 1);
 
         QTest::keyClick(window->editor, Qt::Key_Enter, Qt::KeypadModifier);
         QCOMPARE(window->editor->toPlainText(), QStringLiteral("1+2\n3"));
+        QVERIFY(window->editor->document()->isUndoAvailable());
+        window->editor->undo();
+        QCOMPARE(window->editor->toPlainText(), QStringLiteral("1+2"));
         QVERIFY(!window->editor->document()->isUndoAvailable());
-        QVERIFY(!window->editor->document()->isRedoAvailable());
     }
 
     void keypadEnterOnAnEmptyLineOnlyOpensALine()
@@ -169,6 +182,68 @@ private slots:
         // The editor's own defaults stay untouched.
         QVERIFY(calclayer::readSetting(QStringLiteral("/PaperColor")).isEmpty());
         QVERIFY(calclayer::readSetting(QStringLiteral("/tabWidth")).isEmpty());
+    }
+
+    // Output has no colour of its own: the log's text colour must reach it through the palette.
+    void logOutputTakesTheLogsTextColour()
+    {
+        calclayer::writeSetting(QStringLiteral("/LogWindowFontColor"), QStringLiteral("#c00000"));
+        calclayer::start();
+        VesCalcTextWindow* log = calclayer::logWindow();
+        QString result = QStringLiteral("3");
+        gTextBuffer->makeLogTheWriteToWindow();
+        gTextBuffer->addStringToBuffer(0, 1, result);
+        gTextBuffer->flushBufferToEndOfText();
+        QCOMPARE(log->editor->toPlainText(), QStringLiteral("3\n"));
+
+        QTextCursor output(log->editor->document());
+        output.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
+        const QTextCharFormat format = output.charFormat();
+        const QColor drawn = format.hasProperty(QTextFormat::ForegroundBrush)
+            ? format.foreground().color()
+            : log->editor->palette().color(QPalette::Text);
+        QCOMPARE(drawn, QColor(QStringLiteral("#c00000")));
+    }
+
+    // Format > Tab and Wrap offers "Use these settings for new text windows" to text
+    // windows only; the log's settings never become the defaults.
+    void tabAndWrapMakesDefaultsOnlyOutsideTheLog_data()
+    {
+        QTest::addColumn<bool>("single");
+        QTest::addColumn<bool>("log");
+        QTest::newRow("log, own menu") << false << true;
+        QTest::newRow("log, main window's menu") << true << true;
+        QTest::newRow("text window, own menu") << false << false;
+        QTest::newRow("text window, main window's menu") << true << false;
+    }
+
+    void tabAndWrapMakesDefaultsOnlyOutsideTheLog()
+    {
+        QFETCH(bool, single);
+        QFETCH(bool, log);
+        calclayer::start(single);
+        VesCalcTextWindow* window = log ? calclayer::logWindow() : calclayer::newWindow();
+        gWindowManager->setFrontWindow(window);
+        if (single)
+            gVesCalcMainWindow->workspace->setActiveSubWindow(
+                qobject_cast<QMdiSubWindow*>(WindowManager::frameOf(window)));
+        TextFormatMenu* menu = single ? gVesCalcMainWindow->formatMenu : window->formatMenu;
+        QVERIFY(menu && menu->tabAndWrapItem);
+        calclayer::app()->defaultTabWidth = 4;
+
+        bool offered = true;
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("OK"), [&offered](QWidget* modal) {
+            auto* dialog = qobject_cast<TextFormatDialog*>(modal);
+            QVERIFY(dialog);
+            offered = !dialog->defaultSettings->isHidden() && dialog->defaultSettings->isChecked();
+            dialog->tabWidth->setText(QStringLiteral("9"));
+        });
+        menu->tabAndWrapItem->trigger();
+        QVERIFY(answerer.waitUntilDone());
+        QCOMPARE(window->tabWidth, 9);
+        QCOMPARE(offered, !log);
+        QCOMPARE(calclayer::app()->defaultTabWidth, log ? 4 : 9);
     }
 
     void damagedLogSettingsReadAsDefaults()

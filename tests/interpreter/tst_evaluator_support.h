@@ -101,11 +101,13 @@ public:
     explicit FakeBusyState(long abortFrom = 0)
         : m_abortFrom(abortFrom)
     {
+        stopAsked = &m_stopped;
     }
     bool spinCursor() override
     {
         ++polls;
-        return m_abortFrom > 0 && polls >= m_abortFrom;
+        m_stopped = m_abortFrom > 0 && polls >= m_abortFrom;
+        return m_stopped;
     }
     void beep() override { ++beeps; }
     // The busy cursor's switches, in order: "start", "stop", "pause", "resume".
@@ -120,6 +122,7 @@ public:
 
 private:
     long m_abortFrom = 0;
+    bool m_stopped = false; // a poll has asked to stop
 };
 
 } // namespace testRuns

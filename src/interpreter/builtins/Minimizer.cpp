@@ -116,11 +116,12 @@ double Macro::functionToMinimize(double *values, int *status)
     ++statementEpoch;
 
     CopyFunctionParametersToSimplexParameters(values);
-    const bool userAbort = busy().spinCursor();
-    if (userAbort)
+    // A run aborted by an error ends the minimisation as such; one stopped at a poll inside
+    // the function was stopped by the user. The abort keys are polled only when it ran through.
+    if (aborted)
+        *status = busy().stopWasAsked() ? -4 : -1;
+    else if (busy().spinCursor())
         *status = -4;
-    else if (aborted)
-        *status = -1;
     return result;
 }
 

@@ -11,6 +11,27 @@ namespace {
 
 const char *const kSquare = "double f(double x) { return (x - 3) * (x - 3); }\n";
 
+// Asks to stop at every poll once the run has an error, as if an abort key were down.
+class StopWhileMinimizing : public BusyState
+{
+public:
+    explicit StopWhileMinimizing(const Macro &macro)
+        : m_macro(macro)
+    {
+    }
+    bool spinCursor() override
+    {
+        if (m_macro.currentCode != Token::Aborted)
+            return false;
+        ++pollsAfterTheError;
+        return true;
+    }
+    int pollsAfterTheError = 0;
+
+private:
+    const Macro &m_macro;
+};
+
 } // namespace
 
 class TestMinimize : public QObject
@@ -86,6 +107,20 @@ private slots:
         QCOMPARE(out, QStringLiteral("User interrupted optimization \n"));
         const double x = r.elementsOf("x").value(0);
         QVERIFY2(x >= 1.0 && x < 3.0 + 2.0, qPrintable(QString::number(x)));
+    }
+
+    // An error in the function is no user abort, even with an abort key down: the abort
+    // keys are not polled after it.
+    void errorInTheFunctionIsNoUserAbort()
+    {
+        ProgramRunner r;
+        StopWhileMinimizing busy(r.macro);
+        r.macro.setBusyState(&busy);
+        const QString out = r.run(QStringLiteral("double bad(double x) { return x + missing; }\nx = 1;\nMinimize bad(x);\n"));
+        r.macro.setBusyState(nullptr);
+        QVERIFY2(!out.contains(QLatin1String("User interrupted optimization")), qPrintable(out));
+        QCOMPARE(busy.pollsAfterTheError, 0);
+        QVERIFY(!r.reportLine().isEmpty());
     }
 
     // A minimised function that calls Minimize stops the run; the outer
