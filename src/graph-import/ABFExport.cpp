@@ -25,12 +25,10 @@ namespace {
 constexpr int kWriteFailed = QFileDevice::WriteError;
 constexpr int kNoMemory = 6;
 
-// A Latin-1 text cut to width and zero-filled.
-void setZeroFilled(char *field, const QString &text, int width)
+// A Latin-1 text cut to width and filled with blanks, as ABF 1 header texts are.
+void setBlankFilled(char *field, const QString &text, int width)
 {
-    std::memset(field, 0, size_t(width));
-    const QByteArray bytes = text.toLatin1().left(width);
-    std::memcpy(field, bytes.constData(), size_t(bytes.size()));
+    ABFU_SetABFString(field, text.toLatin1().left(width).constData(), width);
 }
 
 } // namespace
@@ -103,7 +101,7 @@ int GraphDocumentImport::writeABF(QFileDevice &file)
         const Group *group = groups.value(g);
         header.samplingSequence[m] = qint16(g);
         header.channelMap[g] = qint16(g);
-        setZeroFilled(header.adcChannelName[g], group->title, 10);
+        setBlankFilled(header.adcChannelName[g], group->title, 10);
         QString units = QString::fromLatin1(group->units.convertToString(false).toLatin1().left(8));
         // Base units are written with the prefix the acquisition programs use.
         if (units == QLatin1String("A")) {
@@ -113,7 +111,7 @@ int GraphDocumentImport::writeABF(QFileDevice &file)
             units = QStringLiteral("mV");
             unitFactor[size_t(m)] = 1000.0;
         }
-        setZeroFilled(header.adcUnits[g], units, 8);
+        setBlankFilled(header.adcUnits[g], units, 8);
         if (!asFloat) {
             double minimum = 0.0;
             double maximum = 0.0;
@@ -131,9 +129,7 @@ int GraphDocumentImport::writeABF(QFileDevice &file)
                 * double(header.instrumentScaleFactor[g]) / double(header.adcRange);
         }
     }
-    // The rest of the comment field keeps its blanks.
-    const QByteArray commentText = comment.toLatin1().left(128);
-    std::memcpy(header.fileComment, commentText.constData(), size_t(commentText.size()));
+    setBlankFilled(header.fileComment, comment, int(sizeof header.fileComment));
 
     int error = 0;
     if (!ABFH1_ParamWriter(file, &header, &error))

@@ -203,6 +203,8 @@ void GraphDocumentImport::AlertDialog(short code)
         showWarning(tr("Warning"),
                     tr("Error while reading a Tecella format file. \nThe file may be damaged or incomplete."));
         break;
+    case -1:  // the reader has given its own warning
+        break;
     case kABFNoStorage:
         showWarning(tr("Error"), tr("Not enough memory to complete command."));
         break;

@@ -23,6 +23,32 @@
 namespace {
 
 constexpr int kUnrecognisedFile = 10;
+constexpr int kShownAlready = -1;  // the reader has given its own warning
+
+// Why a wave that is a proper binary wave record gave no column.
+QString unreadableWaveCause(const Igor::WaveRecord& wave)
+{
+    const QString name = wave.name.section(QStringLiteral(" ( "), 0, 0);
+    const int baseType = wave.type & ~(Igor::kComplex | Igor::kUnsigned);
+    if (wave.npnts == 0)
+        return GraphDocumentImport::tr("its wave '%1' has no points").arg(name);
+    if (wave.type == Igor::kText)
+        return GraphDocumentImport::tr("its wave '%1' holds text, not numbers").arg(name);
+    if (baseType == Igor::kInt8)
+        return GraphDocumentImport::tr("its wave '%1' holds 8-bit integers, which Vespolar does not read").arg(name);
+    const bool unsignedFloat = (wave.type & Igor::kUnsigned) && (baseType == Igor::kFloat32 || baseType == Igor::kFloat64);
+    if (Igor::bytesPerPoint(baseType) == 0 || unsignedFloat)
+        return GraphDocumentImport::tr("its wave '%1' has a number type (0x%2) that Vespolar does not read")
+            .arg(name)
+            .arg(wave.type, 0, 16);
+    if (wave.dependent)
+        return GraphDocumentImport::tr("its wave '%1' is a dependent wave, whose values Igor computes from a "
+                                       "formula that Vespolar does not evaluate")
+            .arg(name);
+    if (wave.npnts < 0)
+        return GraphDocumentImport::tr("its wave '%1' gives a negative number of points").arg(name);
+    return GraphDocumentImport::tr("its wave '%1' ends before its %2 points").arg(name).arg(wave.npnts);
+}
 
 // The wave's column: its name without blanks and without the units cut off it.
 Column* waveColumn(Igor::WaveRecord& wave)
@@ -103,8 +129,13 @@ int GraphDocumentImport::readIgorBinaryWave(QFile& file)
     igorSwapBytes = !Igor::fileIsBigEndian(bytes);
     Igor::WaveRecord wave;
     Igor::ReadWaveRecord(bytes, wave);
-    if (wave.npnts <= 0 || !wave.data)
-        return kUnrecognisedFile;
+    if (wave.npnts <= 0 || !wave.data) {
+        if (!wave.valid)
+            return kUnrecognisedFile;
+        readFailureCause = unreadableWaveCause(wave);
+        showWarning(tr("Warning"), tr("The file is an Igor binary wave, but Vespolar cannot read its wave."));
+        return kShownAlready;
+    }
 
     if (wave.xStep == 0.0)
         wave.xStep = wave.xStart = dataPreferences().yOnlySampleInterval;
@@ -132,6 +163,7 @@ int GraphDocumentImport::readIgorExperiment(QFile& file)
     bool firstColumnIsX = true;
     double firstStep = 0.0;
     int waveColumns = 0;
+    QStringList unreadWaves;  // why each proper wave record gave no column
     qsizetype at = 0;
     while (at < bytes.size()) {
         if (at + Igor::PackedFileRecordHeader::kSize > bytes.size()) {
@@ -151,7 +183,10 @@ int GraphDocumentImport::readIgorExperiment(QFile& file)
                 break;
         } else if (header.recordType == Igor::kWaveRecord) {
             Igor::WaveRecord wave;
-            if (Igor::ReadWaveRecord(record, wave) != 0)
+            const int read = Igor::ReadWaveRecord(record, wave);
+            if (wave.valid && (wave.npnts <= 0 || !wave.data))
+                unreadWaves.append(unreadableWaveCause(wave));
+            if (read != 0)
                 break;
             if (wave.npnts > 0 && wave.data) {
                 if (wave.xStep != 0.0) {
@@ -172,8 +207,15 @@ int GraphDocumentImport::readIgorExperiment(QFile& file)
         at = dataStart + header.numDataBytes;
     }
     notes = collectedNotes;
+    if (waveColumns == 0 && !unreadWaves.isEmpty()) {
+        readFailureCause = unreadWaves.join(QStringLiteral("; "));
+        showWarning(tr("Warning"), tr("The file is an Igor packed experiment, but Vespolar cannot read its waves."));
+        return kShownAlready;
+    }
     if (waveColumns == 0)
         return kIgorPackedReadError;
+    for (const QString& cause : std::as_const(unreadWaves))
+        addImportWarning(cause);
 
     if (waveColumns == 1)
         firstColumnIsX = false;

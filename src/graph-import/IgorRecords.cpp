@@ -15,6 +15,18 @@
 
 namespace Igor {
 
+int bytesPerPoint(int baseType)
+{
+    switch (baseType) {
+    case kFloat32: return 4;
+    case kFloat64: return 8;
+    case kInt8: return 1;
+    case kInt16: return 2;
+    case kInt32: return 4;
+    default: return 0;
+    }
+}
+
 namespace {
 
 template<typename T>
@@ -37,19 +49,6 @@ void putText(QByteArray& out, qsizetype at, const QString& text, qsizetype size)
 }
 
 constexpr qsizetype kNameLength = 31;
-
-// Bytes per point of a wave type (not counting the complex flag); 0 for no numeric type.
-int bytesPerPoint(int baseType)
-{
-    switch (baseType) {
-    case kFloat32: return 4;
-    case kFloat64: return 8;
-    case kInt8: return 1;
-    case kInt16: return 2;
-    case kInt32: return 4;
-    default: return 0;
-    }
-}
 
 // The array for the values of a wave; unsigned integers get a kind that holds their values.
 VariableType arrayKindFor(int baseType, bool isUnsigned)
@@ -271,6 +270,7 @@ int ReadWaveRecord(QByteArrayView record, WaveRecord& wave)
         qDebug("This does not appear to be a valid Igor binary wave.");
         return -1;
     }
+    wave.valid = true;
 
     QString units;
     qint64 dataSize = 0;
@@ -287,6 +287,7 @@ int ReadWaveRecord(QByteArrayView record, WaveRecord& wave)
         wave.xStep = header.sfA[0];
         wave.xStart = header.sfB[0];
         units = header.dataUnits;
+        wave.dependent = bin.formulaSize > 0;
         dataSize = qint64(bin.wfmSize) - WaveHeader5::kWrittenSize;
         valuesAt = binSize + WaveHeader5::kWrittenSize;
     } else {
@@ -298,6 +299,7 @@ int ReadWaveRecord(QByteArrayView record, WaveRecord& wave)
         wave.xStep = header.hsA;
         wave.xStart = header.hsB;
         units = header.dataUnits;
+        wave.dependent = version == 3 && in.int32(BinHeader3::kFormulaSize) > 0;
         dataSize = qint64(bin.wfmSize) - WaveHeader2::kSize;
         valuesAt = binSize + WaveHeader2::kValuesAt;
     }

@@ -43,6 +43,7 @@ struct BinHeader2 : BinHeader1 {
 };
 struct BinHeader3 : BinHeader1 {
     static constexpr qsizetype kSize = 20;
+    static constexpr qsizetype kFormulaSize = 10; // int32
 };
 
 struct BinHeader5 {
@@ -130,6 +131,9 @@ enum WaveType : int {
     kUnsigned = 0x40,
 };
 
+// Bytes per point of a wave type without its complex and unsigned flags; 0 for no numeric type.
+int bytesPerPoint(int baseType);
+
 // Readers: the record must hold the header's bytes from at.
 BinHeader1 readBinHeader1(const FieldReader& in, qsizetype at);
 BinHeader5 readBinHeader5(const FieldReader& in, qsizetype at);
@@ -157,6 +161,8 @@ struct WaveRecord {
     OwnedVariable data; // null when no values were loaded
     double xStep = 0.0;
     double xStart = 0.0;
+    bool valid = false;     // version and checksum are those of a binary wave
+    bool dependent = false; // it has a formula, from which Igor computes its values
 };
 
 // Reads the binary wave record that fills record: 0 with the values, or -1 for a record

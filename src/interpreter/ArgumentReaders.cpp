@@ -10,6 +10,8 @@
 #include "interpreter/BusyState.h"
 #include "interpreter/ValueKinds.h"
 
+#include <QCoreApplication>
+
 using namespace valueKinds;
 
 namespace {
@@ -208,7 +210,10 @@ void Macro::GetGlobalStackIndex(int &index)
     if (currentCode == Token::VariableName && currentLocation.global)
         index = currentLocation.index;
     else
-        MacroError(message(Msg::ArrayVariableExpected), false);
+        MacroError(message(Msg::ArrayVariableExpected)
+                       + QCoreApplication::translate("Macro", ": a global array is needed here, declared outside "
+                                                              "every program, procedure and function"),
+                   false);
 }
 
 namespace {

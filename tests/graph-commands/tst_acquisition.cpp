@@ -29,6 +29,9 @@
 
 namespace {
 
+const QString kGlobalArrayNeeded = QStringLiteral(
+    "Array variable expected: a global array is needed here, declared outside every program, procedure and function");
+
 // The globals of a protocol.
 const QString kGlobals = QStringLiteral(
     "int found; string names[20]; double rate; double t; double n; int i;\n"
@@ -342,7 +345,7 @@ void AcquisitionTest::edgeCasesOfTheCommands()
     // A local in place of a global.
     runner.run(QStringLiteral("void bind() { bool local[4]; InitializeAcquisitionGlobals(local, local, local, local,"
                               " local, local, local, local, local, local, local); }\nbind();"));
-    QVERIFY2(runner.errorText().startsWith(QLatin1String("Array variable expected")), qPrintable(runner.output));
+    QVERIFY2(runner.errorText().startsWith(kGlobalArrayNeeded), qPrintable(runner.output));
 
     // The preamplifier question takes no arguments, or empty parentheses in C.
     runner.run(QStringLiteral("bool pre; pre = digitizerHasADCPreamplifier(); pre = digitizerHasADCPreamplifier();"));
@@ -577,7 +580,7 @@ void AcquisitionTest::argumentErrors_data()
     QTest::newRow("number for a variable") << "readADCInput(0, 3);" << "Numeric variable expected";
     QTest::newRow("number for an array") << "readTTLInputs(3);" << "Numeric array variable expected";
     QTest::newRow("number for a binding")
-        << "InitializeAcquisitionGlobals(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11);" << "Array variable expected";
+        << "InitializeAcquisitionGlobals(1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11);" << kGlobalArrayNeeded;
 }
 
 void AcquisitionTest::argumentErrors()

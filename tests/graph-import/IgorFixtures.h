@@ -40,6 +40,7 @@ struct Wave {
     QByteArray data;       // the values, in the record's byte order
     qint64 announced = -1; // the value size in wfmSize; -1: data.size()
     bool goodChecksum = true;
+    qint32 formulaSize = 0; // versions 3 and 5: a dependent wave's formula
 };
 
 // A binary wave record of version 1, 2, 3 or 5.
@@ -54,6 +55,7 @@ inline QByteArray record(const Wave& w)
         covered = 384;
         checksumAt = 2;
         put<qint32>(out, 4, qint32(320 + announced), w.bigEndian);
+        put<qint32>(out, 8, w.formulaSize, w.bigEndian);
         const qsizetype h = 64;
         put<qint32>(out, h + 12, w.npnts, w.bigEndian);
         put<qint16>(out, h + 16, qint16(w.type), w.bigEndian);
@@ -68,6 +70,8 @@ inline QByteArray record(const Wave& w)
         covered = b + 126;
         out = QByteArray(b + 110, '\0');
         put<qint32>(out, 2, qint32(126 + announced), w.bigEndian);
+        if (w.version == 3)
+            put<qint32>(out, 10, w.formulaSize, w.bigEndian);
         put<qint16>(out, b + 0, qint16(w.type), w.bigEndian);
         std::memcpy(out.data() + b + 6, w.name.constData(), size_t(std::min<qsizetype>(w.name.size(), 19)));
         std::memcpy(out.data() + b + 34, w.units.constData(), size_t(std::min<qsizetype>(w.units.size(), 4)));

@@ -153,9 +153,11 @@ private slots:
         QCOMPARE(plainInt(h.operationMode), 5);
         QCOMPARE(plainInt(h.dataFormat), 1);
         QCOMPARE(double(h.firstSampleInterval), 50.0);
+        // Header texts are padded with blanks.
         QCOMPARE(field(h.adcChannelName[1], 10), QStringLiteral("Membrane c"));
-        QCOMPARE(field(h.adcUnits[1], 8), QStringLiteral("pA"));
-        QCOMPARE(field(h.adcUnits[3], 8), QStringLiteral("mV"));
+        QCOMPARE(QByteArray(h.adcChannelName[3], 10), QByteArray("Vm        "));
+        QCOMPARE(QByteArray(h.adcUnits[1], 8), QByteArray("pA      "));
+        QCOMPARE(QByteArray(h.adcUnits[3], 8), QByteArray("mV      "));
         QCOMPARE(field(h.fileComment, 128), QString(128, QLatin1Char('c')));
         QCOMPARE(w.bytes.size(), ABF1_HEADERSIZE + 5 * 2000 * 4);
         // Episode 2, point 7: group 1 trace 1 at 7 x 2 + 0, group 3 at 7 x 2 + 1.
@@ -176,7 +178,8 @@ private slots:
              [](int, int, int i) { return QList<double>{2e-9, -1e-9, 0.0, 1e-9}[i]; });
         QCOMPARE(document.save(path), 0);
         const Written w = readBack(path);
-        QCOMPARE(field(w.header.adcUnits[0], 8), QStringLiteral("nA"));
+        QCOMPARE(QByteArray(w.header.fileComment, 128), QByteArray(128, ' '));
+        QCOMPARE(QByteArray(w.header.adcUnits[0], 8), QByteArray("nA      "));
         QCOMPARE(plainInt(w.header.dataFormat), 0);
         QCOMPARE(countAt(w, 0), qint16(32000));
         QCOMPARE(countAt(w, 1), qint16(-16000));
@@ -193,7 +196,7 @@ private slots:
         fill(document, {{0, 1, 3, "I", "nA"}}, 0.001, [](int, int, int i) { return 5.0 + i; });
         QCOMPARE(document.save(path), 0);
         const Written w = readBack(path);
-        QCOMPARE(field(w.header.adcUnits[0], 8), QStringLiteral("nA"));
+        QCOMPARE(QByteArray(w.header.adcUnits[0], 8), QByteArray("nA      "));
         QCOMPARE(floatAt(w, 0), 5.0f);
         QCOMPARE(floatAt(w, 2), 7.0f);
     }

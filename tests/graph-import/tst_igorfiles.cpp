@@ -55,6 +55,24 @@ void fillSeries(GraphDocument& document, const QList<Column*>& more = {})
     document.createDefaultGroups();
 }
 
+QStringList gWarnings;
+
+void recordWarning(const QString&, const QString& text)
+{
+    gWarnings << text;
+}
+
+// Reads the bytes through the document's dispatch; warnings receives what it shows.
+int readShowing(GraphDocumentImport& document, const QByteArray& bytes, QStringList& warnings)
+{
+    gWarnings.clear();
+    GraphDocument::setWarningHandler(recordWarning);
+    const int result = importtest::readBytes(document, bytes);
+    GraphDocument::setWarningHandler(nullptr);
+    warnings = gWarnings;
+    return result;
+}
+
 QByteArray writtenExperiment(GraphDocumentImport& document)
 {
     QTemporaryDir dir;
@@ -289,64 +307,132 @@ private slots:
         QCOMPARE(values->at(1), 1.0);
     }
 
+    // cause: why a proper wave record gives no column; empty when the file is no wave.
     void unreadableWavesGiveNoColumn_data()
     {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QStringList>("debugLines");
+        QTest::addColumn<QString>("cause");
         Wave version4 = igor::rampWave(2, true);
         version4.version = 4;
         QTest::newRow("version 4") << igor::record(version4)
                                    << QStringList{"This does not appear to be a valid Igor binary wave. "
-                                                  "The version field = 4."};
+                                                  "The version field = 4."}
+                                   << QString();
         Wave badSum = igor::rampWave(5, false);
         badSum.goodChecksum = false;
         QTest::newRow("bad checksum") << igor::record(badSum)
                                       << QStringList{"Error in checksum - should be 0, is 1.",
-                                                     "This does not appear to be a valid Igor binary wave."};
+                                                     "This does not appear to be a valid Igor binary wave."}
+                                      << QString();
         Wave text = igor::rampWave(2, true);
         text.type = 0;
-        QTest::newRow("text") << igor::record(text) << QStringList{"Vespolar doesn't support text wave data."};
+        QTest::newRow("text") << igor::record(text) << QStringList{"Vespolar doesn't support text wave data."}
+                              << "its wave 'ramp' holds text, not numbers";
         Wave int8 = igor::rampWave(2, true);
         int8.type = Igor::kInt8;
         QTest::newRow("int8") << igor::record(int8)
-                              << QStringList{"Vespolar doesn't support 8-bit integer wave data."};
+                              << QStringList{"Vespolar doesn't support 8-bit integer wave data."}
+                              << "its wave 'ramp' holds 8-bit integers, which Vespolar does not read";
         Wave unknown = igor::rampWave(2, true);
         unknown.type = 0x80;
-        QTest::newRow("unknown type") << igor::record(unknown) << QStringList{"Invalid wave type ( 0x80 )."};
+        QTest::newRow("unknown type") << igor::record(unknown) << QStringList{"Invalid wave type ( 0x80 )."}
+                                      << "its wave 'ramp' has a number type (0x80) that Vespolar does not read";
         Wave announcedShort = igor::rampWave(2, true);
         announcedShort.announced = 396;
         QTest::newRow("values shorter than announced")
-            << igor::record(announcedShort) << QStringList{"Igor wave data are shorter than the 100 points announced."};
+            << igor::record(announcedShort) << QStringList{"Igor wave data are shorter than the 100 points announced."}
+            << "its wave 'ramp' ends before its 100 points";
         Wave cut = igor::rampWave(5, true);
         QTest::newRow("file ends inside the values")
-            << igor::record(cut).left(384 + 40) << QStringList{"Igor wave data are shorter than the 100 points announced."};
+            << igor::record(cut).left(384 + 40) << QStringList{"Igor wave data are shorter than the 100 points announced."}
+            << "its wave 'ramp' ends before its 100 points";
         Wave huge = igor::rampWave(5, true);
         huge.npnts = 0x7FFFFFFF;
         huge.announced = 0x7FFFFFFF;
         QTest::newRow("npnts beyond the file")
-            << igor::record(huge) << QStringList{"Igor wave data are shorter than the 2147483647 points announced."};
+            << igor::record(huge) << QStringList{"Igor wave data are shorter than the 2147483647 points announced."}
+            << "its wave 'ramp' ends before its 2147483647 points";
         Wave negative = igor::rampWave(2, true);
         negative.npnts = -3;
         QTest::newRow("negative npnts") << igor::record(negative)
-                                        << QStringList{"Igor wave with a negative point count: -3"};
+                                        << QStringList{"Igor wave with a negative point count: -3"}
+                                        << "its wave 'ramp' gives a negative number of points";
+        Wave zero = igor::rampWave(5, false);
+        zero.npnts = 0;
+        zero.data.clear();
+        QTest::newRow("zero points") << igor::record(zero) << QStringList{} << "its wave 'ramp' has no points";
+        const QString dependent = "its wave 'ramp' is a dependent wave, whose values Igor computes from a formula "
+                                  "that Vespolar does not evaluate";
+        for (const int version : {3, 5}) {
+            Wave formula = igor::rampWave(version, version == 3);
+            formula.formulaSize = 12;
+            formula.data.clear();
+            QTest::addRow("dependent, version %d", version)
+                << igor::record(formula) << QStringList{"Igor wave data are shorter than the 100 points announced."}
+                << dependent;
+        }
         QTest::newRow("headers cut short")
             << igor::record(igor::rampWave(2, true)).left(60)
-            << QStringList{"This does not appear to be a valid Igor binary wave. The record has 60 bytes."};
+            << QStringList{"This does not appear to be a valid Igor binary wave. The record has 60 bytes."} << QString();
         QTest::newRow("one byte") << QByteArray(1, '\0')
                                   << QStringList{"This does not appear to be a valid Igor binary wave. "
-                                                 "The file has 1 bytes."};
+                                                 "The file has 1 bytes."}
+                                  << QString();
     }
 
+    // The warning names the file, and for a wave it recognised says what it cannot read.
     void unreadableWavesGiveNoColumn()
     {
         QFETCH(QByteArray, bytes);
         QFETCH(QStringList, debugLines);
+        QFETCH(QString, cause);
         for (const QString& line : std::as_const(debugLines))
             QTest::ignoreMessage(QtDebugMsg, qPrintable(line));
         GraphDocumentImport document(fourCharCode("BWAV"));
-        QCOMPARE(readWave(document, bytes), 10);
+        QStringList warnings;
+        const int result = readShowing(document, bytes, warnings);
+        QCOMPARE(result, cause.isEmpty() ? 10 : -1);
         QVERIFY(document.columns.isEmpty());
         QVERIFY(document.traces.isEmpty());
+        QCOMPARE(warnings.size(), 1);
+        if (cause.isEmpty()) {
+            QVERIFY2(warnings[0].startsWith("The file 'data' could not be read.\n\nThis file is not in a recognized"),
+                     qPrintable(warnings[0]));
+        } else {
+            QCOMPARE(warnings[0], "The file 'data' could not be read: " + cause
+                                      + ".\n\nThe file is an Igor binary wave, but Vespolar cannot read its wave.");
+        }
+    }
+
+    void experimentOfUnreadableWavesSaysWhy()
+    {
+        Wave zero = igor::rampWave(5, false);
+        zero.npnts = 0;
+        zero.data.clear();
+        Wave text = igor::rampWave(2, true);
+        text.name = "label";
+        text.type = 0;
+        QTest::ignoreMessage(QtDebugMsg, "Vespolar doesn't support text wave data.");
+        const QByteArray onlyUnreadable
+            = igor::packed(Igor::kWaveRecord, igor::record(zero)) + igor::packed(Igor::kWaveRecord, igor::record(text));
+        GraphDocumentImport document(fourCharCode("IGsU"));
+        QStringList warnings;
+        QCOMPARE(readShowing(document, onlyUnreadable, warnings), -1);
+        QCOMPARE(warnings, QStringList{"The file 'data' could not be read: its wave 'ramp' has no points; its wave "
+                                       "'label' holds text, not numbers.\n\nThe file is an Igor packed experiment, "
+                                       "but Vespolar cannot read its waves."});
+
+        // Beside a wave that reads, the one that cannot is listed among the import's warnings.
+        GraphDocumentImport some(fourCharCode("IGsU"));
+        QCOMPARE(readShowing(some,
+                             igor::packed(Igor::kWaveRecord, igor::record(igor::rampWave(2, true)))
+                                 + igor::packed(Igor::kWaveRecord, igor::record(zero)),
+                             warnings),
+                 0);
+        QCOMPARE(warnings, QStringList());
+        QCOMPARE(some.columns.size(), 2);
+        QCOMPARE(some.importWarnings, QStringList{"data: its wave 'ramp' has no points"});
     }
 
     void experimentMakesXColumnsAsTheStepsNeed()
