@@ -8,6 +8,7 @@
 #include <QLineF>
 #include <QPainter>
 #include <QPolygonF>
+#include <QScopeGuard>
 
 #include "BenchTiming.h"
 
@@ -50,6 +51,9 @@ double recordingSeconds(Draw draw, qsizetype& bytes)
 double baselineSeconds()
 {
     QByteArray records;
+    const auto check = qScopeGuard([&] {
+        bench::require(records.size() == 6 * qsizetype(kPoints), "the baseline appended every record");
+    });
     const char record[6] = {0, 0x22, 1, 2, 3, 4};
     return bench::bestSeconds(
         kRuns,
@@ -76,6 +80,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < kPoints; ++i)
         lines.append(QLineF(points[i], points[i] + QPointF(1.5, (i % 5) - 2)));
 
+    bench::timed("QPainter drawPolyline or drawLines on a fresh picture recording device, up to the picture\n"
+                 "made; its baseline appends as many 6-byte records to a reserved QByteArray");
     const double baseline = baselineSeconds();
     qsizetype polylineBytes = 0;
     const double polyline = recordingSeconds([&](QPainter& p) { p.drawPolyline(points); }, polylineBytes);
@@ -85,9 +91,12 @@ int main(int argc, char** argv)
     std::printf("6-byte records baseline: %.4f s; polyline %.4f s (%lld bytes); lines %.4f s (%lld bytes)\n",
                 baseline, polyline, static_cast<long long>(polylineBytes), separate,
                 static_cast<long long>(lineBytes));
+    // Every point or line leaves at least a few bytes of the picture.
+    bench::require(polylineBytes > 2 * qsizetype(kPoints), "the polyline was recorded");
+    bench::require(lineBytes > 2 * qsizetype(kPoints), "the lines were recorded");
     bench::report("picture recording: 10^6-point polyline vs 6-byte records", polyline / baseline,
                   "< 5", polyline / baseline < 5);
     bench::report("picture recording: 10^6 separate lines vs 6-byte records", separate / baseline,
                   "< 5", separate / baseline < 5);
-    return 0;
+    return bench::exitStatus();
 }

@@ -12,6 +12,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include "BenchMacro.h"
 #include "BenchTiming.h"
 
 #include <algorithm>
@@ -36,21 +37,28 @@ std::vector<double> samples(qint64 n)
     return x;
 }
 
-// The program's array a set to x before each timed call.
+// The program's array a set to x before each timed call; every call must run without an
+// error.
 double timeCall(ProgramRunner &r, const std::vector<double> &x, const QString &call)
 {
-    return bench::bestSeconds(
+    bool ran = true;
+    const double seconds = bench::bestSeconds(
         runs, [&] { std::copy(x.begin(), x.end(), r.global("a")->doubleData()); },
-        [&] { r.run(call); });
+        [&] {
+            r.run(call);
+            ran = ran && bench::ranWithoutError(r.macro);
+        });
+    bench::require(ran, qPrintable(call.trimmed() + QStringLiteral(" ran without an error")));
+    return seconds;
 }
 
 // Prints both times and the ratio against its target.
 void finish(
     const char *what, double handler, double plain, bool agrees, double most, const char *target)
 {
-    std::printf("%s: %.3f s, plain pass %.3f s%s\n", what, handler, plain,
-        agrees ? "" : " (results differ)");
-    bench::report(what, handler / plain, target, agrees && handler <= most * plain);
+    std::printf("%s: %.3f s, plain pass %.3f s\n", what, handler, plain);
+    bench::require(agrees, (QByteArray(what) + ": the built-in gives the plain pass's result").constData());
+    bench::report(what, handler / plain, target, handler <= most * plain);
 }
 
 bool same(const double *a, const double *b, qint64 n, double tolerance)
@@ -212,9 +220,11 @@ int main(int argc, char **argv)
 {
     bench::keepSettingsApart();
     QCoreApplication app(argc, argv);
+    bench::timed("one program run of the built-in's call on an array refilled untimed; its baseline the\n"
+                 "plain pass here over the same samples");
     gaussian();
     median();
     boxCar();
     eventDetection();
-    return 0;
+    return bench::exitStatus();
 }

@@ -76,9 +76,11 @@ int main(int argc, char** argv)
     const QByteArray text = makeText();
     {
         QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
-            return 1;
+        if (!bench::require(file.open(QIODevice::WriteOnly) && file.write(text) == text.size(), "the text was written"))
+            return bench::exitStatus();
     }
+    bench::timed("readOtherTabText of the file into a new document; its baseline reads the file and splits\n"
+                 "it at tabs and line ends, converting every field with std::from_chars");
     const double megabytes = double(text.size()) / 1e6;
 
     volatile double sink = 0.0;
@@ -97,15 +99,13 @@ int main(int argc, char** argv)
             if (file.open(QIODevice::ReadOnly))
                 document->readOtherTabText(file);
         });
-    if (!document || document->columns.size() != columnCount || document->longestColumnLength != rowCount) {
-        std::printf("tab text read gave the wrong document\n");
-        return 1;
-    }
-    (void)sink;
+    bench::require(document && document->columns.size() == columnCount && document->longestColumnLength == rowCount,
+                   "the tab text read gave every column and row");
+    bench::require(sink != 0.0, "the baseline converted the fields");
 
     std::printf("tab text, %.0f MB: reader %.0f MB/s, split and from_chars %.0f MB/s\n", megabytes,
                 megabytes / reader, megabytes / plain);
     const double ratio = reader / plain;
     bench::report("readOtherTabText / split and from_chars", ratio, "<= 3", ratio <= 3.0);
-    return 0;
+    return bench::exitStatus();
 }

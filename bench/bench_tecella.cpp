@@ -5,7 +5,9 @@
 // three runs.
 
 #include "BenchTiming.h"
+#include "data/Column.h"
 #include "data/GraphDocument.h"
+#include "data/Variable.h"
 #include "graph-import/tlc/TecellaImport.h"
 #include "graph-import/tlc/TlcReader.h"
 
@@ -48,8 +50,10 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const QDir folder(QCoreApplication::applicationDirPath());
     const std::vector<std::vector<short>> channels = recording();
+    bench::timed("the import opens and reads the file, decodes its frames into a new document's zero-filled\n"
+                 "columns and frees the document; the baseline makes each channel's zero-filled doubles,\n"
+                 "converts the samples into them and frees them");
     int failures = 0;
-
     const double baseline = bench::bestSeconds(runs, [] {}, [&] {
         for (const std::vector<short> &channel : channels) {
             // Zero-filled, as the reader's new columns are before it reads into them.
@@ -74,34 +78,29 @@ int main(int argc, char **argv)
         {
             const QByteArray bytes = encodeTlcFile(header, channels, true);
             QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-                std::printf("cannot write %s\n", qPrintable(path));
-                return 1;
-            }
+            if (!bench::require(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(),
+                                qPrintable(QStringLiteral("%1 was written").arg(path))))
+                return bench::exitStatus();
         }
         const double import = bench::bestSeconds(runs, [] {}, [&] {
             GraphDocument document(fourCharCode("TLC "));
             QFile file(path);
+            // Every sample of both channels, each channel's last the recording's.
             failures += !file.open(QIODevice::ReadOnly) || readTecella(document, file) != 0
-                || document.columns.size() != 3;
+                || document.columns.size() != 3 || !document.columns.at(2)->dataArray
+                || document.columns.at(2)->dataArray->size() != sampleCount
+                || document.columns.at(2)->dataArray->at(unsigned(sampleCount - 1)) != channels[1].back() * scale;
         });
         const double samples = double(sampleCount) * channelCount;
         std::printf("TLC version %d, %lld bytes: import %.3f s (%.3g samples/s), baseline %.3f s (%.3g samples/s)\n",
                     version, static_cast<long long>(QFile(path).size()), import, samples / import, baseline,
                     samples / baseline);
-        std::printf("  timed: the import opens and reads the file, decodes its frames into a new document's"
-                    " zero-filled columns and frees the document; the baseline makes each channel's"
-                    " zero-filled doubles, converts the samples into them and frees them\n");
         const double ratio = import / baseline;
         const QByteArray what = "readTecella v" + QByteArray::number(version) + ", 2 x 2e7 samples, vs plain conversion";
         bench::report(what.constData(), ratio, "<= 8x", ratio <= 8.0);
         allMet = allMet && ratio <= 8.0;
     }
-    // timings are noisy, so a missed target is reported but does not fail the run
     std::printf("%s\n", allMet ? "all targets met" : "some targets missed");
-    if (failures != 0) {
-        std::printf("%d imports failed\n", failures);
-        return 1;
-    }
-    return 0;
+    bench::require(failures == 0, "every import read every sample");
+    return bench::exitStatus();
 }

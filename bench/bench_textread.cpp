@@ -59,6 +59,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     WindowManager manager;
     gWindowManager = &manager;
+    bench::timed("one Evaluate of the program reading every line of the text window with Read");
     bool ok = true;
     double small = 0.0;
     double large = 0.0;
@@ -68,9 +69,10 @@ int main(int argc, char **argv)
         large = readSeconds(window, 100000, ok);
     }
     gWindowManager = nullptr;
-    std::printf("Read over a text window: %.2f us per line at 10^4 lines, %.2f us at 10^5%s\n",
-                small / 1e4 * 1e6, large / 1e5 * 1e6, ok ? "" : " (lines missed)");
+    std::printf("Read over a text window: %.2f us per line at 10^4 lines, %.2f us at 10^5\n",
+                small / 1e4 * 1e6, large / 1e5 * 1e6);
+    bench::require(ok, "the program read every line");
     const double ratio = small > 0 ? large / small : 0.0;
-    bench::report("Read of 10^5 lines against 10^4", ratio, "<= 15x", ok && ratio <= 15.0);
-    return 0;
+    bench::report("Read of 10^5 lines against 10^4", ratio, "<= 15x", ratio <= 15.0);
+    return bench::exitStatus();
 }

@@ -66,6 +66,8 @@ int main(int argc, char** argv)
     gTextSearch = new TextSearch;
     gTextSearch->createSearchMenu();
 
+    bench::timed("a click on Replace All in the find-and-replace dialog on a fresh text window; its baseline\n"
+                 "the same edits with QTextCursor::insertText at precomputed positions in one edit block");
     const QString text = benchText();
     QList<int> positions;
     for (qsizetype at = text.indexOf(QLatin1Char('e')); at >= 0; at = text.indexOf(QLatin1Char('e'), at + 1))
@@ -110,12 +112,9 @@ int main(int argc, char** argv)
     delete gTextSearch;
 
     const double ratio = replaceAll / baseline;
-    const bool met = ratio <= 2.0 && same;
-    std::printf("%-58s %6.2fx   target %s   %s\n", "Replace All, 1 MB, ~100 000 matches, vs bare insertText", ratio,
-                "<= 2x", met ? "ok" : "MISSED");
-    std::printf("  %lld matches, baseline %.3f s, Replace All %.3f s%s\n", static_cast<long long>(positions.size()),
-                baseline, replaceAll, same ? "" : ", TEXTS DIFFER");
-    // timings are noisy, so a missed target is reported but does not fail the run
-    std::printf("%s\n", met ? "all targets met" : "some targets missed");
-    return 0;
+    bench::require(same && !expected.contains(QLatin1Char('e')), "Replace All made the baseline's text");
+    bench::report("Replace All, 1 MB, ~100 000 matches, vs bare insertText", ratio, "<= 2x", ratio <= 2.0);
+    std::printf("  %lld matches, baseline %.3f s, Replace All %.3f s\n", static_cast<long long>(positions.size()),
+                baseline, replaceAll);
+    return bench::exitStatus();
 }

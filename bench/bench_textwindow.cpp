@@ -57,11 +57,12 @@ int main(int argc, char** argv)
     const QByteArray bytes = crlfText();
     {
         QFile file(path);
-        if (!dir.isValid() || !file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size()) {
-            std::printf("cannot write the test file\n");
-            return 1;
-        }
+        if (!bench::require(dir.isValid() && file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size(),
+                            "the test file was written"))
+            return bench::exitStatus();
     }
+    bench::timed("readFromFile of the file into a fresh text window; its baseline setPlainText of the text,\n"
+                 "already decoded, on a fresh QTextEdit");
     const QString decoded = TextFile::decode(bytes);
 
     std::unique_ptr<QTextEdit> bare;
@@ -82,11 +83,8 @@ int main(int argc, char** argv)
     window.reset();
 
     const double ratio = opening / baseline;
-    const bool met = ratio <= 1.25 && plain && same;
-    std::printf("%-58s %6.2fx   target %s   %s\n", "readFromFile, 10 MB CR LF text, vs bare setPlainText", ratio,
-                "<= 1.25x", met ? "ok" : "MISSED");
+    bench::require(plain && same, "readFromFile read every line as plain text");
+    bench::report("readFromFile, 10 MB CR LF text, vs bare setPlainText", ratio, "<= 1.25x", ratio <= 1.25);
     std::printf("  baseline %.3f s, readFromFile %.3f s\n", baseline, opening);
-    // timings are noisy, so a missed target is reported but does not fail the run
-    std::printf("%s\n", met ? "all targets met" : "some targets missed");
-    return 0;
+    return bench::exitStatus();
 }

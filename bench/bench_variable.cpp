@@ -28,6 +28,8 @@ using bench::report;
 int main()
 {
     bench::keepSettingsApart();
+    bench::timed("one call of the Variable operation on arrays refilled untimed; its baseline the plain loop\n"
+                 "over std::vector");
     bool allMet = true;
 
     // plus(Variable&) over two double arrays
@@ -46,6 +48,8 @@ int main()
             for (unsigned i = 0; i < elementCount; ++i)
                 va[i] = va[i] + vb[i];
         });
+        bench::require(a.doubleData()[elementCount - 1] == va[elementCount - 1] && a.doubleData()[7] == va[7],
+                       "plus gave the plain loop's sums");
         const double ratio = variable / plain;
         report("plus(Variable&), 10^7 doubles, vs plain loop", ratio, "<= 1.5x", ratio <= 1.5);
         allMet = allMet && ratio <= 1.5;
@@ -66,6 +70,8 @@ int main()
             for (unsigned i = 0; i < elementCount; ++i)
                 va[i] = va[i] * 2;
         });
+        bench::require(a.intData()[elementCount - 1] == va[elementCount - 1] && a.intData()[999] == va[999],
+                       "multiplyBy gave the plain loop's products");
         const double ratio = variable / plain;
         report("multiplyBy(2), 10^7 ints, vs plain loop", ratio, "<= 1.5x", ratio <= 1.5);
         allMet = allMet && ratio <= 1.5;
@@ -92,14 +98,15 @@ int main()
                     shortSeries.multiplyBy(3);
             });
         const double ratio = longTime / shortTime;
-        const bool met = ratio <= 1.2 && longSeries.type.code == VariableType::SeriesArray;
+        bench::require(longSeries.type.code == VariableType::SeriesArray && shortSeries.type.code == VariableType::SeriesArray,
+                       "the series stayed series");
+        const bool met = ratio <= 1.2;
         report("multiplyBy(3), series of 10^9 vs series of 10", ratio, "~1.0x", met);
         allMet = allMet && met;
         longSeries.deleteArray();
         shortSeries.deleteArray();
     }
 
-    // timings are noisy, so a missed target is reported but does not fail the run
     std::printf("%s\n", allMet ? "all targets met" : "some targets missed");
-    return 0;
+    return bench::exitStatus();
 }

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include "BenchMacro.h"
 #include "BenchTiming.h"
 
 #include <cstdio>
@@ -22,6 +23,7 @@ struct Outcome
 {
     double seconds = 0.0;
     qsizetype characters = 0;
+    bool ran = true;
 };
 
 // Two arrays of n rows made by the program, then timed while WriteArray writes them.
@@ -43,7 +45,10 @@ Outcome writeArray(int n)
             connection = QObject::connect(&macro, &Macro::writeString, buffer.get(), &TextBuffer::addStringToBuffer,
                                           Qt::DirectConnection);
         },
-        [&] { macro.Evaluate(text); });
+        [&] {
+            macro.Evaluate(text);
+            o.ran = o.ran && bench::ranWithoutError(macro);
+        });
     o.characters = buffer->pending().size();
     return o;
 }
@@ -74,19 +79,20 @@ int main(int argc, char** argv)
 {
     bench::keepSettingsApart();
     QCoreApplication app(argc, argv);
+    bench::timed("one Evaluate of WriteArray(a, b) into the output's text buffer, no window; its baseline a\n"
+                 "plain loop of QString::number into a reserved QString");
     const Outcome baseline = plainLoop(1000000);
     const Outcome large = writeArray(1000000);
     const Outcome small = writeArray(100000);
     std::printf("WriteArray of two 10^6-element double arrays: %.3f s, plain loop %.3f s\n", large.seconds,
                 baseline.seconds);
-    if (large.characters < baseline.characters) {
-        std::printf("WriteArray wrote %lld characters, the plain loop %lld\n", static_cast<long long>(large.characters),
-                    static_cast<long long>(baseline.characters));
-        return 1;
-    }
+    std::printf("WriteArray wrote %lld characters, the plain loop %lld\n", static_cast<long long>(large.characters),
+                static_cast<long long>(baseline.characters));
+    bench::require(large.ran && small.ran && large.characters >= baseline.characters && small.characters > 0,
+                   "WriteArray ran without an error and wrote every row");
     const double againstBaseline = large.seconds / baseline.seconds;
     const double growth = large.seconds / small.seconds;
     bench::report("WriteArray 10^6 rows / plain QString::number loop", againstBaseline, "<= 3", againstBaseline <= 3.0);
     bench::report("WriteArray 10^6 rows / 10^5 rows", growth, "<= 15", growth <= 15.0);
-    return 0;
+    return bench::exitStatus();
 }
