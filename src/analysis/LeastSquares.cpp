@@ -57,6 +57,14 @@ struct Evaluation {
     int triesLeft = -1;
     // point and values hold the last evaluation, which succeeded.
     bool reusable = false;
+    // Evaluations that failed or gave a value that is not finite: a trial step there is
+    // rejected, a Jacobian column taken on the other side.
+    int failures = 0;
+    // How the Jacobian is taken.
+    double h = 0.0;
+    gsl_multifit_nlinear_fdtype fdtype = GSL_MULTIFIT_NLINEAR_CTRDIFF;
+    gsl_multifit_nlinear_fdf* fdf = nullptr;
+    gsl_vector* work = nullptr; // n values
 };
 
 bool samePoint(const gsl_vector* x, const std::vector<double>& point)
@@ -84,7 +92,11 @@ int residualsOf(const gsl_vector* x, void* data, gsl_vector* f)
         if (samePoint(x, e->startPoint)) {
             for (size_t i = 0; i < f->size; ++i)
                 gsl_vector_set(f, i, e->startValues[i]);
+            e->point = std::move(e->startPoint);
+            e->values = std::move(e->startValues);
+            e->reusable = true;
             e->startPoint.clear();
+            e->startValues.clear();
             return GSL_SUCCESS;
         }
     }
@@ -108,13 +120,90 @@ int residualsOf(const gsl_vector* x, void* data, gsl_vector* f)
         e->point[j] = gsl_vector_get(x, j);
     e->values.resize(f->size);
     const LeastSquaresProblem::Outcome outcome = e->problem->residuals(e->point.data(), e->values.data());
-    e->reusable = outcome == LeastSquaresProblem::Evaluated;
-    if (outcome != LeastSquaresProblem::Evaluated) {
+    if (outcome == LeastSquaresProblem::Aborted) {
+        e->reusable = false;
         e->stop = outcome;
         return GSL_EBADFUNC;
     }
+    // A point that cannot be evaluated ranks as unreachable: a step to it is rejected.
+    if (outcome != LeastSquaresProblem::Evaluated)
+        std::fill(e->values.begin(), e->values.end(), std::numeric_limits<double>::quiet_NaN());
+    bool finite = outcome == LeastSquaresProblem::Evaluated;
+    for (size_t i = 0; i < e->values.size() && finite; ++i)
+        finite = std::isfinite(e->values[i]);
+    e->reusable = finite;
+    e->failures += finite ? 0 : 1;
     setResiduals(f, e->values);
     return GSL_SUCCESS;
+}
+
+// The residuals at x (evaluated last) into f; a GSL status.
+int residualsAt(const gsl_vector* x, Evaluation* e, gsl_vector* f)
+{
+    if (e->reusable && e->values.size() == f->size && samePoint(x, e->point)) {
+        setResiduals(f, e->values);
+        return GSL_SUCCESS;
+    }
+    return residualsOf(x, e, f);
+}
+
+// The finite-difference Jacobian. Where a point beside x cannot be evaluated, each column is
+// taken again from the side that can, and is 0 where neither can.
+int jacobianOf(const gsl_vector* x, void* data, gsl_matrix* J)
+{
+    auto* e = static_cast<Evaluation*>(data);
+    const size_t n = J->size1;
+    const size_t p = J->size2;
+    gsl_vector* f = gsl_vector_alloc(n);
+    gsl_vector* beside = gsl_vector_alloc(n);
+    gsl_vector* other = gsl_vector_alloc(n);
+    gsl_vector* moved = gsl_vector_alloc(p);
+    int status = f && beside && other && moved ? residualsAt(x, e, f) : GSL_ENOMEM;
+    const int failuresBefore = e->failures;
+    if (status == GSL_SUCCESS)
+        status = gsl_multifit_nlinear_df(e->h, e->fdtype, x, nullptr, e->fdf, f, J, e->work);
+    if (status == GSL_SUCCESS && e->failures != failuresBefore) {
+        gsl_vector_memcpy(moved, x);
+        const bool central = e->fdtype == GSL_MULTIFIT_NLINEAR_CTRDIFF;
+        // The residuals at x + offset along column j; false where they cannot be evaluated.
+        const auto at = [&](size_t j, double offset, gsl_vector* out) {
+            const double xj = gsl_vector_get(x, j);
+            gsl_vector_set(moved, j, xj + offset);
+            const int failures = e->failures;
+            status = residualsOf(moved, e, out);
+            gsl_vector_set(moved, j, xj);
+            return status == GSL_SUCCESS && e->failures == failures;
+        };
+        bool anyColumn = false;
+        for (size_t j = 0; j < p && status == GSL_SUCCESS; ++j) {
+            double delta = e->h * std::fabs(gsl_vector_get(x, j));
+            if (delta == 0.0)
+                delta = e->h;
+            const double half = central ? 0.5 * delta : delta;
+            const bool up = at(j, half, beside);
+            const bool down = status == GSL_SUCCESS && at(j, -half, other);
+            anyColumn = anyColumn || up || down;
+            for (size_t i = 0; i < n && status == GSL_SUCCESS; ++i) {
+                const double fi = gsl_vector_get(f, i);
+                double d = 0.0;
+                if (up && down && central)
+                    d = (gsl_vector_get(beside, i) - gsl_vector_get(other, i)) / delta;
+                else if (up)
+                    d = (gsl_vector_get(beside, i) - fi) / half;
+                else if (down)
+                    d = (fi - gsl_vector_get(other, i)) / half;
+                gsl_matrix_set(J, i, j, d);
+            }
+        }
+        // Nothing around x can be evaluated: no step can be judged from there.
+        if (status == GSL_SUCCESS && !anyColumn)
+            status = GSL_EBADFUNC;
+    }
+    gsl_vector_free(moved);
+    gsl_vector_free(other);
+    gsl_vector_free(beside);
+    gsl_vector_free(f);
+    return status;
 }
 
 double sumOfSquares(const gsl_vector* f)
@@ -125,19 +214,6 @@ double sumOfSquares(const gsl_vector* f)
         sum += r * r;
     }
     return sum;
-}
-
-// Whether some column of J is zero: a parameter that changes no residual.
-bool hasZeroColumn(const gsl_matrix* J)
-{
-    for (size_t j = 0; j < J->size2; ++j) {
-        bool zero = true;
-        for (size_t i = 0; i < J->size1 && zero; ++i)
-            zero = gsl_matrix_get(J, i, j) == 0.0;
-        if (zero)
-            return true;
-    }
-    return false;
 }
 
 } // namespace
@@ -205,11 +281,18 @@ LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std:
 
         gsl_multifit_nlinear_fdf fdf;
         fdf.f = residualsOf;
-        fdf.df = nullptr; // finite differences
+        fdf.df = jacobianOf;
         fdf.fvv = nullptr;
         fdf.n = n;
         fdf.p = p;
         fdf.params = &evaluation;
+        // GSL's own differences, for the Jacobian's first try.
+        gsl_multifit_nlinear_fdf differences = fdf;
+        differences.df = nullptr;
+        evaluation.fdf = &differences;
+        evaluation.h = parameters.h_df;
+        evaluation.fdtype = parameters.fdtype;
+        evaluation.work = gsl_vector_alloc(n);
 
         evaluation.startPoint = result.parameters;
         evaluation.startValues = bestResiduals;
@@ -222,9 +305,6 @@ LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std:
             ending = evaluation.stop == LeastSquaresProblem::Aborted ? LeastSquaresResult::Aborted
                      : evaluation.limitReached                       ? LeastSquaresResult::EvaluationLimit
                                                                      : LeastSquaresResult::Failed;
-        } else if (options.leaveFlatStart && phase == (coarseFirst ? 0 : 1)
-                   && hasZeroColumn(gsl_multifit_nlinear_jac(workspace))) {
-            ending = LeastSquaresResult::Flat;
         } else {
             double previous = sumOfSquares(gsl_multifit_nlinear_residual(workspace));
             bool nearFloor = false;
@@ -235,8 +315,6 @@ LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std:
                 if (status != GSL_SUCCESS) {
                     if (evaluation.stop == LeastSquaresProblem::Aborted)
                         ending = LeastSquaresResult::Aborted;
-                    else if (evaluation.stop == LeastSquaresProblem::Failed)
-                        ending = LeastSquaresResult::Failed;
                     else if (evaluation.limitReached)
                         ending = LeastSquaresResult::EvaluationLimit;
                     else {
@@ -286,6 +364,8 @@ LeastSquaresResult minimizeLeastSquares(LeastSquaresProblem& problem, const std:
             }
         }
         gsl_multifit_nlinear_free(workspace);
+        gsl_vector_free(evaluation.work);
+        evaluation.work = nullptr;
         evaluation.startPoint.clear();
         if (final)
             break;
@@ -393,8 +473,6 @@ QString reasonOf(LeastSquaresResult::Ending ending)
         return QCoreApplication::translate("FitPolish", "fewer points than parameters");
     case LeastSquaresResult::Aborted:
         return QCoreApplication::translate("FitPolish", "interrupted");
-    case LeastSquaresResult::Flat:
-        return flatReason();
     case LeastSquaresResult::Converged:
         break;
     }
@@ -432,11 +510,10 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
     bool lastByGradient = false;
     // One least-squares stage; its point is taken only when its criterion is lower.
     const auto stage = [&](double tolerance, const std::vector<double>& from, bool accelerated = true,
-                           bool leaveFlatStart = false, bool coarseFirst = false) {
+                           bool coarseFirst = false) {
         LeastSquaresOptions options;
         options.coarseFirst = coarseFirst;
         options.accelerated = accelerated;
-        options.leaveFlatStart = leaveFlatStart;
         options.relativeTolerance = tolerance;
         options.evaluationLimit = 500 * int(best.size() + 2);
         LeastSquaresResult fitted = minimizeLeastSquares(*polish.problem, from, options);
@@ -447,8 +524,6 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
             outcome.aborted = true;
             return false;
         }
-        if (fitted.ending == LeastSquaresResult::Flat)
-            return false;
         // Within rounding the criterion cannot rank points any more; a stage that ended on
         // its own test is then the sharper of the two.
         const double criterion = polish.criterion(fitted.parameters);
@@ -491,21 +566,21 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
         return true;
     };
 
-    // The stage from the first start, where the one from best did not settle, kept when it
-    // ends lower. A best point on a plateau (where some parameter changes no residual) is
-    // left at once for the first start.
+    // The stage from best and the one from the first start, which the simplex may have left
+    // for another basin; the lower point wins. Where the accelerated stage from the first
+    // start does not settle at an isolated minimum, the plain one follows (it may leave a
+    // plateau the accelerated one stalls on).
     const auto stages = [&](double tolerance) {
         const std::vector<double> from = best;
-        const bool elsewhere = polish.firstStart.size() == best.size() && polish.firstStart != from;
-        stage(tolerance, from, true, elsewhere);
-        if (outcome.aborted || (last != LeastSquaresResult::Flat && settled()))
+        stage(tolerance, from);
+        if (outcome.aborted)
+            return;
+        const bool elsewhere = polish.firstStart.size() == best.size() && polish.firstStart != best;
+        if (!elsewhere)
             return;
         const LeastSquaresResult::Ending fromBest = last;
         const bool fromBestByGradient = lastByGradient;
-        if (!elsewhere)
-            return;
-        bool taken = stage(tolerance, polish.firstStart, true, false, fromBest == LeastSquaresResult::Flat);
-        // Where the accelerated stage ends on a plateau, the plain one may not.
+        bool taken = stage(tolerance, polish.firstStart, true, true);
         const bool done = outcome.aborted || (taken && settled());
         LeastSquaresResult::Ending takenEnding = last;
         bool takenByGradient = lastByGradient;

@@ -19,8 +19,8 @@ class LeastSquaresProblem
 public:
     enum Outcome {
         Evaluated, // out holds every residual (values that are not finite rank the point last)
-        Failed,    // the model reported an error: the stage stops, the best point stands
-        Aborted,   // the user's abort key
+        Failed,    // the model reported an error: a step to the point is rejected
+        Aborted,   // the user's abort key: the stage stops, the best point stands
     };
 
     virtual ~LeastSquaresProblem() = default;
@@ -33,10 +33,9 @@ struct LeastSquaresResult {
         Converged,       // small relative step, small scaled gradient or small relative decrease
         EvaluationLimit,
         NoProgress,      // no step lowered the sum any more
-        Failed,          // the model reported an error, or is not finite at the start
+        Failed,          // the start cannot be evaluated
         Aborted,
         TooFewPoints,    // fewer residuals than parameters
-        Flat,            // a parameter changed no residual at the start (with leaveFlatStart)
     };
 
     std::vector<double> parameters; // the best point reached; the start when none was better
@@ -55,9 +54,6 @@ struct LeastSquaresOptions {
     // Geodesic acceleration; plain Levenberg-Marquardt without it, which takes other paths
     // out of a region where the model saturates.
     bool accelerated = true;
-    // Ends the stage at once, Flat, where some parameter changes no residual at the start:
-    // a start on a plateau of the model, whose minimum is elsewhere.
-    bool leaveFlatStart = false;
     // Forward differences for the Jacobian until the steps lower the sum little, central
     // ones after: fewer evaluations on a long way to the minimum.
     bool coarseFirst = false;
@@ -92,7 +88,7 @@ struct FitPolish {
     // criterion that is not a sum of squares (only the restarts then).
     LeastSquaresProblem* problem = nullptr;
     // Where the first simplex started: the least-squares stage starts there too, since the
-    // simplex may have wandered into a flat region far from the minimum.
+    // simplex may have left the basin of the minimum nearest that start.
     std::vector<double> firstStart;
     bool faster = false; // one least-squares stage with a loose test, no restarts
     int restarts = 5;

@@ -14,7 +14,8 @@
 namespace {
 
 // y = 3 exp(-x / 2) + 1 at x = 0, 0.5 ... 9.5; parameters a, b, c of a exp(-x / b) + c.
-// From evaluation `failAt` on the model reports an error (or the abort key) instead.
+// From evaluation `failAt` to `failUntil` the model reports an error (or the abort key) instead; outside
+// domainLow ... domainHigh of b it reports an error, or gives NaN.
 class Decay : public LeastSquaresProblem
 {
 public:
@@ -26,18 +27,23 @@ public:
         std::vector<double> point(p, p + 3);
         repeats += point == last ? 1 : 0;
         last = point;
-        if (failAt > 0 && calls >= failAt)
+        if (failAt > 0 && calls >= failAt && (failUntil == 0 || calls < failUntil))
             return failure;
+        const bool outside = !(domainLow <= p[1] && p[1] <= domainHigh);
+        if (outside && !nanOutside)
+            return Failed;
         for (int i = 0; i < count; ++i) {
             const double x = 0.5 * i;
-            out[i] = 3.0 * std::exp(-x / 2.0) + 1.0 - (p[0] * std::exp(-x / p[1]) + p[2]);
+            out[i] = outside ? std::numeric_limits<double>::quiet_NaN()
+                             : 3.0 * std::exp(-x / 2.0) + 1.0 - (p[0] * std::exp(-x / p[1]) + p[2]);
         }
         return Evaluated;
     }
     double sum(const std::vector<double>& p)
     {
         std::vector<double> r(static_cast<size_t>(count));
-        residuals(p.data(), r.data());
+        if (residuals(p.data(), r.data()) != Evaluated)
+            return std::numeric_limits<double>::quiet_NaN();
         double s = 0.0;
         for (double v : r)
             s += v * v;
@@ -49,8 +55,58 @@ public:
     int repeats = 0; // calls at the point of the call before
     std::vector<double> last;
     int failAt = 0;
+    int failUntil = 0; // the first call that succeeds again; 0: none
     Outcome failure = Failed;
+    double domainLow = -std::numeric_limits<double>::infinity();
+    double domainHigh = std::numeric_limits<double>::infinity();
+    bool nanOutside = false;
 };
+
+// y = 2 sin(0.9 x) at x = 0, 1 ... 29; parameters a, w of a sin(w x). Other frequencies
+// give local minima of their own.
+class Wave : public LeastSquaresProblem
+{
+public:
+    int residualCount() const override { return 30; }
+    Outcome residuals(const double* p, double* out) override
+    {
+        for (int i = 0; i < 30; ++i)
+            out[i] = 2.0 * std::sin(0.9 * i) - p[0] * std::sin(p[1] * i);
+        return Evaluated;
+    }
+};
+
+// A problem's sum of squares per residual, as the polish's criterion (infinity where it
+// cannot be evaluated); it triggers none of a Decay's failures.
+struct Criterion : SimplexFunction {
+    LeastSquaresProblem* problem = nullptr;
+    double functionToMinimize(double* p, int* error) override
+    {
+        *error = 0;
+        auto* decay = dynamic_cast<Decay*>(problem);
+        const int failAt = decay ? decay->failAt : 0;
+        if (decay)
+            decay->failAt = 0;
+        std::vector<double> r(static_cast<size_t>(problem->residualCount()));
+        double sum = std::numeric_limits<double>::quiet_NaN();
+        if (problem->residuals(p, r.data()) == LeastSquaresProblem::Evaluated) {
+            sum = 0.0;
+            for (double v : r)
+                sum += v * v;
+        }
+        if (decay)
+            decay->failAt = failAt;
+        return std::isnan(sum) ? std::numeric_limits<double>::infinity() : sum / double(r.size());
+    }
+};
+
+// An ending of the stage's table: the minimum reached, converged or stalled within rounding.
+constexpr int kAtMinimum = -1;
+
+bool atMinimum(const std::vector<double>& p)
+{
+    return std::fabs(p[0] - 3.0) < 1e-9 && std::fabs(p[1] - 2.0) < 1e-9 && std::fabs(p[2] - 1.0) < 1e-9;
+}
 
 } // namespace
 
@@ -62,69 +118,96 @@ private slots:
     void endings_data()
     {
         QTest::addColumn<int>("points");
-        QTest::addColumn<double>("startB");  // NaN: not finite at the start
+        QTest::addColumn<std::vector<double>>("start");
         QTest::addColumn<int>("failAt");      // 0: never
+        QTest::addColumn<int>("failUntil");   // 0: every later call fails
         QTest::addColumn<bool>("aborts");     // the failure is the abort key
+        QTest::addColumn<double>("domainLow"); // of b; beyond it the model fails
+        QTest::addColumn<double>("domainHigh");
+        QTest::addColumn<bool>("nanOutside"); // NaN there rather than an error
         QTest::addColumn<int>("limit");
-        QTest::addColumn<int>("ending");
+        QTest::addColumn<int>("ending");      // kAtMinimum: the minimum, within rounding
         QTest::addColumn<bool>("lower");      // the best point is below the start
-        QTest::addColumn<bool>("leaveFlat");  // leaveFlatStart
 
-        QTest::newRow("converged") << 20 << 0.5 << 0 << false << 10000 << int(LeastSquaresResult::Converged) << true << false;
-        QTest::newRow("model error midway") << 20 << 0.5 << 30 << false << 10000 << int(LeastSquaresResult::Failed)
-                                            << true << false;
-        QTest::newRow("abort key midway") << 20 << 0.5 << 30 << true << 10000 << int(LeastSquaresResult::Aborted)
-                                          << true << false;
-        QTest::newRow("evaluation limit") << 20 << 0.5 << 0 << false << 25
-                                          << int(LeastSquaresResult::EvaluationLimit) << true << false;
-        QTest::newRow("fewer points than parameters") << 2 << 0.5 << 0 << false << 10000
-                                                      << int(LeastSquaresResult::TooFewPoints) << false << false;
-        QTest::newRow("not finite at the start") << 20 << std::numeric_limits<double>::quiet_NaN() << 0 << false
-                                                 << 10000 << int(LeastSquaresResult::Failed) << false << false;
-        // exp(-x / b) is 0 or 1 within rounding near b = 0.001: b changes no residual.
-        QTest::newRow("plateau at the start, left") << 20 << 0.001 << 0 << false << 10000
-                                                    << int(LeastSquaresResult::Flat) << false << true;
+        const double inf = std::numeric_limits<double>::infinity();
+        const std::vector<double> start{1.0, 0.5, 0.0};
+        const int converged = LeastSquaresResult::Converged;
+        QTest::newRow("converged") << 20 << start << 0 << 0 << false << -inf << inf << false << 10000 << converged << true;
+        // Every point after the 30th fails: each step is rejected until none is left to try.
+        QTest::newRow("model error midway") << 20 << start << 30 << 0 << false << -inf << inf << false << 10000
+                                            << int(LeastSquaresResult::NoProgress) << true;
+        QTest::newRow("abort key midway") << 20 << start << 30 << 0 << true << -inf << inf << false << 10000
+                                          << int(LeastSquaresResult::Aborted) << true;
+        QTest::newRow("evaluation limit") << 20 << start << 0 << 0 << false << -inf << inf << false << 25
+                                          << int(LeastSquaresResult::EvaluationLimit) << true;
+        QTest::newRow("fewer points than parameters") << 2 << start << 0 << 0 << false << -inf << inf << false << 10000
+                                                      << int(LeastSquaresResult::TooFewPoints) << false;
+        QTest::newRow("not finite at the start") << 20 << std::vector<double>{1.0, 0.5, 0.0} << 0 << 0 << false << 1.0
+                                                 << inf << true << 10000 << int(LeastSquaresResult::Failed) << false;
+        QTest::newRow("error at the start") << 20 << start << 0 << 0 << false << 1.0 << inf << false << 10000
+                                            << int(LeastSquaresResult::Failed) << false;
+        // The first trial point (after the start, its Jacobian and the acceleration's point)
+        // cannot be evaluated: the step is rejected, a shorter one taken.
+        QTest::newRow("a trial point that fails") << 20 << start << 9 << 10 << false << -inf << inf << false << 10000
+                                               << kAtMinimum << true;
+        // The Jacobian is taken on the side of the start that can be evaluated.
+        QTest::newRow("start at the edge of the domain, error") << 20 << start << 0 << 0 << false << 0.5 << inf << false
+                                                                << 10000 << kAtMinimum << true;
+        QTest::newRow("start at the edge of the domain, NaN") << 20 << start << 0 << 0 << false << 0.5 << inf << true
+                                                              << 10000 << kAtMinimum << true;
+        // With a = 0, b changes no residual: the stage moves a, and b after it.
+        QTest::newRow("flat direction at the start") << 20 << std::vector<double>{0.0, 0.5, 0.0} << 0 << 0 << false << -inf
+                                                     << inf << false << 10000 << kAtMinimum << true;
     }
 
     void endings()
     {
         QFETCH(int, points);
-        QFETCH(double, startB);
+        QFETCH(std::vector<double>, start);
         QFETCH(int, failAt);
+        QFETCH(int, failUntil);
         QFETCH(bool, aborts);
+        QFETCH(double, domainLow);
+        QFETCH(double, domainHigh);
+        QFETCH(bool, nanOutside);
         QFETCH(int, limit);
         QFETCH(int, ending);
         QFETCH(bool, lower);
-        QFETCH(bool, leaveFlat);
 
         Decay decay(points);
         decay.failAt = failAt;
+        decay.failUntil = failUntil;
         decay.failure = aborts ? LeastSquaresProblem::Aborted : LeastSquaresProblem::Failed;
-        const std::vector<double> start{1.0, startB, 0.0};
+        decay.domainLow = domainLow;
+        decay.domainHigh = domainHigh;
+        decay.nanOutside = nanOutside;
         LeastSquaresOptions options;
         options.evaluationLimit = limit;
-        options.leaveFlatStart = leaveFlat;
         const LeastSquaresResult result = minimizeLeastSquares(decay, start, options);
-        QCOMPARE(int(result.ending), ending);
-        // The start's residuals are not evaluated twice: the start and one Jacobian.
-        if (ending == LeastSquaresResult::Flat)
-            QVERIFY(result.evaluations <= 1 + 2 * int(start.size()));
+        if (ending == kAtMinimum) {
+            // Converged, or no step lowered a sum already at rounding.
+            QVERIFY2(result.ending == LeastSquaresResult::Converged
+                         || (result.ending == LeastSquaresResult::NoProgress && result.sumOfSquares < 1e-20),
+                     qPrintable(QString::number(result.ending)));
+            ending = LeastSquaresResult::Converged;
+        } else {
+            QCOMPARE(int(result.ending), ending);
+        }
         QVERIFY(result.evaluations <= limit);
         QCOMPARE(result.parameters.size(), start.size());
         decay.failAt = 0;
         if (lower) {
-            QVERIFY(result.sumOfSquares < decay.sum(start));
+            QVERIFY(result.sumOfSquares < decay.sum(start) || std::isnan(decay.sum(start)));
             // The best point is the one whose sum is reported.
             QCOMPARE(decay.sum(result.parameters), result.sumOfSquares);
         } else {
-            for (size_t i = 0; i < start.size(); ++i)
-                QVERIFY(result.parameters[i] == start[i] || (std::isnan(result.parameters[i]) && std::isnan(start[i])));
+            QCOMPARE(result.parameters, start);
         }
-        if (ending == LeastSquaresResult::Converged) {
-            QVERIFY(std::fabs(result.parameters[0] - 3.0) < 1e-9);
-            QVERIFY(std::fabs(result.parameters[1] - 2.0) < 1e-9);
-            QVERIFY(std::fabs(result.parameters[2] - 1.0) < 1e-9);
-        }
+        if (ending == LeastSquaresResult::Converged)
+            QVERIFY2(atMinimum(result.parameters), qPrintable(QStringLiteral("%1 %2 %3")
+                                                                  .arg(result.parameters[0], 0, 'g', 12)
+                                                                  .arg(result.parameters[1], 0, 'g', 12)
+                                                                  .arg(result.parameters[2], 0, 'g', 12)));
     }
 
     // Forward differences first, central ones for the last steps: the same minimum, every
@@ -184,14 +267,7 @@ private slots:
         QFETCH(bool, unusedParameter);
         QFETCH(bool, flat);
         Decay decay;
-        struct Criterion : SimplexFunction {
-            Decay* problem = nullptr;
-            double functionToMinimize(double* p, int* error) override
-            {
-                *error = 0;
-                return problem->sum(std::vector<double>(p, p + 3)) / problem->count;
-            }
-        } criterion;
+        Criterion criterion;
         criterion.problem = &decay;
         std::vector<double> best{3.0, 2.0, 1.0};
         if (unusedParameter)
@@ -213,18 +289,7 @@ private slots:
         Decay decay;
         decay.failAt = 15;
         decay.failure = LeastSquaresProblem::Aborted;
-        struct Criterion : SimplexFunction {
-            Decay* problem = nullptr;
-            double functionToMinimize(double* p, int* error) override
-            {
-                *error = 0;
-                const int failAt = problem->failAt;
-                problem->failAt = 0;
-                const double value = problem->sum(std::vector<double>(p, p + 3)) / problem->count;
-                problem->failAt = failAt;
-                return value;
-            }
-        } criterion;
+        Criterion criterion;
         criterion.problem = &decay;
         int restarts = 0;
         const auto restart = [&](std::vector<double>&, double&) { ++restarts; return 0; };
@@ -239,6 +304,46 @@ private slots:
         QCOMPARE(restarts, 0);
         QVERIFY(value <= before);
         QCOMPARE(criterion.functionToMinimize(best.data(), &error), value);
+    }
+
+    // The stage runs from the simplex's best point and from the first start; the lower end
+    // wins and judges the fit.
+    void polishFromBothStarts_data()
+    {
+        QTest::addColumn<bool>("wave"); // else the decay
+        QTest::addColumn<std::vector<double>>("best");
+        QTest::addColumn<std::vector<double>>("firstStart");
+
+        QTest::newRow("the simplex left the basin") << true << std::vector<double>{0.4, 2.2}
+                                                    << std::vector<double>{1.0, 0.87};
+        QTest::newRow("flat direction at the best point") << false << std::vector<double>{0.0, 0.5, 0.0}
+                                                          << std::vector<double>{1.0, -1.0, 0.0};
+        QTest::newRow("first start cannot be evaluated") << false << std::vector<double>{1.0, 0.5, 0.0}
+                                                         << std::vector<double>{1.0, -1.0, 0.0};
+    }
+
+    void polishFromBothStarts()
+    {
+        QFETCH(bool, wave);
+        QFETCH(std::vector<double>, best);
+        QFETCH(std::vector<double>, firstStart);
+        Wave waves;
+        Decay decay;
+        decay.domainLow = 0.0; // b < 0 cannot be evaluated
+        Criterion criterion;
+        criterion.problem = wave ? static_cast<LeastSquaresProblem*>(&waves) : &decay;
+        const auto restart = [](std::vector<double>&, double&) { return 0; };
+        FitPolish polish(criterion, restart, firstStart, criterion.problem);
+        int error = 0;
+        double value = criterion.functionToMinimize(best.data(), &error);
+        const FitPolishResult outcome = polishFit(polish, best, value, 0);
+        QVERIFY2(outcome.converged, qPrintable(outcome.reason));
+        QVERIFY(value < 1e-20);
+        if (wave) {
+            QVERIFY(std::fabs(best[0] - 2.0) < 1e-9 && std::fabs(best[1] - 0.9) < 1e-9);
+        } else {
+            QVERIFY(atMinimum(best));
+        }
     }
 
     // Without residuals (a likelihood) only the restarts run: while they lower the
