@@ -418,15 +418,28 @@ private slots:
 
     void textFileMenuDecidesClose()
     {
-        VesCalcTextWindow* text = textWindow();
+        QPointer<VesCalcTextWindow> text = textWindow();
         auto* menu = qobject_cast<VespolarTextFileMenu*>(mainWindow()->fileMenu);
         QVERIFY(menu);
+        int beeps = 0;
+        app()->beeper = [&beeps] { ++beeps; };
         activate(app()->logWindow);
         QCOMPARE(menu->closeItem->text(), QStringLiteral("Can't Close Log Window"));
         QVERIFY(!menu->closeItem->isEnabled() && !menu->revertItem->isEnabled());
+        // Disabled: choosing it does nothing at all.
+        menu->closeItem->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(app()->logWindow && app()->logWindow->isVisible());
+
         activate(text);
         QCOMPARE(menu->closeItem->text(), QStringLiteral("&Close"));
         QVERIFY(menu->closeItem->isEnabled());
+        text->editor->document()->setModified(false);
+        menu->closeItem->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!text);
+        QCOMPARE(beeps, 0);
+        app()->beeper = nullptr;
     }
 
     // ---- keys ----
