@@ -232,8 +232,10 @@ void VespolarApplication::quitViaMenu()
     if (gVespolarWindowManager) {
         const QList<QPointer<QWidget>> graphs = gVespolarWindowManager->graphWindows();
         for (auto it = graphs.crbegin(); it != graphs.crend(); ++it) {
-            if (*it && !closeWindow(*it))
+            if (*it && !closeWindow(*it)) {
+                quitting = false;
                 return;
+            }
         }
     }
 
@@ -246,8 +248,10 @@ void VespolarApplication::quitViaMenu()
     for (auto it = order.crbegin(); it != order.crend(); ++it) {
         if (!*it || *it == log)
             continue;
-        if (!closeWindow(*it))
+        if (!closeWindow(*it)) {
+            quitting = false;
             return;
+        }
     }
 
     if (log) {
@@ -255,6 +259,7 @@ void VespolarApplication::quitViaMenu()
         if (!WindowManager::frameOf(log)->close()) {
             if (log)
                 log->quitRequested = false;
+            quitting = false;
             return;
         }
     }

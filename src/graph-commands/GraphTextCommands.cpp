@@ -613,17 +613,13 @@ void GraphMacro::DoGetNotes()
     if (currentCode == Token::Aborted)
         return;
     GetToken();
-    if (currentCode == Token::Unresolved && !declarationsRequired) {
-        AddToGlobalStack(VariableType::String, 0);
-    } else if (currentCode != Token::VariableName
-               || (currentValue.type.code != VariableType::String
-                   && currentValue.type.code != VariableType::StringArray)) {
+    if (currentCode != Token::VariableName
+        || (currentValue.type.code != VariableType::String
+            && currentValue.type.code != VariableType::StringArray)) {
         if (currentCode != Token::Aborted)
             MacroError(message(Msg::StringVariableExpected), false);
         return;
     }
-    if (currentCode == Token::Aborted)
-        return;
     const StackLocation location = currentLocation;
     GetRightParen();
     GetGraphDocument(window);

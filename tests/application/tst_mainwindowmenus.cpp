@@ -418,15 +418,28 @@ private slots:
 
     void textFileMenuDecidesClose()
     {
-        VesCalcTextWindow* text = textWindow();
+        QPointer<VesCalcTextWindow> text = textWindow();
         auto* menu = qobject_cast<VespolarTextFileMenu*>(mainWindow()->fileMenu);
         QVERIFY(menu);
+        int beeps = 0;
+        app()->beeper = [&beeps] { ++beeps; };
         activate(app()->logWindow);
         QCOMPARE(menu->closeItem->text(), QStringLiteral("Can't Close Log Window"));
         QVERIFY(!menu->closeItem->isEnabled() && !menu->revertItem->isEnabled());
+        // Disabled: choosing it does nothing at all.
+        menu->closeItem->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(app()->logWindow && app()->logWindow->isVisible());
+
         activate(text);
         QCOMPARE(menu->closeItem->text(), QStringLiteral("&Close"));
         QVERIFY(menu->closeItem->isEnabled());
+        text->editor->document()->setModified(false);
+        menu->closeItem->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!text);
+        QCOMPARE(beeps, 0);
+        app()->beeper = nullptr;
     }
 
     // ---- keys ----
@@ -792,10 +805,12 @@ private slots:
         public:
             using GraphWindow::GraphWindow;
             bool refuse = true;
+            int asked = 0;
 
         protected:
             void closeEvent(QCloseEvent* event) override
             {
+                ++asked;
                 if (refuse)
                     event->ignore();
                 else
@@ -807,22 +822,25 @@ private slots:
         graph->document->setChangeCount(1);
         QPointer<VespolarMainWindow> window = mainWindow();
         QPointer<VesCalcTextWindow> log = app()->logWindow.data();
+        int beeps = 0;
+        app()->beeper = [&beeps] { ++beeps; };
 
         QVERIFY(!window->close());
-        QTRY_VERIFY(app()->quitting);  // the quit ran, and was refused
+        QTRY_COMPARE(graph->asked, 1);  // the quit ran, and was refused
+        QVERIFY(!app()->quitting);
         QTest::qWait(50);
         QVERIFY(window && window->isVisible() && graph && log);
         QCOMPARE(graph->document->changeCount(), 1);
 
-        // Again, with the quit flag set: the base class closes the workspace windows first
-        // (the log refuses while others are open, and says so).
-        ModalAnswerer answerer(1000);
-        answerer.clickButton(QStringLiteral("OK"));
+        // Again: the quit runs again and is refused again, with no word from the log.
         QVERIFY(!window->close());
-        QVERIFY(window && graph && log);
+        QTRY_COMPARE(graph->asked, 2);
+        QTest::qWait(50);
+        QVERIFY(window && graph && log && !app()->quitting);
+        QCOMPARE(beeps, 0);
+        app()->beeper = nullptr;
 
         // The save question answered "Don't Save": the whole quit runs and takes the main window.
-        app()->quitting = false;
         graph->refuse = false;
         ModalAnswerer dontSave(5000);
         dontSave.clickButton(QStringLiteral("Don't Save"));

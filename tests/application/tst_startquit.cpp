@@ -484,7 +484,8 @@ private slots:
         const QHash<QString, QString> seen = run(scenario);
         QVERIFY2(!seen.contains(QStringLiteral("failed")), qPrintable(seen.value(QStringLiteral("failed"))));
         QCOMPARE(seen.value(QStringLiteral("closes")), closes);
-        QCOMPARE(seen.value(QStringLiteral("quitting")), QStringLiteral("1"));
+        // A refused quit is over: the flag does not outlive it.
+        QCOMPARE(seen.value(QStringLiteral("quitting")), logOpen ? QStringLiteral("0") : QStringLiteral("1"));
         QCOMPARE(seen.value(QStringLiteral("logOpen")), logOpen ? QStringLiteral("1") : QStringLiteral("0"));
         QCOMPARE(seen.value(QStringLiteral("toolbarKeys")), QStringLiteral("1"));
         if (seen.contains(QStringLiteral("graphIsText")))

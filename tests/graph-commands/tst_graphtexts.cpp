@@ -265,7 +265,7 @@ void GraphTextsTest::notes()
     runner.run(QStringLiteral("ShowNotes(%1, true);").arg(w));
     QVERIFY(!view->notesDisplayed);
 
-    runner.run(QStringLiteral("string lines[1]; AddNotes(%1, \"one\"); AddNotes(%1, \"\"); AddNotes(%1, \"three\"); "
+    runner.run(QStringLiteral("string whole; string lines[1]; AddNotes(%1, \"one\"); AddNotes(%1, \"\"); AddNotes(%1, \"three\"); "
                               "GetNotes(%1, whole); GetNotes(%1, lines); ShowNotes(%1, true);")
                    .arg(w));
     QCOMPARE(runner.errorText(), QString());
@@ -324,6 +324,7 @@ void GraphTextsTest::badInput_data()
     QTest::newRow("column past") << "GetColumnTitle(%1, 4, t);" << "Requested window number : %1, trace number : 4"
                                  << "Trace not found";
     QTest::newRow("notes into a number") << "double d; GetNotes(%1, d);" << "" << "String variable expected";
+    QTest::newRow("notes into an undeclared name") << "GetNotes(%1, fresh);" << "" << "String variable expected";
 }
 
 void GraphTextsTest::badInput()
