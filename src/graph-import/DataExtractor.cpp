@@ -14,6 +14,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -203,7 +204,7 @@ void DataExtractor::notEnoughMemory()
 int DataExtractor::extractDataColumnsFromText(const QByteArray& bytes, const TextImportOptions& options,
                                               int scanLines, int runLength, QList<Column*>& columns,
                                               int& length, QString& comment, QString& notes,
-                                              QStringList* writtenUnits)
+                                              QStringList* writtenUnits, QList<QByteArray>* headerLines)
 {
     const Text text{bytes.constData(), bytes.size()};
 
@@ -408,22 +409,48 @@ int DataExtractor::extractDataColumnsFromText(const QByteArray& bytes, const Tex
         skipLines(text, position, lineEnd, 2);
         records = headerRecords;
     }
-    if (records > 0) {
-        commentBytes = withoutCarriageReturns(lineAt(text, position, lineEnd));
+    QList<QByteArray> recordLines;
+    for (qint64 i = 0; i < records && position >= 0; ++i)
+        recordLines.append(withoutCarriageReturns(lineAt(text, position, lineEnd)));
+    if (headerLines)
+        *headerLines = recordLines;
+    // ATF records are quoted "key=value" texts; the comment and the notes may be records of
+    // their own, "Comment=" and one "Notes=" per line.
+    const auto valueOf = [&](qsizetype i, QByteArrayView key) {
+        const QByteArray& record = recordLines[i];
+        if (header != Header::Atf || !isQuotedField(record) || record.count('"') != 2
+            || !QByteArrayView(record).sliced(1).startsWith(key))
+            return std::optional<QByteArray>();
+        return std::optional<QByteArray>(record.mid(1 + key.size(), record.size() - 2 - key.size()));
+    };
+    qsizetype commentRecord = recordLines.isEmpty() ? -1 : 0;
+    QList<QByteArray> noteLines;
+    for (qsizetype i = 0; i < recordLines.size(); ++i) {
+        if (const auto value = valueOf(i, "Comment=")) {
+            commentRecord = i;
+            commentBytes = *value;
+            break;
+        }
+    }
+    for (qsizetype i = 0; i < recordLines.size(); ++i) {
+        if (const auto value = valueOf(i, "Notes="))
+            noteLines.append(*value);
+    }
+    if (commentRecord == 0 && !valueOf(0, "Comment=")) {
+        commentBytes = recordLines[0];
         // ATF header records are quoted; the comment is the record without its quotes.
         if (header == Header::Atf && isQuotedField(commentBytes) && commentBytes.count('"') == 2)
             commentBytes = commentBytes.mid(1, commentBytes.size() - 2);
-        hasComment = true;
     }
-    if (records > 1) {
-        for (qint64 i = 1; i < records && position >= 0; ++i) {
-            notesBytes += withoutCarriageReturns(lineAt(text, position, lineEnd));
-            notesBytes += '\n';
+    hasComment = commentRecord >= 0;
+    if (noteLines.isEmpty()) {
+        for (qsizetype i = 0; i < recordLines.size(); ++i) {
+            if (i != commentRecord)
+                noteLines.append(recordLines[i]);
         }
-        if (notesBytes.endsWith('\n'))
-            notesBytes.chop(1);
-        hasNotes = true;
     }
+    notesBytes = noteLines.join('\n');
+    hasNotes = recordLines.size() > 1;
 
     // Titles, with a units row in PAF texts.
     QList<QByteArray> titleBytes;

@@ -25,11 +25,13 @@ public:
     // `length`, `comment` and `notes` change only on success; comment and notes only when
     // the text has lines for them. `options.titlesWithUnits` is used as given. writtenUnits,
     // when given, receives each new column's units as its title wrote them (before the
-    // conversion to base units; empty without units).
+    // conversion to base units; empty without units). headerRecords, when given, receives
+    // the header lines before the titles as they are.
     int extractDataColumnsFromText(const QByteArray& text, const TextImportOptions& options,
                                    int scanLines, int runLength, QList<Column*>& columns,
                                    int& length, QString& comment, QString& notes,
-                                   QStringList* writtenUnits = nullptr);
+                                   QStringList* writtenUnits = nullptr,
+                                   QList<QByteArray>* headerRecords = nullptr);
 
     // One line from position up to the line end (a NUL byte ends it early); position moves
     // past the line end, or becomes -1 when asked at or after the end of the text.

@@ -7,6 +7,7 @@
 #include "graph-import/TextImportOptions.h"
 
 #include "data/Column.h"
+#include "data/Group.h"
 #include "data/Trace.h"
 #include "data/Variable.h"
 #include "data/XColumn.h"
@@ -49,9 +50,10 @@ bool firstLineIsTitleLine(const QByteArray& text)
 // Units as each Y column's title wrote them, before the conversion to base units.
 using WrittenUnits = QHash<const Column*, QString>;
 
-// The parser's columns and the X column; with written, the units of each Y column's title.
+// The parser's columns and the X column; with written, the units of each Y column's title;
+// with records, the header lines before the titles.
 int extractColumns(GraphDocumentImport& document, const QByteArray& text, const TextImportOptions& options,
-                   int scanLines, int runLength, WrittenUnits* written)
+                   int scanLines, int runLength, WrittenUnits* written, QList<QByteArray>* records = nullptr)
 {
     TextImportOptions parserOptions = options;
     parserOptions.titlesWithUnits = options.titlesWithUnits || options.automatic;
@@ -61,7 +63,7 @@ int extractColumns(GraphDocumentImport& document, const QByteArray& text, const 
     const int result = extractor.extractDataColumnsFromText(text, parserOptions, scanLines, runLength,
                                                             document.columns, document.longestColumnLength,
                                                             document.comment, document.notes,
-                                                            written ? &units : nullptr);
+                                                            written ? &units : nullptr, records);
     if (result != 0)
         return result;
     if (written) {
@@ -95,11 +97,10 @@ QString unquoted(const QString& field)
 
 // The signal of each Y column named by the ATF header record "Signals=" (one quoted name per
 // column after the X column); empty when the header has no such record.
-QStringList signalsOfColumns(const GraphDocumentImport& document)
+QStringList signalsOfColumns(const QList<QByteArray>& records)
 {
-    const QStringList records = (document.comment + QLatin1Char('\n') + document.notes).split(QLatin1Char('\n'));
-    for (const QString& record : records) {
-        const QStringList fields = record.split(QLatin1Char('\t'));
+    for (const QByteArray& line : records) {
+        const QStringList fields = QString::fromLatin1(line).split(QLatin1Char('\t'));
         if (unquoted(fields.first()) != QLatin1String("Signals="))
             continue;
         QStringList names;
@@ -132,10 +133,11 @@ void createGroupsByKey(GraphDocumentImport& document, const QStringList& keys)
 
 // Traces and groups of text just read: a group per signal where an ATF header names the
 // signal of each column, else a group per units written in the titles.
-void createTextTracesAndGroups(GraphDocumentImport& document, const WrittenUnits& written)
+void createTextTracesAndGroups(GraphDocumentImport& document, const WrittenUnits& written,
+                               const QList<QByteArray>& records)
 {
     document.createDefaultTraces();
-    QStringList keys = signalsOfColumns(document);
+    QStringList keys = signalsOfColumns(records);
     if (keys.size() != document.traces.size()) {
         keys.clear();
         for (const Trace* trace : std::as_const(document.traces)) {
@@ -145,6 +147,55 @@ void createTextTracesAndGroups(GraphDocumentImport& document, const WrittenUnits
         }
     }
     createGroupsByKey(document, keys);
+}
+
+// An ATF text field: in double quotes, with the quotes and tabs it held made harmless.
+QByteArray quotedAtfText(QByteArray text)
+{
+    text.replace('"', '\'');
+    text.replace('\t', ' ');
+    return '"' + text + '"';
+}
+
+// The group title of the trace that plots the column, else the column's title.
+QString signalOf(const GraphDocument& document, const Column* column)
+{
+    for (const Trace* trace : std::as_const(document.traces)) {
+        if (trace->yColumn == column) {
+            const Group* group = document.groups.value(trace->groupNumber);
+            if (group && !group->title.isEmpty())
+                return group->title;
+        }
+    }
+    return column->getTitle();
+}
+
+// The optional header records of an ATF file: quoted "key=value" texts, the signals
+// record with one name per column after the first.
+QList<QByteArray> atfHeaderRecords(const GraphDocument& document)
+{
+    bool episodic = false;
+    for (const Group* group : std::as_const(document.groups))
+        episodic = episodic || (group && group->traces.size() > 1);
+    QList<QByteArray> records;
+    records << quotedAtfText(episodic ? "AcquisitionMode=Episodic Stimulation" : "AcquisitionMode=Gap Free");
+    QString comment = TextFile::toLineFeeds(document.comment);
+    comment.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    records << quotedAtfText("Comment=" + comment.toLatin1());
+    // Every line of the notes is a record; empty notes are one empty record.
+    for (const QString& line : TextFile::toLineFeeds(document.notes).split(QLatin1Char('\n')))
+        records << quotedAtfText("Notes=" + line.toLatin1());
+    QStringList signalNames;
+    QByteArray signalsRecord = quotedAtfText("Signals=");
+    for (qsizetype i = 1; i < document.columns.size(); ++i) {
+        const QString name = signalOf(document, document.columns[i]);
+        signalsRecord += '\t' + quotedAtfText(name.toLatin1());
+        if (!signalNames.contains(name))
+            signalNames << name;
+    }
+    records << quotedAtfText("SignalsExported=" + signalNames.join(QLatin1Char(',')).toLatin1());
+    records << signalsRecord;
+    return records;
 }
 
 constexpr char kMissingCell[] = "                     "; // 21 blanks keep the columns aligned
@@ -166,19 +217,16 @@ int GraphDocumentImport::writeVespolarTabText(QFileDevice& file)
     };
 
     if (atf) {
-        // One comment line, and notes whose line count H says exactly.
-        QString oneLineComment = TextFile::toLineFeeds(comment);
-        oneLineComment.replace(QLatin1Char('\n'), QLatin1Char(' '));
-        const QString notesText = TextFile::toLineFeeds(notes);
+        const QList<QByteArray> records = atfHeaderRecords(*this);
         out += "ATF\t1.0\r\n";
-        out += QByteArray::number(notesText.count(QLatin1Char('\n')) + 2) + '\t'
-            + QByteArray::number(columnCount) + "\r\n";
-        out += oneLineComment.toLatin1() + "\r\n";
-        out += notesText.toLatin1() + "\r\n";
+        out += QByteArray::number(records.size()) + '\t' + QByteArray::number(columnCount) + "\r\n";
+        for (const QByteArray& record : records)
+            out += record + "\r\n";
     }
     if (importPreferences().writeTitles || atf) {
         for (qsizetype i = 0; i < columnCount; ++i) {
-            out += columns[i]->fullTitle().toLatin1();
+            const QByteArray title = columns[i]->fullTitle().toLatin1();
+            out += atf ? quotedAtfText(title) : title;
             out += i + 1 < columnCount ? QByteArray("\t") : lineEnd;
         }
     }
@@ -222,9 +270,10 @@ int GraphDocumentImport::readVespolarTabText(QFile& file)
     if (typeCode != fourCharCode("ATF "))
         options.readTitles = firstLineIsTitleLine(text);
     WrittenUnits written;
-    if (extractColumns(*this, text, options, kFileScanLines, kFileRunLength, &written) != 0)
+    QList<QByteArray> records;
+    if (extractColumns(*this, text, options, kFileScanLines, kFileRunLength, &written, &records) != 0)
         return -1;
-    createTextTracesAndGroups(*this, written);
+    createTextTracesAndGroups(*this, written, records);
     return 0;
 }
 
@@ -245,9 +294,10 @@ int GraphDocumentImport::readOtherTabText(QFile& file)
 {
     const QByteArray text = file.readAll();
     WrittenUnits written;
-    if (extractColumns(*this, text, otherTextImportOptions(), kFileScanLines, kFileRunLength, &written) != 0)
+    QList<QByteArray> records;
+    if (extractColumns(*this, text, otherTextImportOptions(), kFileScanLines, kFileRunLength, &written, &records) != 0)
         return -1;
-    createTextTracesAndGroups(*this, written);
+    createTextTracesAndGroups(*this, written, records);
     return 0;
 }
 

@@ -148,9 +148,17 @@ private slots:
             << QByteArray("ATF\t1.0\n1\t2\nthe comment\nA\tB\n1\t2\n3\t4\n5\t6\n") << own() << 0
             << "the comment" << unset << QStringList{"A=1,3,5", "B=2,4,6"} << QStringList{};
         QTest::newRow("quoted ATF comment loses its quotes")
-            << QByteArray("ATF\t1.0\n2\t2\n\"AcquisitionMode=Episodic Stimulation\"\n\"Comment=\"\nA\tB\n1\t2\n")
-            << own() << 0 << "AcquisitionMode=Episodic Stimulation" << "\"Comment=\""
+            << QByteArray("ATF\t1.0\n2\t2\n\"AcquisitionMode=Episodic Stimulation\"\n\"Mode=1\"\nA\tB\n1\t2\n")
+            << own() << 0 << "AcquisitionMode=Episodic Stimulation" << "\"Mode=1\""
             << QStringList{"A=1", "B=2"} << QStringList{};
+        QTest::newRow("ATF Comment= record is the comment, the others the notes")
+            << QByteArray("ATF\t1.0\n2\t2\n\"AcquisitionMode=Episodic Stimulation\"\n\"Comment=seal 2 G\"\nA\tB\n1\t2\n")
+            << own() << 0 << "seal 2 G" << "\"AcquisitionMode=Episodic Stimulation\""
+            << QStringList{"A=1", "B=2"} << QStringList{};
+        QTest::newRow("ATF Notes= records are the notes")
+            << QByteArray("ATF\t1.0\n4\t2\n\"Comment=c\"\n\"Notes=one\"\n\"Signals=\"\t\"IN 0\"\n\"Notes=two\"\n"
+                          "A\tB\n1\t2\n")
+            << own() << 0 << "c" << "one\ntwo" << QStringList{"A=1", "B=2"} << QStringList{};
         QTest::newRow("ATF comment of several quoted fields stays whole")
             << QByteArray("ATF\t1.0\n1\t2\n\"Signals=\"\t\"IN 0\"\nA\tB\n1\t2\n") << own() << 0
             << "\"Signals=\"\t\"IN 0\"" << unset << QStringList{"A=1", "B=2"} << QStringList{};

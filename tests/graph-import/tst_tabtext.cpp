@@ -102,12 +102,23 @@ private slots:
         QTest::addColumn<QByteArray>("header");
         QTest::addColumn<QString>("commentBack");
         QTest::addColumn<QString>("notesBack");
-        QTest::newRow("two lines of notes") << "my comment" << "first line\nsecond line"
-                                            << QByteArray("ATF\t1.0\r\n3\t2\r\nmy comment\r\nfirst line\nsecond line\r\n")
-                                            << "my comment" << "first line\nsecond line";
-        QTest::newRow("line breaks in comment and CR notes")
-            << "two\nlines" << "a\r\nb\rc"
-            << QByteArray("ATF\t1.0\r\n4\t2\r\ntwo lines\r\na\nb\nc\r\n") << "two lines" << "a\nb\nc";
+        QTest::newRow("two lines of notes")
+            << "my comment" << "first line\nsecond line"
+            << QByteArray("ATF\t1.0\r\n6\t2\r\n\"AcquisitionMode=Gap Free\"\r\n\"Comment=my comment\"\r\n"
+                          "\"Notes=first line\"\r\n\"Notes=second line\"\r\n\"SignalsExported=I\"\r\n"
+                          "\"Signals=\"\t\"I\"\r\n")
+            << "my comment" << "first line\nsecond line";
+        QTest::newRow("line breaks in comment and CR notes, quotes and tabs")
+            << "two\n\"lines\"" << "a\r\nb\rc\td"
+            << QByteArray("ATF\t1.0\r\n7\t2\r\n\"AcquisitionMode=Gap Free\"\r\n\"Comment=two 'lines'\"\r\n"
+                          "\"Notes=a\"\r\n\"Notes=b\"\r\n\"Notes=c d\"\r\n\"SignalsExported=I\"\r\n"
+                          "\"Signals=\"\t\"I\"\r\n")
+            << "two 'lines'" << "a\nb\nc d";
+        QTest::newRow("no notes")
+            << "" << ""
+            << QByteArray("ATF\t1.0\r\n5\t2\r\n\"AcquisitionMode=Gap Free\"\r\n\"Comment=\"\r\n\"Notes=\"\r\n"
+                          "\"SignalsExported=I\"\r\n\"Signals=\"\t\"I\"\r\n")
+            << "" << "";
     }
 
     void atfRoundTrip()
@@ -128,7 +139,7 @@ private slots:
 
         QFETCH(QByteArray, header);
         const QByteArray bytes = bytesOf(path);
-        QVERIFY2(bytes.startsWith(header + "Time (s)\tI (\xb5" "A)\r\n"), bytes.left(120).constData());
+        QVERIFY2(bytes.startsWith(header + "\"Time (s)\"\t\"I (\xb5" "A)\"\r\n"), bytes.left(300).constData());
         QVERIFY(bytes.contains("5.00000000000000e-01\t1.23456789012346e+05\r\n"));
         QVERIFY(bytes.endsWith("\r\n"));
 
@@ -425,15 +436,21 @@ private slots:
         for (qsizetype i = 3 + records; i < lines.size(); ++i)
             dataLines += lines[i].trimmed().isEmpty() ? 0 : 1;
         const QList<QByteArray> firstRow = lines[3 + records].trimmed().split('\t');
+        // The "Comment=" record gives the comment; the other records are the notes.
+        QString comment;
         QStringList notes;
-        for (int i = 3; i < 2 + records; ++i)
-            notes << QString::fromLatin1(lines[i].trimmed());
+        for (int i = 2; i < 2 + records; ++i) {
+            const QString record = QString::fromLatin1(lines[i].trimmed());
+            if (record.startsWith(QLatin1String("\"Comment=")))
+                comment = record.mid(9).chopped(1);
+            else
+                notes << record;
+        }
 
         GraphDocumentImport document(fourCharCode("ATF "));
         QCOMPARE(readAs(document, path), 0);
         QVERIFY(gAlerts.isEmpty());
-        // The comment is the header record without its quotes.
-        QCOMPARE(document.comment, QString::fromLatin1(lines[2].trimmed()).remove(QLatin1Char('"')));
+        QCOMPARE(document.comment, comment);
         QCOMPARE(document.notes, notes.join('\n'));
         QCOMPARE(document.columns.size(), columnCount);
         QCOMPARE(titles.size(), columnCount);
