@@ -89,6 +89,7 @@ void ColumnAssignmentDialog::initialize(GraphView* view)
     deleteUnusedColumns->setChecked(preferences.fDeleteUnusedColumns);
     loadColumnList();
     loadTraceList();
+    widenFramesToLists();
     adjustTabOrder();
     updateAddButton();
 }
@@ -121,8 +122,11 @@ void ColumnAssignmentDialog::yColumnNumberChanged(const QString&)
     if (row < 0 || row >= traceTitleLabels.size())
         return;
     const int column = columnOfText(yColumnFields.at(row)->text());
-    if (column >= 0)
+    if (column >= 0) {
         traceTitleLabels.at(row)->setText(columnTitle(document->columns.at(column)));
+        fitWidth(traceTitleLabels.at(row), 80);
+        widenFramesToLists();
+    }
 }
 
 void ColumnAssignmentDialog::adjustTabOrder()
@@ -201,6 +205,7 @@ void ColumnAssignmentDialog::addNewTrace()
     }
     document->incrementChangeCount();
     addTrace(int(xColumnFields.size()));
+    widenFramesToLists();
     updateAddButton();
 }
 

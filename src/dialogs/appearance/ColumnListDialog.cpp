@@ -14,7 +14,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 ColumnListDialog::ColumnListDialog(QWidget* parent, const char* name, bool modal, Qt::WindowFlags flags)
     : QDialog(parent, flags)
@@ -28,8 +32,12 @@ QList<QVBoxLayout*> ColumnListDialog::scrollingColumns(QFrame* frame, const QStr
 {
     QScrollArea* scroller = addScroller(frame);
     auto* panel = new QFrame;
-    panel->setMinimumWidth(800);
-    auto* sideBySide = new QHBoxLayout(panel);
+    // The panel is as large as its rows need, and at least 800 wide.
+    auto* outer = new QVBoxLayout(panel);
+    outer->setSizeConstraint(QLayout::SetMinimumSize);
+    outer->addStrut(800);
+    auto* sideBySide = new QHBoxLayout;
+    outer->addLayout(sideBySide);
     QList<QVBoxLayout*> columns;
     for (const QString& name : layoutNames) {
         auto* column = new QVBoxLayout;
@@ -52,7 +60,7 @@ QLabel* ColumnListDialog::addHeading(QVBoxLayout* layout, const QString& text, Q
     font.setPointSizeF(font.pointSizeF() * 0.75);
     heading->setFont(font);
     heading->setAlignment(alignment | Qt::AlignBottom);
-    heading->setFixedWidth(width);
+    fitWidth(heading, width);
     layout->addWidget(heading);
     return heading;
 }
@@ -62,10 +70,52 @@ QLabel* ColumnListDialog::addRowLabel(QVBoxLayout* layout, const QString& text, 
 {
     auto* label = new QLabel(text);
     label->setAlignment(alignment);
-    label->setFixedSize(width, height);
+    // At least the given size, wider for a longer text and higher for a larger font.
+    fitWidth(label, width);
+    label->setFixedHeight(rowHeight(label, height));
     layout->addWidget(label);
     label->show();
     return label;
+}
+
+void ColumnListDialog::widenFramesToLists()
+{
+    widenFrameToList(traceFrame, traceColumns);
+    widenFrameToList(columnFrame, {m_columnNumberLayout, m_columnTitleLayout});
+    // The form's own minimum is set, so the layout does not raise it.
+    if (QLayout* form = layout()) {
+        form->activate();
+        setMinimumSize(minimumSize().expandedTo(form->totalMinimumSize()));
+    }
+}
+
+void ColumnListDialog::widenFrameToList(QFrame* frame, const QList<QVBoxLayout*>& columns)
+{
+    auto* scroller = frame ? frame->findChild<QScrollArea*>() : nullptr;
+    auto* sideBySide = columns.isEmpty() || !columns.first() ? nullptr : qobject_cast<QLayout*>(columns.first()->parent());
+    if (!scroller || !sideBySide)
+        return;
+    // The columns' own width, without the stretch, beside the vertical scroll bar.
+    sideBySide->activate();
+    int width = 0;
+    for (QVBoxLayout* column : columns)
+        width += column->sizeHint().width() + sideBySide->spacing();
+    QMargins margins = sideBySide->contentsMargins();
+    if (QWidget* panel = sideBySide->parentWidget(); panel && panel->layout())
+        margins += panel->layout()->contentsMargins();
+    width += margins.left() + margins.right() + 2 * scroller->frameWidth()
+        + scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller);
+    frame->setMinimumWidth(std::max(frame->minimumWidth(), width));
+}
+
+void ColumnListDialog::fitWidth(QWidget* widget, int width)
+{
+    widget->setMinimumWidth(std::max(width, widget->sizeHint().width()));
+}
+
+int ColumnListDialog::rowHeight(const QWidget* widget, int height)
+{
+    return std::max(height, widget->fontMetrics().height() + 6);
 }
 
 QString ColumnListDialog::columnTitle(const Column* column)
@@ -132,7 +182,8 @@ void ColumnListDialog::addRowLabels(int row, const Trace* trace)
 QLineEdit* ColumnListDialog::addColumnField(int layout, const Column* column)
 {
     auto* field = new QLineEdit(column ? QString::number(column->index + 1) : QString());
-    field->setFixedSize(50, 20);
+    field->setFixedWidth(std::max(50, field->fontMetrics().horizontalAdvance(QStringLiteral("00000")) + 8));
+    field->setFixedHeight(rowHeight(field, 20));
     field->setValidator(validator);
     traceColumns.at(layout)->addWidget(field);
     field->show();
@@ -156,11 +207,14 @@ void ColumnListDialog::loadColumnList()
     addHeading(m_columnTitleLayout, tr("Column Title"), Qt::AlignHCenter, 160);
     for (int i = 0; i < document->columns.size(); ++i) {
         const QString number = QString::number(i + 1);
-        columnNumberLabels.append(addRowLabel(m_columnNumberLayout, number, Qt::AlignRight | Qt::AlignVCenter, 40, 24));
         const QString title = document->columns.at(i)->getTitle();
         auto* button = new QPushButton(title.isEmpty() ? tr("Unnamed Column") : title);
+        const int height = std::max(rowHeight(button, 24), button->sizeHint().height());
+        columnNumberLabels.append(
+            addRowLabel(m_columnNumberLayout, number, Qt::AlignRight | Qt::AlignVCenter, 40, height));
         button->setObjectName(number);
-        button->setFixedSize(160, 24);
+        fitWidth(button, 160);
+        button->setFixedHeight(height);
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoDefault(false);
         connect(button, &QPushButton::clicked, this, &ColumnListDialog::setColumnNumber);

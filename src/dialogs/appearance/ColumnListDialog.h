@@ -78,8 +78,15 @@ protected:
     // A row label of that size, added to the layout and shown.
     static QLabel* addRowLabel(QVBoxLayout* layout, const QString& text, Qt::Alignment alignment, int width,
                                int height);
+    // Each frame at least as wide as its list's columns, so that no column is cut off.
+    void widenFramesToLists();
+    // At least width wide, and wide enough for the widget's whole text.
+    static void fitWidth(QWidget* widget, int width);
+    // A row at least height high that shows the widget's text whole.
+    static int rowHeight(const QWidget* widget, int height);
     // The title a trace list shows for a column.
     static QString columnTitle(const Column* column);
+    static void widenFrameToList(QFrame* frame, const QList<QVBoxLayout*>& columns);
 
 private:
     QVBoxLayout* m_columnNumberLayout = nullptr;

@@ -71,6 +71,7 @@ void ErrorBarColumnAssignmentDialog::initialize(GraphView* view)
     document = view ? view->document : nullptr;
     loadColumnList();
     loadTraceList();
+    widenFramesToLists();
 }
 
 void ErrorBarColumnAssignmentDialog::loadTraceList()

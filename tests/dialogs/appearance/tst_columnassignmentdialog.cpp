@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 
 #include <functional>
@@ -144,6 +145,51 @@ private slots:
         QCOMPARE(errorDialog->objectName(), QStringLiteral("ErrorBarColumnAssignmentDialog"));
         QCOMPARE(errorDialog->errorColumnFields.at(0)->text(), QStringLiteral("4"));
         QCOMPARE(errorDialog->errorColumnFields.at(1)->text(), QString());
+    }
+
+    // Many rows with long titles at a large font: every row stands below the one before,
+    // every text is whole, and every column of a list lies inside its scroll view.
+    void listsShowWholeRows()
+    {
+        const QFont font = QApplication::font();
+        QFont large = font;
+        large.setPointSize(14);
+        QApplication::setFont(large);
+        Graph graph([](GraphDocument& document) {
+            fillSyntheticGraph(document, {30});
+            for (Column* column : std::as_const(document.columns))
+                column->setTitle(column->getTitle() + QStringLiteral(" IN 0 (pA) membrane current"));
+        });
+        std::unique_ptr<ColumnAssignmentDialog> assign(bound<ColumnAssignmentDialog>(graph.view));
+        std::unique_ptr<ErrorBarColumnAssignmentDialog> errors(bound<ErrorBarColumnAssignmentDialog>(graph.view));
+        QApplication::setFont(font);
+
+        const auto check = [](ColumnListDialog* dialog, const QList<QList<QWidget*>>& columns) {
+            dialog->adjustSize();
+            dialog->show();
+            QVERIFY(QTest::qWaitForWindowExposed(dialog));
+            for (const QList<QWidget*>& column : columns) {
+                for (qsizetype i = 0; i < column.size(); ++i) {
+                    QWidget* widget = column.at(i);
+                    const QString name = widget->property("text").toString();
+                    if (!qobject_cast<QLineEdit*>(widget))
+                        QVERIFY2(widget->width() >= widget->sizeHint().width(), qPrintable(name));
+                    if (i > 0)
+                        QVERIFY2(widget->y() >= column.at(i - 1)->geometry().bottom(), qPrintable(name));
+                    auto* scroller = qobject_cast<QScrollArea*>(widget->parentWidget()->parentWidget()->parentWidget());
+                    QVERIFY(scroller);
+                    const int right = widget->mapTo(scroller->viewport(), QPoint(widget->width(), 0)).x();
+                    QVERIFY2(right <= scroller->viewport()->width(), qPrintable(name));
+                }
+            }
+            dialog->hide();
+        };
+        const auto widgets = [](const auto& list) { return QList<QWidget*>(list.begin(), list.end()); };
+        check(assign.get(), {widgets(assign->traceNumberLabels), widgets(assign->traceTitleLabels),
+                             widgets(assign->xColumnFields), widgets(assign->yColumnFields),
+                             widgets(assign->columnNumberLabels), widgets(assign->columnButtons)});
+        check(errors.get(), {widgets(errors->traceTitleLabels), widgets(errors->errorColumnFields),
+                             widgets(errors->columnButtons)});
     }
 
     void fillSequence_data()
