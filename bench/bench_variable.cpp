@@ -44,12 +44,12 @@ int main()
             }
         };
         const double variable = bestSeconds(prepare, [&] { a.plus(b); });
+        bench::require(a.doubleData()[elementCount - 1] == (elementCount - 1) * 0.75 && a.doubleData()[7] == 7 * 0.75,
+                       "plus gave the sums");
         const double plain = bestSeconds(prepare, [&] {
             for (unsigned i = 0; i < elementCount; ++i)
                 va[i] = va[i] + vb[i];
         });
-        bench::require(a.doubleData()[elementCount - 1] == va[elementCount - 1] && a.doubleData()[7] == va[7],
-                       "plus gave the plain loop's sums");
         const double ratio = variable / plain;
         report("plus(Variable&), 10^7 doubles, vs plain loop", ratio, "<= 1.5x", ratio <= 1.5);
         allMet = allMet && ratio <= 1.5;
@@ -66,12 +66,12 @@ int main()
                 a.intData()[i] = va[i] = qint32(i % 1000);
         };
         const double variable = bestSeconds(prepare, [&] { a.multiplyBy(2); });
+        bench::require(a.intData()[elementCount - 1] == qint32((elementCount - 1) % 1000) * 2 && a.intData()[999] == 1998,
+                       "multiplyBy gave the products");
         const double plain = bestSeconds(prepare, [&] {
             for (unsigned i = 0; i < elementCount; ++i)
                 va[i] = va[i] * 2;
         });
-        bench::require(a.intData()[elementCount - 1] == va[elementCount - 1] && a.intData()[999] == va[999],
-                       "multiplyBy gave the plain loop's products");
         const double ratio = variable / plain;
         report("multiplyBy(2), 10^7 ints, vs plain loop", ratio, "<= 1.5x", ratio <= 1.5);
         allMet = allMet && ratio <= 1.5;
