@@ -135,6 +135,35 @@ QString buildTreeFile(const QString& name)
     return QCoreApplication::applicationDirPath() + QLatin1Char('/') + name;
 }
 
+// A picture file that any PICT reader takes: 8 x 2 pixels, the left half red and the right half
+// blue, one PackBitsRect, as netpbm's ppmtopict writes it.
+QByteArray knownGoodPict()
+{
+    return QByteArray(512, '\0')
+        + QByteArray::fromHex("009a0000000000020008001102ff0c00ffffffff000000000000000000080000"
+                              "00020000000000000001000a0000000000020008009880080000000000020008"
+                              "0000000000000000004800000048000000000008000100080000000000000000"
+                              "000000000000000000000001000000000000ffff0001ffff0000000000000000"
+                              "000200080000000000020008000004fd01fd0004fd01fd0000ff");
+}
+
+// The picture file converted to PNG by the converter and read back; null when it could not.
+QImage convertedPict(const QString& convert, const QByteArray& fileBytes, const QString& stem)
+{
+    const QString pictPath = buildTreeFile(stem + QStringLiteral(".pict"));
+    const QString converted = buildTreeFile(stem + QStringLiteral("-converted.png"));
+    QFile file(pictPath);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(fileBytes) != fileBytes.size())
+        return {};
+    file.close();
+    QFile::remove(converted);
+    QProcess process;
+    process.start(convert, {pictPath, converted});
+    if (!process.waitForFinished(60000))
+        return {};
+    return QImage(converted);
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Drawing)
@@ -511,25 +540,21 @@ void TestPictRecording::fixtureMatchesItsPngInAnotherReader()
     drawFixture(imagePainter, PictRecorder::of(&imagePainter));
     imagePainter.end();
 
-    const QString pictPath = buildTreeFile(QStringLiteral("pict-fixture.pict"));
-    const QString pngPath = buildTreeFile(QStringLiteral("pict-fixture.png"));
-    QFile file(pictPath);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(device.fileBytes()), device.fileBytes().size());
-    file.close();
-    QVERIFY(png.save(pngPath));
+    QVERIFY(png.save(buildTreeFile(QStringLiteral("pict-fixture.png"))));
 
     const QString convert = QStandardPaths::findExecutable(QStringLiteral("convert"));
     if (convert.isEmpty())
         QSKIP("ImageMagick's convert is not installed; the fixture files are in the build tree");
-    const QString converted = buildTreeFile(QStringLiteral("pict-fixture-converted.png"));
-    QFile::remove(converted);
-    QProcess process;
-    process.start(convert, {pictPath, converted});
-    QVERIFY(process.waitForFinished(60000));
-    QImage other(converted);
-    if (other.isNull())
-        QSKIP("convert could not read the picture (no PICT support in this build)");
+    // Only a converter that cannot read a known-good picture is passed over; one that can must
+    // read ours.
+    const QImage known = convertedPict(convert, knownGoodPict(), QStringLiteral("pict-known-good"));
+    if (known.isNull())
+        QSKIP("convert cannot read PICT (no PICT support in this build)");
+    QCOMPARE(known.size(), QSize(8, 2));
+    QCOMPARE(known.pixelColor(0, 1), QColor(Qt::red));
+    QCOMPARE(known.pixelColor(7, 0), QColor(Qt::blue));
+    QImage other = convertedPict(convert, device.fileBytes(), QStringLiteral("pict-fixture"));
+    QVERIFY2(!other.isNull(), "convert reads PICT but not the recorded picture");
     QCOMPARE(other.size(), png.size());
     other = other.convertToFormat(QImage::Format_RGB32);
     // ImageMagick renders only the pixel opcodes of a picture, so the samples lie in the image.
