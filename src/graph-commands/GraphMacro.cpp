@@ -87,6 +87,19 @@ Macro::SuppressedErrors *GraphMacro::suppressErrors(SuppressedErrors *record)
     return previous;
 }
 
+void GraphMacro::reportMissingHandler()
+{
+    const SymbolTable &table = builtInTable();
+    const qint32 index = currentBuiltInRecordIndex;
+    const qint32 nameId = (index >= 0 && index < table.count && std::size_t(index) < table.records.size())
+        ? table.records[std::size_t(index)].nameId
+        : currentNameId;
+    MacroError(tr("Internal error: built-in %1 \"%2\" has no handler")
+                   .arg(currentBuiltInId)
+                   .arg(QString::fromLatin1(symbolName(nameId))),
+        false);
+}
+
 bool GraphMacro::mayReport() const { return currentCode != Token::Aborted && !errorsSuppressed; }
 
 // ---- dispatch ----
@@ -216,8 +229,7 @@ void GraphMacro::ExecuteCommand()
             || executeEventCommand(id) || executeFrontCommand(id) || executeStructureQuery(id)
             || executeRequestCommand(id) || executeFeedbackCommand(id))
             break;
-        // Every other graph command: its handler is not built yet.
-        graphCommandStandIn();
+        reportMissingHandler();
         break;
     }
 }
@@ -257,7 +269,8 @@ Variable GraphMacro::ExecuteFunction()
         if (executeFileFunction(id, result) || executeFrontFunction(id, result) || executeStructureFunction(id, result)
             || executeFeedbackFunction(id, result))
             return result;
-        return graphFunctionStandIn();
+        reportMissingHandler();
+        return valueKinds::makeDouble(0.0);
     }
     }
 }

@@ -706,12 +706,10 @@ signals:
     // The stop button that a press during a run counts on; null when there is none.
     void stopButtonChanged(QWidget *button);
 
-protected:
-    // The stand-ins of the families whose handlers are built elsewhere.
-    void graphCommandStandIn() { notAvailableYet(); }
-    Variable graphFunctionStandIn() { return notAvailableYetValue(); }
-
 private:
+    // A graph id that no family handles: a fault of this program, reported with the id and
+    // its name, which ends the run.
+    void reportMissingHandler();
     // A number line ("Requested ...") unless the run is aborted or errors are suppressed.
     bool mayReport() const;
     bool readAssignmentOperator();

@@ -14,6 +14,12 @@
 
 using namespace rawText;
 
+Macro::SuppressedErrors *Macro::suppressErrors(SuppressedErrors *record)
+{
+    Q_UNUSED(record);
+    return nullptr;
+}
+
 namespace {
 
 const char kRule[] = "-----------------------------------------------------------"; // 59 dashes

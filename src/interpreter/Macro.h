@@ -415,8 +415,7 @@ public:
     QWidget *GetTextWindow(int number);
 
     // ---- built-in library: commands ----
-    // Handlers read their own arguments; those not built yet report that they
-    // are not available.
+    // Handlers read their own arguments.
 
     void DoPrint();
     void DoPrintf();
@@ -691,11 +690,6 @@ public:
     // Installs record (null ends suppression) and returns the one installed before.
     // The base interpreter never suppresses: it installs nothing and returns null.
     virtual SuppressedErrors *suppressErrors(SuppressedErrors *record);
-
-protected:
-    // Reports that the current built-in is not available yet, which ends the run.
-    void notAvailableYet();
-    Variable notAvailableYetValue();
 
 public slots:
     // Runs a string as statements inside the current run.

@@ -7,6 +7,7 @@
 #include "graph-view/GroupView.h"
 #include "interpreter/BusyState.h"
 #include "interpreter/ErrorSuppression.h"
+#include "support/ModalAnswerer.h"
 
 #include <QSet>
 #include <QtTest>
@@ -38,6 +39,8 @@ class GraphMacroTest : public QObject
 private slots:
     void vocabularyProperties();
     void everyNameResolves();
+    void everyIdReachesAHandler_data();
+    void everyIdReachesAHandler();
     void aliasesShareOneId_data();
     void aliasesShareOneId();
     void stringFunctionIsAString();
@@ -122,6 +125,44 @@ void GraphMacroTest::everyNameResolves()
     QCOMPARE(code, quint16(Token::DataArray));
     QCOMPARE(id, quint16(GraphId::XData));
     m.currentCode = Token::Stray;
+}
+
+void GraphMacroTest::everyIdReachesAHandler_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("command");
+    QSet<QString> seen;
+    auto add = [&seen](const QString &name, quint16 code) {
+        if (code != Token::BuiltInCommand && code != Token::BuiltInNumericFunction
+            && code != Token::BuiltInStringFunction)
+            return; // data arrays, axis values, div and mod
+        if (!seen.contains(name))
+            QTest::newRow(qPrintable(name)) << name << (code == Token::BuiltInCommand);
+        seen.insert(name);
+    };
+    for (const GraphVocabularyEntry &entry : graphVocabulary())
+        add(QString::fromLatin1(entry.name), entry.code);
+    // The base names go through the graph interpreter too: none may fall into its graph fallback.
+    Macro base;
+    for (int i = 0; i < base.builtInTable().count; ++i) {
+        const SymbolTableRecord &record = base.builtInTable().records[std::size_t(i)];
+        add(QString::fromLatin1(base.symbolName(record.nameId)), record.code);
+    }
+    QCOMPARE(seen.size(), 228 + 275);
+}
+
+void GraphMacroTest::everyIdReachesAHandler()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, command);
+    // A call of no known function ends the run inside the first argument, so a handler stops
+    // before it acts; a dialog that one opens all the same is closed.
+    const QString call = name + QStringLiteral("(noSuchFunction())");
+    ModalAnswerer answerer(60000);
+    answerer.pressEscape().pressEscape().pressEscape();
+    GraphProgramRunner runner;
+    const QString output = runner.run(command ? call + QStringLiteral(";\n") : QStringLiteral("x = ") + call + QStringLiteral(";\n"));
+    QVERIFY2(!output.contains(QLatin1String("Internal error")), qPrintable(output));
 }
 
 void GraphMacroTest::aliasesShareOneId_data()

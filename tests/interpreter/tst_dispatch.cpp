@@ -1,7 +1,6 @@
-// Built-in dispatch: every name of the built-in table reaches a handler (a
-// working one, or a stand-in that says it is not available yet), and ids
-// without a command case are passed over. (The working handlers' output is
-// pinned by the program corpus.)
+// Built-in dispatch: every name of the built-in table reaches a working handler
+// (tab, newline and count aside, which have no case), and ids without a command
+// case are passed over. (The handlers' output is pinned by the program corpus.)
 
 #include "interpreter/Macro.h"
 #include "tst_runner_support.h"
@@ -343,18 +342,13 @@ void TestDispatch::everyBuiltInReachesAHandler()
     const QString text = command ? name + QStringLiteral(";\n")
                                  : QStringLiteral("x = ") + name + QStringLiteral(";\n");
     const QString output = r.run(text);
-    const QString standIn = QLatin1Char('"') + name + QStringLiteral("\" is not available yet");
     if (caselessNames().contains(name)) {
         QCOMPARE(output.section(QLatin1Char('\n'), 1, 1),
             QStringLiteral("Function or program name expected "));
-    } else if (workingNames().contains(name)) {
-        QVERIFY2(!output.contains(QLatin1String("is not available yet")), qPrintable(output));
-        QVERIFY2(!output.contains(QLatin1String("Function or program name expected")),
-            qPrintable(output));
     } else {
-        QCOMPARE(output.section(QLatin1Char('\n'), 1, 1), standIn);
-        // The report stands at the built-in's name.
-        QVERIFY2(output.contains(QStringLiteral("<<") + name + QStringLiteral(">>")),
+        // A new name in the table needs its handler, and its place in the list above.
+        QVERIFY2(workingNames().contains(name), qPrintable(name + QStringLiteral(" has no known handler")));
+        QVERIFY2(!output.contains(QLatin1String("Function or program name expected")),
             qPrintable(output));
     }
 }
