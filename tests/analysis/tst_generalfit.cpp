@@ -1,6 +1,7 @@
 // The general equation fit: the equation's parameters and refusals, the generated
 // procedure, fits in displayed units and of the NIST Misra1a set, NIST reference sets that
-// the simplex alone leaves far from the minimum, the chi squared minimum, X used as stored,
+// the simplex alone leaves far from the minimum, the minimum a plain solver reaches from the
+// same start, the chi squared minimum, X used as stored,
 // the line of a fit that did not converge, the criterion, the start steps, the interpreter
 // left as it was, failing equations, the abort key, the guess dialog's test curve,
 // appending, and a picture of the command.
@@ -29,8 +30,13 @@
 #include <QPainter>
 #include <QRadioButton>
 
+#include <gsl/gsl_blas.h>
+#include <gsl/gsl_multifit_nlinear.h>
+
+#include <cmath>
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -140,6 +146,82 @@ MeasuredGraph* decayGraph(int episodes)
             ys[e] << 0.003 * (e + 1) * std::exp(-x.last() / 0.002) + 0.001;
     }
     return new MeasuredGraph(x, {ys}, QStringLiteral("s"), QStringLiteral("V"));
+}
+
+// Deterministic noise: sums of four uniform numbers of a 64-bit LCG, less 2, times amplitude.
+std::vector<double> noise(int count, quint64 seed, double amplitude)
+{
+    std::vector<double> values;
+    quint64 state = seed;
+    for (int i = 0; i < count; ++i) {
+        double sum = 0.0;
+        for (int k = 0; k < 4; ++k) {
+            state = state * 6364136223846793005ULL + 1442695040888963407ULL;
+            sum += double(state >> 11) / double(1ULL << 53);
+        }
+        values.push_back(amplitude * (sum - 2.0));
+    }
+    return values;
+}
+
+// The models of the plain-solver comparison, in the order of their equations' parameters.
+using Model = double (*)(const double* p, double x);
+
+double twoSinusoids(const double* p, double x)
+{
+    const double w1 = 2 * M_PI * x / p[2];
+    const double w2 = 2 * M_PI * x / p[5];
+    return p[0] + p[1] * std::cos(w1) + p[3] * std::sin(w1) + p[4] * std::cos(w2) + p[6] * std::sin(w2);
+}
+
+double twoExponentials(const double* p, double x)
+{
+    return p[0] + p[1] * std::exp(-p[2] * x) + p[3] * std::exp(-p[4] * x);
+}
+
+double decay(const double* p, double x)
+{
+    return p[0] * std::exp(-x / p[1]) + p[2];
+}
+
+const Model kModels[] = {twoSinusoids, twoExponentials, decay};
+
+struct PlainProblem {
+    Model model;
+    const FitPoints* points;
+};
+
+int plainResiduals(const gsl_vector* p, void* data, gsl_vector* f)
+{
+    const auto* problem = static_cast<const PlainProblem*>(data);
+    for (size_t i = 0; i < f->size; ++i) {
+        const double r = problem->points->y[i] - problem->model(p->data, problem->points->x[i]);
+        gsl_vector_set(f, i, std::isfinite(r) ? r : 1e100); // a step there is rejected
+    }
+    return GSL_SUCCESS;
+}
+
+// The minimum a plain Levenberg-Marquardt solver (no acceleration, no restarts) reaches from
+// start, and its sum of squares.
+std::vector<double> plainMinimum(Model model, const FitPoints& points, std::vector<double> start, double& sum)
+{
+    PlainProblem problem{model, &points};
+    gsl_multifit_nlinear_parameters parameters = gsl_multifit_nlinear_default_parameters();
+    parameters.trs = gsl_multifit_nlinear_trs_lm;
+    parameters.scale = gsl_multifit_nlinear_scale_more;
+    const size_t n = points.x.size();
+    const size_t p = start.size();
+    gsl_multifit_nlinear_workspace* workspace = gsl_multifit_nlinear_alloc(gsl_multifit_nlinear_trust, &parameters, n, p);
+    gsl_multifit_nlinear_fdf fdf{plainResiduals, nullptr, nullptr, n, p, &problem, 0, 0, 0};
+    gsl_vector_view x = gsl_vector_view_array(start.data(), p);
+    gsl_multifit_nlinear_init(&x.vector, &fdf, workspace);
+    int info = 0;
+    gsl_multifit_nlinear_driver(2000, 1e-14, 1e-14, 0.0, nullptr, nullptr, &info, workspace);
+    const gsl_vector* at = gsl_multifit_nlinear_position(workspace);
+    std::vector<double> minimum(at->data, at->data + p);
+    gsl_blas_ddot(gsl_multifit_nlinear_residual(workspace), gsl_multifit_nlinear_residual(workspace), &sum);
+    gsl_multifit_nlinear_free(workspace);
+    return minimum;
 }
 
 int pixelsOfColour(const QPixmap& pixmap, const QColor& colour)
@@ -330,6 +412,67 @@ private slots:
         // Within rounding of the certified sum (some sets fit exactly).
         QVERIFY2(sse <= reference.residualSumOfSquares * (faster ? 1.001 : 1.000001) + 1e-20,
                  qPrintable(fitResultJson(result)));
+    }
+
+    // Models with more than one minimum, from starts near the one a plain Levenberg-Marquardt
+    // solver reaches: the fit reaches it too, though the simplex leaves its basin or trial
+    // steps overflow the exponentials.
+    void plainSolverMinimum_data()
+    {
+        QTest::addColumn<int>("model"); // in kModels
+        QTest::addColumn<QString>("equation");
+        QTest::addColumn<std::vector<double>>("truth");
+        QTest::addColumn<std::vector<double>>("start");
+        QTest::addColumn<double>("first"); // x
+        QTest::addColumn<double>("step");
+        QTest::addColumn<int>("points");
+        QTest::addColumn<double>("noise");
+        QTest::addColumn<quint64>("seed");
+
+        QTest::newRow("two sinusoids, periods started within 5 %")
+            << 0 << QStringLiteral("c + a1*cos(2*pi*x/P1) + b1*sin(2*pi*x/P1) + a2*cos(2*pi*x/P2) + b2*sin(2*pi*x/P2)")
+            << std::vector<double>{10, 1, 44, -0.5, 0.5, 27, 0.3} << std::vector<double>{11, 0.5, 45, -1, -0.5, 26, 1}
+            << 1.0 << 1.0 << 100 << 3.0 << quint64(12345);
+        QTest::newRow("two exponentials, a rate started near zero")
+            << 1 << QStringLiteral("c + a1*exp(-r1*x) + a2*exp(-r2*x)")
+            << std::vector<double>{0.45, 2.2, 0.012, -1.8, 0.019} << std::vector<double>{0.5, 1.5, 0.0001, -1, 0.02}
+            << 0.0 << 10.0 << 33 << 0.003 << quint64(777);
+        // With a = 0 the time constant changes nothing at the start.
+        QTest::newRow("a decay, flat along its time constant at the start")
+            << 2 << QStringLiteral("a * exp(-x / b) + c") << std::vector<double>{3, 2, 1} << std::vector<double>{0, 5, 0}
+            << 0.0 << 0.25 << 40 << 0.01 << quint64(99);
+    }
+
+    void plainSolverMinimum()
+    {
+        QFETCH(int, model);
+        QFETCH(QString, equation);
+        QFETCH(std::vector<double>, truth);
+        QFETCH(std::vector<double>, start);
+        QFETCH(double, first);
+        QFETCH(double, step);
+        QFETCH(int, points);
+        QFETCH(double, noise);
+        QFETCH(quint64, seed);
+        const Model f = kModels[model];
+        FitPoints data;
+        const std::vector<double> offsets = ::noise(points, seed, noise);
+        for (int i = 0; i < points; ++i) {
+            data.x.push_back(first + step * i);
+            data.y.push_back(f(truth.data(), data.x.back()) + offsets[size_t(i)]);
+        }
+        double sum = 0.0;
+        const std::vector<double> reference = plainMinimum(f, data, start, sum);
+
+        FitRequest request;
+        request.equation = equation;
+        request.start = start;
+        const FitRunResult result = runFit(data, request);
+        QVERIFY2(result.ok, qPrintable(result.error));
+        QVERIFY2(result.converged, qPrintable(result.reason));
+        QVERIFY2(result.criterion * points <= sum * (1 + 1e-9), qPrintable(fitResultJson(result)));
+        // The same minimum (whose small amplitudes are known to fewer digits than its sum).
+        QVERIFY2(nistDigits(result.parameters, reference) >= 3, qPrintable(fitResultJson(result)));
     }
 
     // Chi squared weighs each point by 1/|y| and leaves out y = 0: for a straight line its
