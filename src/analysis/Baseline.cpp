@@ -160,7 +160,7 @@ void GraphView::subtractBaseline()
     if (baselineType == 2
         && (!getRange(translated("Subtract Sloping Baseline: Second Region"), prefs.baseline2ndMin,
                       prefs.baseline2ndMax, prefs.baseline2ndMinFraction, prefs.baseline2ndMaxFraction,
-                      baseline2ndMin, baseline2ndMax)
+                      baseline2ndMin, baseline2ndMax, prefs.baselineAllGroups, baselineAllGroups, true)
             || !guard))
         return;
 

@@ -278,8 +278,8 @@ void GraphView::NumberOfPointsToGraphAndLog(int count, GroupView* panel, QString
 {
     row += QString::number(count) + QLatin1Char('\t');
     const double y = panel->yDisplayMin + 0.02 * (panel->yDisplayMax - panel->yDisplayMin);
-    label(*this, panel, translated("Number of Points") + QStringLiteral(" = ") + QString::number(count),
-          (measureMin + measureMax) / 2, y, 0, 0, true);
+    label(*this, panel, labelText("Number of Points", count, QString()), (measureMin + measureMax) / 2, y, 0, 0,
+          true);
 }
 
 void GraphView::MinimumToGraphAndLog(double minimum, double yFactor, const QString& units, GroupView* panel,

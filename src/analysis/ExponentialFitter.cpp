@@ -71,14 +71,14 @@ bool GraphView::getExponentialFitOptions()
         includeExponentialGoodnessOfFit = prefs.includeExponentialGoodnessOfFit;
     }
     numberOfExponentials = clampedExponentials(numberOfExponentials);
-    // The Chebyshev fit needs regular X; an unknown code is taken as squared errors.
+    // The Chebyshev fit needs regular X, also for the graph's own choice, whose X may have
+    // changed since; an unknown code is taken as squared errors.
     if ((exponentialFitMethod == 1 && !regular) || exponentialFitMethod < 1 || exponentialFitMethod > 4)
         exponentialFitMethod = 2;
     if (prefs.bypassExponentialDialog && graphWindow && graphWindow->fromToolbar())
         return true;
 
-    const ViewDialogs::Factory& factory = viewDialogs().exponentialOptions;
-    std::unique_ptr<QDialog> dialog(factory ? factory(this) : new ExponentialOptionsDialog(this));
+    std::unique_ptr<QDialog> dialog(new ExponentialOptionsDialog(this));
     QDialog* d = dialog.get();
     const int n = numberOfExponentials;
     const char* numberRadio = n == 1 ? "oneExponential"

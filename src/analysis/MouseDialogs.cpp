@@ -59,10 +59,10 @@ void LiveReadoutDialog::updateMousePosition(double x, double y, QString& units)
     YUnitsLabel->setText(units);
 }
 
-void LiveReadoutDialog::placeBeside(GraphView* view)
+void LiveReadoutDialog::placeBeside(GraphView* view, LivePlacement beside)
 {
     const GraphPreferences& prefs = graphPreferences();
-    placeLiveDialog(this, view, QPoint(prefs.rangeDialogLocationX, prefs.rangeDialogLocationY));
+    placeLiveDialog(this, view, QPoint(prefs.rangeDialogLocationX, prefs.rangeDialogLocationY), beside);
     XUnitsLabel->setText(view->xDisplayUnits.convertToString(false));
     YUnitsLabel->setText(view->frontGroupView->yDisplayUnits.convertToString(false));
 }

@@ -1,10 +1,10 @@
 #pragma once
 
 // The point dialog and the mouse dialog, which show the X and Y under the mouse, and the
-// options of mouse measurement. Tests may give their own through viewDialogs().point,
-// .mouse and .mouseMeasure, with the same object names.
+// options of mouse measurement.
 
 #include "analysis/AnalysisFormDialog.h"
+#include "analysis/RangeDialog.h"
 
 #include <QDialog>
 
@@ -39,7 +39,7 @@ public:
     void updateMousePosition(double x, double y, QString& units);
     // Placed where the view's live dialogs open, with the view's X units and the front
     // panel's Y units; the caller has made sure there is a front panel.
-    void placeBeside(GraphView* view);
+    void placeBeside(GraphView* view, LivePlacement beside = LivePlacement::ViewParent);
 
 protected:
     void changeEvent(QEvent* event) override;

@@ -329,7 +329,8 @@ void GraphView::initializeMouseDialog(MouseDialog* dialog)
 {
     if (!dialog || !frontGroupView)
         return;
-    dialog->placeBeside(this);
+    // Unlike the other live dialogs, it opens beside the view itself.
+    dialog->placeBeside(this, LivePlacement::View);
     connect(this, &GraphView::mousePositionChanged, dialog, &MouseDialog::updateMousePosition);
 }
 

@@ -91,7 +91,8 @@ double histogramBinWidth(double width, double span, long long longest)
         return 1.0;
     span = std::fabs(span);
     const double bins = span / width;
-    if (width > 0.0 && bins >= 10.0 && bins <= double(longest) / 2.0)
+    // No more bins than half the points, in whole points.
+    if (width > 0.0 && bins >= 10.0 && bins <= double(longest / 2))
         return width;
     return roundDouble(span / 100.0, span / 100.0, 2, 0);
 }

@@ -107,10 +107,11 @@ double readDisplayedValue(const QString& text, double displayFactor)
     return displayFactor == 0.0 ? 0.0 : shown / displayFactor;
 }
 
-void placeLiveDialog(QDialog* dialog, GraphView* view, QPoint position)
+void placeLiveDialog(QDialog* dialog, GraphView* view, QPoint position, LivePlacement beside)
 {
     if (position.isNull() && view) {
-        const QWidget* origin = view->parentWidget() ? view->parentWidget() : view;
+        const QWidget* origin = beside == LivePlacement::ViewParent && view->parentWidget() ? view->parentWidget()
+                                                                                           : view;
         const QPoint corner = origin->isWindow() ? origin->pos() : origin->mapToGlobal(QPoint(0, 0));
         position = corner + QPoint(view->plotLeft, 0);
     }

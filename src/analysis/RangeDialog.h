@@ -67,6 +67,10 @@ private:
 // or a factor of 0, reads as 0.
 double readDisplayedValue(const QString& text, double displayFactor);
 
+// Whose corner a never-placed live dialog opens at.
+enum class LivePlacement { ViewParent, View };
+
 // Where a live dialog of the view opens: the remembered position, or, when never placed,
-// beside the plot of the view's parent widget; then kept on screen.
-void placeLiveDialog(QDialog* dialog, GraphView* view, QPoint position);
+// beside the plot of the view's parent widget (or of the view itself); then kept on screen.
+void placeLiveDialog(QDialog* dialog, GraphView* view, QPoint position,
+                     LivePlacement beside = LivePlacement::ViewParent);

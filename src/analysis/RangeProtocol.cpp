@@ -24,11 +24,19 @@
 
 namespace {
 
-// A fraction of the visible X range; a value that is not finite becomes fallback.
-double fractionOf(double x, double left, double width, double fallback)
+// The range's ends as fractions of the visible X range: the start is raised to 0 when not
+// above it, the end lowered to 1 when not below it. An empty visible range gives no fraction
+// to start from: its infinite quotients become 0 and 1 as well.
+double startFraction(double x, double left, double width)
 {
     const double fraction = (x - left) / width;
-    return std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : fallback;
+    return fraction > 0.0 && !std::isinf(fraction) ? fraction : 0.0;
+}
+
+double endFraction(double x, double left, double width)
+{
+    const double fraction = (x - left) / width;
+    return fraction < 1.0 && !std::isinf(fraction) ? fraction : 1.0;
 }
 
 // The data X under the mouse, through the panel.
@@ -104,8 +112,8 @@ bool GraphView::getRange(const QString& title, double& appMin, double& appMax, d
         viewAllGroups = dialog->allGroupsCheckBox->isChecked();
         appMin = viewMin;
         appMax = viewMax;
-        appMinFraction = fractionOf(viewMin, left, width, 0.0);
-        appMaxFraction = fractionOf(viewMax, left, width, 1.0);
+        appMinFraction = startFraction(viewMin, left, width);
+        appMaxFraction = endFraction(viewMax, left, width);
         appAllGroups = viewAllGroups;
         prefs.rangeDialogLocationX = dialog->pos().x();
         prefs.rangeDialogLocationY = dialog->pos().y();

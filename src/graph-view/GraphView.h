@@ -64,6 +64,8 @@ public:
     void deleteGroupView(GroupView* panel);
     // Removes the panel and its group when the group has no trace left.
     void deleteGroupViewIfEmpty(GroupView* panel);
+    // Deletes a column of the document that no trace uses as X, Y or error bar.
+    void removeColumnIfUnused(Column* column);
     // Null when no panel shows that group number.
     GroupView* getGroupViewByGroupNumber(int number) const;
     // The topmost visible panel becomes the front group; none when every panel is hidden.
@@ -487,7 +489,6 @@ private:
     void destroyPanelAndGroup(GroupView* panel);
     // Deletes the trace's X and Y columns when no remaining trace uses them in any role.
     void releaseColumnsOf(const Trace* trace);
-    void removeColumnIfUnused(Column* column);
 
     QPointer<GraphDocument> blockDocument;    // the document whose viewState is this view
 

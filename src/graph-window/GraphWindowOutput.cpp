@@ -29,6 +29,7 @@
 #include <QStatusBar>
 #include <QSvgGenerator>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -42,7 +43,14 @@ constexpr int kLastQuietMinorVersion = 6;
 OutputMode enterOutput(GraphView* view, QPrinter& printer, OutputKind kind)
 {
     const VespolarPreferences& preferences = vespolarPreferences();
-    return OutputMode(view, printer, kind, preferences.verticalFraction, preferences.horizontalFraction);
+    int vertical = preferences.verticalFraction;
+    int horizontal = preferences.horizontalFraction;
+    // A snapshot copy is never larger than the page; printing and files take the layout as stored.
+    if (kind == OutputKind::Snapshot) {
+        vertical = std::min(vertical, 100);
+        horizontal = std::min(horizontal, 100);
+    }
+    return OutputMode(view, printer, kind, vertical, horizontal);
 }
 
 } // namespace

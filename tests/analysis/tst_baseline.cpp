@@ -251,6 +251,46 @@ private slots:
                 QVERIFY(closeTo(v, 0, 1e-12));
     }
 
+    // Both regions of the two-region baseline offer "Apply to all groups", one flag: the second
+    // opens with the first's choice, and its own choice is the one kept.
+    void bothRegionsOfferAllGroups()
+    {
+        MeasuredGraph graph(kX, {{line(kX, 1, 2)}, {line(kX, -1, 0)}});
+        GraphView& view = *graph.view;
+        view.baselineType = 2;
+        ModalAnswerer options;
+        options.clickButton(QStringLiteral("OK"));
+        QStringList boxes;
+        LiveDialogAnswerer range;
+        const auto answer = [&](const QString& from, const QString& to, bool allGroups) {
+            range.answer(QStringLiteral("rangeDialog"),
+                         {{QStringLiteral("fromLineEdit"), from}, {QStringLiteral("toLineEdit"), to}},
+                         QStringLiteral("ok"), [&boxes, allGroups](QWidget* dialog) {
+                             auto* box = child<QCheckBox>(dialog, "allGroupsCheckBox");
+                             boxes << QStringLiteral("%1 %2").arg(box->isVisible() ? "shown" : "hidden",
+                                                                  box->isChecked() ? "checked" : "unchecked");
+                             box->setChecked(allGroups);
+                         });
+        };
+        answer(QStringLiteral("0"), QStringLiteral("1"), true);
+        answer(QStringLiteral("6"), QStringLiteral("7"), false);
+        view.subtractBaseline();
+        QVERIFY2(options.allAnswered(), qPrintable(options.failure()));
+        QVERIFY2(range.allAnswered(), qPrintable(range.failure()));
+        QCOMPARE(boxes.size(), 2);
+        QCOMPARE(boxes.at(0).section(QLatin1Char(' '), 0, 0), QStringLiteral("shown"));
+        QCOMPARE(boxes.at(1), QStringLiteral("shown checked"));
+        QVERIFY(!view.baselineAllGroups);
+        QVERIFY(!graphPreferences().baselineAllGroups);
+        // Only the front group lost its baseline.
+        const Trace* front = view.frontGroupView->group->traces.first();
+        for (const Trace* trace : std::as_const(graph.document->traces)) {
+            const QList<double> values = valuesOf(trace->yColumn);
+            const bool zero = std::all_of(values.begin(), values.end(), [](double v) { return closeTo(v, 0, 1e-12); });
+            QCOMPARE(zero, trace == front);
+        }
+    }
+
     // The form opens on the stored type (7, out of range, as "Flat"); OK takes the chosen
     // type and the bypass, Cancel keeps both and the command still asks for its region.
     void optionsThenRegion_data()

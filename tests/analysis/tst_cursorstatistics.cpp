@@ -285,6 +285,26 @@ private slots:
         // Without units nothing follows the value.
         QCOMPARE(view.transientMarks.at(0).text, QStringLiteral("Amplitude = 3.5"));
     }
+
+    // The label shows the count with five digits like every other label; the log keeps it whole.
+    void countOfManyPointsLabelledWithFiveDigits()
+    {
+        const int n = 123456;
+        QList<double> x(n);
+        for (int i = 0; i < n; ++i)
+            x[i] = i;
+        MeasuredGraph graph(x, {{QList<double>(n, 1.0)}});
+        GraphView& view = *graph.view;
+        chooseStatistics(view, Count);
+        view.measureMin = 0;
+        view.measureMax = n - 1;
+        view.transientMarks.clear();
+        LogRecorder log(&view);
+        view.measureBetweenCursors();
+        QCOMPARE(view.transientMarks.size(), 1);
+        QCOMPARE(view.transientMarks.at(0).text, QStringLiteral("Number of Points = 1.2346e+05"));
+        QVERIFY(log.lines.contains(QStringLiteral("row 0 1 123456")));
+    }
 };
 
 VESPOLAR_GRAPHVIEW_TEST_MAIN(CursorStatisticsTest)

@@ -280,6 +280,42 @@ private slots:
         QCOMPARE(shown, QStringLiteral("5"));
     }
 
+    // The Chebyshev fit counts in samples: on X that is not regular a stored Chebyshev becomes
+    // the simplex with squared errors, whether it comes from the defaults or from the graph's
+    // own copy (its X may have changed since it was chosen).
+    void chebyshevNeedsRegularX_data()
+    {
+        QTest::addColumn<bool>("ownCopy");
+        QTest::newRow("from the defaults") << false;
+        QTest::newRow("the graph's own copy") << true;
+    }
+
+    void chebyshevNeedsRegularX()
+    {
+        QFETCH(bool, ownCopy);
+        MeasuredGraph graph({0, 1, 3, 3.5, 8, 9, 12, 13}, {{kY}});
+        graph.document->updateXSummary();
+        QVERIFY(!graph.document->xColumnsRegular);
+        GraphView& view = *graph.view;
+        graphPreferences().exponentialFitMethod = 1;
+        if (ownCopy) {
+            view.numberOfExponentials = 1;
+            view.exponentialFitMethod = 1;
+        }
+        bool simplex = false;
+        bool chebyshevEnabled = true;
+        ModalAnswerer options;
+        options.clickButton(QStringLiteral("Cancel"), [&](QWidget* dialog) {
+            simplex = child<QRadioButton>(dialog, "simplex")->isChecked();
+            chebyshevEnabled = child<QRadioButton>(dialog, "chebyshev")->isEnabled();
+        });
+        QVERIFY(!view.getExponentialFitOptions());
+        QVERIFY2(options.allAnswered(), qPrintable(options.failure()));
+        QVERIFY(simplex);
+        QVERIFY(!chebyshevEnabled);
+        QCOMPARE(view.exponentialFitMethod, 2);
+    }
+
     // Cancel stores no choice of the dialog, but the graph's own copy still becomes the default.
     void exponentialCancel()
     {

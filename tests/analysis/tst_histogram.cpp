@@ -186,24 +186,28 @@ private slots:
     {
         QTest::addColumn<double>("width");
         QTest::addColumn<double>("span");
+        QTest::addColumn<qlonglong>("longest");
         QTest::addColumn<double>("expected");
-        QTest::newRow("-50 to 150 pA, none stored") << 0.0 << 200.0 << 2.0;
-        QTest::newRow("kept") << 5.0 << 200.0 << 5.0;
-        QTest::newRow("fewer than 10 bins") << 50.0 << 200.0 << 2.0;
-        QTest::newRow("more than half the points") << 0.001 << 200.0 << 2.0;
-        QTest::newRow("negative") << -1.0 << 200.0 << 2.0;
-        QTest::newRow("not a number") << qQNaN() << 200.0 << 2.0;
-        QTest::newRow("span 0") << 0.0 << 0.0 << 1.0;
-        QTest::newRow("span not finite") << 0.0 << qInf() << 1.0;
-        QTest::newRow("rounded to two digits") << 0.0 << 3.3333 << 0.033;
+        QTest::newRow("-50 to 150 pA, none stored") << 0.0 << 200.0 << 10000LL << 2.0;
+        QTest::newRow("kept") << 5.0 << 200.0 << 10000LL << 5.0;
+        QTest::newRow("fewer than 10 bins") << 50.0 << 200.0 << 10000LL << 2.0;
+        QTest::newRow("more than half the points") << 0.001 << 200.0 << 10000LL << 2.0;
+        QTest::newRow("20 bins and 40 points") << 10.0 << 200.0 << 40LL << 10.0;
+        QTest::newRow("20.25 bins and 41 points: the half is 20") << 200.0 / 20.25 << 200.0 << 41LL << 2.0;
+        QTest::newRow("negative") << -1.0 << 200.0 << 10000LL << 2.0;
+        QTest::newRow("not a number") << qQNaN() << 200.0 << 10000LL << 2.0;
+        QTest::newRow("span 0") << 0.0 << 0.0 << 10000LL << 1.0;
+        QTest::newRow("span not finite") << 0.0 << qInf() << 10000LL << 1.0;
+        QTest::newRow("rounded to two digits") << 0.0 << 3.3333 << 10000LL << 0.033;
     }
 
     void binWidthRule()
     {
         QFETCH(double, width);
         QFETCH(double, span);
+        QFETCH(qlonglong, longest);
         QFETCH(double, expected);
-        QVERIFY(near(newgraphs::histogramBinWidth(width, span, 10000), expected, 1e-12));
+        QVERIFY(near(newgraphs::histogramBinWidth(width, span, longest), expected, 1e-12));
     }
 
     // The options dialog opens with the width the rule gives for the front panel's display,

@@ -252,6 +252,35 @@ private slots:
         QCOMPARE(yVisible, axes != 1);
     }
 
+    // The dialog opens at the shared place, or beside the view's plot when never placed, and
+    // leaves its place there.
+    void dialogPlacement_data()
+    {
+        QTest::addColumn<QPoint>("stored");
+        QTest::newRow("stored") << QPoint(150, 130);
+        QTest::newRow("never placed") << QPoint(0, 0);
+    }
+
+    void dialogPlacement()
+    {
+        QFETCH(QPoint, stored);
+        MouseGraph graph;
+        GraphView& view = *graph.view;
+        graphPreferences().rangeDialogLocationX = stored.x();
+        graphPreferences().rangeDialogLocationY = stored.y();
+        // The group tags stand between the window's edge and the view.
+        QVERIFY(view.mapToGlobal(QPoint(0, 0)).x() > view.parentWidget()->mapToGlobal(QPoint(0, 0)).x());
+        const QPoint expected = stored.isNull() ? view.mapToGlobal(QPoint(view.plotLeft, 0)) : stored;
+        QPoint opened;
+        LiveDialogAnswerer answerer;
+        answerer.answer(QStringLiteral("mouseDialog"), {}, QStringLiteral("ok"),
+                        [&](QWidget* dialog) { opened = dialog->pos(); });
+        view.measureMouseClicks();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QCOMPARE(opened, expected);
+        QCOMPARE(QPoint(graphPreferences().rangeDialogLocationX, graphPreferences().rangeDialogLocationY), expected);
+    }
+
     // Red feedback follows the mouse and goes with "Done"; black marks stay until a full paint.
     void feedbackAndMarks_data()
     {

@@ -165,8 +165,11 @@ private slots:
             << QList<double>{0.3} << "0.2004" << "0.4996" << 0.2004 << 0.4996 << 0.2004 / 0.7 << 0.4996 / 0.7;
         QTest::newRow("partly outside: fractions clamped") << kRegular << "-0.35" << "1.4" << -0.35 << 1.4 << 0.0
                                                            << 1.0;
-        QTest::newRow("wholly outside: fractions clamped") << kRegular << "1.4" << "2.1" << 1.4 << 2.1 << 1.0
-                                                           << 1.0;
+        // Only the start is raised to 0 and only the end lowered to 1.
+        QTest::newRow("wholly after: only the end lowered") << kRegular << "1.4" << "2.1" << 1.4 << 2.1 << 2.0
+                                                            << 1.0;
+        QTest::newRow("wholly before: only the start raised")
+            << kRegular << "-1.4" << "-0.7" << -1.4 << -0.7 << 0.0 << -1.0;
         QTest::newRow("text that is not a number reads as 0") << kRegular << "abc" << "0.35" << 0.0 << 0.35 << 0.0
                                                               << 0.5;
         QTest::newRow("nan is not a number") << kRegular << "nan" << "0.35" << 0.0 << 0.35 << 0.0 << 0.5;

@@ -14,6 +14,7 @@
 #include "graph-view/OutputState.h"
 #include "graph-window/GraphTabText.h"
 #include "graph-window/GraphWindow.h"
+#include "graph-window/OutputMode.h"
 #include "graph-window/VespolarWindowManager.h"
 
 #include "framework/PictOpcodeReader.h"
@@ -26,6 +27,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QPrinter>
+#include <QScopeGuard>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -364,6 +366,53 @@ private slots:
 
         QCOMPARE(window->graphView->size(), viewSize);
         QVERIFY(outputStateIsClear());
+    }
+
+    void snapshotIsAtMostOnePage_data()
+    {
+        QTest::addColumn<int>("vertical");
+        QTest::addColumn<int>("horizontal");
+        QTest::addColumn<int>("copiedVertical");
+        QTest::addColumn<int>("copiedHorizontal");
+        QTest::addColumn<bool>("fileToo");
+        QTest::newRow("page and a half") << 150 << 150 << 100 << 100 << true;
+        QTest::newRow("taller than the page") << 150 << 60 << 100 << 60 << true;
+        QTest::newRow("six pages") << 600 << 600 << 100 << 100 << false;
+    }
+    // The snapshot copy lowers fractions above a page to a page; a picture file keeps them.
+    void snapshotIsAtMostOnePage()
+    {
+        QFETCH(int, vertical);
+        QFETCH(int, horizontal);
+        QFETCH(int, copiedVertical);
+        QFETCH(int, copiedHorizontal);
+        QFETCH(bool, fileToo);
+        GraphWindow* window = fixtureWindow();
+        app()->verticalFraction = vertical;
+        app()->horizontalFraction = horizontal;
+        QList<QSize> sizes;
+        QList<double> scales;
+        int dpi = 0;
+        const OutputMode::Observer previous = OutputMode::setObserver([&](const OutputMode& mode) {
+            sizes.append(mode.size());
+            scales.append(mode.scale());
+            dpi = mode.resolution();
+        });
+        const auto restore = qScopeGuard([&] { OutputMode::setObserver(previous); });
+
+        QVERIFY(window->copyGraphToPixmap());
+        const QImage image = qvariant_cast<QImage>(clipboard()->mimeData()->imageData());
+        QCOMPARE(image.size(), pageSize(window, copiedVertical, copiedHorizontal));
+        QCOMPARE(scales, QList<double>{GraphOutput::outputScale(copiedVertical, copiedHorizontal, dpi)});
+        QCOMPARE(app()->verticalFraction, vertical);
+        QCOMPARE(app()->horizontalFraction, horizontal);
+
+        if (fileToo) {
+            QString target = folder.filePath(QStringLiteral("layout.png"));
+            QVERIFY(window->writePixmapFile(target, fourCharCode("PNG ")));
+            QCOMPARE(sizes.last(), pageSize(window, vertical, horizontal));
+            QCOMPARE(scales.last(), GraphOutput::outputScale(vertical, horizontal, dpi));
+        }
     }
 
     // A picture for looking at: the image a snapshot copy put on the clipboard.

@@ -319,6 +319,8 @@ void DigidataTest::trailerOnlyReceiveIsRetried()
     QVERIFY(got > 0 && got <= 100);
     FakeDigidata::Injection tooFew = trailerOnly;
     tooFew.transferCount = 3;
+    fake->injections = { tooFew };
+    QCOMPARE(Receive(&device, 1, int(buffer.size()), buffer.data()), kNoData);
     fake->injections = { tooFew, tooFew, tooFew };
     QCOMPARE(Digidata_ReadFIFOWhenAvailable(&device, 100, values.data(), got, [] { return true; }),
         kAborted);

@@ -272,6 +272,15 @@ void ColumnAssignmentDialog::accept()
         if (trace->xColumn && !document->xColumns.contains(trace->xColumn))
             document->xColumns.append(trace->xColumn);
     }
+    // Once every trace has its columns, those that no trace uses go.
+    const qsizetype columnsBefore = document->columns.size();
+    if (deleteUnusedColumns->isChecked()) {
+        const QList<Column*> columns = document->columns;
+        for (Column* column : columns)
+            graphView->removeColumnIfUnused(column);
+    }
+    if (!anyValid && document->columns.size() != columnsBefore)
+        document->incrementChangeCount();
     if (anyValid) {
         if (!document->xColumns.isEmpty()) {
             graphView->xAxisTitle = document->xColumns.first()->getTitle();

@@ -176,6 +176,8 @@ int Receive(AxonDevice *device, int queue, int length, std::uint8_t *buffer)
     int result = action(device, buffer, std::uint32_t(length), ScsiDirection::FromDevice);
     if (result == kNoData || result == kUnderrun)
         result = 0;
+    // A transfer that holds no more than the trailer carries no data; one cut short of the
+    // trailer must not pass for a chunk of zero samples either.
     if (result == 0 && device->transferred <= std::uint32_t(kTrailerSize))
         result = kNoData;
     return result;

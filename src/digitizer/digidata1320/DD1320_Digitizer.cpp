@@ -517,6 +517,8 @@ bool DD1320_Digitizer::runImmediate(std::uint32_t entry, short *values, bool wit
 void DD1320_Digitizer::readADCInput(int channel, double &volts)
 {
     volts = 0.0;
+    // A channel the device does not have reads 0 V, as on a device without inputs, rather than
+    // the voltage of input 0 under another channel's number.
     if (!currentDevice || channel < 0 || channel > 15)
         return;
     short values[kImmediateValues] = {};

@@ -321,6 +321,57 @@ private slots:
         QCOMPARE(graph.document.xColumns.size(), 2);
     }
 
+    // With "Delete unused columns", OK deletes after relinking every column that no trace
+    // uses as X, Y or error bar; the graph has a column "Spare" that no trace uses.
+    void unusedColumnsDeleted_data()
+    {
+        QTest::addColumn<bool>("checked");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<int>("changes");
+        const QStringList all{"Stimulus", "Y 1", "Y 2", "Y 3", "Spare"};
+        QTest::newRow("unchecked keeps every column") << false << "" << all << 1;
+        QTest::newRow("checked deletes the spare one")
+            << true << "" << QStringList{"Stimulus", "Y 1", "Y 2", "Y 3"} << 1;
+        QTest::newRow("a Y column given up goes too")
+            << true << "retype" << QStringList{"Stimulus", "Y 1", "Y 3"} << 1;
+        QTest::newRow("an error-bar column stays") << true << "error bar" << all << 1;
+        QTest::newRow("without a valid row") << true << "clear" << QStringList{"Stimulus", "Y 1", "Y 2", "Y 3"}
+                                             << 1;
+    }
+    void unusedColumnsDeleted()
+    {
+        QFETCH(bool, checked);
+        QFETCH(QString, edit);
+        vespolarPreferences().fDeleteUnusedColumns = checked;
+        Graph graph([](GraphDocument& document) {
+            fillSyntheticGraph(document, {1, 1, 1});
+            document.appendColumn(syntheticColumn(QStringLiteral("Spare"), 8));
+        });
+        if (edit == QLatin1String("error bar"))
+            graph.trace(0)->negativeErrorColumn = graph.column(4);
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("OK"), [&](QWidget* modal) {
+            ColumnAssignmentDialog* dialog = as<ColumnAssignmentDialog>(modal);
+            if (edit == QLatin1String("retype"))
+                dialog->yColumnFields.at(1)->setText(QStringLiteral("2"));
+            if (edit == QLatin1String("clear"))
+                for (QLineEdit* field : std::as_const(dialog->xColumnFields))
+                    field->clear();
+        });
+        graph.view->assignXYColumns();
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QStringList titles;
+        for (qsizetype i = 0; i < graph.document.columns.size(); ++i) {
+            titles << graph.column(int(i))->getTitle();
+            QCOMPARE(graph.column(int(i))->index, int(i));
+        }
+        QTEST(titles, "titles");
+        QTEST(graph.document.changeCount(), "changes");
+        QCOMPARE(graph.trace(1)->yColumn->getTitle(), QLatin1String(edit == QLatin1String("retype") ? "Y 1" : "Y 2"));
+        graph.host.grab();  // every trace still draws
+    }
+
     void deleteSelectedTrace_data()
     {
         QTest::addColumn<int>("focusedRow");  // -1: no row field focused

@@ -12,6 +12,7 @@
 #include "dialogs/appearance/GroupDialog.h"
 #include "dialogs/appearance/HideDialog.h"
 #include "graph-view/GraphPreferences.h"
+#include "graph-view/GroupTagButton.h"
 #include "graph-view/GroupView.h"
 #include "graph-view/ViewDialogs.h"
 
@@ -21,6 +22,7 @@
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -191,15 +193,24 @@ private slots:
     void okWithUnchangedNumbersRebuildsEveryPanel()
     {
         ShownGraph graph({2, 3});
-        const QList<GroupView*> before = graph.view->groupViews;
+        // Panels are no QObjects and a new one may take a deleted one's address: each old
+        // panel's tag, deleted by the one routine that deletes a panel, shows it went.
+        QList<QPointer<GroupTagButton>> oldTags;
+        for (GroupView* panel : std::as_const(graph.view->groupViews)) {
+            QVERIFY(panel->tagButton);
+            oldTags.append(panel->tagButton);
+        }
         graph.view->episodesDisplayed = {false, true, false};
         ModalAnswerer answerer;
         answerer.clickButton(QStringLiteral("OK"));
         graph.view->groupTraces();
         QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(graph.view->groupViews.size(), 2);
+        for (const QPointer<GroupTagButton>& tag : std::as_const(oldTags))
+            QVERIFY(!tag);
         for (GroupView* panel : std::as_const(graph.view->groupViews))
-            QVERIFY(!before.contains(panel));
+            QVERIFY(panel->tagButton);
         QCOMPARE(graph.view->episodesDisplayed, (QList<bool>{true, true, true}));
     }
 
