@@ -13,12 +13,18 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QScrollArea>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
 // The width of the number column.
 constexpr int kNumberWidth = 50;
+// Beside a row's number and title: the margins of the list and of its two columns, the
+// spacing between them and the spacer after the titles.
+constexpr int kRowExtras = 24;
 
 void checkAll(const QList<QCheckBox*>& boxes, bool on)
 {
@@ -70,9 +76,14 @@ void CrossCorrelateDialog::initializeScroller()
         scroller->setWidgetResizable(true);
         auto* contents = new QFrame;
         contents->setObjectName(QStringLiteral("scrollingTraceFrame_") + n);
-        contents->setMinimumWidth(800);
         contents->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
-        auto* scrolling = new QHBoxLayout(contents);
+        // As high as its rows need, so that none is squeezed, and at least 800 wide.
+        auto* outer = new QVBoxLayout(contents);
+        outer->setContentsMargins(0, 0, 0, 0);
+        outer->setSizeConstraint(QLayout::SetMinimumSize);
+        outer->addStrut(800);
+        auto* scrolling = new QHBoxLayout;
+        outer->addLayout(scrolling);
         scrolling->setObjectName(QStringLiteral("scrollingTraceFrameLayout_") + n);
         scrolling->setContentsMargins(2, 2, 2, 2);
         scrolling->setSpacing(2);
@@ -130,6 +141,22 @@ void CrossCorrelateDialog::loadTraceLists()
         }
         list.numbers->addStretch();
         list.boxes->addStretch();
+        // The frame shows the numbers and the whole titles beside the scroll bar (the rows
+        // are not shown yet, so their layout cannot measure them).
+        int titles = 160;
+        for (const QCheckBox* box : std::as_const(*boxLists[k]))
+            titles = std::max(titles, box->sizeHint().width());
+        QFrame* frame = k == 0 ? ui->traceFrame_1 : ui->traceFrame_2;
+        if (auto* scroller = frame->findChild<QScrollArea*>()) {
+            const int width = kNumberWidth + titles + kRowExtras + 2 * scroller->frameWidth()
+                + scroller->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroller);
+            frame->setMinimumWidth(std::max(frame->minimumWidth(), width));
+        }
+    }
+    // The form's own minimum is set, so the layout does not raise it.
+    if (QLayout* form = layout()) {
+        form->activate();
+        setMinimumSize(minimumSize().expandedTo(form->totalMinimumSize()));
     }
 }
 

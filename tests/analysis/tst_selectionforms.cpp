@@ -500,6 +500,38 @@ private slots:
         QCOMPARE(columnTitles(windows.only()), titles);
     }
 
+    // Thirty long titles at a large font: each row stands below the one before and shows its
+    // whole title inside the scroll view.
+    void crossCorrelateRowsAreWhole()
+    {
+        const QFont font = QApplication::font();
+        QFont large = font;
+        large.setPointSize(14);
+        QApplication::setFont(large);
+        MeasuredGraph graph(regular(4), episodes(30));
+        for (Trace* trace : std::as_const(graph.document->traces))
+            trace->yColumn->setTitle(QStringLiteral("IN 0 membrane current, sweep %1").arg(trace->traceNumber));
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("Cancel"), [](QWidget* widget) {
+            auto* dialog = qobject_cast<CrossCorrelateDialog*>(widget);
+            QVERIFY(dialog);
+            for (const QList<QCheckBox*>& list : {dialog->traceCheckBoxes_1, dialog->traceCheckBoxes_2}) {
+                for (qsizetype i = 0; i < list.size(); ++i) {
+                    QCheckBox* box = list.at(i);
+                    QVERIFY2(box->width() >= box->sizeHint().width(), qPrintable(box->text()));
+                    if (i > 0)
+                        QVERIFY2(box->y() > list.at(i - 1)->geometry().bottom(), qPrintable(box->text()));
+                    QWidget* viewport = box->parentWidget()->parentWidget();
+                    QVERIFY2(box->mapTo(viewport, QPoint(box->sizeHint().width(), 0)).x() <= viewport->width(),
+                             qPrintable(box->text()));
+                }
+            }
+        });
+        graph.view->crossCorrelate();
+        QApplication::setFont(font);
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+    }
+
     // Pictures for looking at.
     void screenshots()
     {

@@ -14,7 +14,12 @@
 #include "ui_AxisRangeDialog.h"
 
 #include <QEvent>
+#include <QLineEdit>
 #include <QSet>
+#include <QStyle>
+#include <QStyleOptionFrame>
+
+#include <algorithm>
 
 namespace {
 
@@ -181,6 +186,7 @@ void AxisRangeDialog::loadAxisDialog()
     }
     ui->tickIntervalsGroup->setEnabled(graphView->axesDisplayed || graphView->xScaleBarsDisplayed);
 
+    fitNumberFields();
     adjustSize();
     processEvents();
     blockSignals(false);
@@ -340,7 +346,26 @@ void AxisRangeDialog::defaultRangeClicked()
     const double end = rangeEnd() * displayFactor;
     ui->from->setText(shown(start));
     ui->to->setText(shown(end));
+    fitNumberFields();
     updateGraph();
+}
+
+void AxisRangeDialog::fitNumberFields()
+{
+    for (QLineEdit* field : {ui->from, ui->to, ui->majorTickInterval, ui->minorTickInterval}) {
+        // Wide enough for its number, or for a number like -100.001, whichever is longer.
+        const QFontMetrics metrics = field->fontMetrics();
+        const int text = std::max(metrics.horizontalAdvance(field->text()),
+                                  metrics.horizontalAdvance(QStringLiteral("-100.001")));
+        QStyleOptionFrame option;
+        option.initFrom(field);
+        const int width = field->style()
+                              ->sizeFromContents(QStyle::CT_LineEdit, &option,
+                                                 QSize(text + 2 * metrics.averageCharWidth(), metrics.height()), field)
+                              .width();
+        field->setMinimumWidth(width);
+        field->setMaximumWidth(std::max(80, width));
+    }
 }
 
 void AxisRangeDialog::automaticIntervalsSelected()

@@ -50,6 +50,8 @@ protected slots:
 
 private:
     void setTickWidgetsEnabled(bool enabled);
+    // The range and interval fields show their whole numbers.
+    void fitNumberFields();
     // Visible range of the edited axis, data units.
     double& rangeStart();
     double& rangeEnd();

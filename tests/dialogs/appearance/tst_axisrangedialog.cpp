@@ -267,6 +267,41 @@ private slots:
         QCOMPARE(graph.document.changeCount(), 2);
     }
 
+    // The range fields show their whole numbers at the default font and at a large one, even
+    // with the dialog shrunk to its smallest.
+    void rangeFieldsShowWholeNumbers_data()
+    {
+        QTest::addColumn<int>("points");
+        QTest::newRow("default font") << 0;
+        QTest::newRow("14 points") << 14;
+    }
+
+    void rangeFieldsShowWholeNumbers()
+    {
+        QFETCH(int, points);
+        const QFont font = QApplication::font();
+        if (points > 0) {
+            QFont large = font;
+            large.setPointSize(points);
+            QApplication::setFont(large);
+        }
+        Graph graph(syntheticColumn(QStringLiteral("Vm"), 3), 1, 0.01, 100.01);
+        graph.view->frontGroupView = graph.panel(0);
+        auto dialog = openDialog(graph.view, false);
+        dialog->show();
+        QApplication::setFont(font);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        dialog->resize(1, 1);
+        QCoreApplication::processEvents();
+        for (const char* name : {"from", "to"}) {
+            QLineEdit* edit = field(dialog.get(), name);
+            QVERIFY(!edit->text().isEmpty());
+            const int room = edit->width() - edit->minimumSizeHint().width();
+            QVERIFY2(room >= edit->fontMetrics().horizontalAdvance(edit->text()),
+                     qPrintable(QStringLiteral("%1: %2 in %3").arg(name, edit->text()).arg(edit->width())));
+        }
+    }
+
     void tickGroupTexts_data()
     {
         QTest::addColumn<bool>("axes");
