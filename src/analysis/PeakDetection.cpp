@@ -21,6 +21,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 QString translated(const char* text)
@@ -98,19 +102,128 @@ struct Extremes {
     double baseline = 0.0;
 };
 
-// Calls scan(y, inRange) with the readers of the span's samples: straight from the doubles
-// of the column on regular X, through the column otherwise.
+// Calls scan(y, inRange, direct) with the readers of the span's samples: straight from the
+// doubles of the column on regular X, which direct then points at, through the column
+// otherwise, direct null.
 template <typename Scan>
 void withReaders(const Samples& s, const Span& span, Scan scan)
 {
     if (s.yd && !span.checkX)
-        scan([y = s.yd](int i) { return y[i]; }, [](int) { return true; });
+        scan([y = s.yd](int i) { return y[i]; }, [](int) { return true; }, s.yd);
     else
-        scan([&s](int i) { return s.y(i); }, [&s, &span](int i) { return span.contains(s, i); });
+        scan([&s](int i) { return s.y(i); }, [&s, &span](int i) { return span.contains(s, i); },
+             static_cast<const double*>(nullptr));
+}
+
+// Samples are passed over in blocks of this many where a block cannot change what a scan
+// keeps; a block that may is scanned sample by sample.
+constexpr int kQuietBlock = 256;
+
+// The first block start from i on (i itself when none is passed) whose samples y[k] of
+// [i, last] may hold an amplitude a = (y[k] - b) * sign that is above both threshold and
+// best, or, when best > 0, below valley * best (at or below it with orEqual).
+int skipQuietPeakBlocks(const double* y, int i, int last, double b, double sign, double threshold,
+                        double best, double valley, bool orEqual)
+{
+#if defined(__SSE2__)
+    const double level = valley * best;
+    const __m128d vb = _mm_set1_pd(b);
+    const __m128d vs = _mm_set1_pd(sign);
+    const __m128d vt = _mm_set1_pd(threshold);
+    const __m128d vbest = _mm_set1_pd(best);
+    const __m128d vl = _mm_set1_pd(level);
+    const bool ends = best > 0.0;
+    for (; last - i + 1 >= kQuietBlock; i += kQuietBlock) {
+        __m128d hit = _mm_setzero_pd();
+        for (int k = i; k < i + kQuietBlock; k += 2) {
+            const __m128d a = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(y + k), vb), vs);
+            hit = _mm_or_pd(hit, _mm_and_pd(_mm_cmpgt_pd(a, vt), _mm_cmpgt_pd(a, vbest)));
+            if (ends)
+                hit = _mm_or_pd(hit, orEqual ? _mm_cmple_pd(a, vl) : _mm_cmplt_pd(a, vl));
+        }
+        if (_mm_movemask_pd(hit) != 0)
+            break;
+    }
+#else
+    Q_UNUSED(y);
+    Q_UNUSED(last);
+    Q_UNUSED(b);
+    Q_UNUSED(sign);
+    Q_UNUSED(threshold);
+    Q_UNUSED(best);
+    Q_UNUSED(valley);
+    Q_UNUSED(orEqual);
+#endif
+    return i;
+}
+
+// The first block start from i on whose samples may rise out of the valley: an amplitude
+// a > 0 with valley * a above the lowest amplitude so far, which low holds and is brought
+// up to the blocks passed over.
+int skipQuietValleyBlocks(const double* y, int i, int last, double b, double sign, double valley,
+                          double& low)
+{
+#if defined(__SSE2__)
+    const __m128d vb = _mm_set1_pd(b);
+    const __m128d vs = _mm_set1_pd(sign);
+    const __m128d vv = _mm_set1_pd(valley);
+    const __m128d zero = _mm_setzero_pd();
+    for (; last - i + 1 >= kQuietBlock; i += kQuietBlock) {
+        // As std::min(low, a): a NaN amplitude leaves the lowest as it is.
+        __m128d lowest = _mm_set1_pd(low);
+        for (int k = i; k < i + kQuietBlock; k += 2)
+            lowest = _mm_min_pd(_mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(y + k), vb), vs), lowest);
+        lowest = _mm_min_pd(_mm_unpackhi_pd(lowest, lowest), lowest);
+        // No sample rises above valley times even the block's lowest.
+        __m128d hit = _mm_setzero_pd();
+        for (int k = i; k < i + kQuietBlock; k += 2) {
+            const __m128d a = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(y + k), vb), vs);
+            const __m128d rises = _mm_cmpgt_pd(_mm_mul_pd(vv, a), lowest);
+            hit = _mm_or_pd(hit, _mm_and_pd(_mm_cmpgt_pd(a, zero), rises));
+        }
+        if (_mm_movemask_pd(hit) != 0)
+            break;
+        low = _mm_cvtsd_f64(lowest);
+    }
+#else
+    Q_UNUSED(y);
+    Q_UNUSED(last);
+    Q_UNUSED(b);
+    Q_UNUSED(sign);
+    Q_UNUSED(valley);
+    Q_UNUSED(low);
+#endif
+    return i;
+}
+
+// The first block start from i on whose samples of [i, last] may lie above max or below min.
+int skipBlocksWithin(const double* y, int i, int last, double min, double max)
+{
+#if defined(__SSE2__)
+    const __m128d lo = _mm_set1_pd(min);
+    const __m128d hi = _mm_set1_pd(max);
+    for (; last - i + 1 >= kQuietBlock; i += kQuietBlock) {
+        __m128d out = _mm_setzero_pd();
+        for (int k = i; k < i + kQuietBlock; k += 4) {
+            const __m128d a = _mm_loadu_pd(y + k);
+            const __m128d c = _mm_loadu_pd(y + k + 2);
+            out = _mm_or_pd(out, _mm_or_pd(_mm_cmpgt_pd(a, hi), _mm_cmplt_pd(a, lo)));
+            out = _mm_or_pd(out, _mm_or_pd(_mm_cmpgt_pd(c, hi), _mm_cmplt_pd(c, lo)));
+        }
+        if (_mm_movemask_pd(out) != 0)
+            break;
+    }
+#else
+    Q_UNUSED(y);
+    Q_UNUSED(last);
+    Q_UNUSED(min);
+    Q_UNUSED(max);
+#endif
+    return i;
 }
 
 template <typename Y, typename InRange>
-Extremes extremesOf(const Span& span, bool withBaseline, Y y, InRange inRange)
+Extremes extremesOf(const Span& span, bool withBaseline, Y y, InRange inRange, const double* direct)
 {
     Extremes e;
     double sum = 0.0;
@@ -135,18 +248,28 @@ Extremes extremesOf(const Span& span, bool withBaseline, Y y, InRange inRange)
         sum += v;
         ++counted;
     }
-    for (; i <= span.last; ++i) {
-        if (!inRange(i))
-            continue;
-        const double v = y(i);
-        if (v > e.max) {
-            e.max = v;
-            e.maxIndex = i;
-        } else if (v < e.min) {
-            e.min = v;
-            e.minIndex = i;
+    const auto extend = [&](int end) {
+        for (; i <= end; ++i) {
+            if (!inRange(i))
+                continue;
+            const double v = y(i);
+            if (v > e.max) {
+                e.max = v;
+                e.maxIndex = i;
+            } else if (v < e.min) {
+                e.min = v;
+                e.minIndex = i;
+            }
+        }
+    };
+    if (direct && e.found) {
+        // Blocks whose samples lie within the extremes so far are passed over.
+        while (i <= span.last) {
+            i = skipBlocksWithin(direct, i, span.last, e.min, e.max);
+            extend(std::min(span.last, i + kQuietBlock - 1));
         }
     }
+    extend(span.last);
     if (withBaseline && counted > 0) {
         e.baseline = sum / counted;
         e.max -= e.baseline;
@@ -158,7 +281,9 @@ Extremes extremesOf(const Span& span, bool withBaseline, Y y, InRange inRange)
 Extremes extremesOf(const Samples& s, const Span& span, bool withBaseline)
 {
     Extremes e;
-    withReaders(s, span, [&](auto y, auto inRange) { e = extremesOf(span, withBaseline, y, inRange); });
+    withReaders(s, span, [&](auto y, auto inRange, const double* direct) {
+        e = extremesOf(span, withBaseline, y, inRange, direct);
+    });
     return e;
 }
 
@@ -357,7 +482,7 @@ void GraphView::measurePeaksInTrace(Trace* trace, GroupView* panel, int episode)
     QPointer<GraphView> self(this);
     QPointer<GraphDocument> shown(document);
     const bool hadDocument = document != nullptr;
-    withReaders(s, span, [&](auto y, auto inRange) {
+    withReaders(s, span, [&](auto y, auto inRange, const double* direct) {
         auto amplitude = [&](int i) { return (y(i) - b) * sign; };
         double best = 0.0;
         int peak = -1;
@@ -370,15 +495,25 @@ void GraphView::measurePeaksInTrace(Trace* trace, GroupView* panel, int episode)
         };
 
         // The first peak: ends at the first sample at or below the valley level.
+        // With the samples read straight, blocks that can change neither the peak nor the
+        // stop are passed over; end is where the sample by sample scan goes next.
+        const auto quietPeakBlocks = [&](int& i, bool orEqual) {
+            if (!direct)
+                return span.last;
+            i = skipQuietPeakBlocks(direct, i, span.last, b, sign, threshold, best, valley, orEqual);
+            return std::min(span.last, i + kQuietBlock - 1);
+        };
         int stop = -1;
-        for (int i = span.first; i <= span.last; ++i) {
-            if (!inRange(i))
-                continue;
-            const double a = amplitude(i);
-            consider(i, a);
-            if (best > 0.0 && a <= valley * best) {
-                stop = i;
-                break;
+        for (int i = span.first; i <= span.last && stop < 0;) {
+            for (const int end = quietPeakBlocks(i, true); i <= end; ++i) {
+                if (!inRange(i))
+                    continue;
+                const double a = amplitude(i);
+                consider(i, a);
+                if (best > 0.0 && a <= valley * best) {
+                    stop = i;
+                    break;
+                }
             }
         }
         if (best != 0.0)
@@ -396,22 +531,30 @@ void GraphView::measurePeaksInTrace(Trace* trace, GroupView* panel, int episode)
             bool valleyFound = false;
             best = 0.0;
             int i = stop + 1;
-            for (; i <= span.last && !inPeak; ++i) {
-                if (!inRange(i))
-                    continue;
-                const double a = amplitude(i);
-                v = std::min(v, a);
-                inPeak = a > 0.0 && valley * a > v;
+            while (i <= span.last && !inPeak) {
+                const int end = direct ? std::min(span.last,
+                                                  (i = skipQuietValleyBlocks(direct, i, span.last, b, sign, valley, v))
+                                                      + kQuietBlock - 1)
+                                       : span.last;
+                for (; i <= end && !inPeak; ++i) {
+                    if (!inRange(i))
+                        continue;
+                    const double a = amplitude(i);
+                    v = std::min(v, a);
+                    inPeak = a > 0.0 && valley * a > v;
+                }
             }
-            for (; i <= span.last; ++i) {
-                if (!inRange(i))
-                    continue;
-                const double a = amplitude(i);
-                consider(i, a);
-                if (best > 0.0 && a < valley * best) {
-                    stop = i;
-                    valleyFound = true;
-                    break;
+            while (i <= span.last && !valleyFound) {
+                for (const int end = quietPeakBlocks(i, false); i <= end; ++i) {
+                    if (!inRange(i))
+                        continue;
+                    const double a = amplitude(i);
+                    consider(i, a);
+                    if (best > 0.0 && a < valley * best) {
+                        stop = i;
+                        valleyFound = true;
+                        break;
+                    }
                 }
             }
             if (best != 0.0)

@@ -45,16 +45,33 @@ struct MeasuredGraph {
         document->appendXColumn(xColumn);
         int number = 0;
         for (qsizetype g = 0; g < groups.size(); ++g) {
-            for (const QList<double>& y : groups.at(g)) {
-                Column* yColumn = valuesColumn(y);
-                yColumn->setTitle(QStringLiteral("Current"));
-                yColumn->setUnits(unitsOf(yUnits));
-                document->appendColumn(yColumn);
-                auto* trace = new Trace(++number, xColumn, yColumn);
-                trace->groupNumber = int(g) + 1;
-                document->traces.append(trace);
-            }
+            for (const QList<double>& y : groups.at(g))
+                addTrace(++number, int(g) + 1, xColumn, valuesColumn(y), yUnits);
         }
+        show();
+    }
+    // One group of traces over a column the test made, each with its own Y column.
+    MeasuredGraph(XColumn* xColumn, const QList<Column*>& yColumns)
+    {
+        document->appendXColumn(xColumn);
+        int number = 0;
+        for (Column* yColumn : yColumns)
+            addTrace(++number, 1, xColumn, yColumn, {});
+        show();
+    }
+    ~MeasuredGraph() { delete host; }
+
+    void addTrace(int number, int group, XColumn* xColumn, Column* yColumn, const QString& yUnits)
+    {
+        yColumn->setTitle(QStringLiteral("Current"));
+        yColumn->setUnits(unitsOf(yUnits));
+        document->appendColumn(yColumn);
+        auto* trace = new Trace(number, xColumn, yColumn);
+        trace->groupNumber = group;
+        document->traces.append(trace);
+    }
+    void show()
+    {
         document->createGroupsFromTraceGroupNumbers();
         view->initializeGraphView(host, document.get());
         view->createGroupViewsFromGroupList();
@@ -67,7 +84,6 @@ struct MeasuredGraph {
         view->tileGroups();
         view->repaint();
     }
-    ~MeasuredGraph() { delete host; }
 
     GroupView* panel(int index) const { return view->groupViews.at(index); }
     // The widget X of a data X in the front panel.

@@ -3,6 +3,7 @@
 
 #include "MeasurementFixture.h"
 
+#include "data/Variable.h"
 #include "graph-import/GraphDocumentImport.h"
 #include "graph-view/GraphPreferences.h"
 #include "graph-view/ViewOverlay.h"
@@ -177,6 +178,103 @@ private slots:
         LogRecorder log(&view);
         view.measurePeaksInTrace(graph.panel(1)->group->traces.at(0), graph.panel(1), 0);
         QCOMPARE(valueRows(log), QStringList{"6\t3\t"});
+    }
+
+    // Doubles on regular X are scanned straight, in blocks; floats of the same values are read
+    // sample by sample through the column. Both find the same peaks and draw the same marks.
+    void blockScanMatchesSampleBySample_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("direction");
+        QTest::addColumn<bool>("percentage");
+        QTest::addColumn<double>("threshold");
+        QTest::addColumn<double>("valley");
+        QTest::addColumn<bool>("baseline");
+        QTest::addColumn<double>("sign");   // of the pulses
+        QTest::addColumn<int>("nanAt");     // -1: none
+        QTest::addColumn<int>("n");
+
+        QTest::newRow("all peaks") << 3 << 1 << true << 10.0 << 50.0 << false << 1.0 << -1 << 6000;
+        QTest::newRow("all negative peaks") << 3 << -1 << true << 10.0 << 50.0 << false << -1.0 << -1 << 6000;
+        QTest::newRow("automatic, absolute threshold, baseline")
+            << 3 << 0 << false << 2.0 << 50.0 << true << 1.0 << -1 << 6000;
+        QTest::newRow("deep valleys only") << 3 << 1 << true << 30.0 << 5.0 << false << 1.0 << -1 << 6000;
+        // Every sample a peak of its own: fewer of them.
+        QTest::newRow("valley above 100 %") << 3 << 1 << true << 10.0 << 120.0 << false << 1.0 << -1 << 600;
+        QTest::newRow("first peak") << 1 << 1 << true << 10.0 << 50.0 << false << 1.0 << -1 << 6000;
+        QTest::newRow("maximum") << 2 << 0 << true << 10.0 << 50.0 << false << -1.0 << -1 << 6000;
+        QTest::newRow("threshold above every peak") << 3 << 1 << false << 1000.0 << 50.0 << false << 1.0 << -1 << 6000;
+        QTest::newRow("first sample not a number") << 3 << 1 << true << 10.0 << 50.0 << false << 1.0 << 0 << 6000;
+        QTest::newRow("a sample inside not a number") << 3 << 1 << true << 10.0 << 50.0 << false << 1.0 << 2601 << 6000;
+    }
+
+    void blockScanMatchesSampleBySample()
+    {
+        QFETCH(int, type);
+        QFETCH(int, direction);
+        QFETCH(bool, percentage);
+        QFETCH(double, threshold);
+        QFETCH(double, valley);
+        QFETCH(bool, baseline);
+        QFETCH(double, sign);
+        QFETCH(int, nanAt);
+        QFETCH(int, n);
+
+        // Pulses of varied heights and spacing on noise, every value a multiple of 1/64 that
+        // a float holds exactly.
+        auto* doubles = new Variable(VariableType(VariableType::DoubleArray), unsigned(n));
+        auto* floats = new Variable(VariableType(VariableType::FloatArray), unsigned(n));
+        quint32 noise = 12345;
+        int start = 0;
+        for (int i = 0, pulse = 0; i < n; ++i) {
+            if (i - start >= 400 + 97 * (pulse % 5)) {
+                start = i;
+                ++pulse;
+            }
+            const int t = i - start - 100;
+            const double height = 2.0 + (pulse * 37 % 11);
+            double v = t < 0 ? 0.0 : t < 8 ? height * t / 8.0 : height * std::exp(-(t - 8) / 40.0);
+            noise = noise * 1664525u + 1013904223u;
+            v = sign * v + (double(noise >> 24) - 128.0) / 512.0;
+            v = std::round(v * 64.0) / 64.0;
+            if (i == nanAt)
+                v = qQNaN();
+            doubles->doubleData()[i] = v;
+            floats->floatData()[i] = float(v);
+        }
+        MeasuredGraph graph(new XColumn(0.0, 1.0, n), {new Column(doubles), new Column(floats)});
+        GraphView& view = *graph.view;
+        detectAmplitudeAndLocation(view, indices(n), type);
+        view.peakDirection = direction;
+        view.percentageThreshold = percentage;
+        view.peakThreshold = threshold;
+        view.maxValleyPercent = valley;
+        view.peakBaseline = baseline;
+        view.frontGroupView->yDisplayScale = 1.0;
+        view.xDisplayScale = 1.0;
+
+        LogRecorder log(&view);
+        const auto measure = [&](int trace) {
+            log.lines.clear();
+            view.transientMarks.clear();
+            view.measurePeaksInTrace(view.frontGroupView->group->traces.at(trace), view.frontGroupView, 0);
+            QStringList seen = valueRows(log);
+            for (const TransientMark& mark : std::as_const(view.transientMarks)) {
+                QString lines;
+                for (const QLine& line : mark.lines)
+                    lines += QStringLiteral(" %1,%2-%3,%4").arg(line.x1()).arg(line.y1()).arg(line.x2()).arg(line.y2());
+                seen << QStringLiteral("mark %1 at %2,%3%4")
+                            .arg(mark.text)
+                            .arg(mark.baseline.x())
+                            .arg(mark.baseline.y())
+                            .arg(lines);
+            }
+            return seen;
+        };
+        const QStringList straight = measure(0);
+        QCOMPARE(straight, measure(1));
+        // A first sample that is not a number makes the extremes, and so the threshold, none.
+        QCOMPARE(straight.isEmpty(), threshold >= 1000.0 || nanAt == 0);
     }
 
     void calculateAbsoluteYMax_data()
