@@ -40,6 +40,8 @@ int main(int argc, char** argv)
     int failures = 0;
     const double copying = bench::bestSeconds(runs, [&] { QFile::remove(copy); },
                                               [&] { failures += !QFile::copy(path, copy); });
+    // Before the closes, which may bring the file's view state up to date.
+    bench::require(QFileInfo(copy).size() == QFileInfo(path).size(), "the copy has the file's size");
     GraphWindow* window = nullptr;
     const double closing = bench::bestSeconds(
         runs,
@@ -58,7 +60,6 @@ int main(int argc, char** argv)
         });
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     bench::require(failures == 0, "every copy, open and close succeeded");
-    bench::require(QFileInfo(copy).size() == QFileInfo(path).size(), "the copy has the file's size");
     bench::require(bench::lastGraphWindow() == nullptr, "the closed windows were deleted");
     const double ratio = closing / copying;
     std::printf("copy %.3f s, close %.3f s\n", copying, closing);

@@ -109,17 +109,18 @@ int main(int argc, char** argv)
         }
     });
 
-    bench::require(holds(regular->columns.at(1), 0.25), "the second column is as made");
+    // The document's columns: X, then the two Y columns.
+    bench::require(holds(regular->columns.at(2), 0.25), "the second column is as made");
     // a takes the second column's values before the first copy changes them, so that its copy shows.
     gGraphMacro->Evaluate(QStringLiteral("double a[1];\na = YData(%1, 2);\n").arg(w1));
     const double columnToColumn
         = runProgram(QStringLiteral("for (i = 0; i < %1; i++) YData(%2, 2) = YData(%2, 1);\n").arg(repeats).arg(w1),
                      "YData(1, 2) = YData(1, 1) ran without an error");
-    bench::require(holds(regular->columns.at(1), 0.5), "YData(1, 2) = YData(1, 1) copied every point");
+    bench::require(holds(regular->columns.at(2), 0.5), "YData(1, 2) = YData(1, 1) copied every point");
     const double arrayToColumn = runProgram(
         QStringLiteral("for (i = 0; i < %1; i++) YData(%2, 1) = a;\n").arg(repeats).arg(w1),
         "YData(1, 1) = a ran without an error");
-    bench::require(holds(regular->columns.at(0), 0.25), "YData(1, 1) = a copied every point");
+    bench::require(holds(regular->columns.at(1), 0.25), "YData(1, 1) = a copied every point");
 
     // Half of the irregular X range, from a quarter to three quarters.
     const double x1 = x[points / 4];

@@ -32,7 +32,7 @@ namespace {
 constexpr int runs = 3;
 
 // Result windows that throw the new graph away, keeping how many graphs were made and the
-// length of the last one's columns.
+// Y columns of the last one.
 class DiscardedWindows : public ResultWindows
 {
 public:
@@ -41,16 +41,31 @@ public:
     void openWindow(const QString&, GraphDocument* document, const std::function<void(GraphView&)>&) override
     {
         ++opened;
-        columns = int(document->columns.size());
-        length = columns > 0 && document->columns.first()->dataArray ? document->columns.first()->dataArray->size() : 0;
+        columns = 0;
+        length = 0;
+        for (const Column* column : std::as_const(document->columns)) {
+            if (column->isAnXAxisColumn())
+                continue;
+            if (columns++ == 0 && column->dataArray)
+                length = column->dataArray->size();
+        }
         delete document;
     }
     int opened = 0;
-    int columns = 0;
-    unsigned length = 0;
+    int columns = 0;     // Y columns of the last graph
+    unsigned length = 0; // the first one's length
 };
 
 DiscardedWindows* gWindows = nullptr;
+
+// The first Y column of the document, or null.
+const Column* firstY(const GraphDocument& document)
+{
+    for (const Column* column : document.columns)
+        if (!column->isAnXAxisColumn())
+            return column;
+    return nullptr;
+}
 
 // The elements of the column added up; NaN when it has none.
 double sumOf(const Column* column)
@@ -219,7 +234,7 @@ bool histogram()
     const double command = bench::bestSeconds(runs, [&] { result = std::make_unique<GraphDocument>(fourCharCode("vplx")); },
                                               [&] { graph.view.convertTraceToHistogram(trace, result.get()); });
     // Every sample lies in the range, so the counts add up to the samples.
-    bench::require(!result->columns.isEmpty() && sumOf(result->columns.first()) == double(samples),
+    bench::require(sumOf(firstY(*result)) == double(samples),
                    "the histogram counted every sample");
 
     const double* y = graph.ys.front()->doubleData();
