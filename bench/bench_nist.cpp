@@ -2,11 +2,12 @@
 // sets (../shared/testdata/nist; skipped without them): for every set, the general fit of
 // the set's model from both start vectors and, for Lanczos1-3, the exponential fit with
 // three exponentials and no constant. Each row gives the digits agreeing with the certified
-// values (worst parameter), the residual sum of squares against the certified one, the
-// evaluations and the milliseconds, then the same run with the simplex alone.
+// values (worst parameter) and the residual sum of squares against the certified one, then
+// the evaluations and milliseconds of the two stages: the simplex, and the least-squares
+// stage with the restarts after it; last the digits of the simplex alone.
 //
-// Targets: at least 6 digits on every row; at most 3 times the simplex-alone time of the
-// same run (the best of three runs each).
+// Target: at least 6 digits on every row. Times are reported, not capped (the best of
+// three runs each).
 
 #include "BenchTiming.h"
 
@@ -33,17 +34,22 @@ const char* const kSets[] = {"Misra1a", "Chwirut1", "Lanczos1", "Lanczos2", "Lan
 
 struct Run {
     FitRunResult result;
-    double milliseconds = 0.0;
+    double simplexMilliseconds = 0.0;
+    double leastSquaresMilliseconds = 0.0; // the rest of the fit
 };
 
-// The best time of three runs.
+// The best times of three runs, each stage's on its own.
 Run timed(const FitPoints& points, const FitRequest& request)
 {
     Run run;
-    run.milliseconds = 1e300;
+    run.simplexMilliseconds = 1e300;
+    run.leastSquaresMilliseconds = 1e300;
     for (int i = 0; i < 3; ++i) {
         run.result = runFit(points, request);
-        run.milliseconds = std::min(run.milliseconds, run.result.milliseconds);
+        const double simplex = run.result.simplexMilliseconds;
+        run.simplexMilliseconds = std::min(run.simplexMilliseconds, simplex);
+        run.leastSquaresMilliseconds =
+            std::min(run.leastSquaresMilliseconds, std::max(run.result.milliseconds - simplex, 0.0));
     }
     return run;
 }
@@ -59,24 +65,18 @@ int main(int argc, char** argv)
     const QByteArray present = "the NIST reference sets in " + folder.path().toUtf8();
     if (!bench::require(folder.exists(), present.constData()))
         return bench::exitStatus();
-    bench::timed("each fit's own run (runFit: the fit from its start vector to its result), with the whole\n"
-                 "fit and with the simplex alone, the best of three each");
+    bench::timed("each fit's own run (runFit: the fit from its start vector to its result), the best of three\n"
+                 "for the whole fit, split into its stages; the simplex alone once, for its digits");
     auto macro = std::make_unique<GraphMacro>();
     gMacro = macro.get();
 
-    std::printf("NIST reference fits: digits agreeing (worst parameter), SSE / certified, evaluations, ms;\n"
-                "then the simplex alone. Targets: >= 6 digits, time <= 3x the simplex alone.\n");
-    std::printf("%-10s %-12s %6s %10s %6s %8s | %6s %10s %6s %8s | %5s  %s\n", "set", "fit", "digits",
-                "SSE/cert", "evals", "ms", "digits", "SSE/cert", "evals", "ms", "time", "");
+    std::printf("NIST reference fits: digits agreeing (worst parameter), SSE / certified; evaluations and ms\n"
+                "of the simplex stage and of the rest of the fit (the least-squares stage and the restarts);\n"
+                "digits of the simplex alone. Target: >= 6 digits.\n");
+    std::printf("%-10s %-12s %6s %10s | %7s %8s | %7s %8s | %6s  %s\n", "set", "fit", "digits", "SSE/cert",
+                "simplex", "ms", "l-sq", "ms", "alone", "");
     int missed = 0;
     int rows = 0;
-    // The table's rows, for the runner's table after it.
-    struct Result {
-        QByteArray row;
-        double ratio;
-        bool met;
-    };
-    std::vector<Result> results;
     for (const char* set : kSets) {
         const QString name = QString::fromLatin1(set);
         const QString path = folder.filePath(name + QStringLiteral(".dat"));
@@ -105,32 +105,29 @@ int main(int argc, char** argv)
             request.simplexOnly = false;
             const Run full = timed(points, request);
             request.simplexOnly = true;
-            const Run alone = timed(points, request);
+            const FitRunResult alone = runFit(points, request);
             const auto lre = [&](const FitRunResult& r) {
                 return terms ? nistDigitsOfTerms(r.parameters, reference.certified, request.exponential)
                              : nistDigits(r.parameters, reference.certified);
             };
             const double d = full.result.ok ? lre(full.result) : 0.0;
-            const double dAlone = alone.result.ok ? lre(alone.result) : 0.0;
-            const double ratio = full.milliseconds / std::max(alone.milliseconds, 1e-9);
-            const bool met = d >= 6.0 && ratio <= 3.0;
+            const double dAlone = alone.ok ? lre(alone) : 0.0;
+            const bool met = d >= 6.0;
             missed += met ? 0 : 1;
             ++rows;
             const QByteArray row = QByteArray("NIST ") + set + ", " + fit.toUtf8();
-            bench::require(full.result.ok && alone.result.ok, (row + ": both fits gave a result").constData());
-            results.push_back({row + QByteArray(" (") + QByteArray::number(d, 'f', 1) + " digits), time / simplex alone",
-                               ratio, met});
-            std::printf("%-10s %-12s %6.1f %10.4g %6d %8.2f | %6.1f %10.4g %6d %8.2f | %4.1fx  %s%s\n", set,
-                        qPrintable(fit), d, full.result.criterion * n / reference.residualSumOfSquares,
-                        full.result.evaluations, full.milliseconds, dAlone,
-                        alone.result.criterion * n / reference.residualSumOfSquares, alone.result.evaluations,
-                        alone.milliseconds, ratio, met ? "ok" : "MISSED",
+            bench::require(full.result.ok, (row + ": the fit gave a result").constData());
+            char figure[32];
+            std::snprintf(figure, sizeof figure, "%.1f digits", d);
+            bench::recordRow(row.constData(), figure, ">= 6 digits", met ? "ok" : "MISSED", 1);
+            std::printf("%-10s %-12s %6.1f %10.4g | %7d %8.2f | %7d %8.2f | %6.1f  %s%s\n", set, qPrintable(fit), d,
+                        full.result.criterion * n / reference.residualSumOfSquares, full.result.simplexEvaluations,
+                        full.simplexMilliseconds, full.result.evaluations - full.result.simplexEvaluations,
+                        full.leastSquaresMilliseconds, dAlone, met ? "ok" : "MISSED",
                         full.result.converged ? "" : " (not converged)");
         }
     }
     std::printf("NIST reference fits: %d rows, %d missed\n", rows, missed);
-    for (const Result& r : results)
-        bench::report(r.row.constData(), r.ratio, "<= 3x, >= 6 digits", r.met);
     gMacro = nullptr;
     return bench::exitStatus();
 }

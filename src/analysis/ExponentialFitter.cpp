@@ -21,6 +21,7 @@
 
 #include <QAbstractButton>
 #include <QCheckBox>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPainter>
@@ -416,7 +417,11 @@ void ExponentialFitter::performSimplexFit()
     notConvergedReason.clear();
     const std::vector<double> firstStart = result;
     double best = 0.0;
+    QElapsedTimer timer;
+    timer.start();
     int code = runSimplex(result, best);
+    simplexEvaluations = evaluations;
+    simplexMilliseconds = double(timer.nsecsElapsed()) / 1e6;
     if (code != 0) {
         QString line = code == -4   ? tr("Keystroke interrupted optimization")
                        : code == -2 ? tr("Maximum number of optimization steps exceeded")

@@ -55,6 +55,9 @@ public:
     bool converged = true;
     QString notConvergedReason;
     int evaluations = 0;
+    // Of those, the first simplex's, and its milliseconds (for measurements).
+    int simplexEvaluations = 0;
+    double simplexMilliseconds = 0.0;
     // The first simplex alone, without the least-squares stage and the restarts (for
     // measurements).
     bool simplexOnly = false;

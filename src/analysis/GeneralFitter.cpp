@@ -24,6 +24,7 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
@@ -608,7 +609,11 @@ int GeneralFitter::performSimplexFit()
     notConvergedReason.clear();
     const std::vector<double> firstStart = result;
     double best = 0.0;
+    QElapsedTimer timer;
+    timer.start();
     int code = runSimplex(result, best);
+    simplexEvaluations = evaluations;
+    simplexMilliseconds = double(timer.nsecsElapsed()) / 1e6;
     if (code != 0) {
         QString line = code == -4   ? tr("Keystroke interrupted optimization")
                        : code == -2 ? tr("Maximum number of optimization steps exceeded")

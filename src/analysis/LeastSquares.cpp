@@ -158,7 +158,7 @@ int jacobianOf(const gsl_vector* x, void* data, gsl_matrix* J)
     gsl_vector* beside = gsl_vector_alloc(n);
     gsl_vector* other = gsl_vector_alloc(n);
     gsl_vector* moved = gsl_vector_alloc(p);
-    int status = f && beside && other && moved ? residualsAt(x, e, f) : GSL_ENOMEM;
+    int status = f && beside && other && moved && e->work ? residualsAt(x, e, f) : GSL_ENOMEM;
     const int failuresBefore = e->failures;
     if (status == GSL_SUCCESS)
         status = gsl_multifit_nlinear_df(e->h, e->fdtype, x, nullptr, e->fdf, f, J, e->work);
@@ -575,7 +575,7 @@ FitPolishResult polishFit(const FitPolish& polish, std::vector<double>& best, do
         stage(tolerance, from);
         if (outcome.aborted)
             return;
-        const bool elsewhere = polish.firstStart.size() == best.size() && polish.firstStart != best;
+        const bool elsewhere = polish.firstStart.size() == from.size() && polish.firstStart != from;
         if (!elsewhere)
             return;
         const LeastSquaresResult::Ending fromBest = last;

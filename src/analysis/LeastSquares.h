@@ -3,8 +3,9 @@
 // The least-squares stage of the fitters: a damped Gauss-Newton minimiser (Levenberg-
 // Marquardt with geodesic acceleration, scaled steps, a finite-difference Jacobian) of the
 // sum of squared residuals, and the polish that follows a fitter's first simplex run:
-// that stage and simplex restarts from the best point, with a judgement whether the fit
-// converged.
+// that stage from the simplex's best point and from the first start, simplex restarts from
+// the lower of the two, and a judgement whether the fit converged. Points that cannot be
+// evaluated are stepped around; only a start that cannot be evaluated ends a stage.
 
 #include "numerics/Simplex.h"
 

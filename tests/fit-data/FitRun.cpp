@@ -88,6 +88,17 @@ void prepare(Fitter& fitter, bool& simplexOnly, bool requested, Trace* trace)
     fitter.currentTrace = trace;
 }
 
+// What every fitter of a run reports the same way.
+template<typename F>
+void takeOutcome(FitRunResult& result, const F& fitter)
+{
+    result.evaluations = fitter.evaluations;
+    result.simplexEvaluations = fitter.simplexEvaluations;
+    result.simplexMilliseconds = fitter.simplexMilliseconds;
+    result.converged = fitter.converged;
+    result.reason = fitter.notConvergedReason;
+}
+
 } // namespace
 
 bool readFitPoints(const QString& path, FitPoints& points, QString& error)
@@ -249,9 +260,7 @@ FitRunResult runFit(const FitPoints& points, const FitRequest& request)
         if (request.constant)
             result.parameters.push_back(trace->expConstant);
         result.criterion = fitter.goodnessOfFit;
-        result.evaluations = fitter.evaluations;
-        result.converged = fitter.converged;
-        result.reason = fitter.notConvergedReason;
+        takeOutcome(result, fitter);
     } else {
         GraphPreferences& prefs = graphPreferences();
         prefs.generalFitEquation = request.equation;
@@ -293,9 +302,7 @@ FitRunResult runFit(const FitPoints& points, const FitRequest& request)
         for (int i = 0; i < fitter.parameterCount; ++i)
             result.parameters.push_back(trace->generalFitParameters.value(i));
         result.criterion = trace->generalFitValue;
-        result.evaluations = fitter.evaluations;
-        result.converged = fitter.converged;
-        result.reason = fitter.notConvergedReason;
+        takeOutcome(result, fitter);
     }
     result.milliseconds =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();

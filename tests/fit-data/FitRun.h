@@ -54,6 +54,8 @@ struct FitRunResult {
     std::vector<double> parameters; // general: in the equation's order; exponential: A1, tau1, ..., then B
     double criterion = 0.0;         // the fitter's, per point
     int evaluations = 0;
+    int simplexEvaluations = 0;     // of the first stage, the simplex
+    double simplexMilliseconds = 0.0;
     bool converged = false;
     QString reason;
     double milliseconds = 0.0;
