@@ -583,6 +583,11 @@ int GraphDocument::readVespolarX(QFile &file)
             return 6;
         }
     }
+    // A file cut short before its second column has no whole X and Y to pair: its one column
+    // would be plotted against a made-up X. The caller's alert says why.
+    const int read = int(columns.size());
+    if (earlyEnd && read < 2)
+        return 11;
     if (earlyEnd)
         AlertDialog(11);
     if (progress)
@@ -590,7 +595,6 @@ int GraphDocument::readVespolarX(QFile &file)
 
     // The X column is chosen among the columns actually read.
     const DataPreferences &preferences = dataPreferences();
-    const int read = int(columns.size());
     if (read < 2) {
         appendXColumn(new XColumn(
             preferences.yOnlySampleInterval, preferences.yOnlySampleInterval, longestColumnLength));

@@ -201,11 +201,26 @@ void DataExtractor::notEnoughMemory()
     GraphDocument::showWarning(tr("Error"), tr("Not enough memory to complete command."));
 }
 
+qsizetype DataExtractor::firstNonTextByte(const QByteArray& text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const uchar c = uchar(text[i]);
+        // Tabs, line and page ends and the old end-of-file mark are text; other controls are not.
+        if ((c < 0x20 && (c < '\t' || c > '\r') && c != 0x1A) || c == 0x7F)
+            return i;
+    }
+    return -1;
+}
+
 int DataExtractor::extractDataColumnsFromText(const QByteArray& bytes, const TextImportOptions& options,
                                               int scanLines, int runLength, QList<Column*>& columns,
                                               int& length, QString& comment, QString& notes,
                                               QStringList* writtenUnits, QList<QByteArray>* headerLines)
 {
+    if (firstNonTextByte(bytes) >= 0) {
+        notTextData();
+        return -1;
+    }
     const Text text{bytes.constData(), bytes.size()};
 
     // Line end: the carriage return only where it outnumbers the line feed.

@@ -33,6 +33,10 @@ public:
                                    QStringList* writtenUnits = nullptr,
                                    QList<QByteArray>* headerRecords = nullptr);
 
+    // Where the text holds its first byte that is not text (NUL and the other control bytes
+    // but tab, line and page ends); -1 when it has none.
+    static qsizetype firstNonTextByte(const QByteArray& text);
+
     // One line from position up to the line end (a NUL byte ends it early); position moves
     // past the line end, or becomes -1 when asked at or after the end of the text.
     static QByteArray readLine(const QByteArray& text, qsizetype& position, char lineEnd);

@@ -110,15 +110,17 @@ int GraphDocumentImport::readData(QFile& file)
     if (result != 0 && file.size() == 0)
         readFailureCause = tr("it is empty");
     for (const auto& [caption, text] : held)
-        showWarning(caption, result != 0 ? namingTheFile(text) : text);
+        showWarning(caption, namingTheFile(text, result != 0));
     return result;
 }
 
-QString GraphDocumentImport::namingTheFile(const QString& message) const
+QString GraphDocumentImport::namingTheFile(const QString& message, bool failed) const
 {
     if (filePath.isEmpty())
         return message;
     const QString name = QFileInfo(filePath).fileName();
+    if (!failed)
+        return tr("While reading the file '%1':").arg(name) + QLatin1String("\n\n") + message;
     const QString first = readFailureCause.isEmpty()
                               ? tr("The file '%1' could not be read.").arg(name)
                               : tr("The file '%1' could not be read: %2.").arg(name, readFailureCause);

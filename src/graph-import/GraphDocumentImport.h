@@ -61,8 +61,9 @@ public:
     // Notes the reader gives about data the file announces but does not hold; each line names the file.
     void addImportWarning(const QString& what);
 
-    // A failed read's message preceded by a line naming the file and, when known, the cause.
-    QString namingTheFile(const QString& message) const;
+    // A read's message preceded by a line naming the file and, for a failed read, the cause
+    // when known.
+    QString namingTheFile(const QString& message, bool failed) const;
 
     QStringList importWarnings;           // of the last read: what the file lacks, one line each
     QString readFailureCause;             // why the last read failed, when the reader could tell

@@ -263,9 +263,19 @@ int GraphDocumentImport::writeVespolarTabText(QFileDevice& file)
     return 0;
 }
 
+// Why text cannot be read as data when the reason is its bytes; empty otherwise.
+static QString nonTextCause(const QByteArray& text)
+{
+    const qsizetype at = DataExtractor::firstNonTextByte(text);
+    if (at < 0)
+        return {};
+    return GraphDocumentImport::tr("byte %1 (0x%2) is not text").arg(at + 1).arg(uchar(text[at]), 2, 16, QLatin1Char('0'));
+}
+
 int GraphDocumentImport::readVespolarTabText(QFile& file)
 {
     const QByteArray text = file.readAll();
+    readFailureCause = nonTextCause(text);
     TextImportOptions options = ownTextImportOptions();
     if (typeCode != fourCharCode("ATF "))
         options.readTitles = firstLineIsTitleLine(text);
@@ -293,6 +303,7 @@ int GraphDocumentImport::readTabText(QFile& file)
 int GraphDocumentImport::readOtherTabText(QFile& file)
 {
     const QByteArray text = file.readAll();
+    readFailureCause = nonTextCause(text);
     WrittenUnits written;
     QList<QByteArray> records;
     if (extractColumns(*this, text, otherTextImportOptions(), kFileScanLines, kFileRunLength, &written, &records) != 0)

@@ -924,16 +924,18 @@ void TestGraphFile::truncationAtBoundaries()
     const QString path = writeFile(m_dir, QStringLiteral("cut.vplx"), whole.left(length));
 
     GraphDocument doc(fourCharCode("vplx"));
-    QCOMPARE(open(doc, path), 0);
+    // Fewer than two whole columns hold no X and Y to pair: the file is refused.
+    QCOMPARE(open(doc, path), columns < 2 ? 11 : 0);
     QCOMPARE(gAlerts, alert ? QStringList({ kEarlyEnd }) : QStringList());
-    // The columns read are whole; a series X column stands in when fewer than two were read.
-    QCOMPARE(doc.columns.size(), columns < 2 ? columns + 1 : columns);
+    if (columns < 2)
+        return;
+    QCOMPARE(doc.columns.size(), columns);
     for (int i = 0; i < columns; ++i)
         QCOMPARE(doc.columns.at(i)->dataArray->at(2), 2.0);
     QVERIFY(!doc.statesRead);
     QCOMPARE(doc.endOfDocumentRecords, 0u);
     if (defaultTraces) {
-        QCOMPARE(doc.traces.size(), std::max(columns - 1, 1) - (columns == 0 ? 1 : 0));
+        QCOMPARE(doc.traces.size(), columns - 1);
     } else {
         QCOMPARE(doc.traces.size(), 2);
         QCOMPARE(doc.traces.at(1)->groupNumber, 2);
@@ -949,7 +951,7 @@ void TestGraphFile::everyTruncationReadsSafely()
         const QString path = writeFile(m_dir, QStringLiteral("prefix.vplx"), whole.left(length));
         GraphDocument doc(fourCharCode("vplx"));
         const int result = open(doc, path);
-        QVERIFY2(result == 0 || (length < 4 && result == 10), qPrintable(QString::number(length)));
+        QVERIFY2(result == 0 || result == 11 || (length < 4 && result == 10), qPrintable(QString::number(length)));
         for (const Trace *t : std::as_const(doc.traces))
             QVERIFY(t->xColumn && t->yColumn);
         for (const Column *c : std::as_const(doc.columns)) {
@@ -986,10 +988,12 @@ void TestGraphFile::impossibleCountsEndEarly()
     QCOMPARE(bytes.size(), 100);
     const QString path = writeFile(m_dir, QStringLiteral("huge.vplx"), bytes);
     GraphDocument doc(fourCharCode("vplx"));
-    QCOMPARE(open(doc, path), 0);
+    // Refused without two whole columns; else only what the 100 bytes hold (a column record
+    // takes at least 12).
+    const int result = open(doc, path);
+    QVERIFY2(result == 11 || (result == 0 && doc.columns.size() >= 2 && doc.columns.size() <= 100 / 12),
+             qPrintable(QString::number(result)));
     QCOMPARE(gAlerts, QStringList({ kEarlyEnd }));
-    // Only what the 100 bytes hold (a column record takes at least 12), plus a series X.
-    QVERIFY(doc.columns.size() <= 100 / 12 + 1);
 }
 
 void TestGraphFile::traceNamingNoColumnIsDropped()

@@ -422,6 +422,38 @@ private slots:
         QCOMPARE(bytesOf(path), QByteArray("previous\n"));
     }
 
+    // Bytes that are not text are refused, the warning naming the file and the byte; a read
+    // that succeeds with a warning names the file too.
+    void warningsNameTheFile_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("firstLine");
+        QByteArray noise;
+        for (int i = 0; i < 256; ++i)
+            noise += char((i * 73 + 41) & 0xFF);
+        QTest::newRow("random bytes") << noise << -1 << "The file 'data.atf' could not be read: byte 4 (0x04) is not text.";
+        QTest::newRow("NUL inside text") << QByteArray("Time (s)\tI (pA)\n1\t2\0\n", 21) << -1
+                                         << "The file 'data.atf' could not be read: byte 20 (0x00) is not text.";
+        QTest::newRow("non-numeric field") << QByteArray("Time (s)\tI (pA)\n1\tx\n2\t3\n") << 0
+                                           << "While reading the file 'data.atf':";
+    }
+
+    void warningsNameTheFile()
+    {
+        QFETCH(QByteArray, bytes);
+        QTemporaryDir dir;
+        const QString path = dir.filePath("data.atf");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        file.close();
+        GraphDocumentImport document(fourCharCode("ATF "));
+        QTEST(readAs(document, path), "result");
+        QCOMPARE(gAlerts.size(), 1);
+        QTEST(gAlerts[0].section(QLatin1Char('|'), 1).section(QLatin1Char('\n'), 0, 0), "firstLine");
+    }
+
     void readsTheSampleRecording()
     {
         const QString path = QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf/18702001-step.atf");
