@@ -44,20 +44,21 @@ QString VespolarHelpMenu::documentationFolder()
 
 void VespolarHelpMenu::openDocument(const QString& fileName, bool warnFirst)
 {
-    // The current folder is left here on purpose: later file panels start in it.
-    QDir::setCurrent(QCoreApplication::applicationDirPath());
+    // Found by its full path: the current folder stays where it is.
     const QString folder = documentationFolder();
-    if (QFileInfo(folder).isDir())
-        QDir::setCurrent(folder);
-    const QFileInfo file(QDir::current().absoluteFilePath(fileName));
-    if (!file.exists())
-        return;
-    if (warnFirst) {
-        if (WindowManagerApplication* app = wmApp())
+    const QFileInfo file(QDir(folder).absoluteFilePath(fileName));
+    WindowManagerApplication* app = wmApp();
+    if (!file.isFile()) {
+        if (app)
             app->warning(nullptr, tr("Warning"),
-                         tr("Documentation is currently a work-in-progress. \nMost information was copied directly "
-                            "from version 4.9. \nSome documented features are not active in Vespolar."));
+                         tr("The document \"%1\" is not in the folder \"%2\".")
+                             .arg(fileName.trimmed(), QDir::toNativeSeparators(folder)));
+        return;
     }
+    if (warnFirst && app)
+        app->warning(nullptr, tr("Warning"),
+                     tr("Documentation is currently a work-in-progress. \nMost information was copied directly "
+                        "from version 4.9. \nSome documented features are not active in Vespolar."));
     CalcLinks::open(QStringLiteral("file://") + file.absoluteFilePath());
 }
 

@@ -26,7 +26,7 @@ public slots:
     virtual void openDataAcquisitionUserManual();
 
 private:
-    // Makes the documentation folder current and opens the file there, after the
-    // work-in-progress warning when asked; nothing when the file is missing.
+    // Opens the file of the documentation folder, after the work-in-progress warning when
+    // asked; a missing file is named in a warning. The current folder does not change.
     void openDocument(const QString& fileName, bool warnFirst);
 };

@@ -170,6 +170,7 @@ private slots:
         QFETCH(bool, warned);
         QFETCH(QString, subfolder);
         CurrentFolderGuard guard;
+        const QString before = QDir::currentPath();
         QTemporaryDir root;
         QVERIFY(root.isValid());
         const QString folder = root.path() + QLatin1Char('/') + subfolder;
@@ -202,25 +203,40 @@ private slots:
         if (warned)
             QVERIFY(answerer.waitUntilDone());
         QCOMPARE(catcher.urls, QStringList{QStringLiteral("file://") + QFileInfo(pdf).absoluteFilePath()});
-        QCOMPARE(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(folder).canonicalFilePath());
+        // Later relative names still resolve where they did.
+        QCOMPARE(QDir::currentPath(), before);
     }
 
-    void missingDocumentsDoNothing()
+    // A missing document is named in a warning; nothing opens and the current folder stays.
+    void missingDocumentsAreNamed()
     {
         CurrentFolderGuard guard;
+        const QString before = QDir::currentPath();
         QTemporaryDir root;
         QVERIFY(root.isValid());
         GraphWindow* graph = graphWindow();
         UrlCatcher catcher;
+        QStringList texts;
         // An empty folder, then one that does not exist.
         for (const QString& folder : {root.path(), root.path() + QStringLiteral("/missing")}) {
             qputenv("VESPOLAR_DOCUMENTATION_FOLDER", folder.toLocal8Bit());
-            for (QAction* item : graph->helpMenu->actions().mid(0, 3))
+            for (QAction* item : graph->helpMenu->actions().mid(0, 3)) {
+                ModalAnswerer answerer;
+                answerer.clickButton(QStringLiteral("OK"), [&texts](QWidget* modal) {
+                    if (auto* box = qobject_cast<QMessageBox*>(modal))
+                        texts << box->text();
+                });
                 item->trigger();
+                QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+            }
         }
-        QCoreApplication::processEvents();
+        QCOMPARE(texts.size(), 6);
+        for (const char* name : {"Introduction to Vespolar.pdf", "Vespolar User Manual.pdf",
+                                 "Data Acquisition Manual.pdf"})
+            QVERIFY2(texts.filter(QString::fromLatin1(name)).size() == 2, name);
+        QVERIFY(texts.at(3).contains(root.path() + QStringLiteral("/missing")));
         QVERIFY(catcher.urls.isEmpty());
-        QVERIFY(!QApplication::activeModalWidget());
+        QCOMPARE(QDir::currentPath(), before);
     }
 
     void techSupportSendsTheMail()
