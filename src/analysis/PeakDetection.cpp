@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -115,115 +116,129 @@ void withReaders(const Samples& s, const Span& span, Scan scan)
              static_cast<const double*>(nullptr));
 }
 
-// Samples are passed over in blocks of this many where a block cannot change what a scan
-// keeps; a block that may is scanned sample by sample.
+// Samples read straight are measured in blocks of this many: the lowest and highest of each
+// block let the scans pass over blocks that cannot change what they keep.
 constexpr int kQuietBlock = 256;
 
-// The first block start from i on (i itself when none is passed) whose samples y[k] of
-// [i, last] may hold an amplitude a = (y[k] - b) * sign that is above both threshold and
-// best, or, when best > 0, below valley * best (at or below it with orEqual).
-int skipQuietPeakBlocks(const double* y, int i, int last, double b, double sign, double threshold,
+// The lowest and highest sample of every whole block from a first sample on, the blocks
+// that hold a sample that is not a number marked unclean.
+struct BlockExtremes {
+    int first = 0;
+    std::vector<double> lo;
+    std::vector<double> hi;
+    std::vector<char> clean;
+
+    int count() const { return int(lo.size()); }
+    // The block of sample i, when i starts one that was measured; else -1.
+    int startingAt(int i) const
+    {
+        const int k = (i - first) / kQuietBlock;
+        return i >= first && (i - first) % kQuietBlock == 0 && k < count() ? k : -1;
+    }
+    // The last sample of i's block, or of the samples up to last.
+    int blockEnd(int i, int last) const
+    {
+        if (i < first)
+            return std::min(last, first - 1);
+        return std::min(last, first + ((i - first) / kQuietBlock + 1) * kQuietBlock - 1);
+    }
+    // The lowest and highest amplitude (y - b) * sign of block k.
+    void amplitudes(int k, double b, double sign, double& low, double& high) const
+    {
+        const double fromLo = (lo[size_t(k)] - b) * sign;
+        const double fromHi = (hi[size_t(k)] - b) * sign;
+        low = sign < 0 ? fromHi : fromLo;
+        high = sign < 0 ? fromLo : fromHi;
+    }
+};
+
+// Measures block k of the table from y: its extremes, and whether it is clean.
+void measureBlock(const double* y, BlockExtremes& table, int k)
+{
+    const double* block = y + table.first + k * kQuietBlock;
+#if defined(__SSE2__)
+    __m128d lo = _mm_set1_pd(std::numeric_limits<double>::infinity());
+    __m128d hi = _mm_set1_pd(-std::numeric_limits<double>::infinity());
+    __m128d lo2 = lo;
+    __m128d hi2 = hi;
+    __m128d nan = _mm_setzero_pd();
+    for (int j = 0; j < kQuietBlock; j += 4) {
+        const __m128d a = _mm_loadu_pd(block + j);
+        const __m128d c = _mm_loadu_pd(block + j + 2);
+        lo = _mm_min_pd(a, lo);
+        hi = _mm_max_pd(a, hi);
+        lo2 = _mm_min_pd(c, lo2);
+        hi2 = _mm_max_pd(c, hi2);
+        nan = _mm_or_pd(nan, _mm_or_pd(_mm_cmpunord_pd(a, a), _mm_cmpunord_pd(c, c)));
+    }
+    lo = _mm_min_pd(lo, lo2);
+    hi = _mm_max_pd(hi, hi2);
+    table.lo[size_t(k)] = std::min(_mm_cvtsd_f64(lo), _mm_cvtsd_f64(_mm_unpackhi_pd(lo, lo)));
+    table.hi[size_t(k)] = std::max(_mm_cvtsd_f64(hi), _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi)));
+    table.clean[size_t(k)] = _mm_movemask_pd(nan) == 0;
+#else
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    bool clean = true;
+    for (int j = 0; j < kQuietBlock; ++j) {
+        const double v = block[j];
+        clean = clean && v == v;
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
+    }
+    table.lo[size_t(k)] = lo;
+    table.hi[size_t(k)] = hi;
+    table.clean[size_t(k)] = clean;
+#endif
+}
+
+// The first block start from i on whose amplitudes may be above both threshold and best,
+// or, when best > 0, below valley * best (at or below it with orEqual); i itself when it
+// starts no clean block of the table.
+int skipQuietPeakBlocks(const BlockExtremes& table, int i, double b, double sign, double threshold,
                         double best, double valley, bool orEqual)
 {
-#if defined(__SSE2__)
     const double level = valley * best;
-    const __m128d vb = _mm_set1_pd(b);
-    const __m128d vs = _mm_set1_pd(sign);
-    const __m128d vt = _mm_set1_pd(threshold);
-    const __m128d vbest = _mm_set1_pd(best);
-    const __m128d vl = _mm_set1_pd(level);
-    const bool ends = best > 0.0;
-    for (; last - i + 1 >= kQuietBlock; i += kQuietBlock) {
-        __m128d hit = _mm_setzero_pd();
-        for (int k = i; k < i + kQuietBlock; k += 2) {
-            const __m128d a = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(y + k), vb), vs);
-            hit = _mm_or_pd(hit, _mm_and_pd(_mm_cmpgt_pd(a, vt), _mm_cmpgt_pd(a, vbest)));
-            if (ends)
-                hit = _mm_or_pd(hit, orEqual ? _mm_cmple_pd(a, vl) : _mm_cmplt_pd(a, vl));
-        }
-        if (_mm_movemask_pd(hit) != 0)
+    for (int k = table.startingAt(i); k >= 0 && k < table.count() && table.clean[size_t(k)]; ++k) {
+        double low = 0.0;
+        double high = 0.0;
+        table.amplitudes(k, b, sign, low, high);
+        // Amplitudes that are not numbers (an infinite baseline) tell nothing: read them.
+        if (std::isnan(low) || std::isnan(high) || (high > threshold && high > best)
+            || (best > 0.0 && (orEqual ? low <= level : low < level)))
             break;
+        i += kQuietBlock;
     }
-#else
-    Q_UNUSED(y);
-    Q_UNUSED(last);
-    Q_UNUSED(b);
-    Q_UNUSED(sign);
-    Q_UNUSED(threshold);
-    Q_UNUSED(best);
-    Q_UNUSED(valley);
-    Q_UNUSED(orEqual);
-#endif
     return i;
 }
 
 // The first block start from i on whose samples may rise out of the valley: an amplitude
 // a > 0 with valley * a above the lowest amplitude so far, which low holds and is brought
-// up to the blocks passed over.
-int skipQuietValleyBlocks(const double* y, int i, int last, double b, double sign, double valley,
-                          double& low)
+// down to the blocks passed over.
+int skipQuietValleyBlocks(const BlockExtremes& table, int i, double b, double sign, double valley, double& low)
 {
-#if defined(__SSE2__)
-    const __m128d vb = _mm_set1_pd(b);
-    const __m128d vs = _mm_set1_pd(sign);
-    const __m128d vv = _mm_set1_pd(valley);
-    const __m128d zero = _mm_setzero_pd();
-    for (; last - i + 1 >= kQuietBlock; i += kQuietBlock) {
-        // As std::min(low, a): a NaN amplitude leaves the lowest as it is.
-        __m128d lowest = _mm_set1_pd(low);
-        for (int k = i; k < i + kQuietBlock; k += 2)
-            lowest = _mm_min_pd(_mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(y + k), vb), vs), lowest);
-        lowest = _mm_min_pd(_mm_unpackhi_pd(lowest, lowest), lowest);
-        // No sample rises above valley times even the block's lowest.
-        __m128d hit = _mm_setzero_pd();
-        for (int k = i; k < i + kQuietBlock; k += 2) {
-            const __m128d a = _mm_mul_pd(_mm_sub_pd(_mm_loadu_pd(y + k), vb), vs);
-            const __m128d rises = _mm_cmpgt_pd(_mm_mul_pd(vv, a), lowest);
-            hit = _mm_or_pd(hit, _mm_and_pd(_mm_cmpgt_pd(a, zero), rises));
-        }
-        if (_mm_movemask_pd(hit) != 0)
+    for (int k = table.startingAt(i); k >= 0 && k < table.count() && table.clean[size_t(k)]; ++k) {
+        double blockLow = 0.0;
+        double blockHigh = 0.0;
+        table.amplitudes(k, b, sign, blockLow, blockHigh);
+        const double lowest = std::min(low, blockLow);
+        // valley * a lies between its values at the block's ends.
+        const double atHigh = valley * blockHigh;
+        const double atLow = valley * blockLow;
+        if (std::isnan(blockLow) || std::isnan(atHigh) || std::isnan(atLow)
+            || (blockHigh > 0.0 && std::max(atHigh, atLow) > lowest))
             break;
-        low = _mm_cvtsd_f64(lowest);
+        low = lowest;
+        i += kQuietBlock;
     }
-#else
-    Q_UNUSED(y);
-    Q_UNUSED(last);
-    Q_UNUSED(b);
-    Q_UNUSED(sign);
-    Q_UNUSED(valley);
-    Q_UNUSED(low);
-#endif
     return i;
 }
 
-// The first block start from i on whose samples of [i, last] may lie above max or below min.
-int skipBlocksWithin(const double* y, int i, int last, double min, double max)
-{
-#if defined(__SSE2__)
-    const __m128d lo = _mm_set1_pd(min);
-    const __m128d hi = _mm_set1_pd(max);
-    for (; last - i + 1 >= kQuietBlock; i += kQuietBlock) {
-        __m128d out = _mm_setzero_pd();
-        for (int k = i; k < i + kQuietBlock; k += 4) {
-            const __m128d a = _mm_loadu_pd(y + k);
-            const __m128d c = _mm_loadu_pd(y + k + 2);
-            out = _mm_or_pd(out, _mm_or_pd(_mm_cmpgt_pd(a, hi), _mm_cmplt_pd(a, lo)));
-            out = _mm_or_pd(out, _mm_or_pd(_mm_cmpgt_pd(c, hi), _mm_cmplt_pd(c, lo)));
-        }
-        if (_mm_movemask_pd(out) != 0)
-            break;
-    }
-#else
-    Q_UNUSED(y);
-    Q_UNUSED(last);
-    Q_UNUSED(min);
-    Q_UNUSED(max);
-#endif
-    return i;
-}
-
+// With direct and a table, the table is filled with the span's whole blocks, and blocks
+// within the extremes so far are passed over.
 template <typename Y, typename InRange>
-Extremes extremesOf(const Span& span, bool withBaseline, Y y, InRange inRange, const double* direct)
+Extremes extremesOf(const Span& span, bool withBaseline, Y y, InRange inRange, const double* direct,
+                    BlockExtremes* table)
 {
     Extremes e;
     double sum = 0.0;
@@ -262,11 +277,19 @@ Extremes extremesOf(const Span& span, bool withBaseline, Y y, InRange inRange, c
             }
         }
     };
-    if (direct && e.found) {
-        // Blocks whose samples lie within the extremes so far are passed over.
-        while (i <= span.last) {
-            i = skipBlocksWithin(direct, i, span.last, e.min, e.max);
-            extend(std::min(span.last, i + kQuietBlock - 1));
+    if (direct && table && e.found) {
+        table->first = span.first;
+        const size_t blocks = size_t(span.last - span.first + 1) / kQuietBlock;
+        table->lo.resize(blocks);
+        table->hi.resize(blocks);
+        table->clean.resize(blocks);
+        for (int k = 0; k < int(blocks); ++k) {
+            measureBlock(direct, *table, k);
+            const int end = span.first + (k + 1) * kQuietBlock - 1;
+            if (table->hi[size_t(k)] > e.max || table->lo[size_t(k)] < e.min)
+                extend(end);
+            else
+                i = std::max(i, end + 1);
         }
     }
     extend(span.last);
@@ -278,11 +301,11 @@ Extremes extremesOf(const Span& span, bool withBaseline, Y y, InRange inRange, c
     return e;
 }
 
-Extremes extremesOf(const Samples& s, const Span& span, bool withBaseline)
+Extremes extremesOf(const Samples& s, const Span& span, bool withBaseline, BlockExtremes* table = nullptr)
 {
     Extremes e;
     withReaders(s, span, [&](auto y, auto inRange, const double* direct) {
-        e = extremesOf(span, withBaseline, y, inRange, direct);
+        e = extremesOf(span, withBaseline, y, inRange, direct, table);
     });
     return e;
 }
@@ -398,12 +421,17 @@ public:
     int textWidth(const QString& text) const { return metrics.horizontalAdvance(text); }
 
 private:
-    // "Arial" at 14 points.
+    // "Arial" at 14 points. Copies of one font share the font it resolves to, which a new
+    // font looks up again for every peak. Kept to the end of the process, after the
+    // application whose fonts it uses.
     static QFont labelFont()
     {
-        QFont arial(QStringLiteral("Arial"));
-        arial.setPointSize(14);
-        return arial;
+        static const QFont* const arial = [] {
+            auto* font = new QFont(QStringLiteral("Arial"));
+            font->setPointSize(14);
+            return font;
+        }();
+        return *arial;
     }
 
     void add(TransientMark& mark)
@@ -458,7 +486,8 @@ void GraphView::measurePeaksInTrace(Trace* trace, GroupView* panel, int episode)
     const double lo = peakRestrictRange ? peakRangeMin : xDisplayMin;
     const double hi = peakRestrictRange ? peakRangeMax : xDisplayMax;
     const Span span = spanOf(trace, s, lo, hi);
-    const Extremes e = extremesOf(s, span, peakBaseline);
+    BlockExtremes blocks;
+    const Extremes e = extremesOf(s, span, peakBaseline, peakType == 2 ? nullptr : &blocks);
     if (!e.found)
         return;
 
@@ -497,11 +526,12 @@ void GraphView::measurePeaksInTrace(Trace* trace, GroupView* panel, int episode)
         // The first peak: ends at the first sample at or below the valley level.
         // With the samples read straight, blocks that can change neither the peak nor the
         // stop are passed over; end is where the sample by sample scan goes next.
+        const bool quiet = direct && blocks.count() > 0;
         const auto quietPeakBlocks = [&](int& i, bool orEqual) {
-            if (!direct)
+            if (!quiet)
                 return span.last;
-            i = skipQuietPeakBlocks(direct, i, span.last, b, sign, threshold, best, valley, orEqual);
-            return std::min(span.last, i + kQuietBlock - 1);
+            i = skipQuietPeakBlocks(blocks, i, b, sign, threshold, best, valley, orEqual);
+            return blocks.blockEnd(i, span.last);
         };
         int stop = -1;
         for (int i = span.first; i <= span.last && stop < 0;) {
@@ -532,10 +562,9 @@ void GraphView::measurePeaksInTrace(Trace* trace, GroupView* panel, int episode)
             best = 0.0;
             int i = stop + 1;
             while (i <= span.last && !inPeak) {
-                const int end = direct ? std::min(span.last,
-                                                  (i = skipQuietValleyBlocks(direct, i, span.last, b, sign, valley, v))
-                                                      + kQuietBlock - 1)
-                                       : span.last;
+                if (quiet)
+                    i = skipQuietValleyBlocks(blocks, i, b, sign, valley, v);
+                const int end = quiet ? blocks.blockEnd(i, span.last) : span.last;
                 for (; i <= end && !inPeak; ++i) {
                     if (!inRange(i))
                         continue;
