@@ -1,5 +1,5 @@
 // Accuracy and time of the general and exponential fits on the NIST nonlinear reference
-// sets (../shared/testdata/nist; skipped without them): for every set, the general fit of
+// sets (../shared/testdata/nist; FAILED without them): for every set, the general fit of
 // the set's model from both start vectors and, for Lanczos1-3, the exponential fit with
 // three exponentials and no constant. Each row gives the digits agreeing with the certified
 // values (worst parameter) and the residual sum of squares against the certified one, then
