@@ -11,6 +11,7 @@
 #include "graph-view/GraphPreferences.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/GroupView.h"
+#include "graph-view/SampleScan.h"
 #include "graph-view/ViewEnvironment.h"
 
 #include <QCoreApplication>
@@ -21,10 +22,6 @@
 #include <cmath>
 #include <limits>
 #include <vector>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace {
 
@@ -155,41 +152,10 @@ struct BlockExtremes {
 // Measures block k of the table from y: its extremes, and whether it is clean.
 void measureBlock(const double* y, BlockExtremes& table, int k)
 {
-    const double* block = y + table.first + k * kQuietBlock;
-#if defined(__SSE2__)
-    __m128d lo = _mm_set1_pd(std::numeric_limits<double>::infinity());
-    __m128d hi = _mm_set1_pd(-std::numeric_limits<double>::infinity());
-    __m128d lo2 = lo;
-    __m128d hi2 = hi;
-    __m128d nan = _mm_setzero_pd();
-    for (int j = 0; j < kQuietBlock; j += 4) {
-        const __m128d a = _mm_loadu_pd(block + j);
-        const __m128d c = _mm_loadu_pd(block + j + 2);
-        lo = _mm_min_pd(a, lo);
-        hi = _mm_max_pd(a, hi);
-        lo2 = _mm_min_pd(c, lo2);
-        hi2 = _mm_max_pd(c, hi2);
-        nan = _mm_or_pd(nan, _mm_or_pd(_mm_cmpunord_pd(a, a), _mm_cmpunord_pd(c, c)));
-    }
-    lo = _mm_min_pd(lo, lo2);
-    hi = _mm_max_pd(hi, hi2);
-    table.lo[size_t(k)] = std::min(_mm_cvtsd_f64(lo), _mm_cvtsd_f64(_mm_unpackhi_pd(lo, lo)));
-    table.hi[size_t(k)] = std::max(_mm_cvtsd_f64(hi), _mm_cvtsd_f64(_mm_unpackhi_pd(hi, hi)));
-    table.clean[size_t(k)] = _mm_movemask_pd(nan) == 0;
-#else
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -lo;
-    bool clean = true;
-    for (int j = 0; j < kQuietBlock; ++j) {
-        const double v = block[j];
-        clean = clean && v == v;
-        lo = v < lo ? v : lo;
-        hi = v > hi ? v : hi;
-    }
-    table.lo[size_t(k)] = lo;
-    table.hi[size_t(k)] = hi;
-    table.clean[size_t(k)] = clean;
-#endif
+    const auto e = sampleScan::extremes(y + table.first + qint64(k) * kQuietBlock, kQuietBlock);
+    table.clean[size_t(k)] = e.valid == kQuietBlock;
+    table.lo[size_t(k)] = e.low;
+    table.hi[size_t(k)] = e.high;
 }
 
 // The first block start from i on whose amplitudes may be above both threshold and best,
