@@ -28,6 +28,10 @@ struct GraphPreferences {
     int symbolDialogLocationY = 0;
     int assignTraceColumnsDialogLocationX = 0; // "/fAssignTraceColumnsDialogLocationX"
     int assignTraceColumnsDialogLocationY = 0;
+
+    // Column assignment dialog.
+    bool fTabToNextTrace = true;               // Tab moves to the next trace
+    bool fDeleteUnusedColumns = false;         // columns no trace uses are deleted
     int notesDialogLocationX = 0;              // "/fNotesDialogLocationX"
     int notesDialogLocationY = 0;
     int notesDialogWidth = 500;                // "/fNotesDialogWidth"

@@ -59,10 +59,6 @@ struct VespolarPreferences : DataPreferences, GraphPreferences, ImportPreference
     bool fDeleteColumnHeaders = false;         // title lines
     bool fDeleteMixedNumericText = false;      // lines of numbers and other text
 
-    // Column assignment dialog.
-    bool fTabToNextTrace = true;               // Tab moves to the next trace
-    bool fDeleteUnusedColumns = false;         // columns no trace uses are deleted
-
     // Windows, kept in the store only.
     QSize fDefaultWindowSize{0, 0};
     QPoint fDefaultWindowLocation{0, 0};

@@ -1,6 +1,7 @@
 // The fit-data tool run as a program: the JSON of a fit of a NIST file from its start and
 // of a plain x y file, and the messages and exit codes of what it refuses.
 
+#include "support/TestData.h"
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -82,7 +83,7 @@ private slots:
     {
         const QString path = QStringLiteral(VESPOLAR_TESTDATA_DIR "/nist/BoxBOD.dat");
         if (!QFile::exists(path))
-            QSKIP("no NIST reference files");
+            SKIP_WITHOUT_TESTDATA("no NIST reference files");
         QProcess tool;
         tool.start(QStringLiteral(VESPOLAR_FIT_DATA),
                    {QStringLiteral("--equation"), QStringLiteral("b1*(1-exp(-b2*x))"), QStringLiteral("--start"),

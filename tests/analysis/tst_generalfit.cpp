@@ -19,6 +19,7 @@
 #include "standin/GraphViewTestMain.h"
 #include "support/LiveDialogAnswerer.h"
 #include "support/ModalAnswerer.h"
+#include "support/TestData.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -392,7 +393,7 @@ private slots:
         QFETCH(double, digits);
         const QString path = QStringLiteral(VESPOLAR_TESTDATA_DIR "/nist/") + set + QStringLiteral(".dat");
         if (!QFileInfo::exists(path))
-            QSKIP("no NIST reference files");
+            SKIP_WITHOUT_TESTDATA("no NIST reference files");
         FitPoints points;
         QString error;
         QVERIFY2(readFitPoints(path, points, error), qPrintable(error));

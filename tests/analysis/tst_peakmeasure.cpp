@@ -10,6 +10,7 @@
 #include "standin/FakeViewEnvironment.h"
 #include "standin/GraphViewTestMain.h"
 #include "support/ModalAnswerer.h"
+#include "support/TestData.h"
 
 #include <QDir>
 #include <QFile>
@@ -745,7 +746,7 @@ private slots:
     {
         const QString path = QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf/17o05027_ic_ramp.abf");
         if (!QFile::exists(path))
-            QSKIP("sample recordings are not present");
+            SKIP_WITHOUT_TESTDATA("sample recordings are not present");
         auto document = std::make_unique<GraphDocumentImport>(fourCharCode("ABF "));
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));

@@ -29,6 +29,7 @@
 #include "support/FileSizeLimit.h"
 #include "support/ModalAnswerer.h"
 #include "support/StatusRecorder.h"
+#include "support/TestData.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -420,7 +421,7 @@ private slots:
     {
         const QString recording = QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf/05210017_vc_abf1.abf");
         if (!QFileInfo::exists(recording))
-            QSKIP("the test-data recording is not there");
+            SKIP_WITHOUT_TESTDATA("the test-data recording is not there");
         QVERIFY(app()->openGraphFile(recording));
         GraphWindow *window = graphWindows().last();
         QString target = path(QStringLiteral("recording.txt"));

@@ -30,6 +30,7 @@
 #include "support/FakeFilePanel.h"
 #include "support/LiveDialogAnswerer.h"
 #include "support/ModalAnswerer.h"
+#include "support/TestData.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -519,7 +520,7 @@ private slots:
     {
         const QString path = QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf/05210017_vc_abf1.abf");
         if (!QFileInfo::exists(path))
-            QSKIP("sample recordings absent");
+            SKIP_WITHOUT_TESTDATA("sample recordings absent");
         CurrentFolderGuard guard;
         QVERIFY(app()->openGraphFile(path));
         QCOMPARE(graphWindows().size(), 1);
@@ -640,7 +641,7 @@ private slots:
     {
         QFETCH(QString, path);
         if (path.isEmpty())
-            QSKIP("sample recordings absent");
+            SKIP_WITHOUT_TESTDATA("sample recordings absent");
         CurrentFolderGuard guard;
         QVERIFY(app()->openGraphFile(path));
         QVERIFY2(alerts.isEmpty(), qPrintable(alerts.join('\n')));

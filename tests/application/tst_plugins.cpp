@@ -486,7 +486,7 @@ private slots:
                                         "AddStopButtonToToolbar(\"Run\"); RemoveFromToolbar(\"Average\");"
                                         "UpdateActiveToolbar(); done = 1;"));
         QCOMPARE(global("done"), 1.0);
-        QVERIFY2(!logText().mid(logged).contains("is not available yet"), qPrintable(logText().mid(logged)));
+        QVERIFY2(logText().mid(logged).isEmpty(), qPrintable(logText().mid(logged)));
         QCOMPARE(buttonNames(built), QStringList{"Average"});
         built->updateToolbar();
     }

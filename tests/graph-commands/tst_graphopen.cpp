@@ -10,6 +10,7 @@
 #include "support/CurrentFolderGuard.h"
 #include "support/FakeFilePanel.h"
 #include "support/ModalAnswerer.h"
+#include "support/TestData.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -334,7 +335,7 @@ void GraphOpenTest::realRecordings()
     const QDir source(QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf"));
     const QStringList recordings = source.entryList({ QStringLiteral("*.abf") }, QDir::Files, QDir::Name);
     if (recordings.isEmpty())
-        QSKIP("no ABF recordings in the test data");
+        SKIP_WITHOUT_TESTDATA("no ABF recordings in the test data");
     GraphProgramRunner runner;
     for (const QString &name : recordings)
         QVERIFY(QFile::copy(source.filePath(name), name));

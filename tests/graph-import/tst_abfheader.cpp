@@ -4,6 +4,7 @@
 #include "graph-import/ABFHeader.h"
 
 #include "HeaderFixtures.h"
+#include "support/TestData.h"
 
 #include <QDir>
 #include <QFile>
@@ -541,7 +542,7 @@ void TestABFHeader::sampleRecordingsRead()
     QFETCH(QString, path);
     QFile file(path);
     if (!file.exists())
-        QSKIP("sample recordings not present");
+        SKIP_WITHOUT_TESTDATA("sample recordings not present");
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray start = file.read(8);
     QCOMPARE(start.left(4), QByteArray("ABF "));

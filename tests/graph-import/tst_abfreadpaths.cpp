@@ -12,6 +12,7 @@
 #include "graph-import/GraphDocumentImport.h"
 #include "graph-import/MappedRegion.h"
 #include "AbfFixtures.h"
+#include "support/TestData.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,7 +214,7 @@ private slots:
         const QDir samples(QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf"));
         const QStringList names = samples.entryList({QStringLiteral("*.abf")}, QDir::Files, QDir::Name);
         if (names.isEmpty())
-            QSKIP("the sample recordings are not present");
+            SKIP_WITHOUT_TESTDATA("the sample recordings are not present");
         QTemporaryDir dir;
         for (const QString &name : names) {
             compareReadPaths(samples.filePath(name));

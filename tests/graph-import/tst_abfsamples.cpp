@@ -7,6 +7,7 @@
 #include "data/XColumn.h"
 #include "framework/FourCharCode.h"
 #include "graph-import/GraphDocumentImport.h"
+#include "support/TestData.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -102,7 +103,7 @@ private slots:
         QFETCH(QList<QList<double>>, values);
         QFile file(QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf/") + name);
         if (!file.open(QIODevice::ReadOnly))
-            QSKIP("sample recordings are not present");
+            SKIP_WITHOUT_TESTDATA("sample recordings are not present");
 
         GraphDocumentImport document(fourCharCode("ABF "));
         QCOMPARE(document.readData(file), 0);
@@ -156,7 +157,7 @@ private slots:
         const QString name = QStringLiteral("14o16001_vc_pair_step.abf");
         QFile whole(QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf/") + name);
         if (!whole.open(QIODevice::ReadOnly))
-            QSKIP("sample recordings are not present");
+            SKIP_WITHOUT_TESTDATA("sample recordings are not present");
         QTemporaryDir dir;
         QFile file(dir.filePath(name));
         QVERIFY(file.open(QIODevice::WriteOnly));
@@ -190,7 +191,7 @@ private slots:
         QFETCH(QString, name);
         QFile file(QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf/") + name);
         if (!file.open(QIODevice::ReadOnly))
-            QSKIP("sample recordings are not present");
+            SKIP_WITHOUT_TESTDATA("sample recordings are not present");
         GraphDocumentImport document(fourCharCode("ABF "));
         QCOMPARE(document.readData(file), 0);
         QTEST(document.notes, "notes");

@@ -17,8 +17,8 @@
 
 #include "ImportTestHelpers.h"
 #include "StimulusFixtures.h"
+#include "support/TestData.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -274,69 +274,47 @@ private slots:
         QCOMPARE(windows.calls, QStringList{"newGraphDocument"});
     }
 
-    // The episodic ABF 1.x sample recordings whose active output plays an epoch table, rebuilt
-    // and checked against what their headers state.
+    // The stimulus of a real recording against values read from its header by hand, not by the
+    // reader under test: python's struct.unpack_from('<...', bytes, offset) at these offsets gave
+    // episodic mode 5 (int16 at 8), 6 episodes (int32 at 16), 2 ADC channels (int16 at 120) and
+    // 120000 samples per episode (int32 at 138); output 0 alone plays the epoch table (int16[2]
+    // at 2296 and 2300 hold 1 0 and 1 1), holding at -70 (float at 1394) between episodes (int16
+    // at 2304 is 0); six step epochs (int16[10] at 2308), levels -70 -80 -70 -70 -70 -70 (float
+    // at 2348) and durations 100 1000 20 10000 100 30000 (int32 at 2508), with no increments
+    // (2428, 2588) and no user list (int16[4] at 3360); digital outputs on (int16 at 1436).
     void sampleRecordings()
     {
-        const QDir dir(QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf"));
-        int checked = 0;
-        for (const QString &name : dir.entryList({QStringLiteral("*.abf")}, QDir::Files, QDir::Name)) {
-            QFile file(dir.filePath(name));
-            QVERIFY(file.open(QIODevice::ReadOnly));
-            if (file.peek(4) != "ABF ")
-                continue;
-            ABFFileHeader1 h;
-            ABFH1_PrepareFullRecord(&h);
-            int error = 0;
-            QVERIFY(ABFH1_ParamReader(file, &h, &error));
-            const int active = h.activeDACChannel;
-            if (h.operationMode != 5 || active < 0 || active > 1 || !h.waveformEnable[active]
-                || h.waveformSource[active] != 1)
-                continue;
-            ++checked;
-            GraphDocumentImport d(fourCharCode("vplx"));
-            QVERIFY2(d.readABFStimulusProtocol(file), qPrintable(name));
-            const int n = h.adcChannelCount;
-            const int points = h.samplesPerEpisode / n;
-            const int episodes = h.actualEpisodes;
-            int holding = h.samplesPerEpisode / 64;
-            holding = std::max(holding - holding % n, n) / n;
-            int column = 1;
-            for (int dac = 0; dac < 2; ++dac) {
-                if (!h.waveformEnable[dac] || h.waveformSource[dac] != 1)
-                    continue;
-                for (int e = 1; e <= episodes; ++e, ++column) {
-                    const QList<double> values = importtest::valuesOf(d.columns[column]);
-                    QCOMPARE(int(values.size()), points);
-                    if (!h.interEpisodeLevel[dac] && !h.conditEnable[dac])
-                        for (int i = 0; i < holding; ++i)
-                            QCOMPARE(float(values[i]), float(h.dacHoldingLevel[dac]));
-                    int start = holding;
-                    for (int k = 0; k < ABF1_EPOCHCOUNT; ++k) {
-                        if (h.epochType[dac][k] == 0)
-                            continue;
-                        const int length = h.epochInitDuration[dac][k] + (e - 1) * h.epochDurationIncrement[dac][k];
-                        float level = h.epochInitLevel[dac][k] + float(e - 1) * h.epochLevelIncrement[dac][k];
-                        for (int l = 0; l < ABF1_USERLISTCOUNT; ++l)
-                            if (l == dac && h.userListEnable[l] && h.userListParameter[l] == 21 + k)
-                                level = GetFloatEntry(&h, unsigned(l), unsigned(e));
-                        if (h.epochType[dac][k] == 1)
-                            for (int i = start; i < start + length; ++i)
-                                if (float(values[i]) != level)
-                                    QFAIL(qPrintable(QString("%1 episode %2 epoch %3 point %4: %5, expected %6")
-                                                         .arg(name).arg(e).arg(k).arg(i).arg(values[i]).arg(level)));
-                        start += std::max(0, length);
-                    }
-                }
+        QFile file(QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf/05210017_vc_abf1.abf"));
+        if (!file.open(QIODevice::ReadOnly))
+            SKIP_WITHOUT_TESTDATA("sample recordings are not present");
+        GraphDocumentImport d(fourCharCode("vplx"));
+        QVERIFY(d.readABFStimulusProtocol(file));
+        // The X column, one column per episode, and four digital outputs per episode.
+        QCOMPARE(int(d.columns.size()), 1 + 6 + 4 * 6);
+        // Before the epochs, 1/64 of the episode at the holding level: 1875 samples, 937 frames
+        // of the two channels.
+        const int holding = 937;
+        const int durations[] = {100, 1000, 20, 10000, 100, 30000};
+        const float levels[] = {-70, -80, -70, -70, -70, -70};
+        for (int episode = 1; episode <= 6; ++episode) {
+            const QList<double> values = importtest::valuesOf(d.columns[episode]);
+            QCOMPARE(int(values.size()), 60000);
+            QCOMPARE(float(values[0]), -70.0f);
+            QCOMPARE(float(values[holding - 1]), -70.0f);
+            int start = holding;
+            for (int k = 0; k < 6; ++k) {
+                QCOMPARE(float(values[start]), levels[k]);
+                QCOMPARE(float(values[start + durations[k] - 1]), levels[k]);
+                start += durations[k];
             }
-            const int digital = int(std::count_if(d.columns.cbegin(), d.columns.cend(), [](const Column *c) {
-                return c->getTitle() == QLatin1String("Digital ");
-            }));
-            QCOMPARE(digital, h.digitalEnable ? 4 * episodes : 0);
-            QCOMPARE(int(d.columns.size()), column + digital);
+            // The -80 step has its exact edges.
+            QCOMPARE(float(values[holding + 99]), -70.0f);
+            QCOMPARE(float(values[holding + 100]), -80.0f);
+            QCOMPARE(float(values[holding + 1099]), -80.0f);
+            QCOMPARE(float(values[holding + 1100]), -70.0f);
+            QCOMPARE(start, 42157);
+            QCOMPARE(float(values.last()), -70.0f);
         }
-        if (checked == 0)
-            QSKIP("no episodic ABF 1.x sample recording with an epoch-table stimulus is present");
     }
 
     // What the graph window's menu item does for its document.

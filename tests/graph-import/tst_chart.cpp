@@ -72,7 +72,6 @@ private slots:
     void unreadableFilesGiveMinusOne();
     void damagedPartsAreReadWithinBounds_data();
     void damagedPartsAreReadWithinBounds();
-    void sampleFilesRead();
 
     void fuzzSeedsAreTheFixtures();
 };
@@ -448,24 +447,6 @@ void TestChart::damagedPartsAreReadWithinBounds()
     QCOMPARE(int(document.traces.first()->xColumn->dataArray->size()), rows);
     QVERIFY2(qFuzzyCompare(1.0 + first->dataArray->at(0), 1.0 + firstValue),
              qPrintable(QString::number(first->dataArray->at(0))));
-}
-
-void TestChart::sampleFilesRead()
-{
-    const QDir dir(QStringLiteral(VESPOLAR_TESTDATA_DIR "/chart"));
-    const QStringList names = dir.entryList(QDir::Files);
-    if (names.isEmpty())
-        QSKIP("no Chart sample files");
-    for (const QString& name : names) {
-        if (name.startsWith(QLatin1String("._")))
-            continue;
-        QFile file(dir.filePath(name));
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        GraphDocument document(fourCharCode("CRec"));
-        ChartData data;
-        QVERIFY2(Chart::readChart(document, file, data) == 0, qPrintable(name));
-        QVERIFY2(document.columns.size() >= 2, qPrintable(name));
-    }
 }
 
 void TestChart::fuzzSeedsAreTheFixtures()

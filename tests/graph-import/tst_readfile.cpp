@@ -11,6 +11,7 @@
 #include "IgorFixtures.h"
 #include "KaleidaGraphFixtures.h"
 #include "Setup2Fixtures.h"
+#include "support/TestData.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ private slots:
         const QString path = QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf/18702001-step.atf");
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
-            QSKIP("sample recordings are not present");
+            SKIP_WITHOUT_TESTDATA("sample recordings are not present");
         const QList<QByteArray> lines = file.readAll().split('\n');
         const QList<QByteArray> counts = lines[1].split('\t');
         const int records = counts[0].trimmed().toInt();

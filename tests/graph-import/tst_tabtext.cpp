@@ -11,6 +11,7 @@
 #include "graph-import/TextImportOptions.h"
 #include "TextFileFixtures.h"
 #include "support/FileSizeLimit.h"
+#include "support/TestData.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -458,7 +459,7 @@ private slots:
     {
         const QString path = QStringLiteral(VESPOLAR_TESTDATA_DIR "/abf/18702001-step.atf");
         if (!QFile::exists(path))
-            QSKIP("sample recordings are not present");
+            SKIP_WITHOUT_TESTDATA("sample recordings are not present");
         const QList<QByteArray> lines = bytesOf(path).split('\n');
         const QList<QByteArray> counts = lines[1].split('\t');
         const int records = counts[0].trimmed().toInt();

@@ -7,8 +7,8 @@
 #include "data/Trace.h"
 #include "data/XColumn.h"
 #include "graph-view/GraphView.h"
+#include "graph-view/GraphPreferences.h"
 #include "graph-view/GroupView.h"
-#include "graph-window/VespolarPreferences.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>
@@ -84,7 +84,7 @@ void ColumnAssignmentDialog::initialize(GraphView* view)
 {
     graphView = view;
     document = view ? view->document : nullptr;
-    const VespolarPreferences& preferences = vespolarPreferences();
+    const GraphPreferences& preferences = graphPreferences();
     tabToNextTrace->setChecked(preferences.fTabToNextTrace);
     deleteUnusedColumns->setChecked(preferences.fDeleteUnusedColumns);
     loadColumnList();
@@ -237,7 +237,7 @@ void ColumnAssignmentDialog::deleteSelectedTrace()
 
 void ColumnAssignmentDialog::accept()
 {
-    VespolarPreferences& preferences = vespolarPreferences();
+    GraphPreferences& preferences = graphPreferences();
     preferences.fTabToNextTrace = tabToNextTrace->isChecked();
     preferences.fDeleteUnusedColumns = deleteUnusedColumns->isChecked();
     if (!document || !graphView) {

@@ -15,7 +15,6 @@
 #include "graph-view/GraphView.h"
 #include "graph-view/GroupView.h"
 #include "graph-view/ViewDialogs.h"
-#include "graph-window/VespolarPreferences.h"
 
 #include "standin/GraphViewTestMain.h"
 #include "standin/StandInGraphHost.h"
@@ -117,8 +116,8 @@ private slots:
     void init()
     {
         graphPreferences() = GraphPreferences();
-        vespolarPreferences().fTabToNextTrace = true;
-        vespolarPreferences().fDeleteUnusedColumns = false;
+        graphPreferences().fTabToNextTrace = true;
+        graphPreferences().fDeleteUnusedColumns = false;
     }
 
     void listsShowTheDocument()
@@ -227,7 +226,7 @@ private slots:
     void columnButtonTypesAndMovesOn()
     {
         QFETCH(bool, byTrace);
-        vespolarPreferences().fTabToNextTrace = byTrace;
+        graphPreferences().fTabToNextTrace = byTrace;
         Graph graph;
         std::unique_ptr<ColumnAssignmentDialog> dialog(bound<ColumnAssignmentDialog>(graph.view));
         dialog->show();

@@ -5,6 +5,7 @@
 #include "../tst_runner_support.h"
 
 #include "numerics/ChebyshevFit.h"
+#include "../../support/TestData.h"
 
 #include <QFile>
 #include <QtTest>
@@ -301,7 +302,7 @@ private slots:
     {
         QFile file(QStringLiteral(VESPOLAR_TESTDATA_DIR "/nist/Lanczos1.dat"));
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-            QSKIP("the NIST reference data are not there");
+            SKIP_WITHOUT_TESTDATA("the NIST reference data are not there");
         std::vector<double> data;
         bool inData = false;
         while (!file.atEnd()) {
