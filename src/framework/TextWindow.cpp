@@ -1,6 +1,7 @@
 #include "framework/TextWindow.h"
 
 #include "framework/FileMenu.h"
+#include "framework/FileOpenFailure.h"
 #include "framework/HelpMenu.h"
 #include "framework/MainWindow.h"
 #include "framework/MessageBox.h"
@@ -155,7 +156,8 @@ bool TextWindow::writeToFile(QFile& file)
     else
         out.cancelWriting();
     if (!written) {
-        statusBar()->showMessage(tr("Could not write to '%1'").arg(path), kStatusMs);
+        statusBar()->showMessage(tr("Could not write to '%1': %2").arg(path, cannotWriteCause(path, out.errorString())),
+                                 kStatusMs);
         return false;
     }
     editor->document()->setModified(false);
@@ -218,7 +220,7 @@ bool TextWindow::saveAs()
 
 bool TextWindow::saveAs(bool askForName)
 {
-    QString chosen = QDir::current().canonicalPath() + QLatin1Char('/') + fileName;
+    QString chosen = pathInCurrentFolder(fileName);
     if (askForName) {
         if (gWindowManager)
             gWindowManager->setFrontWindow(this);

@@ -3,6 +3,7 @@
 #include "framework/DialogButtonSwapper.h"
 #include "framework/EditMenu.h"
 #include "framework/FileMenu.h"
+#include "framework/FileOpenFailure.h"
 #include "framework/HelpMenu.h"
 #include "framework/MessageBox.h"
 #include "framework/SearchMenu.h"
@@ -337,7 +338,7 @@ bool VesEditorTextWindow::saveAs()
 
 bool VesEditorTextWindow::saveAs(bool askForName)
 {
-    QString chosen = QDir::current().canonicalPath() + QLatin1Char('/') + name;
+    QString chosen = pathInCurrentFolder(name);
     if (askForName) {
         WindowManagerApplication* app = wmApp();
         for (;;) {
@@ -377,7 +378,7 @@ bool VesEditorTextWindow::saveAs(bool askForName)
     if (!writeToFile(file)) {
         if (WindowManagerApplication* app = wmApp())
             app->warning(this, tr("Warning"),
-                         tr("Could not save document.\n\nYou may not have write permission for the selected folder."),
+                         tr("Could not save the document to '%1':\n%2.").arg(path, cannotWriteCause(path)),
                          QString(), QString(), QString(), 0, -1);
         file.close();
         return false;

@@ -5,6 +5,7 @@
 #include "calculator/VesCalcApplication.h"
 #include "framework/WindowManager.h"
 #include "graph-commands/GraphMacro.h"
+#include "framework/FileOpenFailure.h"
 #include "graph-commands/GraphProgramServices.h"
 #include "framework/FourCharCode.h"
 #include "framework/TextWindow.h"
@@ -417,7 +418,7 @@ void GraphMacro::DoExport(unsigned int formatCode, bool displayed)
     GraphViewHost *host = hostOf(gWindowManager->getNthWindow(window));
     if (!currentView || !host)
         return;
-    QString path = QDir::current().canonicalPath() + QLatin1Char('/') + name;
+    QString path = pathInCurrentFolder(name);
     host->exportGraph(path, formatCode, displayed);
 }
 

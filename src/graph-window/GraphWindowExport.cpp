@@ -205,6 +205,28 @@ GraphWindow::ExportDocumentMaker &GraphWindow::exportDocumentMaker()
 
 // ---- the flows ----
 
+namespace {
+
+// Whether the chosen entry of the format list writes anything: a format of its own or an
+// export program (a separator does not).
+bool exportsSomething(unsigned type)
+{
+    if (routeOf(type))
+        return true;
+    GraphWindowServices *services = graphWindowServices();
+    return services && services->exportProgramFilterTexts().contains(vespolarPreferences().gSelectedFileExportFilter);
+}
+
+void warnNoExportFormat(GraphWindow *window)
+{
+    window->statusBar()->clearMessage();
+    if (WindowManagerApplication *app = wmApp())
+        app->warning(window, GraphWindow::tr("Warning"),
+                     GraphWindow::tr("No export format was chosen, so nothing was exported."));
+}
+
+} // namespace
+
 void GraphWindow::exportGraph()
 {
     if (vespolarPreferences().fClassicFileDialogs)
@@ -252,6 +274,10 @@ void GraphWindow::modernExportGraph()
     const unsigned type = services
         ? services->saveFilterFileType(vespolarPreferences().gSelectedFileExportFilter)
         : fourCharCode("????");
+    if (!exportsSomething(type)) {
+        warnNoExportFormat(this);
+        return;
+    }
     QString path;
     getModernExportPathName(path, type);
     if (!self || path.isEmpty())
@@ -266,14 +292,13 @@ bool GraphWindow::exportByType(QString &path, unsigned type)
 {
     const ExportRoute *route = routeOf(type);
     if (!route) {
-        const QString filter = vespolarPreferences().gSelectedFileExportFilter;
-        GraphWindowServices *services = graphWindowServices();
-        statusBar()->clearMessage();
-        if (services && services->exportProgramFilterTexts().contains(filter)) {
-            services->runExportProgram(filter);
-            return true;
+        if (!exportsSomething(type)) {
+            warnNoExportFormat(this);
+            return false;
         }
-        return false;
+        statusBar()->clearMessage();
+        graphWindowServices()->runExportProgram(vespolarPreferences().gSelectedFileExportFilter);
+        return true;
     }
     switch (route->action) {
     case ExportAction::Vector:
@@ -413,12 +438,16 @@ bool GraphWindow::getModernExportParameters()
             const qsizetype bracket = shown.indexOf(QLatin1Char('('));
             if (bracket > 0)
                 shown.truncate(bracket);
+            // A separator line, which cannot be chosen.
             if (shown == QLatin1String("-"))
-                shown.clear();
-            combo->addItem(shown);
+                combo->insertSeparator(combo->count());
+            else
+                combo->addItem(shown);
         }
         current = std::max<int>(
             0, int(exportFormatList.indexOf(preferences.gSelectedFileExportFilter)));
+        if (exportFormatList.value(current) == QLatin1String("-"))
+            current = 0;
         combo->setCurrentIndex(current);
         connect(
             combo, qOverload<int>(&QComboBox::activated), this, &GraphWindow::fileFormatChanged);

@@ -6,6 +6,7 @@
 #include "calculator/VesCalcApplication.h"
 #include "data/CheckedSaveFile.h"
 #include "framework/DialogButtonSwapper.h"
+#include "framework/FileOpenFailure.h"
 #include "framework/FourCharCode.h"
 #include "framework/MessageBox.h"
 #include "framework/ModalStep.h"
@@ -187,7 +188,7 @@ bool GraphWindow::saveAs(bool askForName)
     WindowManagerApplication* app = wmApp();
     GraphWindowServices* services = graphWindowServices();
     QPointer<GraphWindow> self(this);
-    const auto startName = [this] { return QDir::current().canonicalPath() + QLatin1Char('/') + name; };
+    const auto startName = [this] { return pathInCurrentFolder(name); };
     const auto refuseOpenElsewhere = [this, app](const QString& path) {
         if (!fileOpenInAnotherWindow(path))
             return false;
@@ -280,7 +281,7 @@ bool GraphWindow::saveAs(bool askForName)
     if (result != kQuietFailure) {
         if (app)
             app->warning(this, tr("Warning"),
-                         tr("Could not save document.\n\nYou may not have write permission for the selected folder."));
+                         tr("Could not save the document to '%1':\n%2.").arg(fullPath, cannotWriteCause(fullPath)));
         if (!self || !document)
             return false;
         statusBar()->showMessage(tr("Could not write to '%1'").arg(name), kStatusMilliseconds);

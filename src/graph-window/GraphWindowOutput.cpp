@@ -5,6 +5,7 @@
 
 #include "data/CheckedSaveFile.h"
 #include "framework/DialogButtonSwapper.h"
+#include "framework/FileOpenFailure.h"
 #include "framework/FourCharCode.h"
 #include "framework/ModalStep.h"
 #include "framework/PictRecordingDevice.h"
@@ -232,8 +233,7 @@ void GraphWindow::reportExportFailure(const QString& path)
     statusBar()->showMessage(tr("Could not export to '%1'").arg(path), kStatusMilliseconds);
     if (WindowManagerApplication* app = wmApp())
         app->warning(this, tr("Warning"),
-                     tr("Could not export to '%1'.\n\nYou may not have write permission for the selected folder.")
-                         .arg(path));
+                     tr("Could not export to '%1':\n%2.").arg(path, cannotWriteCause(path)));
 }
 
 // ---- page setup, page layout and printing ----

@@ -40,6 +40,7 @@
 #include <QScopeGuard>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QStandardItemModel>
 #include <QtTest>
 
 namespace {
@@ -591,10 +592,8 @@ private slots:
         QCOMPARE(messages.messages,
             QStringList { QStringLiteral("Could not export to '%1'").arg(target) });
         QCOMPARE(text,
-            QStringLiteral(
-                "Warning|Could not export to '%1'.\n\nYou may not have write permission for "
-                "the selected folder.")
-                .arg(target));
+            QStringLiteral("Warning|Could not export to '%1':\nthe folder '%2' does not exist.")
+                .arg(target, path(QStringLiteral("missing"))));
         QCOMPARE(made, 0);
     }
 
@@ -682,7 +681,17 @@ private slots:
         app()->gSelectedFileExportFilter = QStringLiteral("no such filter");
         QString target = path(file);
         const bool known = kind != QLatin1String("????");
+        // A code without a writer says that nothing is exported.
+        ModalAnswerer answers;
+        QString warning;
+        if (!known)
+            answers.pressReturn([&warning](QWidget *modal) {
+                if (auto *box = qobject_cast<QMessageBox *>(modal))
+                    warning = box->text();
+            });
         QCOMPARE(window->exportByType(target, fourCharCodeFromString(kind)), known);
+        QVERIFY2(answers.allAnswered(), qPrintable(answers.failure()));
+        QCOMPARE(warning, known ? QString() : QStringLiteral("No export format was chosen, so nothing was exported."));
         QCOMPARE(QFileInfo(target).size() > 0, known);
         QVERIFY(readAll(target).startsWith(start));
         QCOMPARE(graphWindows().size(), 1);
@@ -963,20 +972,23 @@ private slots:
         QCOMPARE(graphWindows().size(), 2);
     }
 
+    // The separator cannot be chosen; when it is the stored entry all the same, Export says
+    // that nothing is exported and asks for no name.
     void modernCancelAndEmptyEntryWriteNothing_data()
     {
         QTest::addColumn<QString>("button");
         QTest::addColumn<int>("entry");
-        QTest::addColumn<int>("panels");
-        QTest::newRow("Cancel") << "Cancel" << 0 << 0;
-        QTest::newRow("separator entry") << "Export" << 7 << 1;
+        QTest::addColumn<bool>("warned");
+        QTest::newRow("Cancel") << "Cancel" << 0 << false;
+        QTest::newRow("separator entry") << "Export" << 7 << true;
     }
 
     void modernCancelAndEmptyEntryWriteNothing()
     {
         QFETCH(QString, button);
         QFETCH(int, entry);
-        QFETCH(int, panels);
+        QFETCH(bool, warned);
+        const int panels = 0;
         CurrentFolderGuard guard;
         GraphWindow *window = windowFor(fixtureDocument(fourCharCode("vplx"), { 1 }));
         QString target = path(QStringLiteral("untouched"));
@@ -984,21 +996,30 @@ private slots:
         FakeFilePanel panel;
         panel.answer(target);
         ModalAnswerer answers;
-        answers.clickButton(button, [entry](QWidget *modal) {
-            emit modal->findChild<QComboBox *>(QStringLiteral("exportFormatCombo"))
-                ->activated(entry);
+        bool selectable = true;
+        answers.clickButton(button, [entry, &selectable](QWidget *modal) {
+            auto *combo = modal->findChild<QComboBox *>(QStringLiteral("exportFormatCombo"));
+            auto *items = qobject_cast<QStandardItemModel *>(combo->model());
+            selectable = !items || items->item(7)->isEnabled();
+            emit combo->activated(entry);
         });
-        if (panels > 0)
-            answers.clickButton(QStringLiteral("Replace"));
+        QString warning;
+        if (warned)
+            answers.pressReturn([&warning](QWidget *modal) {
+                if (auto *box = qobject_cast<QMessageBox *>(modal))
+                    warning = box->text();
+            });
         StatusRecorder messages(window);
         window->exportGraph();
         QVERIFY2(answers.allAnswered(), qPrintable(answers.failure()));
         QCOMPARE(panel.requests().size(), panels);
         QCOMPARE(readAll(target), QByteArray("keep"));
         QCOMPARE(graphWindows().size(), 1);
+        QVERIFY(!selectable);
+        QCOMPARE(warning,
+            warned ? QStringLiteral("No export format was chosen, so nothing was exported.") : QString());
         // "Exporting..." does not stay behind.
-        QCOMPARE(messages.messages,
-            panels > 0 ? QStringList { QStringLiteral("Exporting...") } : QStringList());
+        QCOMPARE(messages.messages, QStringList());
         QVERIFY(window->statusBar()->currentMessage() != QLatin1String("Exporting..."));
     }
 };

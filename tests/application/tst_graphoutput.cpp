@@ -572,9 +572,7 @@ private slots:
 
         const QString failure = QStringLiteral("Could not export to '%1'").arg(full);
         QCOMPARE(statusAtWarning, failure);
-        QCOMPARE(box, QStringLiteral("Warning|Could not export to '%1'.\n\nYou may not have write permission for the "
-                                     "selected folder.")
-                          .arg(full));
+        QVERIFY2(box.startsWith(QStringLiteral("Warning|Could not export to '%1':\n").arg(full)), qPrintable(box));
         QVERIFY(!status.messages.contains(QStringLiteral("Export completed")));
         QCOMPARE(status.messages.last(), failure);
         QCOMPARE(QDir(folder.path()).entryList(QDir::Files), QStringList());

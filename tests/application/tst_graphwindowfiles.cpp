@@ -397,8 +397,8 @@ private slots:
         answers.clickButton(QStringLiteral("OK"), [&](QWidget* modal) { warning = boxText(modal); });
         QVERIFY(!window->saveAs());
         QVERIFY(answers.allAnswered());
-        QCOMPARE(warning, QStringLiteral("Warning|Could not save document.\n\nYou may not have write permission "
-                                         "for the selected folder."));
+        QCOMPARE(warning, QStringLiteral("Warning|Could not save the document to '%1':\nthe folder '%2' does not exist.")
+                              .arg(path("missing/x.vplx"), path("missing")));
         QCOMPARE(statusOf(window), QStringLiteral("Could not write to 'x'"));
         QCOMPARE(window->document->changeCount(), 1);
         QVERIFY(!QFileInfo::exists(path("missing")));

@@ -236,7 +236,9 @@ private slots:
         panel.answer(path);
 
         QVERIFY(!window->save());
-        QCOMPARE(status.messages, QStringList({QStringLiteral("Could not write to '%1'").arg(path)}));
+        QCOMPARE(status.messages.size(), 1);
+        QVERIFY2(status.messages[0].startsWith(QStringLiteral("Could not write to '%1': ").arg(path)),
+                 qPrintable(status.messages[0]));
         QVERIFY(isModified(window));
         // Bound to the new file, but still under the old name.
         QCOMPARE(window->path, path);
@@ -250,7 +252,7 @@ private slots:
         if (QFileInfo(path).isDir()) {
             window->statusBar()->clearMessage();
             QVERIFY(!window->save());
-            QCOMPARE(window->statusBar()->currentMessage(), QStringLiteral("Could not write to '%1'").arg(path));
+            QVERIFY(window->statusBar()->currentMessage().startsWith(QStringLiteral("Could not write to '%1': ").arg(path)));
             QVERIFY(isModified(window));
         }
     }
@@ -273,7 +275,9 @@ private slots:
             saved = window->save();
         }
         QVERIFY(!saved);
-        QCOMPARE(status.messages, QStringList({QStringLiteral("Could not write to '%1'").arg(path)}));
+        QCOMPARE(status.messages.size(), 1);
+        QVERIFY2(status.messages[0].startsWith(QStringLiteral("Could not write to '%1': ").arg(path)),
+                 qPrintable(status.messages[0]));
         QVERIFY(isModified(window));
         QCOMPARE(readBytes(path), old);
         QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files), QStringList({"old.txt"}));

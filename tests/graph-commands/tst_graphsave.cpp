@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -60,6 +61,23 @@ void setExportPreferences(const ExportPreferences &given)
     graphPreferences().drawEveryLineSegment = given.everySegment;
 }
 
+// A shown text window holding one line.
+QWidget *textWindowWithALine()
+{
+    QString name = QStringLiteral("notes");
+    auto *text = qobject_cast<VesCalcTextWindow *>(calc()->newTextWindow(name));
+    text->show();
+    text->editor->setPlainText(QStringLiteral("a line"));
+    return text;
+}
+
+void closeTextWindow(QWidget *window)
+{
+    static_cast<VesCalcTextWindow *>(window)->editor->document()->setModified(false);
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 } // namespace
 
 class GraphSaveTest : public QObject
@@ -85,6 +103,10 @@ private slots:
     void exportPictures();
     void exportIntoMissingFolder();
     void exportOnTextWindowDoesNothing();
+    void absoluteNamesAreUsedAsGiven_data();
+    void absoluteNamesAreUsedAsGiven();
+    void failuresNameTheFileAndTheCause_data();
+    void failuresNameTheFileAndTheCause();
 
 private:
     QTemporaryDir *folder = nullptr;
@@ -371,6 +393,71 @@ void GraphSaveTest::exportOnTextWindowDoesNothing()
     QVERIFY(QDir::current().entryList(QDir::Files).isEmpty());
     text->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void GraphSaveTest::absoluteNamesAreUsedAsGiven_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("textWindow");
+    QTest::addColumn<QString>("file");
+    QTest::newRow("ExportSVG") << "ExportSVG" << false << "x.svg";
+    QTest::newRow("SaveACopy") << "SaveACopy" << false << "x.vplx";
+    QTest::newRow("SaveAs") << "SaveAs" << false << "x.vplx";
+    QTest::newRow("SaveAs of a text window") << "SaveAs" << true << "x.vptx";
+}
+
+void GraphSaveTest::absoluteNamesAreUsedAsGiven()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, textWindow);
+    QFETCH(QString, file);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    GraphProgramRunner runner;
+    QWidget *window = textWindow ? textWindowWithALine() : runner.openWindow(documentWithGroups({ 1 }));
+    const QString target = elsewhere.filePath(QStringLiteral("x"));
+    const QDir start = QDir::current();
+    runner.run(command + QStringLiteral("(%1, \"%2\");").arg(number(window), target));
+    QCOMPARE(runner.errorText(), QString());
+    QVERIFY2(QFileInfo(elsewhere.filePath(file)).size() > 0, qPrintable(QDir(elsewhere.path()).entryList().join(',')));
+    QCOMPARE(start.entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    if (textWindow)
+        closeTextWindow(window);
+}
+
+// The warning names the file as the program gave it and says why it could not be written.
+void GraphSaveTest::failuresNameTheFileAndTheCause_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("textWindow");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("ExportSVG") << "ExportSVG" << false << "Could not export to '%1.svg':\n%2.";
+    QTest::newRow("SaveAs") << "SaveAs" << false << "Could not save the document to '%1.vplx':\n%2.";
+    QTest::newRow("SaveAs of a text window") << "SaveAs" << true << "Could not save the document to '%1.vptx':\n%2.";
+}
+
+void GraphSaveTest::failuresNameTheFileAndTheCause()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, textWindow);
+    QFETCH(QString, message);
+    QTemporaryDir elsewhere;
+    QVERIFY(elsewhere.isValid());
+    GraphProgramRunner runner;
+    QWidget *window = textWindow ? textWindowWithALine() : runner.openWindow(documentWithGroups({ 1 }));
+    const QString folder = elsewhere.filePath(QStringLiteral("missing"));
+    const QString target = folder + QStringLiteral("/x");
+    QString shown;
+    ModalAnswerer answerer;
+    answerer.pressReturn([&shown](QWidget *modal) {
+        if (auto *box = qobject_cast<QMessageBox *>(modal))
+            shown = box->text();
+    });
+    runner.run(command + QStringLiteral("(%1, \"%2\");").arg(number(window), target));
+    QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+    QCOMPARE(shown, message.arg(target, QStringLiteral("the folder '%1' does not exist").arg(folder)));
+    if (textWindow)
+        closeTextWindow(window);
 }
 
 int main(int argc, char **argv)

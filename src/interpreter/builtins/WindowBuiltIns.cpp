@@ -250,7 +250,9 @@ void Macro::DoSaveAs()
 void Macro::saveTextWindowAs(int number, const QString &name)
 {
     if (TextWindow *window = textWindowOf(*this, number)) {
+        // Plain text windows save under their file name, editor windows under their name.
         window->name = name;
+        window->fileName = name;
         window->saveAs(false);
     }
 }

@@ -235,8 +235,12 @@ private slots:
         QVERIFY(answerer.waitUntilDone());
         QVERIFY(!saved);
         QCOMPARE(statusAtWarning, QStringLiteral("Could not write to '%1'").arg(target));
-        QCOMPARE(box, QStringLiteral("Warning|Could not save document.\n\nYou may not have write permission for the "
-                                     "selected folder."));
+        // The warning names the file and says why it could not be written.
+        QVERIFY2(box.startsWith(QStringLiteral("Warning|Could not save the document to '%1':\n").arg(target)),
+                 qPrintable(box));
+        if (!sizeLimit)
+            QVERIFY2(box.endsWith(QStringLiteral("the folder '%1' does not exist.").arg(m_dir.filePath("missing"))),
+                     qPrintable(box));
         QCOMPARE(window->path, target);
         QCOMPARE(window->name, QStringLiteral("out"));
         QCOMPARE(window->windowTitle(), caption);
