@@ -16,7 +16,6 @@
 #include "graph-view/GraphViewHost.h"
 #include "graph-view/GroupView.h"
 #include "graph-view/OptionDialog.h"
-#include "graph-view/ViewDialogs.h"
 
 #include <QKeySequence>
 #include <QPointer>
@@ -70,9 +69,7 @@ SIUnits doubledPower(SIUnits units)
 
 void GraphView::averageEpisodes()
 {
-    ViewDialogs& dialogs = viewDialogs();
-    std::unique_ptr<QDialog> dialog(dialogs.average ? dialogs.average(this)
-                                                    : new AverageDialog(nullptr, "AverageEpisodes", true));
+    std::unique_ptr<QDialog> dialog(new AverageDialog(nullptr, "AverageEpisodes", true));
     // The one select-all accelerator of the dialog.
     auto* selectAll = new QShortcut(QKeySequence(tr("CTRL+A", "Standard 'Select All' Cmd key")), dialog.get());
     QObject::connect(selectAll, SIGNAL(activated()), dialog.get(), SLOT(allClicked()));

@@ -15,7 +15,6 @@
 #include "graph-view/GraphViewHost.h"
 #include "graph-view/GroupView.h"
 #include "graph-view/OptionDialog.h"
-#include "graph-view/ViewDialogs.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -122,8 +121,7 @@ void GraphView::subtractBaseline()
     QPointer<GraphView> guard(this);
     const bool bypass = prefs.bypassBaselineDialog && graphWindow && graphWindow->fromToolbar();
     if (!bypass) {
-        ViewDialogs& dialogs = viewDialogs();
-        std::unique_ptr<QDialog> dialog(dialogs.baseline ? dialogs.baseline(this) : new BaselineDialog);
+        std::unique_ptr<QDialog> dialog(new BaselineDialog);
         auto radio = [&](int type) {
             return dialog->findChild<QRadioButton*>(QString::fromLatin1(kTypeRadios[type]));
         };

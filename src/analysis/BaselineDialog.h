@@ -1,8 +1,7 @@
 #pragma once
 
 // "Subtract Baseline": flat, sloping or two-region, and whether the analysis toolbar's button
-// skips this dialog. The command fills and reads the controls by object name; tests may give
-// their own form through viewDialogs().baseline.
+// skips this dialog. The command fills and reads the controls by object name.
 
 #include "analysis/AnalysisFormDialog.h"
 

@@ -13,7 +13,6 @@
 #include "graph-view/GraphView.h"
 #include "graph-view/GraphViewHost.h"
 #include "graph-view/OptionDialog.h"
-#include "graph-view/ViewDialogs.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -70,16 +69,9 @@ void GraphView::crossCorrelate()
 {
     if (!document)
         return;
-    ViewDialogs& dialogs = viewDialogs();
-    std::unique_ptr<QDialog> dialog;
-    if (dialogs.crossCorrelate) {
-        dialog.reset(dialogs.crossCorrelate(this));
-    } else {
-        auto* form = new CrossCorrelateDialog;
-        form->initializeScroller();
-        form->initialize(this);
-        dialog.reset(form);
-    }
+    auto dialog = std::make_unique<CrossCorrelateDialog>();
+    dialog->initializeScroller();
+    dialog->initialize(this);
     OptionDialogPlacement placement;
     placement.locationX = &GraphPreferences::crossCorrelateDialogLocationX;
     placement.locationY = &GraphPreferences::crossCorrelateDialogLocationY;

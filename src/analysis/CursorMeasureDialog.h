@@ -1,8 +1,7 @@
 #pragma once
 
 // The options of cursor measurement: which statistics to compute, and whether the analysis
-// toolbar's button skips this dialog. Tests may give their own through
-// viewDialogs().cursorMeasure, with the same object names.
+// toolbar's button skips this dialog.
 
 #include "analysis/AnalysisFormDialog.h"
 

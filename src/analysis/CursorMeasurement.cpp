@@ -10,7 +10,6 @@
 #include "graph-view/GraphViewHost.h"
 #include "graph-view/GroupView.h"
 #include "graph-view/OptionDialog.h"
-#include "graph-view/ViewDialogs.h"
 #include "graph-view/ViewEnvironment.h"
 
 #include <QCheckBox>
@@ -96,8 +95,7 @@ void GraphView::cursorMeasureNoBypass()
 
 bool GraphView::getCursorMeasureOptions()
 {
-    ViewDialogs& dialogs = viewDialogs();
-    std::unique_ptr<QDialog> dialog(dialogs.cursorMeasure ? dialogs.cursorMeasure(this) : new CursorMeasureDialog);
+    std::unique_ptr<QDialog> dialog(new CursorMeasureDialog);
     GraphPreferences& prefs = graphPreferences();
     auto box = [&](const char* name) { return dialog->findChild<QCheckBox*>(QString::fromLatin1(name)); };
     for (const Statistic& statistic : kStatistics)

@@ -16,7 +16,6 @@
 #include "graph-view/GraphViewHost.h"
 #include "graph-view/GroupView.h"
 #include "graph-view/OptionDialog.h"
-#include "graph-view/ViewDialogs.h"
 #include "numerics/ChebyshevFit.h"
 
 #include <QAbstractButton>

@@ -1,8 +1,7 @@
 #pragma once
 
 // The fitters' option forms: the question asked after every fit (keep the fitted curves
-// as drawn or append them as traces), and the exponential fit's options. Tests may give
-// their own through viewDialogs(), with the same object names.
+// as drawn or append them as traces), and the exponential fit's options.
 
 #include <QDialog>
 

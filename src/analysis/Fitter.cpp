@@ -15,7 +15,6 @@
 #include "graph-view/GroupView.h"
 #include "graph-view/OptionDialog.h"
 #include "graph-view/ResultsLog.h"
-#include "graph-view/ViewDialogs.h"
 #include "graph-view/ViewEnvironment.h"
 
 #include <QCheckBox>
@@ -94,8 +93,7 @@ bool Fitter::getAppendRange(double& min, double& max)
 
 void Fitter::poseFittedFunctionDialog(const QString& title, bool& append, bool& limitRange, const QString& note)
 {
-    const ViewDialogs::Factory& factory = viewDialogs().fittedFunction;
-    std::unique_ptr<QDialog> dialog(factory ? factory(view) : new FittedFunctionDialog);
+    std::unique_ptr<QDialog> dialog(new FittedFunctionDialog);
     auto* dontSave = child<QRadioButton>(dialog.get(), "dontSave");
     auto* appendToGraph = child<QRadioButton>(dialog.get(), "appendToGraph");
     auto* limit = child<QCheckBox>(dialog.get(), "limitRange");

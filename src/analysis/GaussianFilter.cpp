@@ -16,7 +16,6 @@
 #include "graph-view/GraphView.h"
 #include "graph-view/GroupView.h"
 #include "graph-view/OptionDialog.h"
-#include "graph-view/ViewDialogs.h"
 #include "graph-view/ViewEnvironment.h"
 
 #include <QCheckBox>
@@ -91,8 +90,7 @@ void GraphAnalyzer::filter()
     const int digits = viewEnvironment().significantFigures();
     const auto number = [digits](double value) { return QString::number(value, 'g', digits); };
 
-    ViewDialogs& dialogs = viewDialogs();
-    std::unique_ptr<QDialog> dialog(dialogs.filter ? dialogs.filter(shown) : new FilterDialog);
+    std::unique_ptr<QDialog> dialog(new FilterDialog);
     dialog->setProperty("significantDigits", digits);
     auto* cutoffField = dialog->findChild<QLineEdit*>(QStringLiteral("filterCutoff"));
     auto* widthField = dialog->findChild<QLineEdit*>(QStringLiteral("filterWidth"));

@@ -2,8 +2,7 @@
 
 // The general fit's forms: the choice of the equation from the library with the criterion
 // and the convergence, which is also the library's editor; the editor of one library
-// entry; and the start values with a test curve drawn after every edit. Tests may give
-// their own through viewDialogs(), with the same object names.
+// entry; and the start values with a test curve drawn after every edit.
 
 #include "analysis/AnalysisFormDialog.h"
 

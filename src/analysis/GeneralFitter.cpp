@@ -15,7 +15,6 @@
 #include "graph-view/GraphView.h"
 #include "graph-view/GroupView.h"
 #include "graph-view/OptionDialog.h"
-#include "graph-view/ViewDialogs.h"
 #include "graph-view/ViewEnvironment.h"
 #include "interpreter/BusyState.h"
 #include "interpreter/Macro.h"
@@ -143,8 +142,7 @@ void GraphView::fitGeneral()
 bool GraphView::getGeneralFitEquation()
 {
     GraphPreferences& prefs = graphPreferences();
-    const ViewDialogs::Factory& factory = viewDialogs().generalOptions;
-    std::unique_ptr<QDialog> dialog(factory ? factory(this) : new GeneralOptionsDialog(this));
+    std::unique_ptr<QDialog> dialog(new GeneralOptionsDialog(this));
     QDialog* d = dialog.get();
     auto* list = child<QComboBox>(d, "equationList");
     auto* equation = child<QLabel>(d, "equation");
@@ -321,13 +319,9 @@ void GeneralFitter::resizeParameterArray(QList<double>& array, int n)
 
 void GeneralFitter::guessGeneralParameters()
 {
-    const ViewDialogs::Factory& factory = viewDialogs().guess;
-    std::unique_ptr<QDialog> dialog(factory ? factory(view) : new GuessDialog(view));
+    auto dialog = std::make_unique<GuessDialog>(view);
     connect(dialog.get(), SIGNAL(updateGeneralFit()), this, SLOT(drawTestFit()));
-    if (auto* guess = qobject_cast<GuessDialog*>(dialog.get()))
-        guess->initializeDialog(parameterNames);
-    else
-        QMetaObject::invokeMethod(dialog.get(), "initializeDialog", Q_ARG(QStringList&, parameterNames));
+    dialog->initializeDialog(parameterNames);
     OptionDialogPlacement placement;
     placement.locationX = &GraphPreferences::generalFitDialogLocationX;
     placement.locationY = &GraphPreferences::generalFitDialogLocationY;

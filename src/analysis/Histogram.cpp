@@ -16,7 +16,6 @@
 #include "graph-view/GraphViewHost.h"
 #include "graph-view/GroupView.h"
 #include "graph-view/OptionDialog.h"
-#include "graph-view/ViewDialogs.h"
 #include "graph-view/ViewEnvironment.h"
 #include "numerics/RandomNumbers.h"
 
@@ -237,8 +236,7 @@ void GraphView::convertToHistogram()
 
 bool GraphView::getHistogramConversionOptions()
 {
-    ViewDialogs& dialogs = viewDialogs();
-    std::unique_ptr<QDialog> dialog(dialogs.histogram ? dialogs.histogram(this) : new HistogramDialog);
+    std::unique_ptr<QDialog> dialog(new HistogramDialog);
     GraphPreferences& prefs = graphPreferences();
     const long long longest = document ? document->longestColumnLength : 0;
     binWidth = histogramBinWidth(binWidth, frontSpan(*this), longest);

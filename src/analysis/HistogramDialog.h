@@ -1,8 +1,7 @@
 #pragma once
 
 // The options of the histogram conversion: count or density, bin width and placing, and the
-// confidence information added. The command fills and reads the controls by object name;
-// tests may give their own form through viewDialogs().histogram.
+// confidence information added. The command fills and reads the controls by object name.
 
 #include "analysis/AnalysisFormDialog.h"
 

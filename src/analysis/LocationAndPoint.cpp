@@ -12,7 +12,6 @@
 #include "graph-view/GraphView.h"
 #include "graph-view/GraphViewHost.h"
 #include "graph-view/GroupView.h"
-#include "graph-view/ViewDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -78,7 +77,7 @@ bool GraphView::poseLocationDialog(const QString& prompt, double startX, double&
     if (WindowManagerApplication* app = wmApp())
         app->processUpdateEvents(1000);
     GraphPreferences& prefs = graphPreferences();
-    LocationDialog* dialog = viewDialogs().location ? viewDialogs().location(this) : new LocationDialog(this);
+    auto* dialog = new LocationDialog(this);
     DialogButtonSwapper().swapButtonsInDialog(dialog);
     dialog->initialize(this, QPoint(prefs.rangeDialogLocationX, prefs.rangeDialogLocationY), startX);
     dialog->messageLabel->setText(prompt);
@@ -151,7 +150,7 @@ bool GraphView::posePointDialog(const QString& prompt, int& group, double& x, do
 {
     if (pickerRunning(*this))
         return false;
-    PointDialog* dialog = viewDialogs().point ? viewDialogs().point(this) : new PointDialog(this);
+    auto* dialog = new PointDialog(this);
     DialogButtonSwapper().swapButtonsInDialog(dialog);
     initializePointDialog(dialog);
     dialog->messageLabel->setText(prompt);

@@ -1,8 +1,7 @@
 #pragma once
 
 // The location dialog: one X field kept in step with the view's location cursor.
-// Non-modal, so that the view keeps its mouse input; tests may give their own through
-// viewDialogs().location.
+// Non-modal, so that the view keeps its mouse input.
 
 #include <QDialog>
 

@@ -13,7 +13,6 @@
 #include "graph-view/GraphViewHost.h"
 #include "graph-view/GroupView.h"
 #include "graph-view/OptionDialog.h"
-#include "graph-view/ViewDialogs.h"
 #include "graph-view/ViewEnvironment.h"
 
 #include <QApplication>
@@ -226,8 +225,7 @@ void GraphView::mouseMeasureNoBypass()
 
 bool GraphView::getMouseMeasureOptions()
 {
-    ViewDialogs& dialogs = viewDialogs();
-    std::unique_ptr<QDialog> dialog(dialogs.mouseMeasure ? dialogs.mouseMeasure(this) : new MouseMeasureDialog);
+    std::unique_ptr<QDialog> dialog(new MouseMeasureDialog);
     GraphPreferences& prefs = graphPreferences();
     auto radio = [&](const char* name) { return dialog->findChild<QRadioButton*>(QString::fromLatin1(name)); };
     // A stored choice out of range (a damaged store or file) loads as the default.
@@ -284,7 +282,7 @@ void GraphView::measureMouseClicks()
 void GraphView::PoseMouseMeasureDialog(QString& title)
 {
     mousePoint = kNoPoint;
-    MouseDialog* dialog = viewDialogs().mouse ? viewDialogs().mouse(this) : new MouseDialog(this);
+    auto* dialog = new MouseDialog(this);
     DialogButtonSwapper().swapButtonsInDialog(dialog);
     initializeMouseDialog(dialog);
     dialog->messageLabel->setText(title);

@@ -13,7 +13,6 @@
 #include "graph-view/GraphViewHost.h"
 #include "graph-view/GroupView.h"
 #include "graph-view/OptionDialog.h"
-#include "graph-view/ViewDialogs.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -79,8 +78,7 @@ void GraphView::normalize()
 
 bool GraphView::getNormalizeParameters()
 {
-    ViewDialogs& dialogs = viewDialogs();
-    std::unique_ptr<QDialog> dialog(dialogs.normalize ? dialogs.normalize(this) : new NormalizeDialog(this));
+    std::unique_ptr<QDialog> dialog(new NormalizeDialog(this));
     GraphPreferences& prefs = graphPreferences();
     auto radio = [&](const char* name) { return dialog->findChild<QRadioButton*>(QString::fromLatin1(name)); };
     auto box = [&](const char* name) { return dialog->findChild<QCheckBox*>(QString::fromLatin1(name)); };

@@ -16,7 +16,6 @@
 #include "graph-view/GraphViewHost.h"
 #include "graph-view/GroupView.h"
 #include "graph-view/OptionDialog.h"
-#include "graph-view/ViewDialogs.h"
 #include "numerics/FFT_Engine.h"
 
 #include <QCheckBox>
@@ -80,8 +79,7 @@ double samplingStep(const GraphDocument* document)
 // Cancel, which keeps the saved options, or when the count is below 2, which is not stored.
 bool askForSegments(GraphView* view)
 {
-    ViewDialogs& dialogs = viewDialogs();
-    std::unique_ptr<QDialog> dialog(dialogs.powerSpectrum ? dialogs.powerSpectrum(view) : new PowerSpectrumDialog);
+    std::unique_ptr<QDialog> dialog(new PowerSpectrumDialog);
     GraphPreferences& prefs = graphPreferences();
     auto* segments = dialog->findChild<QCheckBox*>(QStringLiteral("processInSegments"));
     auto* powerOfTwo = dialog->findChild<QCheckBox*>(QStringLiteral("powerOfTwo"));

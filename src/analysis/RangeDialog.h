@@ -1,8 +1,7 @@
 #pragma once
 
 // The range dialog: a From and a To field kept in step with the view's two range cursors.
-// Non-modal, so that the view keeps its mouse input; tests may give their own through
-// viewDialogs().range.
+// Non-modal, so that the view keeps its mouse input.
 
 #include <QDialog>
 

@@ -10,7 +10,6 @@
 #include "graph-view/GraphView.h"
 #include "graph-view/GraphViewHost.h"
 #include "graph-view/GroupView.h"
-#include "graph-view/ViewDialogs.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -84,7 +83,7 @@ bool GraphView::getRange(const QString& title, double& appMin, double& appMax, d
     }
 
     GraphPreferences& prefs = graphPreferences();
-    RangeDialog* dialog = viewDialogs().range ? viewDialogs().range(this) : new RangeDialog(this);
+    auto* dialog = new RangeDialog(this);
     DialogButtonSwapper().swapButtonsInDialog(dialog);
     dialog->initialize(this, QPoint(prefs.rangeDialogLocationX, prefs.rangeDialogLocationY), startMin, startMax);
     dialog->messageLabel->setText(title);

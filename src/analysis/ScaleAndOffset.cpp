@@ -13,7 +13,6 @@
 #include "graph-view/GraphView.h"
 #include "graph-view/GroupView.h"
 #include "graph-view/OptionDialog.h"
-#include "graph-view/ViewDialogs.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -43,21 +42,8 @@ struct ScaleAndOffset {
 // Poses the dialog over the view; false on Cancel or when a field does not read as a number.
 bool askScaleAndOffset(GraphView& view, const QString& units, bool yData, ScaleAndOffset& answer)
 {
-    ViewDialogs& dialogs = viewDialogs();
-    std::unique_ptr<QDialog> dialog(dialogs.scaleAndOffset ? dialogs.scaleAndOffset(&view)
-                                                           : new ScaleAndOffsetDialog(&view));
-    if (auto* form = qobject_cast<ScaleAndOffsetDialog*>(dialog.get())) {
-        form->setAxis(yData, units);
-    } else {
-        // Another form with the same names: its texts set through them.
-        if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("unitsLabel")))
-            label->setText(units);
-        if (yData) {
-            dialog->setWindowTitle(QCoreApplication::translate("ScaleAndOffsetDialog", "Scale and Offset Y Data"));
-            if (auto* label = dialog->findChild<QLabel*>(QStringLiteral("textLabel1")))
-                label->setText(QCoreApplication::translate("ScaleAndOffsetDialog", "Y = Y"));
-        }
-    }
+    auto dialog = std::make_unique<ScaleAndOffsetDialog>(&view);
+    dialog->setAxis(yData, units);
     QPointer<GraphView> guard(&view);
     const int result = runOptionDialog(dialog.get(), &view, OptionDialogPlacement());
     if (!guard || result != QDialog::Accepted)

@@ -1,7 +1,7 @@
 #pragma once
 
 // The option forms of the in-place transforms: scale and offset, and normalisation, both
-// designer forms; tests may give their own through viewDialogs(), with the same object names.
+// designer forms.
 
 #include "analysis/AnalysisFormDialog.h"
 

@@ -9,11 +9,6 @@
 #include <functional>
 
 class GraphView;
-class RangeDialog;
-// Location, point and mouse measurement.
-class LocationDialog;
-class PointDialog;
-class MouseDialog;
 class PeakDialog;
 
 struct ViewDialogs {
@@ -34,45 +29,11 @@ struct ViewDialogs {
     Factory reviewEpisodes;             // "ReviewEpisodesDialog"
     Factory maskSelected;               // "MaskSelectedDialog"
 
-    // Cursor measurement. Empty but in tests: the measurement library then makes its own
-    // forms.
-    std::function<RangeDialog*(GraphView* view)> range; // "rangeDialog", not modal, child of the view
-    Factory cursorMeasure;              // "CursorMeasure", without a parent
-
-    // Line and exponential fits. Empty but in tests: the fitters then make their own forms.
-    Factory fittedFunction;             // "FittedFunctionDialog", without a parent
-    Factory exponentialOptions;         // "ExponentialOptionsDialog", child of the view
-
-    // In-place transforms. Empty until a dialog library fills them: the analysis library
-    // then makes its own forms.
-    Factory filter;                     // "FilterDialog", without a parent
-    Factory scaleAndOffset;             // "scaleOffsetDialog", child of the view
-    Factory normalize;                  // "normalizeDialog", child of the view
-    Factory baseline;                   // "BaselineDialog", without a parent
-
-    // Location, point and mouse measurement, empty but in tests: the analysis library then
-    // makes its own forms.
-    std::function<LocationDialog*(GraphView* view)> location; // "locationDialog", not modal, child of the view
-    std::function<PointDialog*(GraphView* view)> point;       // "pointDialog", not modal, child of the view
-    std::function<MouseDialog*(GraphView* view)> mouse;       // "mouseDialog", not modal, child of the view
-    Factory mouseMeasure;               // "MouseMeasure", without a parent
-
-    // Peak measurement. Empty until a dialog library fills it: the measurement library then
-    // makes its own stand-in.
+    // Peak measurement. Empty in the program, where the measurement library makes its own
+    // form; tests may give theirs.
     std::function<PeakDialog*(GraphView* view)> peak; // "PeakDialog", modal, without a parent
 
-    // Averaging, histograms, power spectrum and cross-correlation. Empty until a dialog
-    // library fills them: the analysis library then makes its own stand-ins.
-    Factory average;                    // "AverageEpisodes", without a parent
-    Factory histogram;                  // "HistogramDialog", without a parent
-    Factory powerSpectrum;              // "PowerSpectrumDialog", without a parent
-    Factory crossCorrelate;             // "CrossCorrelateDialog", without a parent
-
-    // General equation fit. Empty but in tests: the fitter then makes its own forms.
-    Factory generalOptions;             // "GeneralOptionsDialog", child of the view
-    Factory guess;                      // "GuessDialog", child of the view; emits updateGeneralFit()
-
-    // Every entry a stand-in.
+    // Every entry but peak a stand-in.
     ViewDialogs();
 };
 
