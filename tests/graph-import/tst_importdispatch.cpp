@@ -165,8 +165,6 @@ private slots:
     {
         QFETCH(int, code);
         GraphDocumentImport document(fourCharCode("ABF "));
-        if (code == -1)
-            QTest::ignoreMessage(QtDebugMsg, "Unknown message ID in AlertDialog : -1");
         document.AlertDialog(short(code));
         QTEST(gAlerts, "alerts");
     }
@@ -181,7 +179,9 @@ private slots:
             << QByteArray("vplt")
             << QByteArray("Time (s)\tVm (V)\n0.00000000000000e+00\t-1.00000000000000e+00\n"
                           "5.00000000000000e-01\t2.00000000000000e+00\n");
-        QTest::newRow("ATF") << QByteArray("ATF ") << QByteArray("ATF\t1.0\r\n2\t2\r\n\r\n\r\nTime (s)\tVm (V)\r\n");
+        QTest::newRow("ATF") << QByteArray("ATF ")
+                             << QByteArray("ATF\t1.0\r\n5\t2\r\n\"AcquisitionMode=Gap Free\"\r\n\"Comment=\"\r\n"
+                                           "\"Notes=\"\r\n\"SignalsExported=");
         QTest::newRow("KaleidaGraph") << QByteArray("QDAT") << QByteArray::fromHex("000c0002000e03020005");
     }
 
