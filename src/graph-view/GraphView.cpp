@@ -14,6 +14,7 @@
 #include "graph-view/ViewEnvironment.h"
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLineEdit>
 #include <QMetaObject>
@@ -166,7 +167,20 @@ GroupTagButton* GraphView::addGroupTagButton(GroupView* panel)
     tag->setCursor(Qt::PointingHandCursor);
     tag->setAutoDefault(false);
     tag->show();
+    if (parent != this)
+        widenTagColumnFor(static_cast<QFrame*>(parent), text);
     return tag;
+}
+
+void GraphView::widenTagColumnFor(QFrame* column, const QString& text)
+{
+    // A tag stands at x -1 and centres its text; the column shows it whole even in the
+    // front tag's bold font, so that "#100" is not cut.
+    QFont front(QStringLiteral("Arial"), 12);
+    front.setBold(true);
+    const int needed = -1 + (58 + QFontMetrics(front).horizontalAdvance(text) + 1) / 2 + 4;
+    if (column && column->minimumWidth() < needed)
+        column->setFixedWidth(needed);
 }
 
 void GraphView::deleteTrace(Trace* trace, bool deleteColumns)

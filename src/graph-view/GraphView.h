@@ -26,6 +26,7 @@ class Column;
 class Variable;
 class QFile;
 class GraphAnalyzer;
+class QFrame;
 class QMouseEvent;
 class GraphDocument;
 class GraphViewHost;
@@ -57,6 +58,8 @@ public:
     void createGroupViewsFromGroupList();
     GroupView* createGroupViewFromGroup(Group* group);
     GroupTagButton* addGroupTagButton(GroupView* panel);
+    // Widens the window's tag column, when needed, to show a tag's text whole.
+    static void widenTagColumnFor(QFrame* column, const QString& text);
 
     // Removes a trace from its group and the document, with the columns no other trace uses.
     void deleteTrace(Trace* trace, bool deleteColumns);

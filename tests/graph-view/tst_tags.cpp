@@ -2,6 +2,7 @@
 // click restores a panel at the top with the full height.
 
 #include "data/Group.h"
+#include "data/Trace.h"
 #include "graph-view/GraphView.h"
 #include "graph-view/GroupTagButton.h"
 #include "graph-view/GroupView.h"
@@ -9,6 +10,8 @@
 #include "standin/GraphViewTestMain.h"
 #include "standin/StandInGraphHost.h"
 #include "standin/SyntheticGraph.h"
+
+#include <QFrame>
 
 namespace {
 
@@ -50,6 +53,34 @@ class TagsTest : public QObject
     Q_OBJECT
 
 private slots:
+    // A three-digit tag shows its whole text in a column as narrow as the window's, in the
+    // front tag's bold font as well.
+    void threeDigitTagsShowWhole()
+    {
+        GraphDocument document{fourCharCode("vplx")};
+        fillSyntheticGraph(document, {1, 1});
+        document.traces.at(1)->groupNumber = 100;
+        qDeleteAll(document.groups);
+        document.groups.clear();
+        document.createGroupsFromTraceGroupNumbers();
+        StandInGraphHost host;
+        host.groupTags->setFixedWidth(42);
+        host.view->initializeGraphView(&host, &document);
+        host.view->createGroupViewsFromGroupList();
+        host.resize(600, 600);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        host.view->tileGroups();
+        host.view->repaint();
+        GroupTagButton* tag = host.view->getGroupViewByGroupNumber(100)->tagButton;
+        QCOMPARE(tag->text(), QStringLiteral("#100"));
+        QFont bold(QStringLiteral("Arial"), 12);
+        bold.setBold(true);
+        const int textRight = tag->x() + (tag->width() + QFontMetrics(bold).horizontalAdvance(tag->text())) / 2;
+        QVERIFY2(textRight < host.groupTags->width(),
+                 qPrintable(QStringLiteral("%1 in %2").arg(textRight).arg(host.groupTags->width())));
+    }
+
     void clicks()
     {
         Window window;
