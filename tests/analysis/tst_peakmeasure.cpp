@@ -78,6 +78,18 @@ bool hasLabel(const GraphView& view, const QString& start)
     return false;
 }
 
+// The peak search's stored options, with both display scales at 1.
+void setPeakOptions(GraphView& view, int direction, bool percentage, double threshold, double valley, bool baseline)
+{
+    view.peakDirection = direction;
+    view.percentageThreshold = percentage;
+    view.peakThreshold = threshold;
+    view.maxValleyPercent = valley;
+    view.peakBaseline = baseline;
+    view.frontGroupView->yDisplayScale = 1.0;
+    view.xDisplayScale = 1.0;
+}
+
 } // namespace
 
 class PeakMeasureTest : public QObject
@@ -152,13 +164,7 @@ private slots:
         MeasuredGraph graph(x, {{y}});
         GraphView& view = *graph.view;
         detectAmplitudeAndLocation(view, x, type);
-        view.peakDirection = direction;
-        view.percentageThreshold = percentage;
-        view.peakThreshold = threshold;
-        view.maxValleyPercent = valley;
-        view.peakBaseline = baseline;
-        view.frontGroupView->yDisplayScale = 1.0;
-        view.xDisplayScale = 1.0;
+        setPeakOptions(view, direction, percentage, threshold, valley, baseline);
         LogRecorder log(&view);
         view.measurePeaksInTrace(view.frontGroupView->group->traces.at(0), view.frontGroupView, 0);
         QCOMPARE(valueRows(log), rows);
@@ -246,13 +252,7 @@ private slots:
         MeasuredGraph graph(new XColumn(0.0, 1.0, n), {new Column(doubles), new Column(floats)});
         GraphView& view = *graph.view;
         detectAmplitudeAndLocation(view, indices(n), type);
-        view.peakDirection = direction;
-        view.percentageThreshold = percentage;
-        view.peakThreshold = threshold;
-        view.maxValleyPercent = valley;
-        view.peakBaseline = baseline;
-        view.frontGroupView->yDisplayScale = 1.0;
-        view.xDisplayScale = 1.0;
+        setPeakOptions(view, direction, percentage, threshold, valley, baseline);
 
         LogRecorder log(&view);
         const auto measure = [&](int trace) {
