@@ -14,6 +14,7 @@
 #include "framework/WindowManager.h"
 #include "framework/WindowManagerApplication.h"
 
+#include <QDir>
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QShortcut>
@@ -42,12 +43,19 @@ void openOrWarn(const QString& url, QWidget* parent)
 {
     if (open(url, parent) == 0)
         return;
-    const QString text = url.startsWith(QLatin1String("mailto:"))
-        ? QCoreApplication::translate("CalcLinks", "No mail program could be started to write to\n%1")
-        : QCoreApplication::translate("CalcLinks", "No web browser could be started to show\n%1");
+    // A document is handed over as "file://" and its path as it is, so the path is what follows.
+    const QLatin1String file("file://");
+    QString text;
+    if (url.startsWith(QLatin1String("mailto:")))
+        text = QCoreApplication::translate("CalcLinks", "No mail program could be started to write to\n%1").arg(url);
+    else if (url.startsWith(file))
+        text = QCoreApplication::translate("CalcLinks", "No program could be started to open\n%1")
+                   .arg(QDir::toNativeSeparators(url.mid(file.size())));
+    else
+        text = QCoreApplication::translate("CalcLinks", "No web browser could be started to show\n%1").arg(url);
     const QString caption = QCoreApplication::translate("CalcLinks", "Warning");
     if (WindowManagerApplication* app = wmApp())
-        app->warning(parent, caption, text.arg(url));
+        app->warning(parent, caption, text);
 }
 
 } // namespace CalcLinks

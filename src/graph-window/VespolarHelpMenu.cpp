@@ -59,7 +59,7 @@ void VespolarHelpMenu::openDocument(const QString& fileName, bool warnFirst)
         app->warning(nullptr, tr("Warning"),
                      tr("Documentation is currently a work-in-progress. \nMost information was copied directly "
                         "from version 4.9. \nSome documented features are not active in Vespolar."));
-    CalcLinks::open(QStringLiteral("file://") + file.absoluteFilePath());
+    CalcLinks::openOrWarn(QStringLiteral("file://") + file.absoluteFilePath());
 }
 
 void VespolarHelpMenu::openVespolarIntroduction()
@@ -79,7 +79,7 @@ void VespolarHelpMenu::openDataAcquisitionUserManual()
 
 void VespolarHelpMenu::contact_tech_support()
 {
-    CalcLinks::open(QString::fromLatin1(CalcLinks::kSupportMailUrl));
+    CalcLinks::openOrWarn(QString::fromLatin1(CalcLinks::kSupportMailUrl));
 }
 
 void VespolarHelpMenu::about()

@@ -239,6 +239,30 @@ private slots:
         QCOMPARE(QDir::currentPath(), before);
     }
 
+    // With no program to show a document, the warning names it instead of nothing happening.
+    void documentWithoutAViewerIsNamed()
+    {
+        QTemporaryDir root;
+        QVERIFY(root.isValid());
+        QFile pdf(root.path() + QStringLiteral("/ Introduction to Vespolar.pdf"));
+        QVERIFY(pdf.open(QIODevice::WriteOnly));
+        pdf.close();
+        qputenv("VESPOLAR_DOCUMENTATION_FOLDER", root.path().toLocal8Bit());
+        GraphWindow* graph = graphWindow();
+        const CalcLinks::Launcher previous = CalcLinks::launcher();
+        CalcLinks::launcher() = [](const QString&, QWidget*) { return -1; };
+        QString text;
+        ModalAnswerer answerer;
+        answerer.clickButton(QStringLiteral("OK"), [&text](QWidget* modal) {
+            if (auto* box = qobject_cast<QMessageBox*>(modal))
+                text = box->text();
+        });
+        graph->helpMenu->actions().at(0)->trigger();
+        CalcLinks::launcher() = previous;
+        QVERIFY2(answerer.allAnswered(), qPrintable(answerer.failure()));
+        QCOMPARE(text, QStringLiteral("No program could be started to open\n") + QFileInfo(pdf).absoluteFilePath());
+    }
+
     void techSupportSendsTheMail()
     {
         GraphWindow* graph = graphWindow();

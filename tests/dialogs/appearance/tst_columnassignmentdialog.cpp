@@ -342,7 +342,7 @@ private slots:
     {
         QFETCH(bool, checked);
         QFETCH(QString, edit);
-        vespolarPreferences().fDeleteUnusedColumns = checked;
+        graphPreferences().fDeleteUnusedColumns = checked;
         Graph graph([](GraphDocument& document) {
             fillSyntheticGraph(document, {1, 1, 1});
             document.appendColumn(syntheticColumn(QStringLiteral("Spare"), 8));
