@@ -102,15 +102,29 @@ struct LogRecorder {
 
     explicit LogRecorder(GraphView* view)
     {
-        QObject::connect(view, &GraphView::writeFileName, view,
-                         [this](QString& name, QString& title) { lines << QStringLiteral("file ") + name + u'|' + title; });
-        QObject::connect(view, &GraphView::writeColumnHeader, view,
-                         [this](QString& header) { lines << QStringLiteral("header ") + header; });
-        QObject::connect(view, &GraphView::writeString, view, [this](short before, short after, QString& text) {
-            lines << QStringLiteral("row %1 %2 ").arg(before).arg(after) + text;
+        connections << QObject::connect(view, &GraphView::writeFileName, view, [this](QString& name, QString& title) {
+            lines << QStringLiteral("file ") + name + u'|' + title;
         });
-        QObject::connect(view, &GraphView::finishedAnalysis, view, [this] { lines << QStringLiteral("finished"); });
+        connections << QObject::connect(view, &GraphView::writeColumnHeader, view,
+                                        [this](QString& header) { lines << QStringLiteral("header ") + header; });
+        connections << QObject::connect(view, &GraphView::writeString, view,
+                                        [this](short before, short after, QString& text) {
+                                            lines << QStringLiteral("row %1 %2 ").arg(before).arg(after) + text;
+                                        });
+        connections << QObject::connect(view, &GraphView::finishedAnalysis, view,
+                                        [this] { lines << QStringLiteral("finished"); });
     }
+    // A recorder made later for the same view records alone, and nothing writes into this one once it is gone.
+    ~LogRecorder()
+    {
+        for (const QMetaObject::Connection& connection : connections)
+            QObject::disconnect(connection);
+    }
+    LogRecorder(const LogRecorder&) = delete;
+    LogRecorder& operator=(const LogRecorder&) = delete;
+
+private:
+    QList<QMetaObject::Connection> connections;
 };
 
 // The text of a dialog's label, or "<none>" when it has no label of that name.
