@@ -165,29 +165,6 @@ void moveElements(void *to, const void *from, qint64 n, bool big)
     }
 }
 
-// Fills data[0 .. n) from the bytes read; an element the bytes do not
-// cover (or cover in part) has its missing bytes as 0.
-template<typename T>
-void fillFrom(T *data, qint64 n, int code, const QByteArray &bytes)
-{
-    const int width = widthOf(code);
-    const auto *p = reinterpret_cast<const uchar *>(bytes.constData());
-    const qint64 whole = qMin<qint64>(n, bytes.size() / width);
-    if (storesAs<T>(code) && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
-        moveElements<T>(data, p, whole, isBigEndianCode(code));
-    } else {
-        for (qint64 i = 0; i < whole; ++i)
-            variableElements::storeReal(data[i], decode(code, p + i * width));
-    }
-    for (qint64 i = whole; i < n; ++i) {
-        uchar element[8] = {};
-        const qint64 from = i * width;
-        if (from < bytes.size())
-            std::memcpy(element, p + from, std::size_t(qMin<qint64>(width, bytes.size() - from)));
-        variableElements::storeReal(data[i], decode(code, element));
-    }
-}
-
 // Where ReadBinary and WriteBinary put or take their string.
 struct StringTarget
 {
@@ -253,6 +230,63 @@ QByteArray readAt(QFile &file, qint64 position, qint64 count)
     if (available == 0 || !file.seek(position))
         return QByteArray();
     return file.read(available);
+}
+
+// The same into to; the number of bytes read.
+qint64 readAt(QFile &file, qint64 position, char *to, qint64 count)
+{
+    const qint64 available = qBound<qint64>(0, file.size() - position, count);
+    if (available == 0 || !file.seek(position))
+        return 0;
+    return qMax<qint64>(0, file.read(to, available));
+}
+
+// Reverses the bytes of each of n elements in place.
+template<typename T>
+void swapElements(T *data, qint64 n)
+{
+    for (qint64 i = 0; i < n; ++i) {
+        BitsOf<T> bits;
+        std::memcpy(&bits, data + i, sizeof(T));
+        bits = qbswap(bits);
+        std::memcpy(data + i, &bits, sizeof(T));
+    }
+}
+
+// Fills data[0 .. n) from the file's bytes at position; an element the
+// bytes do not cover (or cover in part) has its missing bytes as 0.
+// Elements of the code's own type are read straight into the array;
+// others go through a block of bytes at a time.
+template<typename T>
+void readElements(QFile &file, qint64 position, T *data, qint64 n, int code)
+{
+    if (n <= 0)
+        return; // an empty array may have no storage at all
+    const int width = widthOf(code);
+    if (storesAs<T>(code) && QSysInfo::ByteOrder == QSysInfo::LittleEndian) {
+        auto *bytes = reinterpret_cast<char *>(data);
+        const qint64 total = n * width;
+        const qint64 got = readAt(file, position, bytes, total);
+        std::memset(bytes + got, 0, std::size_t(total - got));
+        if (isBigEndianCode(code))
+            swapElements(data, (got + width - 1) / width);
+        return;
+    }
+    constexpr qint64 block = qint64(1) << 16; // elements
+    const qint64 blockBytes = qMin(n, block) * width;
+    std::unique_ptr<uchar[]> buffer(new uchar[std::size_t(blockBytes)]);
+    bool more = true; // false once the file has no more bytes
+    for (qint64 first = 0; first < n; first += block) {
+        const qint64 count = qMin(block, n - first);
+        const qint64 wanted = count * width;
+        const qint64 got = more
+            ? readAt(file, position + first * width, reinterpret_cast<char *>(buffer.get()), wanted)
+            : 0;
+        more = got == wanted;
+        std::memset(buffer.get() + got, 0, std::size_t(wanted - got));
+        for (qint64 i = 0; i < count; ++i)
+            variableElements::storeReal(data[first + i], decode(code, buffer.get() + i * width));
+    }
 }
 
 // Writes n bytes, then zeros more zero bytes, at position; false when any
@@ -496,9 +530,8 @@ void Macro::DoReadBinary()
     qint64 bytes = a.count;
     if (bytes == 0)
         bytes = qMax<qint64>(0, file->size() - a.place.position);
-    const QByteArray data = readAt(*file, a.place.position, bytes);
-
     if (isStringCode(a.code)) {
+        const QByteArray data = readAt(*file, a.place.position, bytes);
         QString value;
         const auto *p = reinterpret_cast<const uchar *>(data.constData());
         if (a.code == Utf16) {
@@ -531,18 +564,17 @@ void Macro::DoReadBinary()
             return;
         }
         const qint32 kind = array->type.code;
+        const qint64 at = a.place.position;
         if (a.code == Boolean && kind == VariableType::BoolArray) {
-            bool *values = array->boolData();
-            for (qint64 i = 0; i < elements; ++i)
-                values[i] = i < data.size() && data.at(i) != 0;
+            readElements(*file, at, array->boolData(), elements, a.code);
         } else if (isNumericCode(a.code)) {
             if (kind == VariableType::ScaledShortArray && array->value.scaled) {
                 array->value.scaled->scale = 1.0;
                 array->value.scaled->offset = 0.0;
-                fillFrom(array->value.scaled->data(), elements, a.code, data);
+                readElements(*file, at, array->value.scaled->data(), elements, a.code);
             } else {
-                variableElements::visitPlain(
-                    *array, false, [&](auto *values, auto) { fillFrom(values, elements, a.code, data); });
+                variableElements::visitPlain(*array, false,
+                    [&](auto *values, auto) { readElements(*file, at, values, elements, a.code); });
             }
         }
     }

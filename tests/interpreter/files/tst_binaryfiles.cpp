@@ -9,6 +9,10 @@
 #include "framework/FourCharCode.h"
 #include "support/FakeFilePanel.h"
 
+#include <QtEndian>
+
+#include <bit>
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <unistd.h>
@@ -58,6 +62,43 @@ private:
     QTemporaryDir dir;
     int saved = -1;
 };
+
+// Bytes of one element of a numeric code or a boolean.
+int widthOfCode(int code)
+{
+    return code == 12 ? 1 : code == 1 || code == 4 ? 2 : code == 9 || code == 10 ? 8 : 4;
+}
+
+// One element of a code at byte `at` of the file, bytes past its end as 0,
+// decoded by hand.
+double elementOf(const QByteArray &file, qint64 at, int code)
+{
+    const int width = widthOfCode(code);
+    uchar b[8] = {};
+    for (int k = 0; k < width; ++k)
+        if (at + k < file.size())
+            b[k] = uchar(file.at(at + k));
+    switch (code) {
+    case 1:
+        return qFromBigEndian<qint16>(b);
+    case 4:
+        return qFromLittleEndian<qint16>(b);
+    case 2:
+        return qFromBigEndian<qint32>(b);
+    case 5:
+        return qFromLittleEndian<qint32>(b);
+    case 3:
+        return std::bit_cast<float>(qFromBigEndian<quint32>(b));
+    case 6:
+        return std::bit_cast<float>(qFromLittleEndian<quint32>(b));
+    case 9:
+        return std::bit_cast<double>(qFromBigEndian<quint64>(b));
+    case 10:
+        return std::bit_cast<double>(qFromLittleEndian<quint64>(b));
+    default:
+        return b[0] ? -1.0 : 0.0;
+    }
+}
 
 } // namespace
 
@@ -201,6 +242,76 @@ private slots:
         QCOMPARE(f.runner.resultFor(Flavour::C, QStringLiteral("p = 0;\n") + program, expected),
             expected);
         QCOMPARE(f.read(QStringLiteral("f")), bytes);
+    }
+
+    // A file of 300 001 bytes that are not a pattern, larger than one block of the
+    // reads, read whole or in part into arrays of each kind; every element is
+    // compared with the file's bytes decoded one at a time.
+    void largeReads_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("position");
+        QTest::addColumn<int>("count"); // 0: the rest of the file
+        QTest::newRow("16-bit little-endian, the rest") << "short" << 4 << 0 << 0;
+        QTest::newRow("16-bit big-endian, odd position") << "short" << 1 << 3 << 0;
+        QTest::newRow("16-bit big-endian, a byte cut by the end") << "short" << 1 << 0 << 300004;
+        QTest::newRow("16-bit big-endian into scaled") << "scaledshort" << 1 << 1 << 300000;
+        QTest::newRow("16-bit little-endian into scaled, past the end")
+            << "scaledshort" << 4 << 0 << 300011;
+        QTest::newRow("32-bit big-endian, odd count") << "int" << 2 << 1 << 200003;
+        QTest::newRow("32-bit big-endian, three bytes cut by the end")
+            << "int" << 2 << 299990 << 64;
+        QTest::newRow("32-bit little-endian, past the end") << "int" << 5 << 299990 << 64;
+        QTest::newRow("float big-endian") << "float" << 3 << 0 << 0;
+        QTest::newRow("float little-endian, odd position") << "float" << 6 << 5 << 0;
+        QTest::newRow("double big-endian, past the end") << "double" << 9 << 7 << 300000;
+        QTest::newRow("double little-endian") << "double" << 10 << 0 << 0;
+        QTest::newRow("16-bit big-endian into doubles") << "double" << 1 << 0 << 0;
+        QTest::newRow("16-bit little-endian into integers, past the end")
+            << "int" << 4 << 1 << 300003;
+        QTest::newRow("32-bit little-endian into doubles, past the end")
+            << "double" << 5 << 2 << 400001;
+        QTest::newRow("float big-endian into doubles") << "double" << 3 << 0 << 0;
+        QTest::newRow("float little-endian into doubles, cut by the end")
+            << "double" << 6 << 299999 << 8;
+        QTest::newRow("booleans, past the end") << "bool" << 12 << 1 << 300100;
+        QTest::newRow("from past the end") << "int" << 2 << 300005 << 12;
+    }
+    void largeReads()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, code);
+        QFETCH(int, position);
+        QFETCH(int, count);
+        FilesFixture f;
+        QByteArray file(300001, Qt::Uninitialized);
+        quint32 state = 12345;
+        for (char &c : file) {
+            state = state * 1103515245u + 12345u;
+            c = char(state >> 23);
+        }
+        f.write(QStringLiteral("f"), file);
+        QCOMPARE(f.runner.run(QStringLiteral("%1 a[7];\nr = OpenBinary(\"f\");\np = %2;\n"
+                                             "ReadBinary(r, p, %3, %4, a);\nCloseBinary(r);\n")
+                                  .arg(kind)
+                                  .arg(position)
+                                  .arg(count)
+                                  .arg(code)),
+            QString());
+        const qint64 bytes = count > 0 ? count : qMax(0, int(file.size()) - position);
+        const int width = widthOfCode(code);
+        const QList<double> values = f.runner.elementsOf("a");
+        QCOMPARE(values.size(), bytes / width);
+        QCOMPARE(f.runner.elementsOf("p"), QList<double>({ double(position + bytes) }));
+        for (qsizetype i = 0; i < values.size(); ++i) {
+            double expected = elementOf(file, position + i * width, code);
+            if (kind == QLatin1String("float"))
+                expected = float(expected);
+            if (values[i] != expected && !(std::isnan(values[i]) && std::isnan(expected)))
+                QFAIL(qPrintable(
+                    QStringLiteral("element %1: %2, not %3").arg(i).arg(values[i]).arg(expected)));
+        }
     }
 
     // A write that fails says so and leaves the position.
