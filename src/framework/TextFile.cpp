@@ -3,18 +3,70 @@
 #include "framework/MacRoman.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
+#include <QStringDecoder>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 namespace TextFile {
 
+namespace {
+
+// Maps the pages of a large fresh block now, on huge pages where the system
+// allows them: a fault for each small page as the decoder first writes it
+// costs more than the decoding.
+void mapPagesOf(void *block, qsizetype bytes)
+{
+#if defined(__linux__) && defined(MADV_HUGEPAGE)
+    constexpr qsizetype kLarge = qsizetype(1) << 20;
+    constexpr quintptr kPage = 4096;
+    if (bytes < kLarge)
+        return;
+    const quintptr begin = (quintptr(block) + kPage - 1) & ~(kPage - 1);
+    const quintptr end = (quintptr(block) + quintptr(bytes)) & ~(kPage - 1);
+    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE); // advice only
+#if defined(MADV_POPULATE_WRITE)
+    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+#endif
+#else
+    Q_UNUSED(block);
+    Q_UNUSED(bytes);
+#endif
+}
+
+} // namespace
+
+QByteArray readAll(QIODevice &device)
+{
+    // A large file is read into memory of its size, mapped first.
+    const qint64 size = device.isSequential() ? 0 : device.size() - device.pos();
+    if (size < (qint64(1) << 20))
+        return device.readAll();
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    mapPagesOf(bytes.data(), bytes.size());
+    const qint64 got = device.read(bytes.data(), size);
+    bytes.truncate(qMax<qint64>(got, 0));
+    if (got == size)
+        bytes += device.readAll(); // what was added meanwhile
+    return bytes;
+}
+
 QString decode(QByteArrayView bytes)
 {
-    if (bytes.isValidUtf8()) {
-        if (bytes.startsWith("\xEF\xBB\xBF"))
-            bytes = bytes.sliced(3);
-        return toLineFeeds(QString::fromUtf8(bytes));
-    }
-    return toLineFeeds(decodeMacRoman(bytes));
+    // One pass that decodes and checks: UTF-8 never needs more UTF-16 units
+    // than it has bytes. The decoder drops one more leading byte-order mark.
+    const QByteArrayView body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
+    QString text(body.size(), Qt::Uninitialized);
+    mapPagesOf(text.data(), text.size() * qsizetype(sizeof(QChar)));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QChar *end = utf8.appendToBuffer(text.data(), body);
+    if (utf8.hasError())
+        return toLineFeeds(decodeMacRoman(bytes));
+    text.truncate(end - text.constData());
+    return toLineFeeds(std::move(text));
 }
 
 QString toLineFeeds(QString text)

@@ -257,7 +257,7 @@ bool TextWindow::saveAs(bool askForName)
 
 void TextWindow::readFromFile(QFile& file)
 {
-    const QString text = TextFile::decode(file.readAll());
+    const QString text = TextFile::decode(TextFile::readAll(file));
     richText = Qt::mightBeRichText(text);
     editor->setAcceptRichText(richText);
     if (richText)
