@@ -4,7 +4,9 @@
 #include "data/GraphDocument.h"
 #include "data/SIUnits.h"
 #include "data/TextHelpers.h"
+#include "data/ValueRange.h"
 #include "data/Variable.h"
+#include "data/VariableElements.h"
 #include "graph-import/TextReadProgress.h"
 
 #include <QStringDecoder>
@@ -593,9 +595,19 @@ int DataExtractor::extractDataColumnsFromText(const QByteArray& bytes, const Tex
             made.append(column);
             if (column->dataArray->memoryError() || !column->dataArray->doubleData())
                 throw std::bad_alloc();
+            double *data = column->dataArray->doubleData();
             if (!buffer.values.empty())
-                std::memcpy(column->dataArray->doubleData(), buffer.values.data(),
-                            buffer.values.size() * sizeof(double));
+                std::memcpy(data, buffer.values.data(), buffer.values.size() * sizeof(double));
+            // Measured now, while the values are at hand, instead of in a pass of its own when the
+            // column is first drawn; the units below scale the range with the values.
+            ValueRange<double> range;
+            range.add(data, quint32(n));
+            double low = 0.0;
+            double high = 0.0;
+            double lowPositive = 0.0;
+            if (range.result(low, high, lowPositive))
+                column->setMinMax(low, high,
+                    lowPositive < variableElements::noPositiveElement ? lowPositive : 0.0);
             SIUnits written;
             if (c < titleBytes.size() && !titleBytes[c].isEmpty()) {
                 QString title = decode(titleBytes[c]);

@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <bit>
+
 namespace {
 
 QStringList gAlerts;
@@ -246,6 +248,49 @@ private slots:
             longest = std::max(longest, int(columns[i]->dataArray->size()));
         }
         QCOMPARE(length, longest);
+        qDeleteAll(columns);
+    }
+
+    // The range a column is read with is the one measuring its values gives, units applied.
+    void columnsKnowTheirRange_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("units scale the range")
+            << QByteArray("A (ms)\tB (pA)\n3\t-2\n-1.5\t4\n0\t1e-300\n");
+        QTest::newRow("no positive value") << QByteArray("A (ms)\tB\n-1\t-3\n-2\t-4\n");
+        QTest::newRow("the smallest positive lost to the units")
+            << QByteArray("A (ms)\n4.9e-324\n1\n");
+        QTest::newRow("zeros of both signs") << QByteArray("A (mV)\tB\n-0\t0\n0\t-0\n");
+        QTest::newRow("NaN first") << QByteArray("A (ms)\nnan\n1\n2\n");
+        QTest::newRow("one value and equal values") << QByteArray("A (ms)\tB\n5\t7\n\t7\n");
+        QTest::newRow("empty cells") << QByteArray("A (ms)\tB (nA)\t C\n1\t\t\n2\t\t-1\n\t5\n");
+    }
+    void columnsKnowTheirRange()
+    {
+        QFETCH(QByteArray, text);
+        QList<Column *> columns;
+        int length = 0;
+        QString comment, notes;
+        DataExtractor extractor;
+        QCOMPARE(extractor.extractDataColumnsFromText(
+                     text, own(), 200, 10, columns, length, comment, notes),
+            0);
+        const auto bits = [](double x) { return std::bit_cast<quint64>(x); };
+        for (Column *column : std::as_const(columns)) {
+            double read[3] = {};
+            double measured[3] = {};
+            QVERIFY(column->getMinMax(read[0], read[1]) && column->getMinPositive(read[2]));
+            QVERIFY(column->calculateMinMax());
+            QVERIFY(
+                column->getMinMax(measured[0], measured[1]) && column->getMinPositive(measured[2]));
+            for (int i = 0; i < 3; ++i)
+                QVERIFY2(bits(read[i]) == bits(measured[i]),
+                    qPrintable(QStringLiteral("%1 %2: %3, measured %4")
+                                   .arg(column->getTitle())
+                                   .arg(i)
+                                   .arg(read[i])
+                                   .arg(measured[i])));
+        }
         qDeleteAll(columns);
     }
 
