@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QtEndian>
 
 #include <bit>
@@ -555,6 +556,13 @@ void Macro::DoReadBinary()
         if (QString *target = stringOf(*this, a.text))
             *target = value;
     } else {
+        // The file is left after the bytes asked for that it holds, whatever was stored.
+        const qint64 at = a.place.position;
+        const qint64 available = qBound<qint64>(0, file->size() - at, bytes);
+        const auto leaveFile = qScopeGuard([&] {
+            if (available > 0)
+                file->seek(at + available);
+        });
         Variable *array = variableAt(*this, a.arrayLocation);
         if (!array)
             return;
@@ -564,7 +572,6 @@ void Macro::DoReadBinary()
             return;
         }
         const qint32 kind = array->type.code;
-        const qint64 at = a.place.position;
         if (a.code == Boolean && kind == VariableType::BoolArray) {
             readElements(*file, at, array->boolData(), elements, a.code);
         } else if (isNumericCode(a.code)) {

@@ -228,6 +228,21 @@ private slots:
         QTest::newRow("a string variable for a value") << "s = \"\";\nReadBinaryValue(r, p, 2, s);\n"
                                                        << "Numeric variable expected";
         QTest::newRow("an unknown reference") << "ReadBinary(r + 1, p, 4, 2, a);\n" << "File not found";
+        // Whole variables are read from where the last read left the file.
+        const QString next = QStringLiteral("ReadBinaryVariable(r, v);\nprintf(v == %1);\n");
+        QTest::newRow("an odd count moves the file past every byte")
+            << "ReadBinary(r, p, 5, 4, a);\n" + next.arg(0x09080706) << "true \n";
+        QTest::newRow("a code that stores nothing moves the file too")
+            << "ReadBinary(r, p, 6, 13, a);\n" + next.arg(0x0A090807) << "true \n";
+        QTest::newRow("a converting read moves the file")
+            << "ReadBinary(r, p, 6, 2, d);\n" + next.arg(0x0A090807) << "true \n";
+        QTest::newRow("a read past the end leaves the file at its end")
+            << "p = 20;\nReadBinary(r, p, 40, 2, a);\nReadBinaryVariable(r, v);\n"
+            << "Corrupt file. Attempt to read beyond the end of file during binary read.";
+        QTest::newRow("a read from past the end leaves the file where it was")
+            << "ReadBinary(r, p, 4, 4, a);\np = 40;\nReadBinary(r, p, 4, 2, a);\n"
+                + next.arg(0x08070605)
+            << "true \n";
     }
     void positionsAndCounts()
     {
@@ -238,7 +253,7 @@ private slots:
         for (char c = 1; c <= 30; ++c)
             bytes.append(c);
         f.write(QStringLiteral("f"), bytes);
-        f.runner.run(QStringLiteral("int a[3];\nr = OpenBinary(\"f\");\n"));
+        f.runner.run(QStringLiteral("int a[3];\nint v;\ndouble d[1];\nr = OpenBinary(\"f\");\n"));
         QCOMPARE(f.runner.resultFor(Flavour::C, QStringLiteral("p = 0;\n") + program, expected),
             expected);
         QCOMPARE(f.read(QStringLiteral("f")), bytes);
