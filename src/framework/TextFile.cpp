@@ -18,7 +18,7 @@ namespace {
 // Maps the pages of a large fresh block now, on huge pages where the system
 // allows them: a fault for each small page as the decoder first writes it
 // costs more than the decoding.
-void mapPagesOf(void *block, qsizetype bytes)
+void mapPagesOf(void* block, qsizetype bytes)
 {
 #if defined(__linux__) && defined(MADV_HUGEPAGE)
     constexpr qsizetype kLarge = qsizetype(1) << 20;
@@ -27,9 +27,9 @@ void mapPagesOf(void *block, qsizetype bytes)
         return;
     const quintptr begin = (quintptr(block) + kPage - 1) & ~(kPage - 1);
     const quintptr end = (quintptr(block) + quintptr(bytes)) & ~(kPage - 1);
-    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE); // advice only
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // advice only
 #if defined(MADV_POPULATE_WRITE)
-    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
 #endif
 #else
     Q_UNUSED(block);
@@ -39,7 +39,7 @@ void mapPagesOf(void *block, qsizetype bytes)
 
 } // namespace
 
-QByteArray readAll(QIODevice &device)
+QByteArray readAll(QIODevice& device)
 {
     // A large file is read into memory of its size, mapped first.
     const qint64 size = device.isSequential() ? 0 : device.size() - device.pos();
@@ -62,7 +62,7 @@ QString decode(QByteArrayView bytes)
     QString text(body.size(), Qt::Uninitialized);
     mapPagesOf(text.data(), text.size() * qsizetype(sizeof(QChar)));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QChar *end = utf8.appendToBuffer(text.data(), body);
+    const QChar* end = utf8.appendToBuffer(text.data(), body);
     if (utf8.hasError())
         return toLineFeeds(decodeMacRoman(bytes));
     text.truncate(end - text.constData());

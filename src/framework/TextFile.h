@@ -14,7 +14,7 @@ namespace TextFile {
 
 // The bytes of a device from its position to its end, as QIODevice::readAll
 // gives them.
-QByteArray readAll(QIODevice &device);
+QByteArray readAll(QIODevice& device);
 
 // The text of a file's bytes: UTF-8 when they are valid UTF-8 (a leading
 // byte-order mark is dropped), otherwise Mac OS Roman, with line ends made LF.

@@ -595,7 +595,7 @@ int DataExtractor::extractDataColumnsFromText(const QByteArray& bytes, const Tex
             made.append(column);
             if (column->dataArray->memoryError() || !column->dataArray->doubleData())
                 throw std::bad_alloc();
-            double *data = column->dataArray->doubleData();
+            double* data = column->dataArray->doubleData();
             if (!buffer.values.empty())
                 std::memcpy(data, buffer.values.data(), buffer.values.size() * sizeof(double));
             // Measured now, while the values are at hand, instead of in a pass of its own when the
