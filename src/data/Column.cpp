@@ -61,7 +61,8 @@ void Column::multiplyBy(double f)
     dataArray->multiplyBy(f);
     minimum *= f;
     maximum *= f;
-    minimumPositive *= f;
+    if (minimumPositive != variableElements::noPositiveElement)
+        minimumPositive *= f;
     if (f < 0.0) {
         std::swap(minimum, maximum);
         minimumPositive = 0.0;

@@ -120,6 +120,13 @@ void TestColumns::multiplyByScalesValuesAndRange()
     double positive = 0;
     QVERIFY(column.getMinPositive(positive));
     QCOMPARE(positive, 2.0);
+
+    // Without a positive value the range says so, scaled or not.
+    ProbeColumn negative(doubles({-4, -2}));
+    QVERIFY(negative.calculateMinMax());
+    negative.multiplyBy(1e-3);
+    QVERIFY(negative.getMinPositive(positive));
+    QCOMPARE(positive, negative.dataArray->minPositiveElement());
 }
 
 void TestColumns::plusShiftsValuesAndRange()
