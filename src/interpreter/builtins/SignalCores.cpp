@@ -205,20 +205,10 @@ void medianFilter(const double *x, qint64 n, qint64 width, double *out)
         });
 }
 
-namespace {
-
-// Windows up to this width are updated by whole passes without branches on
-// the values, which costs less than the mispredicted searches and shifts.
-constexpr qint64 kFewValues = 32;
-
-} // namespace
-
 SlidingMedian::SlidingMedian(qint64 width_)
     : width(width_)
     , half((width_ - 1) / 2)
-    , store(std::size_t(2 * (width_ + 2)), 0.0)
-    , sorted(store.data() + 1)
-    , spare(store.data() + width_ + 3)
+    , sorted(std::size_t(width_), 0.0)
 {
 }
 
@@ -226,8 +216,8 @@ void SlidingMedian::run(const double *x, qint64 count, double *out)
 {
     qint64 j = 0;
     if (!started && count > 0) {
-        std::copy(x + 1, x + 1 + width, sorted);
-        std::sort(sorted, sorted + width, orderedBefore);
+        std::copy(x + 1, x + 1 + width, sorted.begin());
+        std::sort(sorted.begin(), sorted.end(), orderedBefore);
         started = true;
         out[j++] = sorted[half];
     }
@@ -242,11 +232,7 @@ void SlidingMedian::run(const double *x, qint64 count, double *out)
 // after it.
 void SlidingMedian::replace(double leaving, double entering)
 {
-    if (width <= kFewValues) {
-        replaceFew(leaving, entering);
-        return;
-    }
-    double *w = sorted;
+    double *w = sorted.data();
     qint64 p = std::lower_bound(w, w + width, leaving, orderedBefore) - w;
     while (p > 0 && orderedBefore(entering, w[p - 1])) {
         w[p] = w[p - 1];
@@ -257,37 +243,6 @@ void SlidingMedian::replace(double leaving, double entering)
         ++p;
     }
     w[p] = entering;
-}
-
-// The same places counted: p the leaving value's, below the values ordered
-// before the entering one, notAfter those not ordered after it. The window
-// is sorted, so both kinds form a run from its start.
-void SlidingMedian::replaceFew(double leaving, double entering)
-{
-    const double *w = sorted;
-    qint64 p = 0;
-    qint64 below = 0;
-    qint64 notAfter = 0;
-    for (qint64 k = 0; k < width; ++k) {
-        p += orderedBefore(w[k], leaving);
-        below += orderedBefore(w[k], entering);
-        notAfter += !orderedBefore(entering, w[k]);
-    }
-    // Values after the gap ordered before the entering one move it right,
-    // values before the gap ordered after it move it left.
-    const qint64 q = p + std::max<qint64>(below - p - 1, 0) - std::max<qint64>(p - notAfter, 0);
-    double *next = spare;
-    for (qint64 k = 0; k < width; ++k) {
-        const double stays = w[k];
-        const double fromRight = w[k + 1];
-        const double fromLeft = w[k - 1];
-        double v = stays;
-        v = (k >= p && k < q) ? fromRight : v;
-        v = (k > q && k <= p) ? fromLeft : v;
-        v = k == q ? entering : v;
-        next[k] = v;
-    }
-    std::swap(sorted, spare);
 }
 
 void boxCarFilter(const double *x, qint64 n, qint64 width, double *out)

@@ -50,14 +50,11 @@ public:
 
 private:
     void replace(double leaving, double entering);
-    void replaceFew(double leaving, double entering);
 
     qint64 width;
     qint64 half;
     bool started = false;
-    std::vector<double> store; // two windows, each with a spare slot at both ends
-    double *sorted; // the window, sorted
-    double *spare; // the next one, while a value is replaced
+    std::vector<double> sorted; // the window
 };
 
 // A window filter run along n samples a block at a time: core(window, count,
