@@ -451,15 +451,24 @@ void FFT_Engine::runComplex(
 {
     auto *data = reinterpret_cast<fftw_complex *>(buffer);
     double *__restrict interleaved = buffer;
-    // Whole 16-byte stores, which FFTW's vector loads read back at once.
-    for (std::ptrdiff_t i = 0; i < total; ++i) {
+    // Whole 16-byte stores, which FFTW's vector loads read back at once; two
+    // values of each array read at a time.
+    std::ptrdiff_t i = 0;
 #if defined(__SSE2__)
+    for (; i + 2 <= total; i += 2) {
+        const __m128d r = _mm_loadu_pd(re + i);
+        const __m128d m = _mm_loadu_pd(im + i);
+        _mm_storeu_pd(interleaved + 2 * i, _mm_unpacklo_pd(r, m));
+        _mm_storeu_pd(interleaved + 2 * i + 2, _mm_unpackhi_pd(r, m));
+    }
+    for (; i < total; ++i)
         _mm_storeu_pd(interleaved + 2 * i, _mm_set_pd(im[i], re[i]));
 #else
+    for (; i < total; ++i) {
         interleaved[2 * i] = re[i];
         interleaved[2 * i + 1] = im[i];
-#endif
     }
+#endif
     fftw_execute_dft(cached->plan, data, data);
     if (divisor == 1.0) {
         for (std::ptrdiff_t i = 0; i < total; ++i) {
