@@ -68,6 +68,26 @@ __attribute__((optimize("no-tree-vectorize"))) double *storePowers(
 }
 #endif
 
+// The same two bins at a time, for spectra long enough that nearly all their
+// bins have reached the cache by the time they are read.
+double *storePowersPaired(const double *bins, int first, int last, double *out)
+{
+    int j = first;
+#if defined(__SSE2__)
+    for (; j + 2 <= last; j += 2, out += 2) {
+        const __m128d a = _mm_loadu_pd(bins + 2 * j);
+        const __m128d b = _mm_loadu_pd(bins + 2 * j + 2);
+        const __m128d aa = _mm_mul_pd(a, a);
+        const __m128d bb = _mm_mul_pd(b, b);
+        _mm_storeu_pd(out, _mm_add_pd(_mm_unpacklo_pd(aa, bb), _mm_unpackhi_pd(aa, bb)));
+    }
+#endif
+    return storePowers(bins, j, last, out);
+}
+
+// Bins from which the paired pass costs less than the waits on FFTW's last stores.
+constexpr int kPairedPowersFrom = 1024;
+
 // Makes a plan under the planner's lock. Estimated plans leave the arrays
 // alone while they are made.
 template <typename Make>
@@ -298,7 +318,8 @@ int FFT_Engine::PowerSpectrum(int &n, double *values, bool includeDC)
     if (includeDC)
         values[k++] = spectrum[0][0] * spectrum[0][0];
     const int half = n / 2 + n % 2;
-    k = storePowers(spectrum[0], 1, half, values + k) - values;
+    k = (half > kPairedPowersFrom ? storePowersPaired : storePowers)(spectrum[0], 1, half, values + k)
+        - values;
     if (n % 2 == 0)
         values[k++] = spectrum[n / 2][0] * spectrum[n / 2][0];
     n = k;
@@ -430,15 +451,24 @@ void FFT_Engine::runComplex(
 {
     auto *data = reinterpret_cast<fftw_complex *>(buffer);
     double *__restrict interleaved = buffer;
-    // Whole 16-byte stores, which FFTW's vector loads read back at once.
-    for (std::ptrdiff_t i = 0; i < total; ++i) {
+    // Whole 16-byte stores, which FFTW's vector loads read back at once; two
+    // values of each array read at a time.
+    std::ptrdiff_t i = 0;
 #if defined(__SSE2__)
+    for (; i + 2 <= total; i += 2) {
+        const __m128d r = _mm_loadu_pd(re + i);
+        const __m128d m = _mm_loadu_pd(im + i);
+        _mm_storeu_pd(interleaved + 2 * i, _mm_unpacklo_pd(r, m));
+        _mm_storeu_pd(interleaved + 2 * i + 2, _mm_unpackhi_pd(r, m));
+    }
+    for (; i < total; ++i)
         _mm_storeu_pd(interleaved + 2 * i, _mm_set_pd(im[i], re[i]));
 #else
+    for (; i < total; ++i) {
         interleaved[2 * i] = re[i];
         interleaved[2 * i + 1] = im[i];
-#endif
     }
+#endif
     fftw_execute_dft(cached->plan, data, data);
     if (divisor == 1.0) {
         for (std::ptrdiff_t i = 0; i < total; ++i) {

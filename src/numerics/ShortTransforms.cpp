@@ -295,19 +295,41 @@ void transformOf(double *re, double *im)
     }
 }
 
+// |X[k]|^2 for k = 0 .. 4 of eight real x, split once in halves: fewer
+// operations and shorter chains than the direct sums.
+[[gnu::always_inline]] inline void powersOfEight(const double *x, double *powers)
+{
+    constexpr double c = static_cast<double>(kHalfRootTwo);
+    const double a0 = x[0] + x[4], a1 = x[1] + x[5], a2 = x[2] + x[6], a3 = x[3] + x[7];
+    const double b0 = x[0] - x[4], b1 = x[1] - x[5], b2 = x[2] - x[6], b3 = x[3] - x[7];
+    const double even = a0 + a2, odd = a1 + a3;
+    const double t = c * (b1 - b3), u = c * (b1 + b3);
+    const double r1 = b0 + t, i1 = b2 + u, r3 = b0 - t, i3 = u - b2;
+    const double r2 = a0 - a2, i2 = a1 - a3;
+    powers[0] = (even + odd) * (even + odd);
+    powers[1] = r1 * r1 + i1 * i1;
+    powers[2] = r2 * r2 + i2 * i2;
+    powers[3] = r3 * r3 + i3 * i3;
+    powers[4] = (even - odd) * (even - odd);
+}
+
 // |X[k]|^2 for k = 0 .. N/2 of real x.
 template <int N, bool IncludeDC>
 int powersOf(double *values)
 {
     constexpr int Bins = N / 2 + 1;
     double powers[Bins];
-    pairedSums<N, 1>(values, [&](auto k, double a, double b) {
-        constexpr int K = decltype(k)::value;
-        if constexpr (K == 0 || 2 * K == N)
-            powers[K] = a * a;
-        else
-            powers[K] = a * a + b * b;
-    });
+    if constexpr (N == 8) {
+        powersOfEight(values, powers);
+    } else {
+        pairedSums<N, 1>(values, [&](auto k, double a, double b) {
+            constexpr int K = decltype(k)::value;
+            if constexpr (K == 0 || 2 * K == N)
+                powers[K] = a * a;
+            else
+                powers[K] = a * a + b * b;
+        });
+    }
     constexpr int Skipped = IncludeDC ? 0 : 1;
     unroll<Bins - Skipped>([&](auto index) {
         constexpr int K = decltype(index)::value;
@@ -340,26 +362,15 @@ void transform(int n, double *re, double *im)
     }
 }
 
-int powerSpectrum(int n, double *values, bool includeDC)
-{
-    switch (n) {
-    case 2: return includeDC ? powersOf<2, true>(values) : powersOf<2, false>(values);
-    case 3: return includeDC ? powersOf<3, true>(values) : powersOf<3, false>(values);
-    case 4: return includeDC ? powersOf<4, true>(values) : powersOf<4, false>(values);
-    case 5: return includeDC ? powersOf<5, true>(values) : powersOf<5, false>(values);
-    case 6: return includeDC ? powersOf<6, true>(values) : powersOf<6, false>(values);
-    case 7: return includeDC ? powersOf<7, true>(values) : powersOf<7, false>(values);
-    case 8: return includeDC ? powersOf<8, true>(values) : powersOf<8, false>(values);
-    case 9: return includeDC ? powersOf<9, true>(values) : powersOf<9, false>(values);
-    case 10: return includeDC ? powersOf<10, true>(values) : powersOf<10, false>(values);
-    case 11: return includeDC ? powersOf<11, true>(values) : powersOf<11, false>(values);
-    case 12: return includeDC ? powersOf<12, true>(values) : powersOf<12, false>(values);
-    case 13: return includeDC ? powersOf<13, true>(values) : powersOf<13, false>(values);
-    case 14: return includeDC ? powersOf<14, true>(values) : powersOf<14, false>(values);
-    case 15: return includeDC ? powersOf<15, true>(values) : powersOf<15, false>(values);
-    case 16: return includeDC ? powersOf<16, true>(values) : powersOf<16, false>(values);
-    default: return 0;
-    }
-}
+const PowerSpectrumOf powerSpectra[2][kLargest + 1] = {
+    { nullptr, nullptr, powersOf<2, false>, powersOf<3, false>, powersOf<4, false>,
+        powersOf<5, false>, powersOf<6, false>, powersOf<7, false>, powersOf<8, false>,
+        powersOf<9, false>, powersOf<10, false>, powersOf<11, false>, powersOf<12, false>,
+        powersOf<13, false>, powersOf<14, false>, powersOf<15, false>, powersOf<16, false> },
+    { nullptr, nullptr, powersOf<2, true>, powersOf<3, true>, powersOf<4, true>,
+        powersOf<5, true>, powersOf<6, true>, powersOf<7, true>, powersOf<8, true>,
+        powersOf<9, true>, powersOf<10, true>, powersOf<11, true>, powersOf<12, true>,
+        powersOf<13, true>, powersOf<14, true>, powersOf<15, true>, powersOf<16, true> },
+};
 
 } // namespace shorttransforms

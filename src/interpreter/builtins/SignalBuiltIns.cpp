@@ -13,6 +13,7 @@
 
 #include <cmath>
 #include <new>
+#include <optional>
 #include <vector>
 
 using builtIns::ArrayArgument;
@@ -54,10 +55,37 @@ Variable *asDoubleArray(Macro &m, const ArrayArgument &argument)
     return v;
 }
 
-// A window filter that keeps the kind: the samples filtered by core, in
-// place; a series and an empty array are left as they are.
+// A window filter that keeps the kind, run over the array's samples in
+// place (see signalCores::filterByBlocks); a series and an empty array are
+// left as they are.
 template<typename Core>
-void filterSamples(Macro &m, Variable &v, Core &&core)
+void filterSamples(Macro &m, Variable &v, qint64 before, qint64 after, Core &&core)
+{
+    if (v.type.code == VariableType::SeriesArray || v.size() == 0)
+        return;
+    const auto filter = [&](auto *data, qint64 n) {
+        if (!data)
+            return;
+        signalCores::filterByBlocks(
+            n, before, after, [data](qint64 i) { return double(data[i]); },
+            [data](qint64 i, double value) { variableElements::storeReal(data[i], value); },
+            core);
+    };
+    try {
+        if (!builtIns::visitNumericArray(
+                v, [&](auto *data, quint32 n) { filter(data, qint64(n)); }, [](SeriesArray &) {},
+                [&](ScaledShortArray &scaled) { filter(scaled.data(), qint64(scaled.size())); }))
+            throw std::bad_alloc();
+    } catch (const std::bad_alloc &) {
+        reportNoMemory(m);
+    } catch (const std::length_error &) {
+        reportNoMemory(m);
+    }
+}
+
+// The same on a copy of the whole array, for cores that need all of it.
+template<typename Core>
+void filterCopy(Macro &m, Variable &v, Core &&core)
 {
     if (v.type.code == VariableType::SeriesArray || v.size() == 0)
         return;
@@ -66,8 +94,7 @@ void filterSamples(Macro &m, Variable &v, Core &&core)
         if (!copyValues(v, x, true))
             throw std::bad_alloc();
         std::vector<double> y(x.size());
-        if (!core(x.data(), qint64(x.size()), y.data()))
-            return;
+        core(x.data(), qint64(x.size()), y.data());
         storeSamples(v, y);
     } catch (const std::bad_alloc &) {
         reportNoMemory(m);
@@ -84,10 +111,21 @@ void Macro::DoMedianFilter()
     int width = 0;
     if (!builtIns::readArguments(*this, array, width) || width < 3)
         return;
-    filterSamples(*this, array.view, [&](const double *x, qint64 n, double *y) {
-        signalCores::medianFilter(x, n, width, y);
-        return true;
-    });
+    if (width > 2 * qint64(array.view.size()) + 1) {
+        filterCopy(*this, array.view, [&](const double *x, qint64 n, double *y) {
+            signalCores::medianFilter(x, n, width, y);
+        });
+        return;
+    }
+    std::optional<signalCores::SlidingMedian> median;
+    try {
+        median.emplace(width);
+    } catch (const std::bad_alloc &) {
+        reportNoMemory(*this);
+        return;
+    }
+    filterSamples(*this, array.view, median->before(), median->after(),
+        [&](const double *window, qint64 count, double *out) { median->run(window, count, out); });
 }
 
 void Macro::DoHighPassFilter()
@@ -119,13 +157,28 @@ void Macro::DoGaussianFilter()
     double b = 0.0;
     if (!builtIns::readArguments(*this, array, a, b))
         return;
-    filterSamples(*this, array.view, [&](const double *x, qint64 n, double *y) {
-        std::vector<double> kernel;
+    Variable &v = array.view;
+    if (v.type.code == VariableType::SeriesArray || v.size() == 0)
+        return;
+    std::vector<double> kernel;
+    try {
         if (!signalCores::gaussianKernel(a * b, kernel))
-            return false;
-        const qint64 c = qint64(kernel.size() / 2);
-        signalCores::correlate(x, n, kernel.data(), qint64(kernel.size()), -c, y, n);
-        return true;
+            return;
+    } catch (const std::bad_alloc &) {
+        reportNoMemory(*this);
+        return;
+    }
+    const qint64 taps = qint64(kernel.size());
+    const qint64 c = taps / 2;
+    // A kernel much wider than the data weighs the ends by running sums.
+    if (taps > 2 * qint64(v.size())) {
+        filterCopy(*this, v, [&](const double *x, qint64 n, double *y) {
+            signalCores::correlate(x, n, kernel.data(), taps, -c, y, n);
+        });
+        return;
+    }
+    filterSamples(*this, v, c, c, [&](const double *window, qint64 count, double *out) {
+        signalCores::correlateInside(window, kernel.data(), taps, out, count);
     });
 }
 

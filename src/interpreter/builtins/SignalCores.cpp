@@ -2,6 +2,10 @@
 
 #include "interpreter/builtins/BuiltInSupport.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <new>
@@ -15,7 +19,6 @@ constexpr double kMostGaussianHalfWidth = 1 << 24;
 
 constexpr double kSentinel = 1000000.0;
 
-using builtIns::edgeIndex;
 using builtIns::orderedBefore;
 
 } // namespace
@@ -52,6 +55,40 @@ bool gaussianKernel(double cutoffTimesInterval, std::vector<double> &kernel)
     return true;
 }
 
+void correlateInside(const double *x, const double *kernel, qint64 taps, double *out, qint64 count)
+{
+    qint64 j = 0;
+#if defined(__SSE2__)
+    // Eight outputs at a time, each summed in the order of k as below: four
+    // independent sums keep the adder busy.
+    for (; j + 8 <= count; j += 8) {
+        const double *w = x + j;
+        __m128d s0 = _mm_setzero_pd();
+        __m128d s1 = _mm_setzero_pd();
+        __m128d s2 = _mm_setzero_pd();
+        __m128d s3 = _mm_setzero_pd();
+        for (qint64 k = 0; k < taps; ++k) {
+            const __m128d c = _mm_set1_pd(kernel[k]);
+            s0 = _mm_add_pd(s0, _mm_mul_pd(c, _mm_loadu_pd(w + k)));
+            s1 = _mm_add_pd(s1, _mm_mul_pd(c, _mm_loadu_pd(w + k + 2)));
+            s2 = _mm_add_pd(s2, _mm_mul_pd(c, _mm_loadu_pd(w + k + 4)));
+            s3 = _mm_add_pd(s3, _mm_mul_pd(c, _mm_loadu_pd(w + k + 6)));
+        }
+        _mm_storeu_pd(out + j, s0);
+        _mm_storeu_pd(out + j + 2, s1);
+        _mm_storeu_pd(out + j + 4, s2);
+        _mm_storeu_pd(out + j + 6, s3);
+    }
+#endif
+    for (; j < count; ++j) {
+        const double *w = x + j;
+        double s = 0.0;
+        for (qint64 k = 0; k < taps; ++k)
+            s += kernel[k] * w[k];
+        out[j] = s;
+    }
+}
+
 void correlate(const double *x, qint64 n, const double *kernel, qint64 taps, qint64 shift,
     double *out, qint64 outCount)
 {
@@ -68,16 +105,18 @@ void correlate(const double *x, qint64 n, const double *kernel, qint64 taps, qin
         for (qint64 k = 0; k < taps; ++k)
             before[std::size_t(k + 1)] = before[std::size_t(k)] + kernel[k];
     }
+    // The outputs whose taps all fall inside the data.
+    const qint64 insideFirst = std::clamp<qint64>(-shift, 0, outCount);
+    const qint64 insideEnd = std::clamp<qint64>(n - taps - shift + 1, insideFirst, outCount);
+    if (insideEnd > insideFirst)
+        correlateInside(
+            x + insideFirst + shift, kernel, taps, out + insideFirst, insideEnd - insideFirst);
     for (qint64 j = 0; j < outCount; ++j) {
+        if (j == insideFirst)
+            j = insideEnd;
+        if (j >= outCount)
+            break;
         const qint64 first = j + shift; // the data index of kernel[0]
-        if (first >= 0 && first + taps <= n) {
-            const double *window = x + first;
-            double s = 0.0;
-            for (qint64 k = 0; k < taps; ++k)
-                s += kernel[k] * window[k];
-            out[j] = s;
-            continue;
-        }
         // Taps before the data read x[0], taps after it x[n - 1].
         const qint64 low = std::clamp<qint64>(-first, 0, taps);
         const qint64 high = std::clamp<qint64>(n - first, low, taps);
@@ -157,29 +196,53 @@ void medianFilter(const double *x, qint64 n, qint64 width, double *out)
         wideMedian(x, n, width, out);
         return;
     }
-    const qint64 h = (width - 1) / 2;
-    std::vector<double> window(std::size_t(width), 0.0);
-    for (qint64 k = 0; k < width; ++k)
-        window[std::size_t(k)] = x[edgeIndex(k - h, n)];
-    std::sort(window.begin(), window.end(), orderedBefore);
-    double *w = window.data();
-    for (qint64 i = 0; i < n; ++i) {
-        out[i] = w[h];
-        if (i + 1 == n)
-            break;
-        const double leaving = x[edgeIndex(i - h, n)];
-        const double entering = x[edgeIndex(i - h + width, n)];
-        qint64 p = std::lower_bound(w, w + width, leaving, orderedBefore) - w;
-        while (p > 0 && orderedBefore(entering, w[p - 1])) {
-            w[p] = w[p - 1];
-            --p;
-        }
-        while (p + 1 < width && orderedBefore(w[p + 1], entering)) {
-            w[p] = w[p + 1];
-            ++p;
-        }
-        w[p] = entering;
+    SlidingMedian median(width);
+    filterByBlocks(
+        n, median.before(), median.after(), [x](qint64 i) { return x[i]; },
+        [out](qint64 i, double value) { out[i] = value; },
+        [&median](const double *window, qint64 count, double *medians) {
+            median.run(window, count, medians);
+        });
+}
+
+SlidingMedian::SlidingMedian(qint64 width_)
+    : width(width_)
+    , half((width_ - 1) / 2)
+    , sorted(std::size_t(width_), 0.0)
+{
+}
+
+void SlidingMedian::run(const double *x, qint64 count, double *out)
+{
+    qint64 j = 0;
+    if (!started && count > 0) {
+        std::copy(x + 1, x + 1 + width, sorted.begin());
+        std::sort(sorted.begin(), sorted.end(), orderedBefore);
+        started = true;
+        out[j++] = sorted[half];
     }
+    for (; j < count; ++j) {
+        replace(x[j], x[j + width]);
+        out[j] = sorted[half];
+    }
+}
+
+// The leaving value's place is the first of its equals; the entering value
+// goes next to the gap it leaves, after equals before it and before equals
+// after it.
+void SlidingMedian::replace(double leaving, double entering)
+{
+    double *w = sorted.data();
+    qint64 p = std::lower_bound(w, w + width, leaving, orderedBefore) - w;
+    while (p > 0 && orderedBefore(entering, w[p - 1])) {
+        w[p] = w[p - 1];
+        --p;
+    }
+    while (p + 1 < width && orderedBefore(w[p + 1], entering)) {
+        w[p] = w[p + 1];
+        ++p;
+    }
+    w[p] = entering;
 }
 
 void boxCarFilter(const double *x, qint64 n, qint64 width, double *out)

@@ -4,10 +4,13 @@
 
 #include "../tst_runner_support.h"
 
+#include "interpreter/builtins/SignalCores.h"
+
 #include <QtTest>
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 using Values = QList<double>;
 
@@ -302,6 +305,60 @@ private slots:
         QVERIFY2(std::fabs(low - 0.707) <= 0.005, qPrintable(QString::number(low)));
         const double high = amplitude(r.global("h"), 15000, 19999);
         QVERIFY2(std::fabs(high - 0.707) <= 0.01, qPrintable(QString::number(high)));
+    }
+
+    void kindsOverManyBlocks_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("call");
+        QTest::addColumn<double>("cutoff"); // a b of a Gaussian, 0 for a median
+        QTest::addColumn<int>("width");
+        QTest::newRow("Gaussian of 16-bit") << "short" << "GaussianFilter(r, 0.02, 1);\n" << 0.02 << 0;
+        QTest::newRow("Gaussian of float") << "float" << "GaussianFilter(r, 0.005, 1);\n" << 0.005 << 0;
+        QTest::newRow("median of 16-bit") << "short" << "MedianFilter(r, 9);\n" << 0.0 << 9;
+        QTest::newRow("median of int, wide") << "int" << "MedianFilter(r, 301);\n" << 0.0 << 301;
+    }
+
+    // A long array of another kind, filtered in place a piece at a time,
+    // holds the filter of a separate copy stored in its kind.
+    void kindsOverManyBlocks()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, call);
+        QFETCH(double, cutoff);
+        QFETCH(int, width);
+        const int n = 20000;
+        ProgramRunner r;
+        QCOMPARE(r.run(QStringLiteral("%1 r[%2];\n").arg(kind).arg(n)), QString());
+        Variable *v = r.global("r");
+        std::vector<double> x(n);
+        for (int i = 0; i < n; ++i) {
+            x[i] = std::round(1000.0 * std::sin(0.01 * i) + 300.0 * std::sin(1.7 * i * (i % 7)));
+            if (kind == QLatin1String("short"))
+                v->shortData()[i] = qint16(x[i]);
+            else if (kind == QLatin1String("int"))
+                v->intData()[i] = qint32(x[i]);
+            else
+                v->floatData()[i] = float(x[i]);
+        }
+        std::vector<double> y(n);
+        if (width > 0) {
+            signalCores::medianFilter(x.data(), n, width, y.data());
+        } else {
+            std::vector<double> kernel;
+            QVERIFY(signalCores::gaussianKernel(cutoff, kernel));
+            const qint64 taps = qint64(kernel.size());
+            signalCores::correlate(x.data(), n, kernel.data(), taps, -(taps / 2), y.data(), n);
+        }
+        QCOMPARE(r.run(call), QString());
+        const Values filtered = r.elementsOf("r");
+        QCOMPARE(filtered.size(), qsizetype(n));
+        for (int i = 0; i < n; ++i) {
+            const double stored
+                = kind == QLatin1String("float") ? double(float(y[i])) : std::floor(y[i] + 0.5);
+            QVERIFY2(filtered[i] == stored,
+                qPrintable(QStringLiteral("%1: %2, not %3").arg(i).arg(filtered[i]).arg(stored)));
+        }
     }
 
     // One variable in two roles gives what separate copies give.
