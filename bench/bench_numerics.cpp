@@ -138,12 +138,14 @@ Row complexRow(int n)
 }
 
 // Power spectra of n real values; both sides copy the values in first, since
-// PowerSpectrum overwrites them.
+// PowerSpectrum overwrites them, into memory of the same allocator, so both
+// read equally aligned values.
 Row powerRow(int n)
 {
     Row row { n };
-    std::vector<double> source(n), values(n);
+    std::vector<double> source(n);
     fill(source.data(), n, 0.5);
+    double *values = fftw_alloc_real(std::size_t(n));
     double *input = fftw_alloc_real(std::size_t(n));
     fftw_complex *output = fftw_alloc_complex(std::size_t(n / 2 + 1));
 
@@ -160,10 +162,10 @@ Row powerRow(int n)
 
         fftw_forget_wisdom();
         FFT_Engine engine;
-        values = source;
+        std::memcpy(values, source.data(), sizeof(double) * n);
         int count = n;
         start = Clock::now();
-        row.failed |= engine.PowerSpectrum(count, values.data(), false) != 0;
+        row.failed |= engine.PowerSpectrum(count, values, false) != 0;
         row.engineFirst = std::min(row.engineFirst, nanoseconds(start));
     }
 
@@ -172,9 +174,9 @@ Row powerRow(int n)
     const Pair best = bestOfAlternating(
         samplesFor(n), batchFor(n), [] { },
         [&] {
-            std::memcpy(values.data(), source.data(), sizeof(double) * n);
+            std::memcpy(values, source.data(), sizeof(double) * n);
             int count = n;
-            row.failed |= engine.PowerSpectrum(count, values.data(), false) != 0;
+            row.failed |= engine.PowerSpectrum(count, values, false) != 0;
         },
         [] { },
         [&] {
@@ -184,6 +186,7 @@ Row powerRow(int n)
     row.engine = best.first;
     row.fftw = best.second;
     fftw_destroy_plan(plan);
+    fftw_free(values);
     fftw_free(input);
     fftw_free(output);
     return row;
