@@ -133,6 +133,11 @@ struct TypedOp
         Test, Store, BlockEnd, Loop,
         // Store for a unit of each scalar action, without the choice among them.
         StoreStepInt, StoreStepReal, StoreSetInt, StoreSetReal,
+        // The store of a unit whose last operation wrote the target itself.
+        Stored,
+        // A comparison and the test of its value in one, in the comparisons' order.
+        TestLessInt, TestGreaterInt, TestLessOrEqualInt, TestGreaterOrEqualInt,
+        TestLessReal, TestGreaterReal, TestLessOrEqualReal, TestGreaterOrEqualReal,
     };
     Code code = AddReal;
     const Variable::Value *a = nullptr;

@@ -175,7 +175,7 @@ private:
             return false;
         // The headless state's poll does nothing, nor one the busy state lets pass.
         BusyState *busy = m.busyStateHook;
-        if (!busy || busy == headless || busy->skipPoll())
+        if (!busy || busy->skipPoll() || busy == headless)
             return false;
         if (busy->spinCursor())
             m.currentCode = Token::Aborted;
