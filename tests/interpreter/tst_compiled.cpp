@@ -768,13 +768,17 @@ private slots:
         const QString block = "s = 0; t = 0;\nfor (i = 0; i < 100000; i++) { s = s + i; t = t - 1; }\n";
         const QString arrays
             = "double a[10];\nfor (k = 0; k < 10000; k++) for (j = 0; j < 10; j++) a[j] = a[j] + j;\n";
-        const QString fib = "int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\nr = fib(18);\n";
+        const QString fib = "c = 0; d = 0;\n"
+                            "int fib(int n) { c = c + 1; if (n < 2) return n; d = d + c; return fib(n - 1) + fib(n - 2); }\n"
+                            "r = fib(18);\n";
         QTest::newRow("loop, stopped") << sum << 7 << 50;
         QTest::newRow("loop, to its end") << sum << 7 << -1;
         QTest::newRow("loop of a block, stopped") << block << 5 << 31;
         QTest::newRow("loop of a block, to its end") << block << 6 << -1;
         QTest::newRow("nested loops, stopped") << arrays << 6 << 40;
-        QTest::newRow("recursion, stopped") << fib << 3 << 25;
+        QTest::newRow("recursion, stopped") << fib << 3 << 400;
+        QTest::newRow("recursion, stopped a poll later") << fib << 3 << 401;
+        QTest::newRow("recursion, stopped at another pace") << fib << 4 << 402;
         QTest::newRow("recursion, to its end") << fib << 4 << -1;
     }
 
