@@ -396,6 +396,10 @@ private slots:
             << "double u(double n) { return n; }\ndouble v(double n) { if (n < 1) return 0; return v(n - 1) + u(n); }\n"
                "v(5)\n"
             << 6 << "double u(double n) { return 100; }";
+        QTest::newRow("function unloaded while a typed call runs it")
+            << "double h(double n) { return n; }\ndouble g(double n) { return h(n) * 2; }\n"
+               "double f(double n) { if (n < 1) return 0; return f(n - 1) + g(n); }\nf(3)\ns = f(30);\ns\n"
+            << 60 << "unload(g);";
         QTest::newRow("first call before the function has a plan")
             << "double sq(double x) { return x * x; }\ns = 0;\nfor (i = 0; i < 4; i++) s = s + sq(i);\ns\n"
             << -1 << "";
