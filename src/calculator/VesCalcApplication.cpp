@@ -151,7 +151,7 @@ public:
     }
 
 private:
-    static constexpr int kLongestPollInterval = 64;
+    static constexpr int kLongestPollInterval = 256;
     VesCalcApplication& app;  // the application that owns these hooks
     int pollInterval = 1;     // polls from one spinCursor to the next
     qint64 lastPollTime = 0;  // the busy-cursor timer at the last spinCursor

@@ -17,13 +17,25 @@ public:
     // spinCursor and no stop has been asked.
     bool skipPoll()
     {
-        if (pollsToSkip <= 0 || (stopAsked && *stopAsked))
+        if (pollsToSkip <= 0 || *stopAsked)
             return false;
         --pollsToSkip;
         return true;
     }
+    // The polls that may pass now without spinCursor, handed over whole to
+    // a run that counts them off itself while nothing else polls, reading
+    // the stop record at each; it gives back what is left before anything
+    // else can poll.
+    int takePollsToSkip()
+    {
+        const int polls = pollsToSkip > 0 ? pollsToSkip : 0;
+        pollsToSkip = 0;
+        return polls;
+    }
+    void givePollsBack(int polls) { pollsToSkip = polls; }
+    const bool &stopRecord() const { return *stopAsked; }
     // A stop has been asked in this run, as last seen by a poll; asks nothing itself.
-    bool stopWasAsked() const { return stopAsked && *stopAsked; }
+    bool stopWasAsked() const { return *stopAsked; }
     // Significant figures of every number written as text; the headless
     // default keeps its own setting.
     virtual int significantFigures() const;
@@ -58,10 +70,11 @@ public:
 protected:
     // Polls that may pass without spinCursor; a busy state sets it in spinCursor.
     int pollsToSkip = 0;
-    // The busy state's own record of a stop asked, read at every poll; null: none.
-    const bool *stopAsked = nullptr;
+    // The busy state's own record of a stop asked, read at every poll.
+    const bool *stopAsked = &neverAsked;
 
 private:
+    static constexpr bool neverAsked = false; // the record of a busy state that keeps none
     int figures = 6; // the headless setting
     bool ignoreEscape = false; // the headless abort-key switch
 };

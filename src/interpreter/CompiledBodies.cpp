@@ -10,6 +10,7 @@
 #include "interpreter/CompiledStatementTree.h"
 
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 namespace compiled {
@@ -195,6 +196,41 @@ bool compileFrameUnit(Macro &m, TypedBody &body, const Unit &u, qint32 site, std
     return true;
 }
 
+// The polls a return of the lean code makes, its own included, on its way
+// to the body's end, with nothing stopped and nothing else run between
+// them; noted in the return (count 1, slot the polls, target the end).
+void noteReturnPolls(const std::vector<FrameOp> &lean, FrameOp &ret)
+{
+    int polls = 1;
+    std::size_t at = std::size_t(&ret - lean.data()) + 1;
+    for (std::size_t steps = 0; at < lean.size() && steps < lean.size(); ++steps) {
+        const FrameOp &o = lean[at];
+        switch (o.code) {
+        case FrameOp::Poll:
+            ++polls;
+            ++at;
+            break;
+        case FrameOp::PollAfterChild:
+            ++polls;
+            at = std::size_t(o.slot); // as AfterChild, while returning
+            break;
+        case FrameOp::AfterChild:
+            at = std::size_t(o.slot);
+            break;
+        case FrameOp::Jump:
+            at = std::size_t(o.target);
+            break;
+        case FrameOp::End:
+            ret.count = 1;
+            ret.slot = polls;
+            ret.target = qint32(at);
+            return;
+        default:
+            return; // something else runs on the way
+        }
+    }
+}
+
 // A typed body's frame and globals still stand as it found them.
 bool frameHolds(const Macro &m, const TypedBody &body, qint32 base)
 {
@@ -314,6 +350,10 @@ TypedBody *CompiledStatements::typedBody(Program &program, CallPlan &plan, quint
         o.target = leanIndex[std::size_t(o.target)];
         if (o.code == FrameOp::AfterChild || o.code == FrameOp::PollAfterChild)
             o.slot = leanIndex[std::size_t(o.slot)];
+    }
+    for (FrameOp &o : body.lean) {
+        if (o.code == FrameOp::Return)
+            noteReturnPolls(body.lean, o);
     }
     // A body none of whose statements could be typed gains nothing.
     body.refused = body.typedStatements == 0 || body.registers > kMaxRegisters;
@@ -464,9 +504,46 @@ void CompiledStatements::compileFrame(TypedBody &body, Statement &s, bool child)
         add(FrameOp::Poll);
 }
 
+void CompiledStatements::holdPolls()
+{
+    static constexpr bool none = false;
+    BusyState *busy = m.busyStateHook;
+    heldPolls.held = true;
+    if (!busy || busy == headless) {
+        // The headless state's polls do nothing.
+        heldPolls.busy = nullptr;
+        heldPolls.count = std::numeric_limits<int>::max();
+        heldPolls.stop = &none;
+        return;
+    }
+    heldPolls.busy = busy;
+    heldPolls.count = busy->takePollsToSkip();
+    heldPolls.stop = &busy->stopRecord();
+}
+
+bool CompiledStatements::pollReleased()
+{
+    bool asked = false;
+    released([&] { asked = poll(); });
+    return asked;
+}
+
 void CompiledStatements::runFrame(Program &program, TypedBody &body, qint32 base, bool onTokens)
 {
     ++typedBodyRuns;
+    // The outermost typed body holds the polls until it ends.
+    struct Holder
+    {
+        CompiledStatements &c;
+        const bool holds = !c.heldPolls.held;
+        ~Holder()
+        {
+            if (holds)
+                c.releasePolls();
+        }
+    } holder { *this };
+    if (holder.holds)
+        holdPolls();
     Variable::Value r[kMaxRegisters];
     // Mostly a few.
     const Variable::Value *constants = body.constants.data();
@@ -501,7 +578,7 @@ void CompiledStatements::runFrame(Program &program, TypedBody &body, qint32 base
     auto compiledRun = [&](auto &&run) {
         frame = &here;
         resultEntry = base + qint32(body.names.size());
-        run();
+        released(run);
         frame = outerFrame;
         resultEntry = outerResult;
     };
@@ -676,12 +753,12 @@ Enter:
     NEXT();
 Poll:
     // Only a busy state asked can have run a statement.
-    if (poll())
+    if (heldPoll())
         recheck();
     NEXT();
 PollAfterChild:
     // Only a busy state asked can have run a statement.
-    if (poll())
+    if (heldPoll())
         recheck();
 AfterChild:
     if (stopped())
@@ -702,8 +779,13 @@ Return: {
     setOperand(value, o->kind, r[o->a]);
     entry = resultValue(body.resultKind, value);
     returning = true;
+    // The polls on the way to the end at once, when all of them pass.
+    if (o->count && heldPolls.count >= o->slot && !*heldPolls.stop && m.currentCode != Token::Aborted) {
+        heldPolls.count -= o->slot;
+        JUMP(o->target);
+    }
     // Only a busy state asked can have run a statement.
-    if (poll())
+    if (heldPoll())
         recheck();
     NEXT();
 }
@@ -727,7 +809,7 @@ SetReal: {
             stored.doubleValue = value.asDouble();
     }
     // Only a busy state asked can have run a statement.
-    if (poll())
+    if (heldPoll())
         recheck();
     NEXT();
 }

@@ -196,7 +196,7 @@ bool CompiledStatements::enter(Program &program, CallPlan &plan, const Arguments
         frame = &here;
         const qint32 outerResult = resultEntry;
         resultEntry = e.base + count;
-        runInner(*plan.body);
+        released([&] { runInner(*plan.body); });
         resultEntry = outerResult;
         frame = outer;
         if (here.materialized)

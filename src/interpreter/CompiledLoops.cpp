@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -232,6 +233,30 @@ inline bool storeTyped(const TypedUnit &unit)
     return false;
 }
 
+// The unit's last operation makes its value of the target's kind, which
+// the store would copy unchanged.
+bool writesTargetKind(const TypedOp &last, const TypedUnit &unit)
+{
+    if (last.out != unit.result)
+        return false;
+    switch (last.code) {
+    case TypedOp::AddInt:
+    case TypedOp::SubtractInt:
+    case TypedOp::MultiplyInt:
+    case TypedOp::NegateInt:
+        return unit.action == TypedUnit::SetInt && unit.resultIsInt;
+    case TypedOp::AddReal:
+    case TypedOp::SubtractReal:
+    case TypedOp::MultiplyReal:
+    case TypedOp::NegateReal:
+    case TypedOp::ElementByInt:
+    case TypedOp::ElementByReal:
+        return unit.action == TypedUnit::SetReal && !unit.resultIsInt;
+    default:
+        return false;
+    }
+}
+
 // A loop's passes as one list: the condition's operations and the test,
 // each statement's operations and its store, the end of a block body, and
 // the way back; each operation knows the statement it is part of.
@@ -246,10 +271,18 @@ void compilePasses(const Statement &s, TypedLoop &t)
         }
     };
     add(t.condition, 0);
-    TypedOp test;
-    test.code = TypedOp::Test;
-    test.a = t.condition.result;
-    passes.push_back(test);
+    static_assert(TypedOp::TestGreaterOrEqualReal - TypedOp::TestLessInt
+        == TypedOp::GreaterOrEqualReal - TypedOp::LessInt);
+    if (!passes.empty() && passes.back().out == t.condition.result && passes.back().code >= TypedOp::LessInt
+        && passes.back().code <= TypedOp::GreaterOrEqualReal) {
+        // The condition's comparison tests its own value.
+        passes.back().code = TypedOp::Code(TypedOp::TestLessInt + (passes.back().code - TypedOp::LessInt));
+    } else {
+        TypedOp test;
+        test.code = TypedOp::Test;
+        test.a = t.condition.result;
+        passes.push_back(test);
+    }
     const bool block = s.body->kind == Statement::Block;
     const std::size_t children = block ? s.body->children.size() : 1;
     for (std::size_t k = 0; k < t.statements.size(); ++k) {
@@ -261,15 +294,23 @@ void compilePasses(const Statement &s, TypedLoop &t)
             end.position = qint32(1 + children);
             passes.push_back(end);
         }
+        const std::size_t first = passes.size();
         add(t.statements[k], position);
         // The scalar actions' stores in the actions' order.
         static_assert(TypedOp::StoreStepReal - TypedOp::StoreStepInt == TypedUnit::StepReal - TypedUnit::StepInt
             && TypedOp::StoreSetInt - TypedOp::StoreStepInt == TypedUnit::SetInt - TypedUnit::StepInt
             && TypedOp::StoreSetReal - TypedOp::StoreStepInt == TypedUnit::SetReal - TypedUnit::StepInt);
-        const TypedUnit::Action action = t.statements[k].action;
+        const TypedUnit &unit = t.statements[k];
+        const TypedUnit::Action action = unit.action;
         TypedOp store;
         store.code = action == TypedUnit::SetElement ? TypedOp::Store
                                                      : TypedOp::Code(TypedOp::StoreStepInt + (action - TypedUnit::StepInt));
+        if (passes.size() > first && writesTargetKind(passes.back(), unit)) {
+            // The value's last operation writes the variable itself, as the
+            // store would have written it.
+            passes.back().out = &unit.target->value;
+            store.code = TypedOp::Stored;
+        }
         store.unit = &t.statements[k];
         store.position = position;
         passes.push_back(store);
@@ -373,9 +414,11 @@ qint32 CompiledStatements::runTypedOps(const TypedOp *first, TypedLoop &t, bool 
         &&LessInt, &&GreaterInt, &&LessOrEqualInt, &&GreaterOrEqualInt,
         &&LessReal, &&GreaterReal, &&LessOrEqualReal, &&GreaterOrEqualReal, &&Not,
         &&ElementByInt, &&ElementByReal, &&End, &&Test, &&Store, &&BlockEnd, &&Loop,
-        &&StoreStepInt, &&StoreStepReal, &&StoreSetInt, &&StoreSetReal,
+        &&StoreStepInt, &&StoreStepReal, &&StoreSetInt, &&StoreSetReal, &&Stored,
+        &&TestLessInt, &&TestGreaterInt, &&TestLessOrEqualInt, &&TestGreaterOrEqualInt,
+        &&TestLessReal, &&TestGreaterReal, &&TestLessOrEqualReal, &&TestGreaterOrEqualReal,
     };
-    static_assert(sizeof operations / sizeof *operations == TypedOp::StoreSetReal + 1);
+    static_assert(sizeof operations / sizeof *operations == TypedOp::TestGreaterOrEqualReal + 1);
     const TypedOp *o = first;
     // After a poll: whether the names still stand as they were.
     auto check = [&]() __attribute__((always_inline)) {
@@ -383,6 +426,50 @@ qint32 CompiledStatements::runTypedOps(const TypedOp *first, TypedLoop &t, bool 
             typed = stillTyped(t);
             epoch = t.epoch = now;
         }
+    };
+    // The polls the busy state lets pass, counted off here: while only
+    // these operations run nothing else polls, and a poll that passes
+    // changes nothing. Given back around every poll made and at the end.
+    struct Polls
+    {
+        BusyState *busy = nullptr;
+        int count = 0;
+        const bool *stop = nullptr;
+        void take(Macro &m, bool runGoesOn)
+        {
+            static constexpr bool none = false;
+            busy = runGoesOn ? m.busyStateHook : nullptr;
+            stop = busy ? &busy->stopRecord() : &none;
+            if (runGoesOn && (!busy || busy == &BusyState::headless())) {
+                // The headless state's polls do nothing.
+                busy = nullptr;
+                count = std::numeric_limits<int>::max();
+                return;
+            }
+            count = busy ? busy->takePollsToSkip() : 0;
+        }
+        void giveBack()
+        {
+            if (busy)
+                busy->givePollsBack(count);
+            busy = nullptr;
+            count = 0;
+        }
+        __attribute__((always_inline)) bool pass()
+        {
+            if (count <= 0 || *stop)
+                return false;
+            --count;
+            return true;
+        }
+        ~Polls() { giveBack(); }
+    } polls;
+    polls.take(m, !stopped());
+    auto pollHere = [&]() {
+        polls.giveBack();
+        poll();
+        polls.take(m, !stopped());
+        check();
     };
 #define NEXT() goto *operations[(++o)->code]
     goto *operations[o->code];
@@ -456,6 +543,27 @@ Test:
     if (!o->a->boolValue)
         return -1;
     NEXT();
+#define TEST(comparison)                                                                                               \
+    if (!(comparison))                                                                                                 \
+        return -1;                                                                                                     \
+    NEXT();
+TestLessInt:
+    TEST(o->a->intValue < o->b->intValue)
+TestGreaterInt:
+    TEST(o->a->intValue > o->b->intValue)
+TestLessOrEqualInt:
+    TEST(o->a->intValue <= o->b->intValue)
+TestGreaterOrEqualInt:
+    TEST(o->a->intValue >= o->b->intValue)
+TestLessReal:
+    TEST(o->a->doubleValue < o->b->doubleValue)
+TestGreaterReal:
+    TEST(o->a->doubleValue > o->b->doubleValue)
+TestLessOrEqualReal:
+    TEST(o->a->doubleValue <= o->b->doubleValue)
+TestGreaterOrEqualReal:
+    TEST(o->a->doubleValue >= o->b->doubleValue)
+#undef TEST
 StoreStepInt: {
     const TypedUnit &unit = *o->unit;
     unit.target->value.intValue = variableElements::wrapAdd(unit.target->value.intValue, unit.step);
@@ -482,17 +590,18 @@ Store:
         return o->position;
     }
 Stored:
-    poll();
-    check();
+    if (polls.pass())
+        NEXT();
+    pollHere();
     if (!typed || stopped())
         return o->position + 1;
     NEXT();
 BlockEnd:
     // The block's poll, then the statement's.
-    poll();
-    check();
-    poll();
-    check();
+    if (!polls.pass())
+        pollHere();
+    if (!polls.pass())
+        pollHere();
     if (!typed || stopped())
         return o->position + 1;
     NEXT();

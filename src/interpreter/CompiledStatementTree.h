@@ -133,6 +133,11 @@ struct TypedOp
         Test, Store, BlockEnd, Loop,
         // Store for a unit of each scalar action, without the choice among them.
         StoreStepInt, StoreStepReal, StoreSetInt, StoreSetReal,
+        // The store of a unit whose last operation wrote the target itself.
+        Stored,
+        // A comparison and the test of its value in one, in the comparisons' order.
+        TestLessInt, TestGreaterInt, TestLessOrEqualInt, TestGreaterOrEqualInt,
+        TestLessReal, TestGreaterReal, TestLessOrEqualReal, TestGreaterOrEqualReal,
     };
     Code code = AddReal;
     const Variable::Value *a = nullptr;
@@ -208,7 +213,8 @@ struct FrameOp
         End,
     };
     Code code = Local;
-    quint8 count = 0; // Call: its arguments' registers, from a in the body's list
+    quint8 count = 0; // Call: its arguments' registers, from a in the body's list; Return: 1 when noted
+    // Return, noted in the lean code: slot the polls to the body's end, target that end.
     bool global = false; // Global; Step, Set: the target's stack
     quint16 out = 0;
     quint16 a = 0;
@@ -326,6 +332,17 @@ inline Variable asResult(qint32 kind, const Operand &value)
     return kind == VariableType::Double ? makeDouble(value.asDouble()) : makeBool(value.asDouble() != 0.0);
 }
 
+// As roundToInt, at once for a whole number in range, as most are.
+inline qint32 roundedToInt(double d)
+{
+    if (d > -2147483648.0 && d < 2147483647.0) {
+        const qint32 whole = qint32(d);
+        if (double(whole) == d)
+            return whole;
+    }
+    return roundToInt(d);
+}
+
 // asResult(kind, value).value, made as whole bits: one field written into a
 // zeroed value and read back whole stalls.
 inline Variable::Value resultValue(qint32 kind, const Operand &value)
@@ -333,7 +350,7 @@ inline Variable::Value resultValue(qint32 kind, const Operand &value)
     static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN, "a field of a value is its low bytes");
     Variable::Value v;
     if (kind == VariableType::Int)
-        v.bits = quint32(value.code == VariableType::Int ? value.i : roundToInt(value.asDouble()));
+        v.bits = quint32(value.code == VariableType::Int ? value.i : roundedToInt(value.asDouble()));
     else if (kind == VariableType::Double)
         v.bits = std::bit_cast<quint64>(value.asDouble());
     else

@@ -175,11 +175,49 @@ private:
             return false;
         // The headless state's poll does nothing, nor one the busy state lets pass.
         BusyState *busy = m.busyStateHook;
-        if (!busy || busy == headless || busy->skipPoll())
+        if (!busy || busy->skipPoll() || busy == headless)
             return false;
         if (busy->spinCursor())
             m.currentCode = Token::Aborted;
         return true;
+    }
+    // The polls the busy state lets pass, held while only typed operations
+    // run: nothing else polls then, and a poll that passes changes nothing.
+    // They are given back before anything else can run, and taken again after.
+    struct HeldPolls
+    {
+        BusyState *busy = nullptr; // the busy state they are given back to; null: none
+        int count = 0;
+        const bool *stop = nullptr; // the busy state's stop record
+        bool held = false;
+    };
+    void holdPolls();
+    void releasePolls()
+    {
+        if (heldPolls.busy)
+            heldPolls.busy->givePollsBack(heldPolls.count);
+        heldPolls = HeldPolls();
+    }
+    // A statement's poll while the polls are held: true when a busy state
+    // was asked, as poll() gives it.
+    __attribute__((always_inline)) bool heldPoll()
+    {
+        if (heldPolls.count > 0 && !*heldPolls.stop && m.currentCode != Token::Aborted) {
+            --heldPolls.count;
+            return false;
+        }
+        return pollReleased();
+    }
+    bool pollReleased();
+    // Runs what may poll or read the busy state, the polls given back meanwhile.
+    template<typename Run>
+    void released(Run &&run)
+    {
+        const bool held = heldPolls.held;
+        releasePolls();
+        run();
+        if (held)
+            holdPolls();
     }
     void goTo(qint64 offset);
     // The statement at start read by the token path, with the calls its
@@ -196,6 +234,7 @@ private:
     // The function whose body runs compiled now; null while the statement
     // run is read from the tokens the scan is on.
     compiled::CallFrame *frame = nullptr;
+    HeldPolls heldPolls;
     bool returning = false; // a return ends the body that runs
     qint32 resultEntry = -1; // the function's result entry, when known
     std::vector<LoggedCall> callLog; // calls made by the statements being run

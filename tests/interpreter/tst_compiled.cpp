@@ -72,6 +72,24 @@ Outcome runProgram(Macro &macro, const QStringList &texts, bool compiled, long l
     return o;
 }
 
+// The globals of two runs: kinds, numbers and the elements of numeric arrays alike.
+void compareGlobals(const Macro &got, const Macro &expected)
+{
+    QCOMPARE(got.globalCount, expected.globalCount);
+    for (qint32 i = 0; i < expected.globalCount; ++i) {
+        const Variable &a = got.globalStack[std::size_t(i)].variable;
+        const Variable &b = expected.globalStack[std::size_t(i)].variable;
+        QCOMPARE(a.type.code, b.type.code);
+        if (b.type.code <= VariableType::Bool) {
+            QCOMPARE(a.value.bits, b.value.bits);
+        } else if (b.isArray() && b.type.code < VariableType::StringArray) {
+            QCOMPARE(a.size(), b.size());
+            for (unsigned k = 0; k < b.size(); ++k)
+                QCOMPARE(a.at(k), b.at(k));
+        }
+    }
+}
+
 // The program compiled and through the token reader, each on a fresh interpreter.
 void compareRuns(const QStringList &texts, long long runAt = -1, const QString &script = QString(),
     bool expectCompiled = true)
@@ -86,8 +104,35 @@ void compareRuns(const QStringList &texts, long long runAt = -1, const QString &
     QCOMPARE(expected.compiled, qint64(0));
     if (expectCompiled)
         QVERIFY2(got.compiled > 0, "no statement ran compiled");
-    QCOMPARE(compiledMacro.globalCount, tokenMacro.globalCount);
+    compareGlobals(compiledMacro, tokenMacro);
 }
+
+// Lets a number of polls pass after each spinCursor, as the desktop's busy
+// state does for fast statements; a stop asked at the call numbered askAt
+// is seen by the poll after it, which then stops the run.
+class PassingBusyState : public BusyState
+{
+public:
+    explicit PassingBusyState(int passes, long long askAt)
+        : passes(passes)
+        , askAt(askAt)
+    {
+        stopAsked = &asked;
+    }
+    bool spinCursor() override
+    {
+        ++calls;
+        if (asked)
+            return true;
+        asked = calls == askAt;
+        pollsToSkip = passes;
+        return false;
+    }
+    int passes = 0;
+    long long askAt = -1;
+    long long calls = 0;
+    bool asked = false;
+};
 
 // An interpreter extended as the graph interpreter extends it: built-in
 // records added after construction, a function, a command and a token class
@@ -176,6 +221,8 @@ private slots:
             << "double a[5];\nfor (i = 0; i < 9; i++) a[i] = i;\n";
         QTest::newRow("index outside the array when read")
             << "double a[5]; s = 0;\nfor (i = 0; i < 9; i++) s = s + a[8 - i];\n";
+        QTest::newRow("index outside the array when read into the target")
+            << "double a[5]; s = 0;\nfor (i = 0; i < 9; i++) { a[i] = i + 1; s = a[i + 1] * 2; t = a[i]; }\n";
         QTest::newRow("condition of the wrong kind")
             << "x = 0.5;\nwhile (x) x = 0;\n";
         QTest::newRow("integer quotient by zero")
@@ -349,6 +396,10 @@ private slots:
             << "double u(double n) { return n; }\ndouble v(double n) { if (n < 1) return 0; return v(n - 1) + u(n); }\n"
                "v(5)\n"
             << 6 << "double u(double n) { return 100; }";
+        QTest::newRow("function unloaded while a typed call runs it")
+            << "double h(double n) { return n; }\ndouble g(double n) { return h(n) * 2; }\n"
+               "double f(double n) { if (n < 1) return 0; return f(n - 1) + g(n); }\nf(3)\ns = f(30);\ns\n"
+            << 60 << "unload(g);";
         QTest::newRow("first call before the function has a plan")
             << "double sq(double x) { return x * x; }\ns = 0;\nfor (i = 0; i < 4; i++) s = s + sq(i);\ns\n"
             << -1 << "";
@@ -705,14 +756,62 @@ private slots:
         QCOMPARE(got.code, quint16(Token::Aborted));
         QCOMPARE(expected.code, quint16(Token::Aborted));
         QVERIFY(got.compiled > 0);
-        QCOMPARE(compiledMacro.globalCount, tokenMacro.globalCount);
         QCOMPARE(compiledMacro.localCount, tokenMacro.localCount);
-        for (qint32 i = 0; i < tokenMacro.globalCount; ++i) {
-            const Variable &a = compiledMacro.globalStack[std::size_t(i)].variable;
-            const Variable &b = tokenMacro.globalStack[std::size_t(i)].variable;
-            QCOMPARE(a.type.code, b.type.code);
-            QCOMPARE(a.value.bits, b.value.bits);
-        }
+        compareGlobals(compiledMacro, tokenMacro);
+    }
+
+    // Polls the busy state lets pass are counted off by compiled runs as by
+    // the token path: spinCursor is called at the same statements, a stop
+    // asked is seen at the next poll, and the run ends in the same state.
+    void passingPollsMatchTheTokenPath_data()
+    {
+        QTest::addColumn<QString>("program");
+        QTest::addColumn<int>("passes");
+        QTest::addColumn<int>("askAt");
+        const QString sum = "s = 0;\nfor (i = 0; i < 100000; i++) s = s + i * 0.5;\n";
+        const QString block = "s = 0; t = 0;\nfor (i = 0; i < 100000; i++) { s = s + i; t = t - 1; }\n";
+        const QString arrays
+            = "double a[10];\nfor (k = 0; k < 10000; k++) for (j = 0; j < 10; j++) a[j] = a[j] + j;\n";
+        const QString fib = "c = 0; d = 0;\n"
+                            "int fib(int n) { c = c + 1; if (n < 2) return n; d = d + c; return fib(n - 1) + fib(n - 2); }\n"
+                            "r = fib(18);\n";
+        QTest::newRow("loop, stopped") << sum << 7 << 50;
+        QTest::newRow("loop, to its end") << sum << 7 << -1;
+        QTest::newRow("loop of a block, stopped") << block << 5 << 31;
+        QTest::newRow("loop of a block, to its end") << block << 6 << -1;
+        QTest::newRow("nested loops, stopped") << arrays << 6 << 40;
+        QTest::newRow("recursion, stopped") << fib << 3 << 400;
+        QTest::newRow("recursion, stopped a poll later") << fib << 3 << 401;
+        QTest::newRow("recursion, stopped at another pace") << fib << 4 << 402;
+        QTest::newRow("recursion, to its end") << fib << 4 << -1;
+    }
+
+    void passingPollsMatchTheTokenPath()
+    {
+        QFETCH(QString, program);
+        QFETCH(int, passes);
+        QFETCH(int, askAt);
+        const auto run = [&](Macro &macro, bool compiled) {
+            PassingBusyState busy(passes, askAt);
+            macro.defaultFlavour = Flavour::C;
+            macro.setBusyState(&busy);
+            CompiledStatements::enabled = compiled;
+            macro.Evaluate(program);
+            CompiledStatements::enabled = true;
+            macro.setBusyState(nullptr);
+            return busy.calls;
+        };
+        Macro tokenMacro;
+        const long long expected = run(tokenMacro, false);
+        const qint64 before = CompiledStatements::compiledRuns;
+        Macro compiledMacro;
+        const long long got = run(compiledMacro, true);
+        QVERIFY(CompiledStatements::compiledRuns > before);
+        QCOMPARE(got, expected);
+        QCOMPARE(compiledMacro.currentCode, tokenMacro.currentCode);
+        QCOMPARE(tokenMacro.currentCode == Token::Aborted, askAt >= 0);
+        QCOMPARE(compiledMacro.localCount, tokenMacro.localCount);
+        compareGlobals(compiledMacro, tokenMacro);
     }
 
     void stopRequestEndsACompiledLoop()
