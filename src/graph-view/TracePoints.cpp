@@ -545,6 +545,7 @@ void reducePoints(const Variable& x, const Variable& y, int first, int last, con
     points.clear();
     if (first < 0 || last < first)
         return;
+    sampleScan::clearWideRegisters();
     PointReducer reducer(points);
     const SeriesArray* series = x.seriesArray();
     withReader(y, [&](auto ys) {
