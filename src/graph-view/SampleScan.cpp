@@ -99,10 +99,26 @@ Extremes<qint16> extremes(const qint16* data, qint64 n)
         __m128i hi0 = lo0;
         __m128i lo1 = load(n - 8);
         __m128i hi1 = lo1;
-        for (qint64 i = 0; i + 16 <= n; i += 16) {
+        __m128i lo2 = lo0, hi2 = lo0, lo3 = lo1, hi3 = lo1;
+        qint64 i = 0;
+        for (; i + 32 <= n; i += 32) {
             // The trace reduction calls this once per pixel column, with work between the
             // calls: reading ahead keeps memory busy through that work.
             _mm_prefetch(reinterpret_cast<const char*>(data + i) + 2048, _MM_HINT_T0);
+            const __m128i a = load(i);
+            const __m128i b = load(i + 8);
+            const __m128i c = load(i + 16);
+            const __m128i d = load(i + 24);
+            lo0 = _mm_min_epi16(lo0, a);
+            hi0 = _mm_max_epi16(hi0, a);
+            lo1 = _mm_min_epi16(lo1, b);
+            hi1 = _mm_max_epi16(hi1, b);
+            lo2 = _mm_min_epi16(lo2, c);
+            hi2 = _mm_max_epi16(hi2, c);
+            lo3 = _mm_min_epi16(lo3, d);
+            hi3 = _mm_max_epi16(hi3, d);
+        }
+        if (i + 16 <= n) {
             const __m128i a = load(i);
             const __m128i b = load(i + 8);
             lo0 = _mm_min_epi16(lo0, a);
@@ -110,8 +126,8 @@ Extremes<qint16> extremes(const qint16* data, qint64 n)
             lo1 = _mm_min_epi16(lo1, b);
             hi1 = _mm_max_epi16(hi1, b);
         }
-        const __m128i lo = lanesMin(_mm_min_epi16(lo0, lo1));
-        const __m128i hi = lanesMax(_mm_max_epi16(hi0, hi1));
+        const __m128i lo = lanesMin(_mm_min_epi16(_mm_min_epi16(lo0, lo1), _mm_min_epi16(lo2, lo3)));
+        const __m128i hi = lanesMax(_mm_max_epi16(_mm_max_epi16(hi0, hi1), _mm_max_epi16(hi2, hi3)));
         return {qint16(_mm_extract_epi16(lo, 0)), qint16(_mm_extract_epi16(hi, 0)), n};
     }
 #endif
