@@ -7,6 +7,7 @@
 #include <emmintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 
 namespace bench {
@@ -106,6 +107,16 @@ struct Crossings {
     bool operator==(const Crossings&) const = default;
 };
 
+// The number of bits set in each byte: without the POPCNT instruction (not in SSE2),
+// __builtin_popcount is a library call.
+inline constexpr std::array<unsigned char, 256> bitsSet = [] {
+    std::array<unsigned char, 256> bits{};
+    for (unsigned b = 0; b < 256; ++b)
+        bits[b] = static_cast<unsigned char>((b & 1) + (b >> 1 & 1) + (b >> 2 & 1) + (b >> 3 & 1) + (b >> 4 & 1)
+                                             + (b >> 5 & 1) + (b >> 6 & 1) + (b >> 7 & 1));
+    return bits;
+}();
+
 inline Crossings minMaxCrossings(const double* data, std::size_t n, double threshold)
 {
     std::size_t i = 0;
@@ -124,7 +135,7 @@ inline Crossings minMaxCrossings(const double* data, std::size_t n, double thres
                                    | unsigned(_mm_movemask_pd(_mm_cmpgt_pd(b.v1, t))) << 2
                                    | unsigned(_mm_movemask_pd(_mm_cmpgt_pd(b.v2, t))) << 4
                                    | unsigned(_mm_movemask_pd(_mm_cmpgt_pd(b.v3, t))) << 6;
-            count += __builtin_popcount((above ^ (above << 1 | previous)) & 0xffu);
+            count += bitsSet[(above ^ (above << 1 | previous)) & 0xffu];
             previous = above >> 7;
         }
         a.finish(lo, hi);

@@ -4,7 +4,8 @@
 //   per-column reduction and the line drawing into its pixmap (the pixmap is cleared
 //   untimed). Baseline: one fair pass over the same stored Y samples that finds their
 //   minimum and maximum (SSE2, four accumulators, as the program's own scans are
-//   vectorised). Once with Y as doubles, once as scaled 16-bit samples.
+//   vectorised). Once with Y as doubles, once as scaled 16-bit samples. A trace this long is
+//   reduced in parts on the global pool's threads: each is timed on all cores and on one.
 // - Overlaid episodes: 16 episodes of 10^6 scaled 16-bit samples sharing one X column,
 //   redrawn as above, against a fair min/max pass over each of the 16. The redraw reduces
 //   episodes ahead on the global pool's threads: it is timed on all cores and on one.
@@ -384,8 +385,15 @@ int main(int argc, char** argv)
                    "the double redraw drew every pixel column and both extremes, in at most 3 points a column");
     check("redraw of 10^7 double samples, 1000 px, vs min/max pass", redrawDoubles / plainDoubles,
           redrawDoubles <= 3.0 * plainDoubles);
-    std::printf("  min/max pass %.4f s, redraw %.4f s, %d points drawn (at most %d)\n", plainDoubles,
-                redrawDoubles, first.pointsDrawn(), limit);
+    // A long trace is reduced in parts on the pool's threads: the same on one core.
+    double doublesOneCore = 0.0;
+    bench::onOneCore([&] { doublesOneCore = first.redraw(); });
+    bench::require(first.pointsDrawn() <= limit && first.drewExtremes(doubleExtremes.lo, doubleExtremes.hi),
+                   "the double redraw on one core drew every pixel column and both extremes");
+    check("the same redraw of doubles on one core", doublesOneCore / plainDoubles,
+          doublesOneCore <= 3.0 * plainDoubles, 1);
+    std::printf("  min/max pass %.4f s, redraw %.4f s on %d cores (%.4f s on one), %d points drawn (at most %d)\n",
+                plainDoubles, redrawDoubles, bench::cores(), doublesOneCore, first.pointsDrawn(), limit);
 
     Panel second({&shortTrace}, samples);
     bench::Extremes<qint16> shortExtremes{};
@@ -396,8 +404,17 @@ int main(int argc, char** argv)
                    "the 16-bit redraw drew every pixel column and both extremes, in at most 3 points a column");
     check("redraw of 10^7 scaled 16-bit samples vs min/max pass", redrawShorts / plainShorts,
           redrawShorts <= 3.0 * plainShorts);
-    std::printf("  min/max pass %.4f s, redraw %.4f s, %d points drawn; %.2fx the double redraw\n", plainShorts,
-                redrawShorts, second.pointsDrawn(), redrawShorts / redrawDoubles);
+    double shortsOneCore = 0.0;
+    bench::onOneCore([&] { shortsOneCore = second.redraw(); });
+    bench::require(second.pointsDrawn() <= limit
+                       && second.drewExtremes(shortExtremes.lo * scale + offset, shortExtremes.hi * scale + offset),
+                   "the 16-bit redraw on one core drew every pixel column and both extremes");
+    check("the same redraw of 16-bit samples on one core", shortsOneCore / plainShorts,
+          shortsOneCore <= 3.0 * plainShorts, 1);
+    std::printf("  min/max pass %.4f s, redraw %.4f s on %d cores (%.4f s on one), %d points drawn; %.2fx the double\n"
+                "  redraw\n",
+                plainShorts, redrawShorts, bench::cores(), shortsOneCore, second.pointsDrawn(),
+                redrawShorts / redrawDoubles);
 
     {
         constexpr int episodes = 16;

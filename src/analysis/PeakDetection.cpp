@@ -449,6 +449,7 @@ void GraphView::measurePeaksInTrace(Trace* trace, GroupView* panel, int episode)
     if (!trace || !panel)
         return;
     const Samples s(trace);
+    sampleScan::clearWideRegisters();
     const double lo = peakRestrictRange ? peakRangeMin : xDisplayMin;
     const double hi = peakRestrictRange ? peakRangeMax : xDisplayMax;
     const Span span = spanOf(trace, s, lo, hi);
@@ -554,6 +555,7 @@ void GraphView::measurePeaksInTrace(Trace* trace, GroupView* panel, int episode)
             }
             if (best != 0.0)
                 processPeak(trace, panel, episode, peak, lo, hi, sign);
+            sampleScan::clearWideRegisters();
             const bool abort = environment.spinCursor();
             // The poll processes events: the view or the document may be gone.
             if (!self || (hadDocument && !shown) || abort || !valleyFound)

@@ -303,7 +303,9 @@ void GraphView::clearOverlay()
 void GraphView::addTransientMark(const TransientMark& mark)
 {
     transientMarks.append(mark);
-    flush(mark.boundingRect());
+    // A hidden view repaints nothing: its marks' text need not be measured.
+    if (isVisible() && updatesEnabled())
+        flush(mark.boundingRect());
 }
 
 void GraphView::requestRender()

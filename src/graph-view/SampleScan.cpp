@@ -7,8 +7,34 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace sampleScan {
+
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+__attribute__((target("avx"))) void zeroUpper()
+{
+    _mm256_zeroupper();
+}
+
+const bool hasWideRegisters = __builtin_cpu_supports("avx");
+
+} // namespace
+
+void clearWideRegisters()
+{
+    if (hasWideRegisters)
+        zeroUpper();
+}
+#else
+void clearWideRegisters()
+{
+}
+#endif
 
 namespace {
 
@@ -73,10 +99,26 @@ Extremes<qint16> extremes(const qint16* data, qint64 n)
         __m128i hi0 = lo0;
         __m128i lo1 = load(n - 8);
         __m128i hi1 = lo1;
-        for (qint64 i = 0; i + 16 <= n; i += 16) {
+        __m128i lo2 = lo0, hi2 = lo0, lo3 = lo1, hi3 = lo1;
+        qint64 i = 0;
+        for (; i + 32 <= n; i += 32) {
             // The trace reduction calls this once per pixel column, with work between the
             // calls: reading ahead keeps memory busy through that work.
             _mm_prefetch(reinterpret_cast<const char*>(data + i) + 2048, _MM_HINT_T0);
+            const __m128i a = load(i);
+            const __m128i b = load(i + 8);
+            const __m128i c = load(i + 16);
+            const __m128i d = load(i + 24);
+            lo0 = _mm_min_epi16(lo0, a);
+            hi0 = _mm_max_epi16(hi0, a);
+            lo1 = _mm_min_epi16(lo1, b);
+            hi1 = _mm_max_epi16(hi1, b);
+            lo2 = _mm_min_epi16(lo2, c);
+            hi2 = _mm_max_epi16(hi2, c);
+            lo3 = _mm_min_epi16(lo3, d);
+            hi3 = _mm_max_epi16(hi3, d);
+        }
+        if (i + 16 <= n) {
             const __m128i a = load(i);
             const __m128i b = load(i + 8);
             lo0 = _mm_min_epi16(lo0, a);
@@ -84,8 +126,8 @@ Extremes<qint16> extremes(const qint16* data, qint64 n)
             lo1 = _mm_min_epi16(lo1, b);
             hi1 = _mm_max_epi16(hi1, b);
         }
-        const __m128i lo = lanesMin(_mm_min_epi16(lo0, lo1));
-        const __m128i hi = lanesMax(_mm_max_epi16(hi0, hi1));
+        const __m128i lo = lanesMin(_mm_min_epi16(_mm_min_epi16(lo0, lo1), _mm_min_epi16(lo2, lo3)));
+        const __m128i hi = lanesMax(_mm_max_epi16(_mm_max_epi16(hi0, hi1), _mm_max_epi16(hi2, hi3)));
         return {qint16(_mm_extract_epi16(lo, 0)), qint16(_mm_extract_epi16(hi, 0)), n};
     }
 #endif
@@ -134,35 +176,43 @@ Extremes<double> extremes(const double* data, qint64 n)
 {
 #if defined(__SSE2__)
     if (n >= 16) {
+        // Four pairs of accumulators: min and max wait on their last result. NaN is only
+        // looked for (unordered pairs of vectors); a run holding one is counted again.
         __m128d lo0 = _mm_set1_pd(std::numeric_limits<double>::infinity());
         __m128d hi0 = _mm_set1_pd(-std::numeric_limits<double>::infinity());
-        __m128d lo1 = lo0, hi1 = hi0;
-        __m128i nans = _mm_setzero_si128();
+        __m128d lo1 = lo0, hi1 = hi0, lo2 = lo0, hi2 = hi0, lo3 = lo0, hi3 = hi0;
+        __m128d nans = _mm_setzero_pd();
         qint64 i = 0;
-        for (; i + 4 <= n; i += 4) {
+        for (; i + 8 <= n; i += 8) {
             const __m128d a = _mm_loadu_pd(data + i);
             const __m128d b = _mm_loadu_pd(data + i + 2);
+            const __m128d c = _mm_loadu_pd(data + i + 4);
+            const __m128d d = _mm_loadu_pd(data + i + 6);
             lo0 = _mm_min_pd(a, lo0);
             hi0 = _mm_max_pd(a, hi0);
             lo1 = _mm_min_pd(b, lo1);
             hi1 = _mm_max_pd(b, hi1);
-            nans = _mm_sub_epi64(nans, _mm_castpd_si128(_mm_cmpunord_pd(a, a)));
-            nans = _mm_sub_epi64(nans, _mm_castpd_si128(_mm_cmpunord_pd(b, b)));
+            lo2 = _mm_min_pd(c, lo2);
+            hi2 = _mm_max_pd(c, hi2);
+            lo3 = _mm_min_pd(d, lo3);
+            hi3 = _mm_max_pd(d, hi3);
+            nans = _mm_or_pd(nans, _mm_or_pd(_mm_cmpunord_pd(a, b), _mm_cmpunord_pd(c, d)));
         }
-        alignas(16) double lows[4];
-        alignas(16) double highs[4];
-        alignas(16) qint64 counts[2];
-        _mm_store_pd(lows, lo0);
-        _mm_store_pd(lows + 2, lo1);
-        _mm_store_pd(highs, hi0);
-        _mm_store_pd(highs + 2, hi1);
-        _mm_store_si128(reinterpret_cast<__m128i*>(counts), nans);
+        alignas(16) double lows[2];
+        alignas(16) double highs[2];
+        _mm_store_pd(lows, _mm_min_pd(_mm_min_pd(lo0, lo1), _mm_min_pd(lo2, lo3)));
+        _mm_store_pd(highs, _mm_max_pd(_mm_max_pd(hi0, hi1), _mm_max_pd(hi2, hi3)));
         Extremes<double> e = extremesScalar(data + i, n - i);
-        for (int k = 0; k < 4; ++k) {
+        for (int k = 0; k < 2; ++k) {
             e.low = std::min(e.low, lows[k]);
             e.high = std::max(e.high, highs[k]);
         }
-        e.valid += i - (counts[0] + counts[1]);
+        qint64 valid = i;
+        if (_mm_movemask_pd(nans) != 0) {
+            for (qint64 k = 0; k < i; ++k)
+                valid -= data[k] != data[k] ? 1 : 0;
+        }
+        e.valid += valid;
         return e;
     }
 #endif

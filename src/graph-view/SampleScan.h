@@ -8,6 +8,11 @@
 
 namespace sampleScan {
 
+// Clears the upper halves of the wide vector registers where the machine has them. Library
+// code (the paint engine's) can leave them in use, and SSE instructions on that thread then
+// run several times slower until they are cleared: long scans call this first.
+void clearWideRegisters();
+
 // The smallest and largest sample of data[0] ... data[n - 1], NaN left out, and how many
 // samples are not NaN. With none, low and high are left as they are.
 template<typename T>

@@ -6,8 +6,16 @@
 #include "data/Variable.h"
 #include "graph-view/SampleScan.h"
 
+#include <QThread>
+#include <QThreadPool>
+
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <span>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -328,17 +336,18 @@ const std::vector<ColumnRun>& columnRuns(SeriesReader xs, int first, int last, c
     return runs;
 }
 
-// A series on a linear X axis: only the rows are computed per sample.
+// The column runs begin ... end - 1 of a series on a linear X axis, from sample i on: only
+// the rows are computed per sample.
 template<typename YR>
-void reduceSeries(SeriesReader xs, YR ys, int first, int last, const PixelMapping& m, PointReducer& reducer)
+void reduceRuns(YR ys, const ColumnRun* begin, const ColumnRun* end, qint64 i, const PixelMapping& m,
+                PointReducer& reducer)
 {
     bool stored = false;
     if constexpr (StoredReader<YR>)
         stored = !m.y.logarithmic && ys.monotonic();
     const double perPixel = 1.0 / m.y.factor; // for guesses only
     RowEnds ends;
-    qint64 i = first;
-    for (const ColumnRun& run : columnRuns(xs, first, last, m.x)) {
+    for (const ColumnRun& run : std::span(begin, end)) {
         const int x = run.x;
         const qint64 lo = run.last;
         qint64 k = i;
@@ -416,6 +425,126 @@ void reduceSeries(SeriesReader xs, YR ys, int first, int last, const PixelMappin
         }
         i = lo + 1;
     }
+}
+
+// A long series is cut at column boundaries into parts reduced on the pool's threads. Each
+// part after the first starts as the reducer stands after a column of three or more samples:
+// its first two points are that column's extremes, which the part before gives instead.
+// Where a part ends otherwise (a column of fewer samples), the series is reduced in one go.
+constexpr qint64 kSamplesPerPart = qint64(1) << 20;
+
+struct ReducedPart {
+    const ColumnRun* begin = nullptr;
+    const ColumnRun* end = nullptr;
+    qint64 from = 0;
+    QPolygon points;
+    PointReducer reducer{points};
+};
+
+// Parts handed out by number to whichever thread asks first; the caller waits only for parts
+// another thread took, so a pool busy elsewhere cannot hold it up.
+struct PartQueue {
+    std::atomic<int> next{0};
+    int count = 0;
+    int finished = 0; // under mutex
+    std::mutex mutex;
+    std::condition_variable changed;
+};
+
+template<typename YR>
+bool reduceInParts(YR ys, const std::vector<ColumnRun>& runs, int first, const PixelMapping& m,
+                   PointReducer& reducer)
+{
+    const qint64 samples = runs.back().last - first + 1;
+    const int count = int(std::min<qint64>({qint64(QThread::idealThreadCount()), samples / kSamplesPerPart,
+                                            qint64(runs.size()) / 2}));
+    if (count < 2)
+        return false;
+    std::vector<ReducedPart> parts(static_cast<size_t>(count));
+    for (int k = 0; k < count; ++k) {
+        ReducedPart& part = parts[size_t(k)];
+        part.begin = runs.data() + runs.size() * size_t(k) / size_t(count);
+        part.end = runs.data() + runs.size() * size_t(k + 1) / size_t(count);
+        part.from = k == 0 ? first : part.begin[-1].last + 1;
+        part.points.reserve(3 * (part.end - part.begin) + 4);
+        if (k > 0) {
+            part.reducer.m_count = 3;
+            part.reducer.m_start = 0;
+            part.reducer.m_second = 1;
+            part.reducer.m_x0 = std::numeric_limits<int>::min();
+        }
+    }
+    const auto queue = std::make_shared<PartQueue>();
+    queue->count = count;
+    const auto work = [&parts, &ys, &m](PartQueue& q) {
+        for (int k = q.next++; k < q.count; k = q.next++) {
+            ReducedPart& part = parts[size_t(k)];
+            sampleScan::clearWideRegisters();
+            reduceRuns(ys, part.begin, part.end, part.from, m, part.reducer);
+            {
+                const std::lock_guard<std::mutex> lock(q.mutex);
+                ++q.finished;
+            }
+            q.changed.notify_all();
+        }
+    };
+    QThreadPool* pool = QThreadPool::globalInstance();
+    for (int t = 1; t < count; ++t)
+        pool->start([queue, work] { work(*queue); });
+    work(*queue);
+    {
+        std::unique_lock<std::mutex> lock(queue->mutex);
+        queue->changed.wait(lock, [&] { return queue->finished == count; });
+    }
+
+    for (int k = 0; k + 1 < count; ++k) {
+        const PointReducer& r = parts[size_t(k)].reducer;
+        const PointReducer& next = parts[size_t(k + 1)].reducer;
+        const bool longColumn = r.m_count > 0 && r.m_count != r.m_second && r.m_count != r.m_start + 2;
+        if (!longColumn || next.m_count <= 3)
+            return false;
+    }
+    QPolygon& out = reducer.m_out;
+    for (int k = 0; k < count; ++k) {
+        const ReducedPart& part = parts[size_t(k)];
+        const qsizetype skip = k == 0 ? 0 : 2;
+        out.append(part.points.mid(skip));
+        if (k + 1 == count)
+            break;
+        const PointReducer& r = part.reducer;
+        const QPoint top(r.m_x0, r.m_top);
+        const QPoint bottom(r.m_x0, r.m_bottom);
+        out.append(r.m_bottomLast ? top : bottom);
+        out.append(r.m_bottomLast ? bottom : top);
+    }
+    // The last part's state carries on, with counts shifted by those of the parts before.
+    const PointReducer& last = parts.back().reducer;
+    reducer.m_count = last.m_count;
+    reducer.m_x0 = last.m_x0;
+    reducer.m_fy = last.m_fy;
+    reducer.m_top = last.m_top;
+    reducer.m_bottom = last.m_bottom;
+    reducer.m_start = last.m_start;
+    reducer.m_second = last.m_second;
+    reducer.m_bottomLast = last.m_bottomLast;
+    reducer.m_last = last.m_last;
+    return true;
+}
+
+// A series on a linear X axis.
+template<typename YR>
+void reduceSeries(SeriesReader xs, YR ys, int first, int last, const PixelMapping& m, PointReducer& reducer)
+{
+    const std::vector<ColumnRun>& runs = columnRuns(xs, first, last, m.x);
+    if (runs.empty())
+        return;
+    const int before = int(reducer.m_out.size());
+    if (qint64(last) - first + 1 >= 2 * kSamplesPerPart && reducer.m_count == 0) {
+        if (reduceInParts(ys, runs, first, m, reducer))
+            return;
+        reducer.m_out.resize(before);
+    }
+    reduceRuns(ys, runs.data(), runs.data() + runs.size(), first, m, reducer);
 }
 
 // Length of a segment, rounded.
@@ -545,6 +674,7 @@ void reducePoints(const Variable& x, const Variable& y, int first, int last, con
     points.clear();
     if (first < 0 || last < first)
         return;
+    sampleScan::clearWideRegisters();
     PointReducer reducer(points);
     const SeriesArray* series = x.seriesArray();
     withReader(y, [&](auto ys) {

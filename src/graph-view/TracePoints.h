@@ -74,7 +74,9 @@ int zeroRow(const PlotGeometry& geometry);
 
 // The pixel points of samples first ... last of x and y (numeric arrays, both at least
 // last + 1 long), reduced to at most a first point and the two extremes of each pixel column,
-// in an order that keeps the line continuous. NaN samples are left out.
+// in an order that keeps the line continuous. NaN samples are left out. Millions of samples on
+// a linear regular X are shared out among the global thread pool's threads (the caller works too
+// and waits only for parts another thread took).
 void reducePoints(const Variable& x, const Variable& y, int first, int last, const PixelMapping& mapping,
                   QPolygon& points);
 // One point per sample, NaN samples left out; kept receives the index of each point.

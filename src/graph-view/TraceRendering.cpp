@@ -245,8 +245,9 @@ struct ReductionBatch {
             const std::lock_guard<std::mutex> lock(mutex);
             ++busy;
         }
-        for (size_t i = 0; i < plans.size(); ++i)
-            take(int(i));
+        // The panel takes the first trace itself, at once: the others are taken first.
+        for (size_t i = 1; i <= plans.size(); ++i)
+            take(int(i % plans.size()));
         {
             const std::lock_guard<std::mutex> lock(mutex);
             --busy;
@@ -314,7 +315,7 @@ int GroupView::reduceEpisodesAhead(int from, int lastEpisode)
         batch->state[size_t(i)] = ReductionBatch::Waiting;
     batch->width = plotRect.width();
     QThreadPool* pool = QThreadPool::globalInstance();
-    const int helpers = std::min(count, pool->maxThreadCount());
+    const int helpers = std::min(count - 1, pool->maxThreadCount());
     for (int t = 0; t < helpers; ++t)
         pool->start([batch] { batch->work(); });
     traceScratch.reducedAhead = std::move(batch);

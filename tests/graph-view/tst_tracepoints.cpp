@@ -262,6 +262,13 @@ private slots:
         QTest::newRow("scaled 16-bit, long runs, few rows") << scaled << 0.01 << 300000 << 61 << -3.0 << 3.0 << 0.05;
         QTest::newRow("float, long runs") << int(VariableType::FloatArray) << 1.0 << 300000 << 61 << -3.0 << 3.0 << 1.0;
         QTest::newRow("double, long runs") << int(VariableType::DoubleArray) << 1.0 << 300000 << 61 << -3.0 << 3.0 << 1.0;
+        // Long enough to be reduced in parts on several threads, joined column to column; with
+        // a sample or two a column, the parts cannot be joined and the series is reduced in one go.
+        QTest::newRow("scaled 16-bit, in parts") << scaled << 0.01 << 4200000 << 700 << -3.0 << 3.0 << 1.0;
+        QTest::newRow("double, in parts") << int(VariableType::DoubleArray) << 1.0 << 4200000 << 613 << -3.0 << 3.0
+                                          << 1.0;
+        QTest::newRow("double, in parts, few samples a column") << int(VariableType::DoubleArray) << 1.0 << 2200000
+                                                                << 1500000 << -3.0 << 3.0 << 1.0;
         QTest::newRow("16-bit") << int(VariableType::ShortArray) << 1.0 << 30000 << 311 << -300.0 << 300.0 << 120.0;
         QTest::newRow("32-bit") << int(VariableType::IntArray) << 1.0 << 30000 << 311 << -300.0 << 300.0 << 120.0;
         QTest::newRow("float") << int(VariableType::FloatArray) << 1.0 << 40000 << 300 << -3.0 << 3.0 << 1.0;
