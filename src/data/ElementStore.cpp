@@ -72,3 +72,19 @@ void adviseLargeBlock(void *block, size_t bytes, bool mapPages)
     Q_UNUSED(mapPages);
 #endif
 }
+
+void mapPagesOf(void *part, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    constexpr quintptr kPage = 4096;
+    if (bytes < kPage)
+        return;
+    // The pages holding the first and last bytes belong to the block's own mapping.
+    const quintptr begin = quintptr(part) & ~(kPage - 1);
+    const quintptr end = (quintptr(part) + bytes + kPage - 1) & ~(kPage - 1);
+    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(part);
+    Q_UNUSED(bytes);
+#endif
+}

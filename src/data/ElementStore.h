@@ -13,6 +13,9 @@
 // faults when it is first written, which dominate the cost of filling fresh memory. With
 // mapPages, its pages are also mapped now, on a few threads.
 void adviseLargeBlock(void *block, size_t bytes, bool mapPages = true);
+// Maps the pages holding bytes of a block now, on this thread, instead of one fault per page
+// as they are first written; for a writer that is about to fill that part of the block.
+void mapPagesOf(void *part, size_t bytes);
 
 // Allocates through the malloc family so that an exhausted memory gives an empty store
 // instead of an exception or an abort. New elements are value-initialised (zero), except

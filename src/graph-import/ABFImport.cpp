@@ -2,6 +2,7 @@
 #include "graph-import/GraphDocumentImport.h"
 
 #include "data/Column.h"
+#include "data/ElementStore.h"
 #include "data/ScaledShortArray.h"
 #include "data/SeriesArray.h"
 #include "data/Trace.h"
@@ -11,7 +12,6 @@
 #include "graph-import/ABF2Reader.h"
 #include "graph-import/ABFChannels.h"
 #include "graph-import/ABFHeader.h"
-#include "graph-import/MappedRegion.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <cstring>
@@ -29,6 +30,8 @@
 #include <thread>
 #include <type_traits>
 #include <vector>
+
+#include <unistd.h>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -39,7 +42,7 @@ namespace {
 constexpr int kNoMemory = GraphDocumentImport::kABFNoStorage;
 constexpr qint64 kChunkBytes = 4 << 20; // one channel's samples read at a time
 constexpr qint64 kSplitBytes = 256 << 10; // multiplexed frames read at a time, split from the cache
-constexpr qint64 kMapBytes = 4 << 20;     // multiplexed frames mapped and split at a time, per thread
+constexpr qint64 kBlockBytes = 4 << 20;   // multiplexed frames read and split at a time, per thread
 
 // A fixed-width text field up to its first zero byte.
 QString latin1Field(const char *field, int width)
@@ -299,23 +302,25 @@ qint64 readFrames(QFile &file, const Layout &layout, qint64 frames, const std::v
 }
 
 // Threads for reading bytes of samples: the machine's cores unless set, and none besides
-// this one for less than two map blocks.
+// this one for less than two blocks.
 int readThreads(qint64 bytes)
 {
     const int set = GraphDocumentImport::abfReadThreads;
     const qint64 cores = set > 0 ? set : std::max(1, QThread::idealThreadCount());
-    return int(std::clamp<qint64>(bytes / kMapBytes, 1, cores));
+    return int(std::clamp<qint64>(bytes / kBlockBytes, 1, cores));
 }
 
-// Calls work(i) for every i < count, shared out among at most `threads` threads, this one
-// among them.
-template <typename F>
+// Calls work(i, state) for every i < count, shared out among at most `threads` threads, this
+// one among them; each thread passes a State of its own.
+struct Stateless {};
+template <typename State, typename F>
 void shareOut(size_t count, int threads, F work)
 {
     std::atomic<size_t> next{0};
     const auto run = [&] {
+        State state{};
         for (size_t i = next++; i < count; i = next++)
-            work(i);
+            work(i, state);
     };
     std::vector<std::thread> helpers;
     for (qint64 t = 1; t < std::min<qint64>(threads, qint64(count)); ++t) {
@@ -341,17 +346,36 @@ struct PlannedEpisode {
 };
 using EpisodePlan = std::vector<std::unique_ptr<PlannedEpisode>>;
 
-// Reads the planned episodes through memory maps of the file, in blocks shared out among
-// threads. False when the file cannot be mapped or no longer holds them all: the buffered
-// read then reads them again, with its own account of what is missing.
-bool readMapped(QFile &file, const Layout &layout, EpisodePlan &plan, const double *factor)
+// Reads count bytes at offset of the file into to; false when the file holds fewer.
+bool readAt(int descriptor, char *to, qint64 count, qint64 offset)
 {
-    if (!GraphDocumentImport::abfMemoryMap || plan.empty())
+    while (count > 0) {
+        const ssize_t got = ::pread(descriptor, to, size_t(count), off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        to += got;
+        count -= got;
+        offset += got;
+    }
+    return true;
+}
+
+// Reads the planned episodes by positioned reads of the file, in blocks shared out among
+// threads, each thread splitting through a buffer of its own that stays in the cache. The
+// pages of the columns a block fills are mapped just before it is split, on the thread that
+// writes them. False when the file cannot be read so or no longer holds them all: the
+// buffered read then reads them again, with its own account of what is missing.
+bool readInBlocks(QFile &file, const Layout &layout, EpisodePlan &plan, const double *factor)
+{
+    if (!GraphDocumentImport::abfParallelRead || plan.empty())
         return false;
     const int descriptor = file.handle();
-    const qint64 frameBytes = layout.n * (layout.isFloat ? 4 : 2);
+    const int n = layout.n;
+    const qint64 sampleSize = layout.isFloat ? 4 : 2;
+    const qint64 frameBytes = n * sampleSize;
     const PlannedEpisode &last = *plan.back();
-    // A file cut short since its size was read is read without the map.
     if (descriptor < 0 || file.size() < last.offset + last.frames * frameBytes)
         return false;
 
@@ -361,25 +385,41 @@ bool readMapped(QFile &file, const Layout &layout, EpisodePlan &plan, const doub
         qint64 count;
     };
     std::vector<Block> blocks;
-    const qint64 blockFrames = std::max<qint64>(1, kMapBytes / frameBytes);
+    const qint64 blockFrames = std::max<qint64>(1, kBlockBytes / frameBytes);
     for (const auto &episode : plan)
         for (qint64 first = 0; first < episode->frames; first += blockFrames)
             blocks.push_back({episode.get(), first, std::min(blockFrames, episode->frames - first)});
 
     const bool converted = anyConverted(layout, factor);
+    // One channel kept as stored is read straight into its column.
+    const bool direct = n == 1 && !converted;
+    const qint64 bufferFrames = std::max<qint64>(1, kSplitBytes / frameBytes);
     std::atomic<bool> failed{false};
     const qint64 bytes = last.offset + last.frames * frameBytes - plan.front()->offset;
-    shareOut(blocks.size(), readThreads(bytes), [&](size_t b) {
+    shareOut<std::vector<char>>(blocks.size(), readThreads(bytes), [&](size_t b, std::vector<char> &buffer) {
         if (failed)
             return;
         const Block &block = blocks[b];
-        const MappedRegion region(descriptor, block.episode->offset + block.first * frameBytes,
-                                  block.count * frameBytes);
-        const bool read = region.data() && readGuarded([&] {
-            splitBlock(region.data(), layout, block.count, block.episode->targets, block.first, factor, converted);
-        });
-        if (!read)
-            failed = true;
+        const std::vector<char *> &targets = block.episode->targets;
+        for (int i = 0; i < n; ++i)
+            mapPagesOf(targets[size_t(i)] + block.first * sampleSize, size_t(block.count * sampleSize));
+        const qint64 offset = block.episode->offset + block.first * frameBytes;
+        if (direct) {
+            if (!readAt(descriptor, targets[0] + block.first * sampleSize, block.count * frameBytes, offset))
+                failed = true;
+            return;
+        }
+        if (buffer.empty())
+            buffer.resize(size_t(bufferFrames * frameBytes));
+        for (qint64 done = 0; done < block.count && !failed;) {
+            const qint64 count = std::min(bufferFrames, block.count - done);
+            if (!readAt(descriptor, buffer.data(), count * frameBytes, offset + done * frameBytes)) {
+                failed = true;
+                return;
+            }
+            splitBlock(buffer.data(), layout, count, targets, block.first + done, factor, converted);
+            done += count;
+        }
     });
     if (failed)
         return false;
@@ -433,14 +473,12 @@ int readColumns(QFile &file, const Layout &layout, ColumnLists &columns, Coverag
         episode->targets.resize(size_t(n));
         plan.push_back(std::move(episode));
     }
-    // New memory is cleared by the system page by page, which is most of an import. When the
-    // samples are split on several threads, each page is cleared as it is first written, on
-    // those threads and just before the split fills it; otherwise the arrays are made, and
-    // their pages mapped, on several threads.
+    // New memory is cleared by the system page by page, which is most of an import. The
+    // block read maps each block's pages on the thread that splits into them, just before;
+    // for the buffered read the arrays are made, and their pages mapped, on several threads.
     const qint64 bytes = plan.empty() ? 0 : plan.back()->offset + plan.back()->frames * frameBytes - plan.front()->offset;
-    const int threads = readThreads(bytes);
-    const bool mapPages = !GraphDocumentImport::abfMemoryMap || threads < 2;
-    shareOut(plan.size() * size_t(n), threads, [&](size_t a) {
+    const bool mapPages = !GraphDocumentImport::abfParallelRead || file.handle() < 0;
+    shareOut<Stateless>(plan.size() * size_t(n), mapPages ? readThreads(bytes) : 1, [&](size_t a, Stateless) {
         PlannedEpisode &episode = *plan[a / size_t(n)];
         const size_t i = a % size_t(n);
         episode.pending.arrays[i] = sampleArray(layout.isFloat, episode.frames, episode.targets[i], mapPages);
@@ -449,7 +487,7 @@ int readColumns(QFile &file, const Layout &layout, ColumnLists &columns, Coverag
         for (char *target : episode->targets)
             if (!target)
                 return kNoMemory;
-    if (!readMapped(file, layout, plan, factor)) {
+    if (!readInBlocks(file, layout, plan, factor)) {
         for (size_t e = 0; e < plan.size(); ++e) {
             PlannedEpisode &episode = *plan[e];
             if (!file.seek(episode.offset))
