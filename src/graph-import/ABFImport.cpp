@@ -227,13 +227,13 @@ void splitConverted(const char *from, int n, const int *position, qint64 count, 
 }
 
 // One column's array of count samples whose values are all written by the reader.
-std::unique_ptr<Variable> sampleArray(bool isFloat, qint64 count, char *&target, bool mapPages)
+std::unique_ptr<Variable> sampleArray(bool isFloat, qint64 count, char *&target, bool mapPages, StoreArena *arena)
 {
     auto array = std::make_unique<Variable>(
         VariableType(isFloat ? VariableType::FloatArray : VariableType::ScaledShortArray));
     target = nullptr;
     if (count * (isFloat ? 4 : 2) > GraphDocumentImport::abfColumnStorageLimit
-        || !array->allocateUninitialised(unsigned(count), mapPages))
+        || !array->allocateUninitialised(unsigned(count), mapPages, arena))
         return array;
     target = isFloat ? reinterpret_cast<char *>(array->floatData())
                      : reinterpret_cast<char *>(array->scaledArray()->data());
@@ -478,10 +478,17 @@ int readColumns(QFile &file, const Layout &layout, ColumnLists &columns, Coverag
     // for the buffered read the arrays are made, and their pages mapped, on several threads.
     const qint64 bytes = plan.empty() ? 0 : plan.back()->offset + plan.back()->frames * frameBytes - plan.front()->offset;
     const bool mapPages = !GraphDocumentImport::abfParallelRead || file.handle() < 0;
+    // The columns of many episodes lie in one block, on huge pages like one long column.
+    size_t room = 0;
+    for (const auto &episode : plan)
+        room += size_t(n) * StoreArena::roomFor(size_t(episode->frames * sampleSize));
+    std::unique_ptr<StoreArena> arena;
+    if (plan.size() > 1 && room >= kLargeBlockBytes)
+        arena = std::make_unique<StoreArena>(room);
     shareOut<Stateless>(plan.size() * size_t(n), mapPages ? readThreads(bytes) : 1, [&](size_t a, Stateless) {
         PlannedEpisode &episode = *plan[a / size_t(n)];
         const size_t i = a % size_t(n);
-        episode.pending.arrays[i] = sampleArray(layout.isFloat, episode.frames, episode.targets[i], mapPages);
+        episode.pending.arrays[i] = sampleArray(layout.isFloat, episode.frames, episode.targets[i], mapPages, arena.get());
     });
     for (const auto &episode : plan)
         for (char *target : episode->targets)
