@@ -111,11 +111,11 @@ void *takeLargeBlock(size_t bytes, LargeBlock *&block)
         return nullptr;
     }
 #if defined(__linux__)
-    // A tail of less than a quarter of the block is rounded up to a whole huge page, whose
+    // A tail of less than a third of the block is rounded up to a whole huge page, whose
     // one fault costs less than the small pages it replaces.
     size_t length = (bytes + kPageBytes - 1) & ~size_t(kPageBytes - 1);
     const size_t whole = (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
-    if (whole - bytes <= bytes / 4)
+    if (whole - bytes <= bytes / 3)
         length = whole;
     if (length < bytes || length > ~size_t(0) - kHugePageBytes) {
         delete made;
