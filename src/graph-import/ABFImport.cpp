@@ -36,6 +36,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -103,12 +106,84 @@ struct PendingArrays {
     }
 };
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VESPOLAR_WIDE_SPLIT 1
+// The processor has the 256-bit integer and float operations of the wide loops below.
+bool hasWideVectors()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Four channels of 16-bit samples in order, sixteen frames at a time; the frames done.
+__attribute__((target("avx2"))) qint64 splitFourWide(const qint16 *frames, qint64 count, qint16 *const *to)
+{
+    // Within each 128-bit half, two frames become their channels' pairs of samples.
+    const __m256i pairs = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,
+                                           0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    qint64 k = 0;
+    for (; k + 16 <= count; k += 16) {
+        const auto *in = reinterpret_cast<const __m256i *>(frames + k * 4);
+        const __m256i a = _mm256_shuffle_epi8(_mm256_loadu_si256(in), pairs);
+        const __m256i b = _mm256_shuffle_epi8(_mm256_loadu_si256(in + 1), pairs);
+        const __m256i c = _mm256_shuffle_epi8(_mm256_loadu_si256(in + 2), pairs);
+        const __m256i d = _mm256_shuffle_epi8(_mm256_loadu_si256(in + 3), pairs);
+        const __m256i ab0 = _mm256_unpacklo_epi32(a, b), ab1 = _mm256_unpackhi_epi32(a, b);
+        const __m256i cd0 = _mm256_unpacklo_epi32(c, d), cd1 = _mm256_unpackhi_epi32(c, d);
+        // Each channel's pairs, the halves holding frames 0, 1, 4, 5, ... and 2, 3, 6, 7, ...
+        const __m256i c0 = _mm256_unpacklo_epi64(ab0, cd0), c1 = _mm256_unpackhi_epi64(ab0, cd0);
+        const __m256i c2 = _mm256_unpacklo_epi64(ab1, cd1), c3 = _mm256_unpackhi_epi64(ab1, cd1);
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to[0] + k), _mm256_permutevar8x32_epi32(c0, order));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to[1] + k), _mm256_permutevar8x32_epi32(c1, order));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to[2] + k), _mm256_permutevar8x32_epi32(c2, order));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to[3] + k), _mm256_permutevar8x32_epi32(c3, order));
+    }
+    return k;
+}
+
+// Eight float samples times f, through double and rounded back to float, lane by lane.
+__attribute__((target("avx2"))) inline __m256 scaledWide(__m256 v, __m256d f)
+{
+    const __m128 low = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(v)), f));
+    const __m128 high = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)), f));
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+}
+
+// Two channels of float samples in order, eight frames at a time, each channel converted by
+// its factor unless that is 1; the frames done.
+__attribute__((target("avx2"))) qint64 splitTwoConvertedWide(const float *frames, qint64 count, float *const *to,
+                                                             const double *factor)
+{
+    const __m256d f0 = _mm256_set1_pd(factor[0]), f1 = _mm256_set1_pd(factor[1]);
+    const bool scale0 = factor[0] != 1.0, scale1 = factor[1] != 1.0;
+    qint64 k = 0;
+    for (; k + 8 <= count; k += 8, frames += 16) {
+        const __m256 a = _mm256_loadu_ps(frames), b = _mm256_loadu_ps(frames + 8);
+        // Each half holds a channel's frames 0, 1, 4, 5 and 2, 3, 6, 7: the middle pairs swap.
+        __m256 c0 = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        __m256 c1 = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        c0 = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(c0), _MM_SHUFFLE(3, 1, 2, 0)));
+        c1 = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(c1), _MM_SHUFFLE(3, 1, 2, 0)));
+        _mm256_storeu_ps(to[0] + k, scale0 ? scaledWide(c0, f0) : c0);
+        _mm256_storeu_ps(to[1] + k, scale1 ? scaledWide(c1, f1) : c1);
+    }
+    return k;
+}
+#endif
+
 // Frames 0 ... count - 1 of N channels in sequence order into their targets, as the plain
 // loop does, several frames at a time in registers where the layout is a common one.
 template <typename T, int N>
 void splitInOrder(const T *frames, qint64 count, T *const *to)
 {
     qint64 k = 0;
+#if defined(VESPOLAR_WIDE_SPLIT)
+    if constexpr (std::is_same_v<T, qint16> && N == 4) {
+        if (hasWideVectors())
+            k = splitFourWide(frames, count, to);
+    }
+#endif
 #if defined(__SSE2__)
     if constexpr (std::is_same_v<T, qint16> && N == 4) {
         for (; k + 8 <= count; k += 8) {
@@ -209,6 +284,12 @@ void splitConverted(const char *from, int n, const int *position, qint64 count, 
             const __m128 high = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), by));
             return _mm_movelh_ps(low, high);
         };
+#if defined(VESPOLAR_WIDE_SPLIT)
+        if (hasWideVectors()) {
+            k = splitTwoConvertedWide(frames, count, to, factor);
+            frames += 2 * k;
+        }
+#endif
         for (; k + 4 <= count; k += 4, frames += 8) {
             const __m128 a = _mm_loadu_ps(frames), b = _mm_loadu_ps(frames + 4);
             _mm_storeu_ps(to[0] + k, convert(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), factor[0]));
