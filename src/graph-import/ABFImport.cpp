@@ -132,12 +132,10 @@ __attribute__((target("avx2"))) qint64 splitFourWide(const qint16 *frames, qint6
         const __m256i ab0 = _mm256_unpacklo_epi32(a, b), ab1 = _mm256_unpackhi_epi32(a, b);
         const __m256i cd0 = _mm256_unpacklo_epi32(c, d), cd1 = _mm256_unpackhi_epi32(c, d);
         // Each channel's pairs, the halves holding frames 0, 1, 4, 5, ... and 2, 3, 6, 7, ...
-        const __m256i c0 = _mm256_unpacklo_epi64(ab0, cd0), c1 = _mm256_unpackhi_epi64(ab0, cd0);
-        const __m256i c2 = _mm256_unpacklo_epi64(ab1, cd1), c3 = _mm256_unpackhi_epi64(ab1, cd1);
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to[0] + k), _mm256_permutevar8x32_epi32(c0, order));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to[1] + k), _mm256_permutevar8x32_epi32(c1, order));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to[2] + k), _mm256_permutevar8x32_epi32(c2, order));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(to[3] + k), _mm256_permutevar8x32_epi32(c3, order));
+        const __m256i channels[4] = {_mm256_unpacklo_epi64(ab0, cd0), _mm256_unpackhi_epi64(ab0, cd0),
+                                     _mm256_unpacklo_epi64(ab1, cd1), _mm256_unpackhi_epi64(ab1, cd1)};
+        for (int i = 0; i < 4; ++i)
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(to[i] + k), _mm256_permutevar8x32_epi32(channels[i], order));
     }
     return k;
 }
