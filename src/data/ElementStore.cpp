@@ -165,9 +165,10 @@ void releaseLargeBlock(LargeBlock *block, void *part, size_t bytes)
         return;
     }
 #if defined(__linux__)
-    // The pages wholly inside the part: the others hold parts of other stores.
-    const quintptr begin = (quintptr(part) + kPageBytes - 1) & ~(kPageBytes - 1);
-    const quintptr end = (quintptr(part) + bytes) & ~(kPageBytes - 1);
+    // The huge pages wholly inside the part go back now; giving back part of a huge page
+    // would split it, which costs more than keeping it until the block goes.
+    const quintptr begin = (quintptr(part) + kHugePageBytes - 1) & ~quintptr(kHugePageBytes - 1);
+    const quintptr end = (quintptr(part) + bytes) & ~quintptr(kHugePageBytes - 1);
     if (end > begin)
         madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
 #else

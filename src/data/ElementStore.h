@@ -26,8 +26,8 @@ struct LargeBlock;
 constexpr size_t kLargeBlockBytes = size_t(4) << 20;
 // A new large block of at least bytes, its pages not yet mapped; null without memory.
 void *takeLargeBlock(size_t bytes, LargeBlock *&block);
-// A store lets go of its part of a block: the part's own pages go back to the system now,
-// and the block with the last part.
+// A store lets go of its part of a block: the huge pages wholly its own go back to the system
+// now, and the block with the last part.
 void releaseLargeBlock(LargeBlock *block, void *part, size_t bytes);
 // Copies bytes into fresh memory, mapping its pages and copying on a few threads for a
 // large copy.
