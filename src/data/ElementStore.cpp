@@ -1,7 +1,8 @@
-// Page advice for large element stores.
+// Memory and page advice for large element stores.
 #include "data/ElementStore.h"
 
 #include <algorithm>
+#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -10,7 +11,40 @@
 #include <sys/mman.h>
 #endif
 
+struct LargeBlock
+{
+    void *base = nullptr; // the mapping, or the heap block where there are no mappings
+    size_t length = 0;
+    std::atomic<size_t> users{1};
+};
+
 namespace {
+
+constexpr quintptr kPageBytes = 4096;
+constexpr size_t kHugePageBytes = size_t(2) << 20;
+
+// Calls work(begin, end) for slices of [begin, end) on a few threads, this one among them:
+// one slice for less than minimum bytes.
+template<typename F>
+void inSlices(quintptr begin, quintptr end, quintptr minimum, F work)
+{
+    constexpr quintptr kSlice = kHugePageBytes;
+    const unsigned cores = std::thread::hardware_concurrency();
+    const unsigned parts = end - begin < minimum || cores < 2 ? 1 : std::min(4u, cores);
+    const quintptr step = ((end - begin) / parts + kSlice - 1) & ~(kSlice - 1);
+    std::vector<std::thread> helpers;
+    quintptr from = begin + step;
+    for (unsigned p = 1; p < parts && from < end; ++p, from += step) {
+        try {
+            helpers.emplace_back(work, from, std::min(end, from + step));
+        } catch (const std::system_error &) {
+            work(from, std::min(end, from + step)); // no thread to be had: done here
+        }
+    }
+    work(begin, std::min(end, begin + step));
+    for (std::thread &helper : helpers)
+        helper.join();
+}
 
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
 // Maps the pages of [begin, end) writable; on failure the writes fault them in later.
@@ -18,29 +52,6 @@ void populate(quintptr begin, quintptr end)
 {
     if (end > begin)
         madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
-}
-
-// The kernel clears every new page, which is most of the cost of filling fresh memory: a
-// large block is mapped by a few threads at once, in slices of whole huge pages.
-void populateInParallel(quintptr begin, quintptr end)
-{
-    constexpr quintptr kSlice = quintptr(2) << 20;
-    constexpr quintptr kParallel = quintptr(32) << 20;
-    const unsigned cores = std::thread::hardware_concurrency();
-    const unsigned parts = end - begin < kParallel || cores < 2 ? 1 : std::min(4u, cores);
-    const quintptr step = ((end - begin) / parts + kSlice - 1) & ~(kSlice - 1);
-    std::vector<std::thread> helpers;
-    quintptr from = begin + step;
-    for (unsigned p = 1; p < parts && from < end; ++p, from += step) {
-        try {
-            helpers.emplace_back(populate, from, std::min(end, from + step));
-        } catch (const std::system_error &) {
-            populate(from, std::min(end, from + step)); // no thread to be had: map it here
-        }
-    }
-    populate(begin, std::min(end, begin + step));
-    for (std::thread &helper : helpers)
-        helper.join();
 }
 #endif
 
@@ -63,12 +74,146 @@ void adviseLargeBlock(void *block, size_t bytes, bool mapPages)
     if (bytes >= kLarge)
         madvise(reinterpret_cast<void *>(begin), end - begin, MADV_HUGEPAGE); // advice only
 #if defined(MADV_POPULATE_WRITE)
+    // The kernel clears every new page, which is most of the cost of filling fresh memory: a
+    // large block is mapped by a few threads at once, in slices of whole huge pages.
     if (mapPages)
-        populateInParallel(begin, end);
+        inSlices(begin, end, quintptr(32) << 20, populate);
 #endif
 #else
     Q_UNUSED(block);
     Q_UNUSED(bytes);
     Q_UNUSED(mapPages);
 #endif
+}
+
+void mapPagesOf(void *part, size_t bytes)
+{
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    constexpr quintptr kPage = 4096;
+    if (bytes < kPage)
+        return;
+    // The pages holding the first and last bytes belong to the block's own mapping.
+    const quintptr begin = quintptr(part) & ~(kPage - 1);
+    const quintptr end = (quintptr(part) + bytes + kPage - 1) & ~(kPage - 1);
+    madvise(reinterpret_cast<void *>(begin), end - begin, MADV_POPULATE_WRITE);
+#else
+    Q_UNUSED(part);
+    Q_UNUSED(bytes);
+#endif
+}
+
+void *takeLargeBlock(size_t bytes, LargeBlock *&block)
+{
+    block = nullptr;
+    auto *made = new (std::nothrow) LargeBlock;
+    if (!made || bytes == 0) {
+        delete made;
+        return nullptr;
+    }
+#if defined(__linux__)
+    // A tail of less than a third of the block is rounded up to a whole huge page, whose
+    // one fault costs less than the small pages it replaces.
+    size_t length = (bytes + kPageBytes - 1) & ~size_t(kPageBytes - 1);
+    const size_t whole = (bytes + kHugePageBytes - 1) & ~(kHugePageBytes - 1);
+    if (whole - bytes <= bytes / 3)
+        length = whole;
+    if (length < bytes || length > ~size_t(0) - kHugePageBytes) {
+        delete made;
+        return nullptr;
+    }
+    // A mapping one huge page longer, trimmed to start on a huge page.
+    void *reserved = mmap(nullptr, length + kHugePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (reserved == MAP_FAILED) {
+        delete made;
+        return nullptr;
+    }
+    const quintptr start = quintptr(reserved);
+    const quintptr base = (start + kHugePageBytes - 1) & ~quintptr(kHugePageBytes - 1);
+    if (base > start)
+        munmap(reserved, base - start);
+    const quintptr end = start + length + kHugePageBytes;
+    if (end > base + length)
+        munmap(reinterpret_cast<void *>(base + length), end - (base + length));
+#if defined(MADV_HUGEPAGE)
+    madvise(reinterpret_cast<void *>(base), length, MADV_HUGEPAGE); // advice only
+#endif
+    made->base = reinterpret_cast<void *>(base);
+    made->length = length;
+#else
+    made->base = std::malloc(bytes);
+    made->length = bytes;
+    if (!made->base) {
+        delete made;
+        return nullptr;
+    }
+#endif
+    block = made;
+    return made->base;
+}
+
+void releaseLargeBlock(LargeBlock *block, void *part, size_t bytes)
+{
+    if (!block)
+        return;
+    if (block->users.fetch_sub(1) == 1) {
+#if defined(__linux__)
+        munmap(block->base, block->length);
+#else
+        std::free(block->base);
+#endif
+        delete block;
+        return;
+    }
+#if defined(__linux__)
+    // The huge pages wholly inside the part go back now; giving back part of a huge page
+    // would split it, which costs more than keeping it until the block goes.
+    const quintptr begin = (quintptr(part) + kHugePageBytes - 1) & ~quintptr(kHugePageBytes - 1);
+    const quintptr end = (quintptr(part) + bytes) & ~quintptr(kHugePageBytes - 1);
+    if (end > begin)
+        madvise(reinterpret_cast<void *>(begin), end - begin, MADV_DONTNEED);
+#else
+    Q_UNUSED(part);
+    Q_UNUSED(bytes);
+#endif
+}
+
+void copyIntoFresh(void *to, const void *from, size_t bytes)
+{
+    if (bytes < kLargeBlockBytes) {
+        adviseLargeBlock(to, bytes);
+        std::memcpy(to, from, bytes);
+        return;
+    }
+    adviseLargeBlock(to, bytes, false);
+    const quintptr begin = quintptr(to);
+    inSlices(begin, begin + bytes, kLargeBlockBytes, [&](quintptr first, quintptr last) {
+        mapPagesOf(reinterpret_cast<void *>(first), last - first);
+        std::memcpy(reinterpret_cast<void *>(first), static_cast<const char *>(from) + (first - begin), last - first);
+    });
+}
+
+StoreArena::StoreArena(size_t bytes)
+{
+    m_base = static_cast<char *>(takeLargeBlock(bytes, m_block));
+    m_size = m_base ? bytes : 0;
+}
+
+StoreArena::~StoreArena()
+{
+    // The arena's own hold: the block goes here when no store took a part.
+    releaseLargeBlock(m_block, m_base, 0);
+}
+
+void *StoreArena::take(size_t bytes, LargeBlock *&block)
+{
+    block = nullptr;
+    if (!m_block)
+        return nullptr;
+    const size_t room = roomFor(bytes);
+    const size_t at = m_used.fetch_add(room);
+    if (at > m_size || m_size - at < room)
+        return nullptr;
+    m_block->users.fetch_add(1);
+    block = m_block;
+    return m_base + at;
 }

@@ -161,10 +161,10 @@ void Variable::initialize(const VariableType &t, unsigned n)
 namespace {
 
 template<typename T>
-bool replaceStore(ElementStore<T> *&store, unsigned n, bool mapPages)
+bool replaceStore(ElementStore<T> *&store, unsigned n, bool mapPages, StoreArena *arena)
 {
     delete store;
-    store = ElementStore<T>::createUninitialised(n, mapPages);
+    store = ElementStore<T>::createUninitialised(n, mapPages, arena);
     if (store && (n == 0 || store->hasElements()))
         return true;
     delete store;
@@ -174,28 +174,28 @@ bool replaceStore(ElementStore<T> *&store, unsigned n, bool mapPages)
 
 } // namespace
 
-bool Variable::allocateUninitialised(unsigned n, bool mapPages)
+bool Variable::allocateUninitialised(unsigned n, bool mapPages, StoreArena *arena)
 {
     if (reference)
         return false;
     bool made = false;
     switch (type.code) {
     case VariableType::ShortArray:
-        made = replaceStore(value.shortArray, n, mapPages);
+        made = replaceStore(value.shortArray, n, mapPages, arena);
         break;
     case VariableType::IntArray:
-        made = replaceStore(value.intArray, n, mapPages);
+        made = replaceStore(value.intArray, n, mapPages, arena);
         break;
     case VariableType::FloatArray:
-        made = replaceStore(value.floatArray, n, mapPages);
+        made = replaceStore(value.floatArray, n, mapPages, arena);
         break;
     case VariableType::DoubleArray:
-        made = replaceStore(value.doubleArray, n, mapPages);
+        made = replaceStore(value.doubleArray, n, mapPages, arena);
         break;
     case VariableType::ScaledShortArray:
         if (!value.scaled)
             return false;
-        made = replaceStore(value.scaled->samples, n, mapPages);
+        made = replaceStore(value.scaled->samples, n, mapPages, arena);
         break;
     default:
         return false;

@@ -12,6 +12,7 @@ class ScaledShortArray;
 class Variable;
 template<typename T>
 class ElementStore;
+class StoreArena;
 
 // The kind of a Variable: a 32-bit code.
 struct VariableType
@@ -84,8 +85,9 @@ public:
     // Gives a short, int, float, double or scaled array n elements whose values are left
     // unset, for a reader that writes every one; the old elements are released. False for
     // another kind or without memory, leaving no elements. A reader writing on several
-    // threads passes mapPages false: its writes map the pages (see ElementStore).
-    bool allocateUninitialised(unsigned n, bool mapPages = true);
+    // threads passes mapPages false: its writes map the pages (see ElementStore). With an
+    // arena, the elements lie in it while it has room.
+    bool allocateUninitialised(unsigned n, bool mapPages = true, StoreArena *arena = nullptr);
     // Kind t with dims dimensions of the given sizes (last index fastest). Only kinds 4-10
     // get storage; the others get none (a pointer left from another kind is cleared).
     void initializeArray(const VariableType &t, int dims, const int *sizes);

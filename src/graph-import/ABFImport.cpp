@@ -2,6 +2,7 @@
 #include "graph-import/GraphDocumentImport.h"
 
 #include "data/Column.h"
+#include "data/ElementStore.h"
 #include "data/ScaledShortArray.h"
 #include "data/SeriesArray.h"
 #include "data/Trace.h"
@@ -11,7 +12,6 @@
 #include "graph-import/ABF2Reader.h"
 #include "graph-import/ABFChannels.h"
 #include "graph-import/ABFHeader.h"
-#include "graph-import/MappedRegion.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <cstring>
@@ -30,8 +31,13 @@
 #include <type_traits>
 #include <vector>
 
+#include <unistd.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -39,7 +45,7 @@ namespace {
 constexpr int kNoMemory = GraphDocumentImport::kABFNoStorage;
 constexpr qint64 kChunkBytes = 4 << 20; // one channel's samples read at a time
 constexpr qint64 kSplitBytes = 256 << 10; // multiplexed frames read at a time, split from the cache
-constexpr qint64 kMapBytes = 4 << 20;     // multiplexed frames mapped and split at a time, per thread
+constexpr qint64 kBlockBytes = 4 << 20;   // multiplexed frames read and split at a time, per thread
 
 // A fixed-width text field up to its first zero byte.
 QString latin1Field(const char *field, int width)
@@ -100,12 +106,82 @@ struct PendingArrays {
     }
 };
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define VESPOLAR_WIDE_SPLIT 1
+// The processor has the 256-bit integer and float operations of the wide loops below.
+bool hasWideVectors()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// Four channels of 16-bit samples in order, sixteen frames at a time; the frames done.
+__attribute__((target("avx2"))) qint64 splitFourWide(const qint16 *frames, qint64 count, qint16 *const *to)
+{
+    // Within each 128-bit half, two frames become their channels' pairs of samples.
+    const __m256i pairs = _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15,
+                                           0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    qint64 k = 0;
+    for (; k + 16 <= count; k += 16) {
+        const auto *in = reinterpret_cast<const __m256i *>(frames + k * 4);
+        const __m256i a = _mm256_shuffle_epi8(_mm256_loadu_si256(in), pairs);
+        const __m256i b = _mm256_shuffle_epi8(_mm256_loadu_si256(in + 1), pairs);
+        const __m256i c = _mm256_shuffle_epi8(_mm256_loadu_si256(in + 2), pairs);
+        const __m256i d = _mm256_shuffle_epi8(_mm256_loadu_si256(in + 3), pairs);
+        const __m256i ab0 = _mm256_unpacklo_epi32(a, b), ab1 = _mm256_unpackhi_epi32(a, b);
+        const __m256i cd0 = _mm256_unpacklo_epi32(c, d), cd1 = _mm256_unpackhi_epi32(c, d);
+        // Each channel's pairs, the halves holding frames 0, 1, 4, 5, ... and 2, 3, 6, 7, ...
+        const __m256i channels[4] = {_mm256_unpacklo_epi64(ab0, cd0), _mm256_unpackhi_epi64(ab0, cd0),
+                                     _mm256_unpacklo_epi64(ab1, cd1), _mm256_unpackhi_epi64(ab1, cd1)};
+        for (int i = 0; i < 4; ++i)
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(to[i] + k), _mm256_permutevar8x32_epi32(channels[i], order));
+    }
+    return k;
+}
+
+// Eight float samples times f, through double and rounded back to float, lane by lane.
+__attribute__((target("avx2"))) inline __m256 scaledWide(__m256 v, __m256d f)
+{
+    const __m128 low = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_castps256_ps128(v)), f));
+    const __m128 high = _mm256_cvtpd_ps(_mm256_mul_pd(_mm256_cvtps_pd(_mm256_extractf128_ps(v, 1)), f));
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+}
+
+// Two channels of float samples in order, eight frames at a time, each channel converted by
+// its factor unless that is 1; the frames done.
+__attribute__((target("avx2"))) qint64 splitTwoConvertedWide(const float *frames, qint64 count, float *const *to,
+                                                             const double *factor)
+{
+    const __m256d f0 = _mm256_set1_pd(factor[0]), f1 = _mm256_set1_pd(factor[1]);
+    const bool scale0 = factor[0] != 1.0, scale1 = factor[1] != 1.0;
+    qint64 k = 0;
+    for (; k + 8 <= count; k += 8, frames += 16) {
+        const __m256 a = _mm256_loadu_ps(frames), b = _mm256_loadu_ps(frames + 8);
+        // Each half holds a channel's frames 0, 1, 4, 5 and 2, 3, 6, 7: the middle pairs swap.
+        __m256 c0 = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0));
+        __m256 c1 = _mm256_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1));
+        c0 = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(c0), _MM_SHUFFLE(3, 1, 2, 0)));
+        c1 = _mm256_castpd_ps(_mm256_permute4x64_pd(_mm256_castps_pd(c1), _MM_SHUFFLE(3, 1, 2, 0)));
+        _mm256_storeu_ps(to[0] + k, scale0 ? scaledWide(c0, f0) : c0);
+        _mm256_storeu_ps(to[1] + k, scale1 ? scaledWide(c1, f1) : c1);
+    }
+    return k;
+}
+#endif
+
 // Frames 0 ... count - 1 of N channels in sequence order into their targets, as the plain
 // loop does, several frames at a time in registers where the layout is a common one.
 template <typename T, int N>
 void splitInOrder(const T *frames, qint64 count, T *const *to)
 {
     qint64 k = 0;
+#if defined(VESPOLAR_WIDE_SPLIT)
+    if constexpr (std::is_same_v<T, qint16> && N == 4) {
+        if (hasWideVectors())
+            k = splitFourWide(frames, count, to);
+    }
+#endif
 #if defined(__SSE2__)
     if constexpr (std::is_same_v<T, qint16> && N == 4) {
         for (; k + 8 <= count; k += 8) {
@@ -206,6 +282,12 @@ void splitConverted(const char *from, int n, const int *position, qint64 count, 
             const __m128 high = _mm_cvtpd_ps(_mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), by));
             return _mm_movelh_ps(low, high);
         };
+#if defined(VESPOLAR_WIDE_SPLIT)
+        if (hasWideVectors()) {
+            k = splitTwoConvertedWide(frames, count, to, factor);
+            frames += 2 * k;
+        }
+#endif
         for (; k + 4 <= count; k += 4, frames += 8) {
             const __m128 a = _mm_loadu_ps(frames), b = _mm_loadu_ps(frames + 4);
             _mm_storeu_ps(to[0] + k, convert(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)), factor[0]));
@@ -224,13 +306,13 @@ void splitConverted(const char *from, int n, const int *position, qint64 count, 
 }
 
 // One column's array of count samples whose values are all written by the reader.
-std::unique_ptr<Variable> sampleArray(bool isFloat, qint64 count, char *&target, bool mapPages)
+std::unique_ptr<Variable> sampleArray(bool isFloat, qint64 count, char *&target, bool mapPages, StoreArena *arena)
 {
     auto array = std::make_unique<Variable>(
         VariableType(isFloat ? VariableType::FloatArray : VariableType::ScaledShortArray));
     target = nullptr;
     if (count * (isFloat ? 4 : 2) > GraphDocumentImport::abfColumnStorageLimit
-        || !array->allocateUninitialised(unsigned(count), mapPages))
+        || !array->allocateUninitialised(unsigned(count), mapPages, arena))
         return array;
     target = isFloat ? reinterpret_cast<char *>(array->floatData())
                      : reinterpret_cast<char *>(array->scaledArray()->data());
@@ -299,23 +381,25 @@ qint64 readFrames(QFile &file, const Layout &layout, qint64 frames, const std::v
 }
 
 // Threads for reading bytes of samples: the machine's cores unless set, and none besides
-// this one for less than two map blocks.
+// this one for less than two blocks.
 int readThreads(qint64 bytes)
 {
     const int set = GraphDocumentImport::abfReadThreads;
     const qint64 cores = set > 0 ? set : std::max(1, QThread::idealThreadCount());
-    return int(std::clamp<qint64>(bytes / kMapBytes, 1, cores));
+    return int(std::clamp<qint64>(bytes / kBlockBytes, 1, cores));
 }
 
-// Calls work(i) for every i < count, shared out among at most `threads` threads, this one
-// among them.
-template <typename F>
+// Calls work(i, state) for every i < count, shared out among at most `threads` threads, this
+// one among them; each thread passes a State of its own.
+struct Stateless {};
+template <typename State, typename F>
 void shareOut(size_t count, int threads, F work)
 {
     std::atomic<size_t> next{0};
     const auto run = [&] {
+        State state{};
         for (size_t i = next++; i < count; i = next++)
-            work(i);
+            work(i, state);
     };
     std::vector<std::thread> helpers;
     for (qint64 t = 1; t < std::min<qint64>(threads, qint64(count)); ++t) {
@@ -341,17 +425,36 @@ struct PlannedEpisode {
 };
 using EpisodePlan = std::vector<std::unique_ptr<PlannedEpisode>>;
 
-// Reads the planned episodes through memory maps of the file, in blocks shared out among
-// threads. False when the file cannot be mapped or no longer holds them all: the buffered
-// read then reads them again, with its own account of what is missing.
-bool readMapped(QFile &file, const Layout &layout, EpisodePlan &plan, const double *factor)
+// Reads count bytes at offset of the file into to; false when the file holds fewer.
+bool readAt(int descriptor, char *to, qint64 count, qint64 offset)
 {
-    if (!GraphDocumentImport::abfMemoryMap || plan.empty())
+    while (count > 0) {
+        const ssize_t got = ::pread(descriptor, to, size_t(count), off_t(offset));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        to += got;
+        count -= got;
+        offset += got;
+    }
+    return true;
+}
+
+// Reads the planned episodes by positioned reads of the file, in blocks shared out among
+// threads, each thread splitting through a buffer of its own that stays in the cache. The
+// pages of the columns a block fills are mapped just before it is split, on the thread that
+// writes them. False when the file cannot be read so or no longer holds them all: the
+// buffered read then reads them again, with its own account of what is missing.
+bool readInBlocks(QFile &file, const Layout &layout, EpisodePlan &plan, const double *factor)
+{
+    if (!GraphDocumentImport::abfParallelRead || plan.empty())
         return false;
     const int descriptor = file.handle();
-    const qint64 frameBytes = layout.n * (layout.isFloat ? 4 : 2);
+    const int n = layout.n;
+    const qint64 sampleSize = layout.isFloat ? 4 : 2;
+    const qint64 frameBytes = n * sampleSize;
     const PlannedEpisode &last = *plan.back();
-    // A file cut short since its size was read is read without the map.
     if (descriptor < 0 || file.size() < last.offset + last.frames * frameBytes)
         return false;
 
@@ -361,25 +464,41 @@ bool readMapped(QFile &file, const Layout &layout, EpisodePlan &plan, const doub
         qint64 count;
     };
     std::vector<Block> blocks;
-    const qint64 blockFrames = std::max<qint64>(1, kMapBytes / frameBytes);
+    const qint64 blockFrames = std::max<qint64>(1, kBlockBytes / frameBytes);
     for (const auto &episode : plan)
         for (qint64 first = 0; first < episode->frames; first += blockFrames)
             blocks.push_back({episode.get(), first, std::min(blockFrames, episode->frames - first)});
 
     const bool converted = anyConverted(layout, factor);
+    // One channel kept as stored is read straight into its column.
+    const bool direct = n == 1 && !converted;
+    const qint64 bufferFrames = std::max<qint64>(1, kSplitBytes / frameBytes);
     std::atomic<bool> failed{false};
     const qint64 bytes = last.offset + last.frames * frameBytes - plan.front()->offset;
-    shareOut(blocks.size(), readThreads(bytes), [&](size_t b) {
+    shareOut<std::vector<char>>(blocks.size(), readThreads(bytes), [&](size_t b, std::vector<char> &buffer) {
         if (failed)
             return;
         const Block &block = blocks[b];
-        const MappedRegion region(descriptor, block.episode->offset + block.first * frameBytes,
-                                  block.count * frameBytes);
-        const bool read = region.data() && readGuarded([&] {
-            splitBlock(region.data(), layout, block.count, block.episode->targets, block.first, factor, converted);
-        });
-        if (!read)
-            failed = true;
+        const std::vector<char *> &targets = block.episode->targets;
+        for (int i = 0; i < n; ++i)
+            mapPagesOf(targets[size_t(i)] + block.first * sampleSize, size_t(block.count * sampleSize));
+        const qint64 offset = block.episode->offset + block.first * frameBytes;
+        if (direct) {
+            if (!readAt(descriptor, targets[0] + block.first * sampleSize, block.count * frameBytes, offset))
+                failed = true;
+            return;
+        }
+        if (buffer.empty())
+            buffer.resize(size_t(bufferFrames * frameBytes));
+        for (qint64 done = 0; done < block.count && !failed;) {
+            const qint64 count = std::min(bufferFrames, block.count - done);
+            if (!readAt(descriptor, buffer.data(), count * frameBytes, offset + done * frameBytes)) {
+                failed = true;
+                return;
+            }
+            splitBlock(buffer.data(), layout, count, targets, block.first + done, factor, converted);
+            done += count;
+        }
     });
     if (failed)
         return false;
@@ -433,23 +552,28 @@ int readColumns(QFile &file, const Layout &layout, ColumnLists &columns, Coverag
         episode->targets.resize(size_t(n));
         plan.push_back(std::move(episode));
     }
-    // New memory is cleared by the system page by page, which is most of an import. When the
-    // samples are split on several threads, each page is cleared as it is first written, on
-    // those threads and just before the split fills it; otherwise the arrays are made, and
-    // their pages mapped, on several threads.
+    // New memory is cleared by the system page by page, which is most of an import. The
+    // block read maps each block's pages on the thread that splits into them, just before;
+    // for the buffered read the arrays are made, and their pages mapped, on several threads.
     const qint64 bytes = plan.empty() ? 0 : plan.back()->offset + plan.back()->frames * frameBytes - plan.front()->offset;
-    const int threads = readThreads(bytes);
-    const bool mapPages = !GraphDocumentImport::abfMemoryMap || threads < 2;
-    shareOut(plan.size() * size_t(n), threads, [&](size_t a) {
+    const bool mapPages = !GraphDocumentImport::abfParallelRead || file.handle() < 0;
+    // The columns of many episodes lie in one block, on huge pages like one long column.
+    size_t room = 0;
+    for (const auto &episode : plan)
+        room += size_t(n) * StoreArena::roomFor(size_t(episode->frames * sampleSize));
+    std::unique_ptr<StoreArena> arena;
+    if (plan.size() > 1 && room >= kLargeBlockBytes)
+        arena = std::make_unique<StoreArena>(room);
+    shareOut<Stateless>(plan.size() * size_t(n), mapPages ? readThreads(bytes) : 1, [&](size_t a, Stateless) {
         PlannedEpisode &episode = *plan[a / size_t(n)];
         const size_t i = a % size_t(n);
-        episode.pending.arrays[i] = sampleArray(layout.isFloat, episode.frames, episode.targets[i], mapPages);
+        episode.pending.arrays[i] = sampleArray(layout.isFloat, episode.frames, episode.targets[i], mapPages, arena.get());
     });
     for (const auto &episode : plan)
         for (char *target : episode->targets)
             if (!target)
                 return kNoMemory;
-    if (!readMapped(file, layout, plan, factor)) {
+    if (!readInBlocks(file, layout, plan, factor)) {
         for (size_t e = 0; e < plan.size(); ++e) {
             PlannedEpisode &episode = *plan[e];
             if (!file.seek(episode.offset))

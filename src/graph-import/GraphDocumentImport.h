@@ -69,9 +69,9 @@ public:
     QString readFailureCause;             // why the last read failed, when the reader could tell
     // Bytes one ABF data column may take; tests lower it to stand for exhausted memory.
     static inline qint64 abfColumnStorageLimit = std::numeric_limits<qint64>::max();
-    // How ABF samples are read: through a memory map, over at most this many threads (0: one
-    // per core), or else by buffered reads. Tests and benchmarks compare the ways.
-    static inline bool abfMemoryMap = true;
+    // How ABF samples are read: in blocks by positioned reads, over at most this many threads
+    // (0: one per core), or else by buffered reads. Tests and benchmarks compare the ways.
+    static inline bool abfParallelRead = true;
     static inline int abfReadThreads = 0;
     QList<qint32> tagPositions;           // sample position of each event tag of an ABF file
     QList<QString> tagComments;           // one comment per tag, parallel to tagPositions

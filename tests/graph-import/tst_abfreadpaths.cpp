@@ -1,6 +1,6 @@
-// ABF samples read through memory maps, on one thread or several, give the same columns,
-// messages and warnings as the buffered read, for whole files and files cut short; a map
-// of a file that shrinks is refused instead of ending the program.
+// ABF samples read in blocks by positioned reads, on one thread or several, give the same
+// columns, messages and warnings as the buffered read, for whole files and files cut short;
+// a memory map of a file that shrinks is refused instead of ending the program.
 #include "data/Column.h"
 #include "data/Group.h"
 #include "data/Trace.h"
@@ -69,17 +69,17 @@ QByteArray readingOf(const QString &path)
     return out;
 }
 
-// The file read by buffered reads, then by memory map on one thread and on four.
+// The file read by buffered reads, then in blocks on one thread and on four.
 void compareReadPaths(const QString &path)
 {
-    GraphDocumentImport::abfMemoryMap = false;
+    GraphDocumentImport::abfParallelRead = false;
     const QByteArray buffered = readingOf(path);
-    GraphDocumentImport::abfMemoryMap = true;
+    GraphDocumentImport::abfParallelRead = true;
     for (const int threads : {1, 4}) {
         GraphDocumentImport::abfReadThreads = threads;
-        const QByteArray mapped = readingOf(path);
+        const QByteArray inBlocks = readingOf(path);
         GraphDocumentImport::abfReadThreads = 0;
-        QVERIFY2(mapped == buffered, qPrintable(QStringLiteral("%1 on %2 threads").arg(path).arg(threads)));
+        QVERIFY2(inBlocks == buffered, qPrintable(QStringLiteral("%1 on %2 threads").arg(path).arg(threads)));
     }
 }
 
@@ -143,11 +143,11 @@ private slots:
     void cleanup()
     {
         GraphDocument::setWarningHandler(nullptr);
-        GraphDocumentImport::abfMemoryMap = true;
+        GraphDocumentImport::abfParallelRead = true;
         GraphDocumentImport::abfReadThreads = 0;
     }
 
-    // Recordings of several map blocks, so that threads share them out; frame counts that
+    // Recordings of several blocks, so that threads share them out; frame counts that
     // leave a tail after the vector loops; layouts with and without their own split loop.
     void syntheticRecordingsReadAlike_data()
     {
@@ -197,7 +197,7 @@ private slots:
         QTemporaryDir dir;
         const QByteArray bytes = version2 ? builder.build() : abffix::abf1(builder);
         const qint64 dataStart = version2 ? builder.dataOffset() : 12 * 512;
-        // Whole, cut inside a sample, cut inside the second map block, cut right after the header.
+        // Whole, cut inside a sample, cut inside the second block, cut right after the header.
         const QList<qint64> lengths = {bytes.size(), bytes.size() - 3, dataStart + (4 << 20) + 1001, dataStart + 1};
         for (const qint64 length : lengths) {
             const QString path = dir.filePath(QStringLiteral("cut%1.abf").arg(length));
