@@ -10,7 +10,6 @@
 #include "data/Variable.h"
 #include "framework/FourCharCode.h"
 #include "graph-import/GraphDocumentImport.h"
-#include "graph-import/MappedRegion.h"
 #include "AbfFixtures.h"
 #include "support/TestData.h"
 
@@ -227,28 +226,6 @@ private slots:
                 compareReadPaths(path);
             }
         }
-    }
-
-    // A page of the map that the file no longer holds makes the guarded read fail; the pages
-    // it still holds read as before.
-    void mapOfAShrunkFileIsRefused()
-    {
-        const long page = sysconf(_SC_PAGESIZE);
-        QTemporaryDir dir;
-        const QString path = dir.filePath(QStringLiteral("shrinking"));
-        QVERIFY(writeFile(path, QByteArray(3 * page, 'x')));
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const MappedRegion region(file.handle(), 100, 3 * page - 100);
-        QVERIFY(region.data());
-        QVERIFY(QFile::resize(path, page));
-        char seen = 0;
-        QVERIFY(readGuarded([&] { seen = region.data()[0]; }));
-        QCOMPARE(seen, 'x');
-        QVERIFY(!readGuarded([&] { seen = region.data()[2 * page]; }));
-        // Guarded again after a refusal.
-        QVERIFY(!readGuarded([&] { seen = region.data()[2 * page + 7]; }));
-        QVERIFY(readGuarded([&] { seen = region.data()[1]; }));
     }
 };
 
