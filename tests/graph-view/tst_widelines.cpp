@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QRegion>
 #include <QTest>
 
 namespace {
@@ -28,16 +29,16 @@ QPolygon traceLine(quint32 seed, int columns, int height)
     return line;
 }
 
-QImage drawn(const QPolygon& line, int width, const QPointF& shift, const QRect& clip, bool segmentsByHand,
-             bool antialiased)
+QImage drawn(const QPolygon& line, int width, const QPointF& shift, const QRegion& clip, bool segmentsByHand,
+             bool antialiased, QImage::Format format)
 {
-    QImage image(160, 120, QImage::Format_RGB32);
+    QImage image(160, 120, format);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, antialiased);
     painter.translate(shift);
-    if (!clip.isNull())
-        painter.setClipRegion(QRegion(clip));
+    if (!clip.isEmpty())
+        painter.setClipRegion(clip);
     painter.setPen(QPen(QColor(200, 0, 30), width));
     if (segmentsByHand) {
         wideLines::drawAsSegments(painter, line);
@@ -61,26 +62,34 @@ private slots:
     {
         QTest::addColumn<int>("width");
         QTest::addColumn<QPointF>("shift");
-        QTest::addColumn<QRect>("clip");
+        QTest::addColumn<QRegion>("clip");
         QTest::addColumn<bool>("antialiased");
+        QTest::addColumn<QImage::Format>("format");
+        const QImage::Format rgb = QImage::Format_RGB32;
         for (int width = 2; width <= 7; ++width)
-            QTest::addRow("width %d", width) << width << QPointF() << QRect() << false;
-        QTest::newRow("shifted and clipped, even") << 4 << QPointF(7, -3) << QRect(10, 5, 100, 90) << false;
-        QTest::newRow("shifted and clipped, odd") << 5 << QPointF(-2, 11) << QRect(0, 20, 150, 60) << false;
-        QTest::newRow("half-pixel shift") << 4 << QPointF(0.5, 0.5) << QRect() << false;
-        QTest::newRow("antialiased") << 4 << QPointF() << QRect() << true;
-        QTest::newRow("one pixel") << 1 << QPointF() << QRect() << false;
+            QTest::addRow("width %d", width) << width << QPointF() << QRegion() << false << rgb;
+        QTest::newRow("shifted and clipped, even") << 4 << QPointF(7, -3) << QRegion(10, 5, 100, 90) << false << rgb;
+        QTest::newRow("shifted and clipped, odd") << 5 << QPointF(-2, 11) << QRegion(0, 20, 150, 60) << false << rgb;
+        QTest::newRow("clipped to two rectangles")
+            << 6 << QPointF(3, 2) << (QRegion(0, 0, 70, 50) | QRegion(60, 40, 90, 75)) << false << rgb;
+        QTest::newRow("half-pixel shift") << 4 << QPointF(0.5, 0.5) << QRegion() << false << rgb;
+        QTest::newRow("antialiased") << 4 << QPointF() << QRegion() << true << rgb;
+        QTest::newRow("one pixel") << 1 << QPointF() << QRegion() << false << rgb;
+        QTest::newRow("premultiplied alpha")
+            << 4 << QPointF(1, 0) << QRegion(5, 5, 140, 100) << false << QImage::Format_ARGB32_Premultiplied;
+        QTest::newRow("16-bit pixels") << 4 << QPointF() << QRegion() << false << QImage::Format_RGB16;
     }
     void sameAsDrawLines()
     {
         QFETCH(int, width);
         QFETCH(QPointF, shift);
-        QFETCH(QRect, clip);
+        QFETCH(QRegion, clip);
         QFETCH(bool, antialiased);
+        QFETCH(QImage::Format, format);
         for (quint32 seed = 1; seed <= 8; ++seed) {
             const QPolygon line = traceLine(seed, 150, 120);
-            const QImage expected = drawn(line, width, shift, clip, false, antialiased);
-            const QImage actual = drawn(line, width, shift, clip, true, antialiased);
+            const QImage expected = drawn(line, width, shift, clip, false, antialiased, format);
+            const QImage actual = drawn(line, width, shift, clip, true, antialiased, format);
             QVERIFY2(actual == expected, qPrintable(QStringLiteral("seed %1").arg(seed)));
         }
     }
