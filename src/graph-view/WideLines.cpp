@@ -6,9 +6,17 @@
 #include <QPolygon>
 #include <QRegion>
 
+#include <QThread>
+#include <QThreadPool>
+
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace wideLines {
 
@@ -57,10 +65,20 @@ public:
             m_bounds &= painter.clipRegion().translated(m_dx, m_dy);
         m_bits = image->bits();
         m_stride = image->bytesPerLine();
+        m_format = format;
+        m_size = image->size();
         m_pixel = m_color.rgba();
     }
 
-    void fill(const QRect& rect)
+    // Whether fills go straight into the image: then fill() may run on several threads at once,
+    // for rectangles that share no pixel.
+    bool direct() const { return m_bits != nullptr; }
+    QImage::Format format() const { return m_format; }
+    uchar* bits() const { return m_bits; }
+    qsizetype stride() const { return m_stride; }
+    QSize size() const { return m_size; }
+
+    void fill(const QRect& rect) const
     {
         if (!m_bits) {
             m_painter.fillRect(rect, m_color);
@@ -81,11 +99,137 @@ private:
     QColor m_color;
     uchar* m_bits = nullptr;
     qsizetype m_stride = 0;
+    QImage::Format m_format = QImage::Format_Invalid;
+    QSize m_size;
     QRegion m_bounds; // device pixels a fill may write
     quint32 m_pixel = 0;
     int m_dx = 0;
     int m_dy = 0;
 };
+
+// Below this many rows of fills and lines one thread draws them all.
+constexpr qint64 kRowsShared = 1 << 16;
+
+// Fills and lines drawn on the pool's threads, each thread in its own strip of image columns.
+// A strip's fills are cut to its columns, and it draws only the lines that lie within them
+// with a margin wider than any pixel their pen covers: no two threads write the same pixel.
+// Each thread paints through its own painter on an image over the same pixels, with the
+// transform, clip and pen of the painter given, so a line gets the pixels it gets there.
+// Opaque unblended pixels of one colour do not depend on the order they are written in.
+struct StripWork {
+    struct Strip {
+        int left = 0;  // first column, painter coordinates
+        int right = 0; // past the last column
+        std::vector<QRect> fills;
+        QList<QLine> lines;
+    };
+    const RectFiller* filler = nullptr;
+    QTransform transform;
+    bool clipped = false;
+    QRegion clip;
+    QPen pen;
+    QPainter::RenderHints hints;
+    std::vector<Strip> strips;
+    std::atomic<int> next{0};
+    int done = 0; // under mutex
+    std::mutex mutex;
+    std::condition_variable changed;
+
+    void draw(const Strip& strip) const
+    {
+        for (const QRect& rect : strip.fills)
+            filler->fill(rect);
+        if (strip.lines.isEmpty())
+            return;
+        QImage view(filler->bits(), filler->size().width(), filler->size().height(), filler->stride(),
+                    filler->format());
+        QPainter painter(&view);
+        painter.setRenderHints(hints);
+        painter.setTransform(transform);
+        if (clipped)
+            painter.setClipRegion(clip);
+        painter.setPen(pen);
+        painter.drawLines(strip.lines);
+    }
+
+    // Draws strips no other thread has taken; nothing once all are taken.
+    void work()
+    {
+        const int count = int(strips.size());
+        for (int k = next.fetch_add(1); k < count; k = next.fetch_add(1)) {
+            draw(strips[size_t(k)]);
+            {
+                const std::lock_guard<std::mutex> lock(mutex);
+                ++done;
+            }
+            changed.notify_all();
+        }
+    }
+};
+
+// Draws fills and lines on this thread and the pool's, leaving in lines those that no strip
+// holds. False, with nothing drawn, when there is no other thread to share with.
+bool drawInStrips(QPainter& painter, const RectFiller& filler, const std::vector<QRect>& fills,
+                  QList<QLine>& lines, int width)
+{
+    QThreadPool* pool = QThreadPool::globalInstance();
+    const int threads = std::min(pool->maxThreadCount() + 1, QThread::idealThreadCount());
+    if (threads < 2)
+        return false;
+    auto work = std::make_shared<StripWork>();
+    work->filler = &filler;
+    work->transform = painter.transform();
+    work->clipped = painter.hasClipping();
+    if (work->clipped)
+        work->clip = painter.clipRegion();
+    work->pen = painter.pen();
+    work->hints = painter.renderHints();
+
+    // The image's columns in painter coordinates, in equal strips.
+    const int first = -int(painter.transform().dx());
+    const int columns = filler.size().width();
+    const int count = std::min(2 * threads, std::max(1, columns / (8 * width + 16)));
+    work->strips.resize(size_t(count));
+    for (int k = 0; k < count; ++k) {
+        work->strips[size_t(k)].left = first + int(qint64(columns) * k / count);
+        work->strips[size_t(k)].right = first + int(qint64(columns) * (k + 1) / count);
+    }
+    // The strip whose columns hold x, or the nearest.
+    const auto stripOf = [&](qint64 x) {
+        const qint64 column = std::clamp<qint64>(x - first, 0, columns - 1);
+        return int((count * (column + 1) - 1) / columns);
+    };
+    for (const QRect& rect : fills) {
+        if (rect.right() < first || rect.left() >= first + columns)
+            continue;
+        for (int k = stripOf(rect.left()); k <= stripOf(rect.right()); ++k) {
+            StripWork::Strip& strip = work->strips[size_t(k)];
+            const QRect part = rect & QRect(strip.left, rect.top(), strip.right - strip.left, rect.height());
+            if (!part.isEmpty())
+                strip.fills.push_back(part);
+        }
+    }
+    QList<QLine> left;
+    const qint64 margin = width + 2;
+    for (const QLine& l : std::as_const(lines)) {
+        const qint64 from = qint64(std::min(l.x1(), l.x2())) - margin;
+        const qint64 to = qint64(std::max(l.x1(), l.x2())) + margin;
+        const int k = stripOf(from);
+        const StripWork::Strip& strip = work->strips[size_t(k)];
+        if (from >= strip.left && to < strip.right)
+            work->strips[size_t(k)].lines.append(l);
+        else
+            left.append(l);
+    }
+    lines.swap(left);
+
+    for (int t = 1; t < std::min(threads, count); ++t)
+        pool->start([work] { work->work(); });
+    work->work();
+    std::unique_lock<std::mutex> lock(work->mutex);
+    work->changed.wait(lock, [&] { return work->done == count; });
+    return true;
+}
 
 } // namespace
 
@@ -117,7 +261,11 @@ void drawAsSegments(QPainter& painter, const QPolygon& line)
             && bottom <= b0 && t1 <= top && bottom <= b1;
     };
 
-    RectFiller filler(painter);
+    const RectFiller filler(painter);
+    // Shared out among threads: opaque aliased pixels written straight or through painters.
+    const bool share = filler.direct() && !painter.testRenderHint(QPainter::Antialiasing);
+    std::vector<QRect> fills;
+    qint64 rows = 0;
     QList<QLine> segments;
     segments.reserve(line.size());
     for (qsizetype i = 1; i < line.size(); ++i) {
@@ -130,10 +278,21 @@ void drawAsSegments(QPainter& painter, const QPolygon& line)
             // than the segment's length: a zero-length one is a w-pixel square.
             const int top = std::min(a.y(), b.y());
             const int bottom = std::max(a.y(), b.y());
-            filler.fill(QRect(a.x() - width / 2, top - width / 2, width, bottom - top + width));
+            const QRect rect(a.x() - width / 2, top - width / 2, width, bottom - top + width);
+            if (share) {
+                fills.push_back(rect);
+                rows += rect.height();
+            } else {
+                filler.fill(rect);
+            }
             continue;
         }
         segments.append(QLine(a, b));
+        rows += std::abs(qint64(b.y()) - a.y());
+    }
+    if (!share || rows < kRowsShared || !drawInStrips(painter, filler, fills, segments, width)) {
+        for (const QRect& rect : fills)
+            filler.fill(rect);
     }
     painter.drawLines(segments);
 }

@@ -11,12 +11,13 @@
 namespace {
 
 // A trace-like line: columns of extremes joined left to right, with spikes, repeated points
-// and a few coordinates far outside the image.
-QPolygon traceLine(quint32 seed, int columns, int height)
+// and a few coordinates far outside the image; every step-th column, steps of more than one
+// as when a trace has fewer samples than the plot has columns.
+QPolygon traceLine(quint32 seed, int columns, int height, int step = 1)
 {
     QRandomGenerator random(seed);
     QPolygon line;
-    for (int x = 0; x < columns; ++x) {
+    for (int x = 0; x < columns; x += step) {
         const int kind = random.bounded(10);
         int a = random.bounded(height);
         int b = kind == 0 ? a : random.bounded(height);
@@ -30,9 +31,9 @@ QPolygon traceLine(quint32 seed, int columns, int height)
 }
 
 QImage drawn(const QPolygon& line, int width, const QPointF& shift, const QRegion& clip, bool segmentsByHand,
-             bool antialiased, QImage::Format format)
+             bool antialiased, QImage::Format format, QSize size = QSize(160, 120))
 {
-    QImage image(160, 120, format);
+    QImage image(size, format);
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing, antialiased);
@@ -65,19 +66,21 @@ private slots:
         QTest::addColumn<QRegion>("clip");
         QTest::addColumn<bool>("antialiased");
         QTest::addColumn<QImage::Format>("format");
+        QTest::addColumn<int>("step");
         const QImage::Format rgb = QImage::Format_RGB32;
         for (int width = 2; width <= 7; ++width)
-            QTest::addRow("width %d", width) << width << QPointF() << QRegion() << false << rgb;
-        QTest::newRow("shifted and clipped, even") << 4 << QPointF(7, -3) << QRegion(10, 5, 100, 90) << false << rgb;
-        QTest::newRow("shifted and clipped, odd") << 5 << QPointF(-2, 11) << QRegion(0, 20, 150, 60) << false << rgb;
+            QTest::addRow("width %d", width) << width << QPointF() << QRegion() << false << rgb << 1;
+        QTest::newRow("shifted and clipped, even") << 4 << QPointF(7, -3) << QRegion(10, 5, 100, 90) << false << rgb << 1;
+        QTest::newRow("shifted and clipped, odd") << 5 << QPointF(-2, 11) << QRegion(0, 20, 150, 60) << false << rgb << 1;
         QTest::newRow("clipped to two rectangles")
-            << 6 << QPointF(3, 2) << (QRegion(0, 0, 70, 50) | QRegion(60, 40, 90, 75)) << false << rgb;
-        QTest::newRow("half-pixel shift") << 4 << QPointF(0.5, 0.5) << QRegion() << false << rgb;
-        QTest::newRow("antialiased") << 4 << QPointF() << QRegion() << true << rgb;
-        QTest::newRow("one pixel") << 1 << QPointF() << QRegion() << false << rgb;
+            << 6 << QPointF(3, 2) << (QRegion(0, 0, 70, 50) | QRegion(60, 40, 90, 75)) << false << rgb << 1;
+        QTest::newRow("half-pixel shift") << 4 << QPointF(0.5, 0.5) << QRegion() << false << rgb << 1;
+        QTest::newRow("antialiased") << 4 << QPointF() << QRegion() << true << rgb << 1;
+        QTest::newRow("one pixel") << 1 << QPointF() << QRegion() << false << rgb << 1;
         QTest::newRow("premultiplied alpha")
-            << 4 << QPointF(1, 0) << QRegion(5, 5, 140, 100) << false << QImage::Format_ARGB32_Premultiplied;
-        QTest::newRow("16-bit pixels") << 4 << QPointF() << QRegion() << false << QImage::Format_RGB16;
+            << 4 << QPointF(1, 0) << QRegion(5, 5, 140, 100) << false << QImage::Format_ARGB32_Premultiplied << 1;
+        QTest::newRow("fewer points than columns") << 4 << QPointF(2, 1) << QRegion(4, 4, 150, 110) << false << rgb << 6;
+        QTest::newRow("16-bit pixels") << 4 << QPointF() << QRegion() << false << QImage::Format_RGB16 << 1;
     }
     void sameAsDrawLines()
     {
@@ -86,10 +89,37 @@ private slots:
         QFETCH(QRegion, clip);
         QFETCH(bool, antialiased);
         QFETCH(QImage::Format, format);
+        QFETCH(int, step);
         for (quint32 seed = 1; seed <= 8; ++seed) {
-            const QPolygon line = traceLine(seed, 150, 120);
+            const QPolygon line = traceLine(seed, 150, 120, step);
             const QImage expected = drawn(line, width, shift, clip, false, antialiased, format);
             const QImage actual = drawn(line, width, shift, clip, true, antialiased, format);
+            QVERIFY2(actual == expected, qPrintable(QStringLiteral("seed %1").arg(seed)));
+        }
+    }
+
+    // Lines long enough in all to be shared out among threads, each in its own strip of columns.
+    void sameAsDrawLinesOnThreads_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::addColumn<QRegion>("clip");
+        QTest::addColumn<int>("step");
+        QTest::newRow("even") << 4 << QRegion() << 1;
+        QTest::newRow("odd, clipped") << 5 << QRegion(30, 20, 1400, 900) << 1;
+        QTest::newRow("wide, clipped to two rectangles")
+            << 12 << (QRegion(0, 0, 700, 600) | QRegion(500, 400, 900, 600)) << 1;
+        QTest::newRow("fewer points than columns") << 4 << QRegion(10, 10, 1480, 980) << 9;
+    }
+    void sameAsDrawLinesOnThreads()
+    {
+        QFETCH(int, width);
+        QFETCH(QRegion, clip);
+        QFETCH(int, step);
+        const QSize size(1500, 1000);
+        for (quint32 seed = 1; seed <= 2; ++seed) {
+            const QPolygon line = traceLine(seed, 1450, 1000, step);
+            const QImage expected = drawn(line, width, QPointF(3, 4), clip, false, false, QImage::Format_RGB32, size);
+            const QImage actual = drawn(line, width, QPointF(3, 4), clip, true, false, QImage::Format_RGB32, size);
             QVERIFY2(actual == expected, qPrintable(QStringLiteral("seed %1").arg(seed)));
         }
     }
