@@ -168,9 +168,10 @@ struct StripWork {
 };
 
 // Draws fills and lines on this thread and the pool's, leaving in lines those that no strip
-// holds. False, with nothing drawn, when there is no other thread to share with.
+// holds. Shifted strips begin half a strip earlier: they hold most lines that cross the
+// bounds of the others. False, with nothing drawn, when there is no other thread to share with.
 bool drawInStrips(QPainter& painter, const RectFiller& filler, const std::vector<QRect>& fills,
-                  QList<QLine>& lines, int width)
+                  QList<QLine>& lines, int width, bool shifted)
 {
     QThreadPool* pool = QThreadPool::globalInstance();
     const int threads = std::min(pool->maxThreadCount() + 1, QThread::idealThreadCount());
@@ -185,19 +186,21 @@ bool drawInStrips(QPainter& painter, const RectFiller& filler, const std::vector
     work->pen = painter.pen();
     work->hints = painter.renderHints();
 
-    // The image's columns in painter coordinates, in equal strips.
+    // The image's columns in painter coordinates, in strips of equal width n from start.
     const int first = -int(painter.transform().dx());
     const int columns = filler.size().width();
-    const int count = std::min(2 * threads, std::max(1, columns / (8 * width + 16)));
+    const int n = std::min(2 * threads, std::max(2, columns / (8 * width + 16)));
+    const int start = shifted ? first - columns / (2 * n) : first;
+    const int count = shifted ? n + 1 : n;
     work->strips.resize(size_t(count));
     for (int k = 0; k < count; ++k) {
-        work->strips[size_t(k)].left = first + int(qint64(columns) * k / count);
-        work->strips[size_t(k)].right = first + int(qint64(columns) * (k + 1) / count);
+        work->strips[size_t(k)].left = start + int(qint64(columns) * k / n);
+        work->strips[size_t(k)].right = k == count - 1 ? first + columns : start + int(qint64(columns) * (k + 1) / n);
     }
     // The strip whose columns hold x, or the nearest.
     const auto stripOf = [&](qint64 x) {
-        const qint64 column = std::clamp<qint64>(x - first, 0, columns - 1);
-        return int((count * (column + 1) - 1) / columns);
+        const qint64 column = std::max<qint64>(x - start, 0);
+        return int(std::min<qint64>((n * (column + 1) - 1) / columns, count - 1));
     };
     for (const QRect& rect : fills) {
         if (rect.right() < first || rect.left() >= first + columns)
@@ -290,9 +293,11 @@ void drawAsSegments(QPainter& painter, const QPolygon& line)
         segments.append(QLine(a, b));
         rows += std::abs(qint64(b.y()) - a.y());
     }
-    if (!share || rows < kRowsShared || !drawInStrips(painter, filler, fills, segments, width)) {
+    if (!share || rows < kRowsShared || !drawInStrips(painter, filler, fills, segments, width, false)) {
         for (const QRect& rect : fills)
             filler.fill(rect);
+    } else if (!segments.isEmpty()) {
+        drawInStrips(painter, filler, {}, segments, width, true);
     }
     painter.drawLines(segments);
 }
