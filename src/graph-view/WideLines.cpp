@@ -36,9 +36,10 @@ bool rectsAllowed(const QPainter& painter, int width)
 }
 
 // Fills opaque rectangles of the pen's colour. On an image of 32-bit pixels, with nothing
-// that changes what a fill writes (plain source-over, full opacity, a region clip, a
-// whole-pixel translation), the pixels are written straight into the image: a fill through
-// the painter costs a call per row, and a page's vertical segments are thousands of rows.
+// that changes what a fill writes (a solid pen, plain source-over, full opacity, a clip made
+// of rectangles as every clip of this program's is, a whole-pixel translation), the pixels
+// are written straight into the image: a fill through the painter costs a call per row, and
+// a page's vertical segments are thousands of rows.
 class RectFiller
 {
 public:
@@ -46,6 +47,7 @@ public:
     {
         QPaintDevice* device = painter.device();
         if (!device || device->devType() != QInternal::Image || m_color.alpha() != 255
+            || painter.pen().brush().style() != Qt::SolidPattern
             || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0)
             return;
         auto* image = static_cast<QImage*>(device);
