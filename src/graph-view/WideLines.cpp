@@ -109,6 +109,11 @@ private:
     int m_dy = 0;
 };
 
+// Steep joins are looked for among the vertical segments of near columns up to this width,
+// and when the line spans fewer columns than this.
+constexpr int kWidestCovered = 32;
+constexpr qint64 kMostColumnsListed = 1 << 20;
+
 // Below this many rows of fills and lines one thread draws them all.
 constexpr qint64 kRowsShared = 1 << 16;
 
@@ -266,6 +271,51 @@ void drawAsSegments(QPainter& painter, const QPolygon& line)
             && bottom <= b0 && t1 <= top && bottom <= b1;
     };
 
+    // The longest vertical segment of each column, when the columns are few enough to list.
+    struct Rows {
+        int top = 1;
+        int bottom = 0;
+    };
+    std::vector<Rows> verticals;
+    int firstColumn = 0;
+    if (rects && width <= kWidestCovered && line.size() >= 2) {
+        const auto [lo, hi] = std::minmax_element(line.begin(), line.end(),
+                                                  [](QPoint p, QPoint q) { return p.x() < q.x(); });
+        if (qint64(hi->x()) - lo->x() < kMostColumnsListed) {
+            firstColumn = lo->x();
+            verticals.resize(size_t(hi->x() - lo->x() + 1));
+            for (qsizetype k = 1; k < line.size(); ++k) {
+                const QPoint p = line.at(k - 1);
+                const QPoint q = line.at(k);
+                Rows& column = verticals[size_t(p.x() - firstColumn)];
+                if (p.x() == q.x() && std::abs(q.y() - p.y()) > column.bottom - column.top)
+                    column = {std::min(p.y(), q.y()), std::max(p.y(), q.y())};
+            }
+        }
+    }
+    // The same for the vertical segments of any columns near: each of the w + 1 pixel columns
+    // the steep segment can reach is one that some column's vertical segment covers, over all
+    // the segment's rows.
+    const auto coveredByColumns = [&](QPoint a, QPoint b) {
+        if (verticals.empty() || std::abs(b.x() - a.x()) != 1 || std::abs(b.y() - a.y()) < 2 * width)
+            return false;
+        const int top = std::min(a.y(), b.y());
+        const int bottom = std::max(a.y(), b.y());
+        const int x = std::min(a.x(), b.x());
+        const int last = int(verticals.size()) - 1;
+        for (int p = x - width / 2; p <= x + width / 2; ++p) {
+            // Columns c whose vertical segments fill pixel columns c - w/2 ... c + w/2 - 1.
+            bool reached = false;
+            const int from = std::max(p - width / 2 + 1 - firstColumn, 0);
+            const int to = std::min(p + width / 2 - firstColumn, last);
+            for (int c = from; c <= to && !reached; ++c)
+                reached = verticals[size_t(c)].top <= top && bottom <= verticals[size_t(c)].bottom;
+            if (!reached)
+                return false;
+        }
+        return true;
+    };
+
     const RectFiller filler(painter);
     // Shared out among threads: opaque aliased pixels written straight or through painters.
     const bool share = filler.direct() && !painter.testRenderHint(QPainter::Antialiasing);
@@ -276,7 +326,7 @@ void drawAsSegments(QPainter& painter, const QPolygon& line)
     for (qsizetype i = 1; i < line.size(); ++i) {
         const QPoint a = line.at(i - 1);
         const QPoint b = line.at(i);
-        if (rects && covered(i, a, b))
+        if (rects && (covered(i, a, b) || coveredByColumns(a, b)))
             continue;
         if (rects && a.x() == b.x() && inRange(a.x(), dx) && inRange(a.y(), dy) && inRange(b.y(), dy)) {
             // The engine covers columns x - w/2 ... and rows from the upper end - w/2, w more

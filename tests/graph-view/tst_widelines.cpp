@@ -98,6 +98,34 @@ private slots:
         }
     }
 
+    // Columns whose extremes differ by a pixel or two: whether a join lies within the vertical
+    // segments of the columns near it is decided at its first and last row.
+    void joinsBetweenNearlyEqualColumns_data()
+    {
+        QTest::addColumn<int>("width");
+        QTest::newRow("4") << 4;
+        QTest::newRow("6") << 6;
+    }
+    void joinsBetweenNearlyEqualColumns()
+    {
+        QFETCH(int, width);
+        for (quint32 seed = 1; seed <= 40; ++seed) {
+            QRandomGenerator random(seed);
+            QPolygon line;
+            for (int x = 0; x < 150; ++x) {
+                const int top = 30 + random.bounded(4);
+                const int bottom = 90 - random.bounded(4);
+                if (random.bounded(2))
+                    line << QPoint(x, top) << QPoint(x, bottom);
+                else
+                    line << QPoint(x, bottom) << QPoint(x, top);
+            }
+            const QImage expected = drawn(line, width, QPointF(), QRegion(), false, false, QImage::Format_RGB32);
+            const QImage actual = drawn(line, width, QPointF(), QRegion(), true, false, QImage::Format_RGB32);
+            QVERIFY2(actual == expected, qPrintable(QStringLiteral("seed %1").arg(seed)));
+        }
+    }
+
     // Lines long enough in all to be shared out among threads, each in its own strip of columns.
     void sameAsDrawLinesOnThreads_data()
     {
