@@ -79,6 +79,7 @@ private slots:
         QTest::newRow("one pixel") << 1 << QPointF() << QRegion() << false << rgb << 1;
         QTest::newRow("premultiplied alpha")
             << 4 << QPointF(1, 0) << QRegion(5, 5, 140, 100) << false << QImage::Format_ARGB32_Premultiplied << 1;
+        QTest::newRow("alpha, not premultiplied") << 4 << QPointF(0, 2) << QRegion() << false << QImage::Format_ARGB32 << 1;
         QTest::newRow("fewer points than columns") << 4 << QPointF(2, 1) << QRegion(4, 4, 150, 110) << false << rgb << 6;
         QTest::newRow("16-bit pixels") << 4 << QPointF() << QRegion() << false << QImage::Format_RGB16 << 1;
     }
