@@ -121,8 +121,9 @@ int main(int argc, char** argv)
     const QSize page(printer.width(), printer.height());
 
     bench::timed("the window's drawPixmap (page image, fill, top line and graph; no encoding; its wide lines\n"
-                 "on the pool's threads, then all on one core) and drawSvg (the SVG text in memory); the baseline fills a white image of the pixmap's size and finds each\n"
-                 "pixel column's extremes, one vectorised run of samples per column");
+                 "on the pool's threads, then all on one core) and drawSvg (the SVG text in memory); the\n"
+                 "baseline fills a white image of the pixmap's size and finds each pixel column's extremes,\n"
+                 "one vectorised run of samples per column");
     QImage image;
     const auto timePixmap = [&] {
         const double seconds = bench::bestSeconds(runs, [&] { image = QImage(); },
@@ -155,7 +156,8 @@ int main(int argc, char** argv)
                   "<= 4x", pixmapOneCore / plain <= 4.0, 1);
     bench::report("SVG output of 2e6 samples, A4 at 300 dpi, vs fill + min/max", svg / plain, "<= 4x", svgMet);
     std::printf("  page %d x %d, baseline %.4f s, pixmap %.4f s (one core %.4f s), SVG %.4f s (%lld bytes)\n",
-                drawn.width(), drawn.height(), plain, pixmap, pixmapOneCore, svg, static_cast<long long>(svgText.size()));
+                drawn.width(), drawn.height(), plain, pixmap, pixmapOneCore, svg,
+                static_cast<long long>(svgText.size()));
     window->document->setChangeCount(0);
     window->close();
     return bench::exitStatus();
