@@ -14,6 +14,7 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -96,6 +97,119 @@ public:
         }
     }
 
+    // Four pixels a store where it can: most spans are a narrow pen's few pixels.
+    void fillSpan(quint32* from, quint32* to) const
+    {
+        const quint32 four[4] = {m_pixel, m_pixel, m_pixel, m_pixel};
+        for (; to - from >= 4; from += 4)
+            std::memcpy(from, four, sizeof four);
+        for (; from < to; ++from)
+            *from = m_pixel;
+    }
+
+    // Fills the rectangles row by row, top to bottom: each row gets the union of the rectangles
+    // that cross it, its spans left to right, instead of one cache line and page per rectangle
+    // and row. Opaque pixels of one colour do not depend on the order they are written in.
+    void fillInRowOrder(const std::vector<QRect>& rects) const
+    {
+        if (!m_bits) {
+            for (const QRect& rect : rects)
+                fill(rect);
+            return;
+        }
+        // The device pixels to fill, cut to the bounds and to bands of kBand columns, which keep
+        // the unions few rectangles each.
+        constexpr int kBand = 64;
+        std::vector<QRect> parts;
+        parts.reserve(rects.size() + rects.size() / 8);
+        for (const QRect& rect : rects) {
+            const QRect target = rect.translated(m_dx, m_dy);
+            for (const QRect& bound : m_bounds) {
+                const QRect r = bound & target;
+                if (r.isEmpty())
+                    continue;
+                for (int left = r.left(); left <= r.right();) {
+                    const int end = std::min(r.right() + 1, (left / kBand + 1) * kBand);
+                    parts.push_back(QRect(QPoint(left, r.top()), QPoint(end - 1, r.bottom())));
+                    left = end;
+                }
+            }
+        }
+        std::sort(parts.begin(), parts.end(), [](const QRect& a, const QRect& b) {
+            return a.left() / kBand != b.left() / kBand ? a.left() < b.left() : a.top() < b.top();
+        });
+        // Each band's rows in runs that the same parts cross, with their merged spans.
+        struct Run {
+            int top;
+            int end; // past the last row
+            size_t first; // spans [first, last)
+            size_t last;
+        };
+        std::vector<std::pair<int, int>> spans;
+        std::vector<Run> runs;
+        std::vector<size_t> bandRuns; // each band's first run, and past the last band's
+        std::vector<int> edges;
+        std::vector<QRect> active;
+        for (size_t from = 0; from < parts.size();) {
+            size_t to = from + 1;
+            while (to < parts.size() && parts[to].left() / kBand == parts[from].left() / kBand)
+                ++to;
+            bandRuns.push_back(runs.size());
+            edges.clear();
+            for (size_t k = from; k < to; ++k) {
+                edges.push_back(parts[k].top());
+                edges.push_back(parts[k].bottom() + 1);
+            }
+            std::sort(edges.begin(), edges.end());
+            edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+            active.clear();
+            size_t next = from;
+            for (size_t e = 0; e + 1 < edges.size(); ++e) {
+                const int y0 = edges[e];
+                std::erase_if(active, [&](const QRect& r) { return r.bottom() < y0; });
+                for (; next < to && parts[next].top() == y0; ++next)
+                    active.insert(std::upper_bound(active.begin(), active.end(), parts[next],
+                                                   [](const QRect& a, const QRect& b) { return a.left() < b.left(); }),
+                                  parts[next]);
+                if (active.empty())
+                    continue;
+                const size_t first = spans.size();
+                for (const QRect& r : active) {
+                    if (spans.size() > first && r.left() <= spans.back().second)
+                        spans.back().second = std::max(spans.back().second, r.right() + 1);
+                    else
+                        spans.emplace_back(r.left(), r.right() + 1);
+                }
+                runs.push_back({y0, edges[e + 1], first, spans.size()});
+            }
+            from = to;
+        }
+        bandRuns.push_back(runs.size());
+        if (runs.empty())
+            return;
+        // Then row by row across all bands, each row's spans left to right.
+        int top = runs.front().top;
+        int end = runs.front().end;
+        for (const Run& run : runs) {
+            top = std::min(top, run.top);
+            end = std::max(end, run.end);
+        }
+        const size_t bands = bandRuns.size() - 1;
+        std::vector<size_t> cursor(bandRuns.begin(), bandRuns.end() - 1);
+        for (int y = top; y < end; ++y) {
+            auto* row = reinterpret_cast<quint32*>(m_bits + qsizetype(y) * m_stride);
+            for (size_t b = 0; b < bands; ++b) {
+                size_t& k = cursor[b];
+                while (k < bandRuns[b + 1] && runs[k].end <= y)
+                    ++k;
+                if (k == bandRuns[b + 1] || runs[k].top > y)
+                    continue;
+                for (size_t sp = runs[k].first; sp < runs[k].last; ++sp)
+                    fillSpan(row + spans[sp].first, row + spans[sp].second);
+            }
+        }
+    }
+
 private:
     QPainter& m_painter;
     QColor m_color;
@@ -144,8 +258,7 @@ struct StripWork {
 
     void draw(const Strip& strip) const
     {
-        for (const QRect& rect : strip.fills)
-            filler->fill(rect);
+        filler->fillInRowOrder(strip.fills);
         if (strip.lines.isEmpty())
             return;
         QImage view(filler->bits(), filler->size().width(), filler->size().height(), filler->stride(),
@@ -346,8 +459,7 @@ void drawAsSegments(QPainter& painter, const QPolygon& line)
         rows += std::abs(qint64(b.y()) - a.y());
     }
     if (!share || rows < kRowsShared || !drawInStrips(painter, filler, fills, segments, width, false)) {
-        for (const QRect& rect : fills)
-            filler.fill(rect);
+        filler.fillInRowOrder(fills);
     } else if (!segments.isEmpty()) {
         drawInStrips(painter, filler, {}, segments, width, true);
     }
