@@ -17,6 +17,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <tuple>
 #include <vector>
 
 namespace wideLines {
@@ -135,6 +136,21 @@ public:
                 }
             }
         }
+        // Parts of the same columns that overlap or touch become one: then no more parts cross a
+        // row than a band has columns, however many segments a column has.
+        std::sort(parts.begin(), parts.end(), [](const QRect& a, const QRect& b) {
+            return std::tuple(a.left(), a.right(), a.top()) < std::tuple(b.left(), b.right(), b.top());
+        });
+        size_t kept = 0;
+        for (size_t k = 0; k < parts.size(); ++k) {
+            QRect& last = parts[kept > 0 ? kept - 1 : 0];
+            if (kept > 0 && parts[k].left() == last.left() && parts[k].right() == last.right()
+                && parts[k].top() <= last.bottom() + 1)
+                last.setBottom(std::max(last.bottom(), parts[k].bottom()));
+            else
+                parts[kept++] = parts[k];
+        }
+        parts.resize(kept);
         std::sort(parts.begin(), parts.end(), [](const QRect& a, const QRect& b) {
             return a.left() / kBand != b.left() / kBand ? a.left() < b.left() : a.top() < b.top();
         });

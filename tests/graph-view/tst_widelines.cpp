@@ -8,6 +8,8 @@
 #include <QRegion>
 #include <QTest>
 
+#include <vector>
+
 namespace {
 
 // A trace-like line: columns of extremes joined left to right, with spikes, repeated points
@@ -123,6 +125,44 @@ private slots:
             }
             const QImage expected = drawn(line, width, QPointF(), QRegion(), false, false, QImage::Format_RGB32);
             const QImage actual = drawn(line, width, QPointF(), QRegion(), true, false, QImage::Format_RGB32);
+            QVERIFY2(actual == expected, qPrintable(QStringLiteral("seed %1").arg(seed)));
+        }
+    }
+
+    // Columns with several vertical segments each, overlapping, touching or apart: their pixels
+    // are written once per row whichever covers them.
+    void severalSegmentsInAColumn_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<int>("width");
+        QTest::newRow("one thread") << QSize(160, 120) << 4;
+        QTest::newRow("threads") << QSize(1500, 1000) << 6;
+    }
+    void severalSegmentsInAColumn()
+    {
+        QFETCH(QSize, size);
+        QFETCH(int, width);
+        for (quint32 seed = 1; seed <= 3; ++seed) {
+            QRandomGenerator random(seed);
+            // Short segments there and back: the way back crosses each column again, its
+            // segment overlapping, touching or apart from the first, or one row apart.
+            const int columns = size.width() - 10;
+            std::vector<int> there(size_t(columns), 0);
+            QPolygon line;
+            for (int i = 0; i < 2 * columns; ++i) {
+                const bool back = i >= columns;
+                const int x = back ? 2 * columns - 1 - i : i;
+                int y = random.bounded(size.height() - 20);
+                const int gaps[] = {-2, 0, 1, 2};
+                if (back && random.bounded(2))
+                    y = there[size_t(x)] + width + gaps[random.bounded(4)];
+                const int lengths[] = {0, 1, width, 5};
+                const int length = lengths[random.bounded(4)];
+                line << QPoint(x, y) << QPoint(x, y + length);
+                there[size_t(x)] = y + length;
+            }
+            const QImage expected = drawn(line, width, QPointF(2, 1), QRegion(), false, false, QImage::Format_RGB32, size);
+            const QImage actual = drawn(line, width, QPointF(2, 1), QRegion(), true, false, QImage::Format_RGB32, size);
             QVERIFY2(actual == expected, qPrintable(QStringLiteral("seed %1").arg(seed)));
         }
     }
