@@ -274,7 +274,9 @@ struct StripWork {
 
     void draw(const Strip& strip) const
     {
-        filler->fillInRowOrder(strip.fills);
+        // Rectangle by rectangle: strips swept row by row on all threads at once ran slower.
+        for (const QRect& rect : strip.fills)
+            filler->fill(rect);
         if (strip.lines.isEmpty())
             return;
         QImage view(filler->bits(), filler->size().width(), filler->size().height(), filler->stride(),
