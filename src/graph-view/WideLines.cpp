@@ -14,7 +14,6 @@
 #include <cmath>
 #include <condition_variable>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <mutex>
 #include <tuple>
@@ -96,16 +95,6 @@ public:
                 std::fill(row, row + r.width(), m_pixel);
             }
         }
-    }
-
-    // Four pixels a store where it can: most spans are a narrow pen's few pixels.
-    void fillSpan(quint32* from, quint32* to) const
-    {
-        const quint32 four[4] = {m_pixel, m_pixel, m_pixel, m_pixel};
-        for (; to - from >= 4; from += 4)
-            std::memcpy(from, four, sizeof four);
-        for (; from < to; ++from)
-            *from = m_pixel;
     }
 
     // Fills the rectangles row by row, top to bottom: each row gets the union of the rectangles
@@ -221,7 +210,7 @@ public:
                 if (k == bandRuns[b + 1] || runs[k].top > y)
                     continue;
                 for (size_t sp = runs[k].first; sp < runs[k].last; ++sp)
-                    fillSpan(row + spans[sp].first, row + spans[sp].second);
+                    std::fill(row + spans[sp].first, row + spans[sp].second, m_pixel);
             }
         }
     }
