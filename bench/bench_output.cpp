@@ -2,8 +2,9 @@
 // 300 dpi, at 100 % by 100 %: the window's own drawPixmap of a pixmap file (encoding
 // excluded) and drawSvg of an SVG file, with the per-pixel reduction of line traces, each
 // against filling a white image of the pixmap's size plus one fair pass over the samples
-// that finds every pixel column's minimum and maximum, a vectorised run per column. Each
-// figure is the best of three runs.
+// that finds every pixel column's minimum and maximum, a vectorised run per column. The
+// pixmap's wide lines are drawn on the pool's threads: it is timed again with every thread on
+// one core. Each figure is the best of three runs.
 
 #include "BenchGraphFiles.h"
 #include "BenchMinMax.h"
@@ -119,15 +120,24 @@ int main(int argc, char** argv)
     printer.setResolution(300);
     const QSize page(printer.width(), printer.height());
 
-    bench::timed("the window's drawPixmap (page image, fill, top line and graph; no encoding) and drawSvg (the\n"
-                 "SVG text in memory); the baseline fills a white image of the pixmap's size and finds each\n"
-                 "pixel column's extremes, one vectorised run of samples per column");
+    bench::timed("the window's drawPixmap (page image, fill, top line and graph; no encoding; its wide lines\n"
+                 "on the pool's threads, then all on one core) and drawSvg (the SVG text in memory); the\n"
+                 "baseline fills a white image of the pixmap's size and finds each pixel column's extremes,\n"
+                 "one vectorised run of samples per column");
     QImage image;
-    const double pixmap = bench::bestSeconds(runs, [&] { image = QImage(); },
-                                             [&] { image = window->drawPixmap(OutputKind::Pixmap); });
-    bench::require(!image.isNull() && image.size().width() >= page.width() / 2 && drawnOn(image),
-                   "drawPixmap drew the graph on a page image");
+    const auto timePixmap = [&] {
+        const double seconds = bench::bestSeconds(runs, [&] { image = QImage(); },
+                                                  [&] { image = window->drawPixmap(OutputKind::Pixmap); });
+        bench::require(!image.isNull() && image.size().width() >= page.width() / 2 && drawnOn(image),
+                       "drawPixmap drew the graph on a page image");
+        return seconds;
+    };
+    const double pixmap = timePixmap();
     const QSize drawn = image.size();
+    const QImage threaded = image;
+    double pixmapOneCore = 0;
+    bench::onOneCore([&] { pixmapOneCore = timePixmap(); });
+    bench::require(image == threaded, "drawPixmap on one core drew the same picture as on all cores");
     image = QImage();
 
     QByteArray svgText;
@@ -142,9 +152,12 @@ int main(int argc, char** argv)
     const bool svgMet = svg / plain <= 4.0;
     bench::report("pixmap output of 2e6 samples, A4 at 300 dpi, vs fill + min/max", pixmap / plain, "<= 4x",
                   pixmapMet);
+    bench::report("the same pixmap output on one core (the pool's threads on it too)", pixmapOneCore / plain,
+                  "<= 4x", pixmapOneCore / plain <= 4.0, 1);
     bench::report("SVG output of 2e6 samples, A4 at 300 dpi, vs fill + min/max", svg / plain, "<= 4x", svgMet);
-    std::printf("  page %d x %d, baseline %.4f s, pixmap %.4f s, SVG %.4f s (%lld bytes)\n", drawn.width(),
-                drawn.height(), plain, pixmap, svg, static_cast<long long>(svgText.size()));
+    std::printf("  page %d x %d, baseline %.4f s, pixmap %.4f s (one core %.4f s), SVG %.4f s (%lld bytes)\n",
+                drawn.width(), drawn.height(), plain, pixmap, pixmapOneCore, svg,
+                static_cast<long long>(svgText.size()));
     window->document->setChangeCount(0);
     window->close();
     return bench::exitStatus();

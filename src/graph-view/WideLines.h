@@ -11,7 +11,10 @@ namespace wideLines {
 // would. When the pen and the painter allow it (a solid square-capped pen of an even whole
 // width, no antialiasing, a whole-pixel translation at most) vertical segments are filled as
 // the rectangles the raster engine gives them, and steep joins between two columns that their
-// vertical segments already cover are left out.
+// vertical segments already cover are left out. On an image of 32-bit pixels the rectangles
+// are written straight into it, row by row when one thread draws them all, and long lines are
+// shared out among the global thread pool, each thread drawing in its own strip of columns;
+// the call returns when all are drawn.
 void drawAsSegments(QPainter& painter, const QPolygon& line);
 
 } // namespace wideLines

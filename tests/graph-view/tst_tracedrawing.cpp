@@ -1,6 +1,6 @@
 // Drawing one trace into a panel: the index range converted, histograms, error bars, symbols,
 // dashes on screen and in SVG, picture comments, clipping for vector output, the quick
-// line, and damaged or odd input.
+// line, wide lines in pixmaps, and damaged or odd input.
 
 #include "data/Column.h"
 #include "data/Group.h"
@@ -17,6 +17,7 @@
 
 #include <QBuffer>
 #include <QPainter>
+#include <QRandomGenerator>
 #include <QSvgGenerator>
 
 #include <cmath>
@@ -430,6 +431,59 @@ private slots:
         QPolygon symbols({{11, 10}, {5, 50}, {110, 110}, {111, 50}, {60, 60}});
         canvas.panel.clipPointArrayForSymbolDrawing(symbols);
         QCOMPARE(symbols, QPolygon({{11, 10}, {110, 110}, {60, 60}}));
+    }
+
+    // A long trace drawn for a pixmap with a pen four pixels wide gives the pixels of its
+    // points' segments drawn one by one through the painter.
+    void widePixmapLineMatchesItsSegments_data()
+    {
+        QTest::addColumn<int>("samples");
+        QTest::addColumn<QString>("shape");
+        QTest::newRow("steps") << 200000 << QStringLiteral("steps");
+        QTest::newRow("NaN gaps") << 100000 << QStringLiteral("gaps");
+        QTest::newRow("many samples per pixel column") << 100000 << QStringLiteral("noise");
+        QTest::newRow("fewer samples than pixel columns") << 400 << QStringLiteral("noise");
+    }
+    void widePixmapLineMatchesItsSegments()
+    {
+        QFETCH(int, samples);
+        QFETCH(QString, shape);
+        QRandomGenerator random(107);
+        QList<double> ys;
+        for (int i = 0; i < samples; ++i) {
+            double y = random.bounded(100.0);
+            if (shape == QLatin1String("steps"))
+                y = (i / 500) % 2 ? 80.0 + (i % 7) : 20.0 - (i % 5);
+            else if (shape == QLatin1String("gaps") && (i / 3000) % 4 == 1)
+                y = notANumber;
+            ys.append(y);
+        }
+        Canvas canvas;
+        const QSize size(1200, 900);
+        canvas.image = QImage(size, QImage::Format_ARGB32_Premultiplied);
+        canvas.image.fill(Qt::white);
+        canvas.panel.resize(size.width(), size.height());
+        canvas.panel.plotRect = GraphRect(QRect(QPoint(11, 10), QPoint(1110, 810)));
+        canvas.setTrace(new XColumn(0.0, 100.0 / samples, unsigned(samples)), ys);
+        OutputState& out = outputState();
+        out.drawingForOutput = true;
+        out.outputScale = 4.0;
+        canvas.draw();
+
+        // One pixel less than half the width up and left, as the trace's line is drawn.
+        const QPolygon points = canvas.points().translated(-1, -1);
+        QVERIFY(points.size() >= 2);
+        QList<QLine> segments;
+        for (qsizetype i = 1; i < points.size(); ++i)
+            segments.append(QLine(points.at(i - 1), points.at(i)));
+        QImage plain(size, canvas.image.format());
+        plain.fill(Qt::white);
+        QPainter painter(&plain);
+        painter.setPen(QPen(kInk, 4));
+        painter.drawLines(segments);
+        painter.end();
+        QVERIFY(!canvas.blank());
+        QVERIFY(canvas.image == plain);
     }
 
     void nanSamplesJoinTheirNeighbours()
