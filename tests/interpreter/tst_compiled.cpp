@@ -400,6 +400,11 @@ private slots:
             << "double h(double n) { return n; }\ndouble g(double n) { return h(n) * 2; }\n"
                "double f(double n) { if (n < 1) return 0; return f(n - 1) + g(n); }\nf(3)\ns = f(30);\ns\n"
             << 60 << "unload(g);";
+        const QString inner = "double g(double n) { if (n > 0) n = n - 1; return n * 2; }\n"
+                              "double f(double n) { return g(n) + 1; }\nfor (i = 0; i < 6; i++) r = f(i);\nr\n";
+        for (const int poll : { 2, 6, 10 })
+            QTest::addRow("function unloaded at poll %d, inside a call of a typed body", poll)
+                << inner << poll << "unload(g);";
         QTest::newRow("first call before the function has a plan")
             << "double sq(double x) { return x * x; }\ns = 0;\nfor (i = 0; i < 4; i++) s = s + sq(i);\ns\n"
             << -1 << "";
