@@ -268,6 +268,60 @@ inline void setOperand(Operand &o, qint32 kind, const Variable::Value &v)
         o.b = v.boolValue;
 }
 
+// A typed body's constants into the first of its registers.
+__attribute__((always_inline)) inline void placeConstants(const TypedBody &body, Variable::Value *r)
+{
+    // Mostly a few.
+    const Variable::Value *constants = body.constants.data();
+    switch (const std::size_t n = body.constants.size()) {
+    case 3:
+        r[2] = constants[2];
+        [[fallthrough]];
+    case 2:
+        r[1] = constants[1];
+        [[fallthrough]];
+    case 1:
+        r[0] = constants[0];
+        [[fallthrough]];
+    case 0:
+        break;
+    default:
+        std::copy(constants, constants + n, r);
+        break;
+    }
+}
+
+// A call's result of the operation's kind into its register.
+inline void setRegister(Variable::Value &to, qint32 kind, const Operand &v)
+{
+    if (kind == VariableType::Int)
+        to.intValue = v.i;
+    else if (kind == VariableType::Double)
+        to.doubleValue = v.d;
+    else
+        to.boolValue = v.b;
+}
+
+// A step or a set of a typed variable, without its poll.
+__attribute__((always_inline)) inline void storeTyped(Macro &m, const FrameOp &o, const Variable::Value *r, qint32 base)
+{
+    Variable::Value &stored
+        = (o.global ? m.globalStack[std::size_t(o.slot)] : m.localStack[std::size_t(base + o.slot)]).variable.value;
+    const qint32 step = qint32(o.key);
+    if (o.code == FrameOp::StepInt) {
+        stored.intValue = variableElements::wrapAdd(stored.intValue, step);
+    } else if (o.code == FrameOp::StepReal) {
+        stored.doubleValue += step;
+    } else {
+        Operand value;
+        setOperand(value, o.kind, r[o.a]);
+        if (o.code == FrameOp::SetInt)
+            stored.intValue = value.code == VariableType::Int ? value.i : roundToInt(value.d);
+        else
+            stored.doubleValue = value.asDouble();
+    }
+}
+
 } // namespace
 } // namespace compiled
 
@@ -528,9 +582,95 @@ bool CompiledStatements::pollReleased()
     return asked;
 }
 
-void CompiledStatements::runFrame(Program &program, TypedBody &body, qint32 base, bool onTokens)
+// Each operation goes to the next by its own jump, through the table of
+// the runner that runs it; enter names its label for an untyped statement.
+#define OPERATION_TABLE(enter)                                                                                         \
+    static const void *const operations[] = {                                                                          \
+        &&Local, &&Global,                                                                                             \
+        &&AddInt, &&SubtractInt, &&MultiplyInt, &&NegateInt,                                                           \
+        &&AddReal, &&SubtractReal, &&MultiplyReal, &&NegateReal, &&Real,                                               \
+        &&LessInt, &&GreaterInt, &&LessOrEqualInt, &&GreaterOrEqualInt,                                                \
+        &&LessReal, &&GreaterReal, &&LessOrEqualReal, &&GreaterOrEqualReal, &&Not,                                     \
+        &&Call, &&enter, &&Poll, &&AfterChild, &&PollAfterChild, &&Branch, &&Jump,                                     \
+        &&Return, &&StepInt, &&StepReal, &&SetInt, &&SetReal, &&End,                                                   \
+    };                                                                                                                 \
+    static_assert(sizeof operations / sizeof *operations == FrameOp::End + 1)
+#define NEXT() goto *operations[(++o)->code]
+#define JUMP(to)                                                                                                       \
+    do {                                                                                                               \
+        o = code + (to);                                                                                               \
+        goto *operations[o->code];                                                                                     \
+    } while (false)
+
+// The operations on registers and variables alone, as both runners run them
+// (with their own NEXT, r, o, locals and m).
+#define REGISTER_OPERATIONS \
+Local: \
+    r[o->out] = locals[o->slot].variable.value; \
+    NEXT(); \
+Global: \
+    r[o->out] = m.globalStack[std::size_t(o->slot)].variable.value; \
+    NEXT(); \
+AddInt: \
+    r[o->out].intValue = variableElements::wrapAdd(r[o->a].intValue, r[o->b].intValue); \
+    NEXT(); \
+SubtractInt: \
+    r[o->out].intValue = variableElements::wrapSub(r[o->a].intValue, r[o->b].intValue); \
+    NEXT(); \
+MultiplyInt: \
+    r[o->out].intValue = variableElements::wrapMul(r[o->a].intValue, r[o->b].intValue); \
+    NEXT(); \
+NegateInt: \
+    r[o->out].intValue = variableElements::wrapNeg(r[o->a].intValue); \
+    NEXT(); \
+AddReal: \
+    r[o->out].doubleValue = r[o->a].doubleValue + r[o->b].doubleValue; \
+    NEXT(); \
+SubtractReal: \
+    r[o->out].doubleValue = r[o->a].doubleValue - r[o->b].doubleValue; \
+    NEXT(); \
+MultiplyReal: \
+    r[o->out].doubleValue = r[o->a].doubleValue * r[o->b].doubleValue; \
+    NEXT(); \
+NegateReal: \
+    r[o->out].doubleValue = -r[o->a].doubleValue; \
+    NEXT(); \
+Real: \
+    r[o->out].doubleValue = double(r[o->a].intValue); \
+    NEXT(); \
+LessInt: \
+    r[o->out].bits = r[o->a].intValue < r[o->b].intValue; \
+    NEXT(); \
+GreaterInt: \
+    r[o->out].bits = r[o->a].intValue > r[o->b].intValue; \
+    NEXT(); \
+LessOrEqualInt: \
+    r[o->out].bits = r[o->a].intValue <= r[o->b].intValue; \
+    NEXT(); \
+GreaterOrEqualInt: \
+    r[o->out].bits = r[o->a].intValue >= r[o->b].intValue; \
+    NEXT(); \
+LessReal: \
+    r[o->out].bits = r[o->a].doubleValue < r[o->b].doubleValue; \
+    NEXT(); \
+GreaterReal: \
+    r[o->out].bits = r[o->a].doubleValue > r[o->b].doubleValue; \
+    NEXT(); \
+LessOrEqualReal: \
+    r[o->out].bits = r[o->a].doubleValue <= r[o->b].doubleValue; \
+    NEXT(); \
+GreaterOrEqualReal: \
+    r[o->out].bits = r[o->a].doubleValue >= r[o->b].doubleValue; \
+    NEXT(); \
+Not: \
+    r[o->out].bits = !r[o->a].boolValue; \
+    NEXT();
+
+void CompiledStatements::runFrame(
+    Program &program, TypedBody &body, qint32 base, bool onTokens, Variable::Value *registers, const LeanStop *from)
 {
-    ++typedBodyRuns;
+    if (!from)
+        ++typedBodyRuns;
     // The outermost typed body holds the polls until it ends.
     struct Holder
     {
@@ -544,27 +684,16 @@ void CompiledStatements::runFrame(Program &program, TypedBody &body, qint32 base
     } holder { *this };
     if (holder.holds)
         holdPolls();
-    Variable::Value r[kMaxRegisters];
-    // Mostly a few.
-    const Variable::Value *constants = body.constants.data();
-    switch (const std::size_t n = body.constants.size()) {
-    case 3:
-        r[2] = constants[2];
-        [[fallthrough]];
-    case 2:
-        r[1] = constants[1];
-        [[fallthrough]];
-    case 1:
-        r[0] = constants[0];
-        [[fallthrough]];
-    case 0:
-        break;
-    default:
-        std::copy(constants, constants + n, r);
-        break;
-    }
+    Variable::Value own[kMaxRegisters];
+    Variable::Value *const r = registers ? registers : own;
+    if (!registers)
+        placeConstants(body, r);
     bool typed = true;
-    quint64 epoch = m.statementEpoch;
+    quint64 epoch = from ? from->epoch : m.statementEpoch;
+    // A call's place in the call log, its result, and whether it came back.
+    std::size_t callMark = 0;
+    Operand callOut;
+    bool callTaken = false;
     // The lean code while every statement runs typed; else the code whose
     // Enters run the statements compiled.
     const FrameOp *code = body.lean.data();
@@ -599,90 +728,33 @@ void CompiledStatements::runFrame(Program &program, TypedBody &body, qint32 base
         }
     };
     const StackRecord *locals = m.localStack.data() + base;
-    // Each operation goes to the next by its own jump.
-    static const void *const operations[] = {
-        &&Local, &&Global,
-        &&AddInt, &&SubtractInt, &&MultiplyInt, &&NegateInt,
-        &&AddReal, &&SubtractReal, &&MultiplyReal, &&NegateReal, &&Real,
-        &&LessInt, &&GreaterInt, &&LessOrEqualInt, &&GreaterOrEqualInt,
-        &&LessReal, &&GreaterReal, &&LessOrEqualReal, &&GreaterOrEqualReal, &&Not,
-        &&Call, &&Enter, &&Poll, &&AfterChild, &&PollAfterChild, &&Branch, &&Jump,
-        &&Return, &&StepInt, &&StepReal, &&SetInt, &&SetReal, &&End,
-    };
-    static_assert(sizeof operations / sizeof *operations == FrameOp::End + 1);
-#define NEXT() goto *operations[(++o)->code]
-#define JUMP(to)                                                                                                       \
-    do {                                                                                                               \
-        o = code + (to);                                                                                               \
-        goto *operations[o->code];                                                                                     \
-    } while (false)
+    OPERATION_TABLE(Enter);
+    {
+        // The quick run first, unless this goes on after one.
+        LeanStop quick;
+        if (!from) {
+            if (runLean(body, base, r, quick)) {
+                o = &body.lean.back(); // its End
+                goto *operations[o->code];
+            }
+            from = &quick;
+        }
+        o = from->at;
+        epoch = from->epoch;
+        if (from->called) {
+            callMark = from->mark;
+            callTaken = from->taken;
+            callOut = from->out;
+            goto CallReturned;
+        }
+    }
     goto *operations[o->code];
-Local:
-    r[o->out] = locals[o->slot].variable.value;
-    NEXT();
-Global:
-    r[o->out] = m.globalStack[std::size_t(o->slot)].variable.value;
-    NEXT();
-AddInt:
-    r[o->out].intValue = variableElements::wrapAdd(r[o->a].intValue, r[o->b].intValue);
-    NEXT();
-SubtractInt:
-    r[o->out].intValue = variableElements::wrapSub(r[o->a].intValue, r[o->b].intValue);
-    NEXT();
-MultiplyInt:
-    r[o->out].intValue = variableElements::wrapMul(r[o->a].intValue, r[o->b].intValue);
-    NEXT();
-NegateInt:
-    r[o->out].intValue = variableElements::wrapNeg(r[o->a].intValue);
-    NEXT();
-AddReal:
-    r[o->out].doubleValue = r[o->a].doubleValue + r[o->b].doubleValue;
-    NEXT();
-SubtractReal:
-    r[o->out].doubleValue = r[o->a].doubleValue - r[o->b].doubleValue;
-    NEXT();
-MultiplyReal:
-    r[o->out].doubleValue = r[o->a].doubleValue * r[o->b].doubleValue;
-    NEXT();
-NegateReal:
-    r[o->out].doubleValue = -r[o->a].doubleValue;
-    NEXT();
-Real:
-    r[o->out].doubleValue = double(r[o->a].intValue);
-    NEXT();
-LessInt:
-    r[o->out].bits = r[o->a].intValue < r[o->b].intValue;
-    NEXT();
-GreaterInt:
-    r[o->out].bits = r[o->a].intValue > r[o->b].intValue;
-    NEXT();
-LessOrEqualInt:
-    r[o->out].bits = r[o->a].intValue <= r[o->b].intValue;
-    NEXT();
-GreaterOrEqualInt:
-    r[o->out].bits = r[o->a].intValue >= r[o->b].intValue;
-    NEXT();
-LessReal:
-    r[o->out].bits = r[o->a].doubleValue < r[o->b].doubleValue;
-    NEXT();
-GreaterReal:
-    r[o->out].bits = r[o->a].doubleValue > r[o->b].doubleValue;
-    NEXT();
-LessOrEqualReal:
-    r[o->out].bits = r[o->a].doubleValue <= r[o->b].doubleValue;
-    NEXT();
-GreaterOrEqualReal:
-    r[o->out].bits = r[o->a].doubleValue >= r[o->b].doubleValue;
-    NEXT();
-Not:
-    r[o->out].bits = !r[o->a].boolValue;
-    NEXT();
+    REGISTER_OPERATIONS
 Call: {
     // Nothing was logged since the statement began: its calls are logged
     // only when it stops short.
-    const std::size_t mark = callLog.size();
-    bool made = false;
-    bool ok = false;
+    callMark = callLog.size();
+    callTaken = false;
     Program &callee = *o->program;
     CallPlan *plan = callee.callPlan.get();
     // The plan entered last time needs only what may have changed since.
@@ -693,23 +765,23 @@ Call: {
         const quint16 *registers = body.arguments.data() + o->a;
         const auto arguments
             = [&r, registers, o](int i) { return scalarBitsOf(keyKind(o->key, i), r[registers[std::size_t(i)]]); };
-        Operand out;
-        if (enter(callee, *plan, arguments, o->count, out, o->key, o->callee, o->calleePlan)) {
-            if (out.code == o->kind) {
-                made = true;
-                if (o->kind == VariableType::Int)
-                    r[o->out].intValue = out.i;
-                else if (o->kind == VariableType::Double)
-                    r[o->out].doubleValue = out.d;
-                else
-                    r[o->out].boolValue = out.b;
-                locals = m.localStack.data() + base;
-                // The call may have changed what names stand for: the epoch moved then.
-                ok = epoch == m.statementEpoch || frameHolds(m, body, base);
-                epoch = m.statementEpoch;
-            } else {
-                callLog.push_back(LoggedCall { o->program, out.toVariable() });
-            }
+        callTaken = enter(callee, *plan, arguments, o->count, callOut, o->key, o->callee, o->calleePlan);
+    }
+}
+CallReturned: {
+    const std::size_t mark = callMark;
+    bool made = false;
+    bool ok = false;
+    if (callTaken) {
+        if (callOut.code == o->kind) {
+            made = true;
+            setRegister(r[o->out], o->kind, callOut);
+            locals = m.localStack.data() + base;
+            // The call may have changed what names stand for: the epoch moved then.
+            ok = epoch == m.statementEpoch || frameHolds(m, body, base);
+            epoch = m.statementEpoch;
+        } else {
+            callLog.push_back(LoggedCall { o->program, callOut.toVariable() });
         }
     }
     if (ok)
@@ -793,32 +865,114 @@ StepInt:
 StepReal:
 SetInt:
 SetReal: {
-    Variable::Value &stored
-        = (o->global ? m.globalStack[std::size_t(o->slot)] : m.localStack[std::size_t(base + o->slot)]).variable.value;
-    const qint32 step = qint32(o->key);
-    if (o->code == FrameOp::StepInt) {
-        stored.intValue = variableElements::wrapAdd(stored.intValue, step);
-    } else if (o->code == FrameOp::StepReal) {
-        stored.doubleValue += step;
-    } else {
-        Operand value;
-        setOperand(value, o->kind, r[o->a]);
-        if (o->code == FrameOp::SetInt)
-            stored.intValue = value.code == VariableType::Int ? value.i : roundToInt(value.d);
-        else
-            stored.doubleValue = value.asDouble();
-    }
+    storeTyped(m, *o, r, base);
     // Only a busy state asked can have run a statement.
     if (heldPoll())
         recheck();
     NEXT();
 }
 End:
-#undef NEXT
-#undef JUMP
     if (here.materialized && !onTokens)
         here.saved->giveScanBack(m);
 }
+
+bool CompiledStatements::runLean(TypedBody &body, qint32 base, Variable::Value *r, LeanStop &stop)
+{
+    const quint64 epoch = m.statementEpoch;
+    const StackRecord *locals = m.localStack.data() + base;
+    const FrameOp *const code = body.lean.data();
+    const FrameOp *o = code;
+    // A poll the held polls let pass, with nothing stopped.
+    const auto passes = [this](int polls) __attribute__((always_inline)) {
+        return heldPolls.count >= polls && !*heldPolls.stop && m.currentCode != Token::Aborted;
+    };
+    OPERATION_TABLE(Full);
+    goto *operations[o->code];
+    REGISTER_OPERATIONS
+Call: {
+    // Only a typed body entered before, still right for its kinds and
+    // bindings; anything else is left to the full run from this call.
+    Program &callee = *o->program;
+    CallPlan *const plan = callee.callPlan.get();
+    if (!plan || plan->serial != o->calleePlan || plan->tokens.constData() != callee.tokens.constData()
+        || plan->namesCheckedGeneration != m.bindingGeneration || !stackHasRoom() || !usable(o->callee))
+        goto Full;
+    const std::size_t mark = callLog.size();
+    const quint16 *registers = body.arguments.data() + o->a;
+    const auto arguments
+        = [r, registers, o](int i) { return scalarBitsOf(keyKind(o->key, i), r[registers[std::size_t(i)]]); };
+    Entered e;
+    if (!pushFrame(callee, *plan, arguments, o->count, e))
+        goto Full;
+    TypedBody &next = *o->callee;
+    Variable::Value calleeRegisters[kMaxRegisters];
+    placeConstants(next, calleeRegisters);
+    ++typedBodyRuns;
+    LeanStop inner;
+    if (!runLean(next, e.base, calleeRegisters, inner))
+        runFrame(callee, next, e.base, false, calleeRegisters, &inner);
+    Operand out;
+    const bool taken = popFrame(callee, e, out);
+    locals = m.localStack.data() + base;
+    if (taken && out.code == o->kind && epoch == m.statementEpoch) {
+        setRegister(r[o->out], o->kind, out);
+        NEXT();
+    }
+    stop = LeanStop { o, epoch, true, taken, mark, out };
+    return false;
+}
+Poll:
+    if (!passes(1))
+        goto Full;
+    --heldPolls.count;
+    NEXT();
+PollAfterChild:
+    if (!passes(1))
+        goto Full;
+    --heldPolls.count;
+AfterChild:
+    if (stopped())
+        JUMP(o->target);
+    if (returning)
+        JUMP(o->slot);
+    NEXT();
+Branch:
+    if (!r[o->a].boolValue)
+        JUMP(o->target);
+    NEXT();
+Jump:
+    JUMP(o->target);
+Return: {
+    // The polls on the way to the end at once, when all of them pass.
+    if (!o->count || !passes(o->slot))
+        goto Full;
+    Operand value;
+    setOperand(value, o->kind, r[o->a]);
+    m.localStack[std::size_t(base) + body.names.size()].variable.value = resultValue(body.resultKind, value);
+    returning = true;
+    heldPolls.count -= o->slot;
+    JUMP(o->target);
+}
+StepInt:
+StepReal:
+SetInt:
+SetReal: {
+    if (!passes(1))
+        goto Full;
+    storeTyped(m, *o, r, base);
+    --heldPolls.count;
+    NEXT();
+}
+End:
+    return true;
+Full:
+    stop = LeanStop { o, epoch, false, false, 0, Operand() };
+    return false;
+}
+#undef REGISTER_OPERATIONS
+#undef OPERATION_TABLE
+#undef NEXT
+#undef JUMP
 
 void CompiledStatements::logCalls(
     const TypedBody &body, const FrameOp *first, const FrameOp *stop, const Variable::Value *r, std::size_t mark)

@@ -280,6 +280,18 @@ struct Entered
 
 constexpr int kMaxCallArguments = 8; // more are passed by the token path
 
+// Where a typed body's quick run left it to the full run: at an operation
+// not yet begun, or at a call already made whose outcome it must handle.
+struct LeanStop
+{
+    const FrameOp *at = nullptr;
+    quint64 epoch = 0; // the statement epoch the run relied on
+    bool called = false; // at is a call that was made: its outcome follows
+    bool taken = false;
+    std::size_t mark = 0; // the call log's size when the call began
+    Operand out;
+};
+
 // The record a bound node stands for, while it still holds that name. Only
 // for units found bound: every slot was below the counts it was bound under,
 // and the stacks still hold those counts.

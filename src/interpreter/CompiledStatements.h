@@ -38,6 +38,7 @@ struct TypedOp;
 struct TypedBody;
 struct FrameOp;
 struct Entered;
+struct LeanStop;
 }
 struct CallPlan;
 struct Program;
@@ -128,7 +129,14 @@ private:
     // each statement runs compiled once a poll, a call or a statement read
     // from the tokens may have changed a kind or a binding it relies on.
     // onTokens: the scan is on the body's own tokens already.
-    void runFrame(Program &program, compiled::TypedBody &body, qint32 base, bool onTokens);
+    // registers: the body's, where a quick run left off at from.
+    void runFrame(Program &program, compiled::TypedBody &body, qint32 base, bool onTokens,
+        Variable::Value *registers = nullptr, const compiled::LeanStop *from = nullptr);
+    // The quick run of a typed body in the frame from base, its constants in
+    // registers already: only operations that leave nothing to report, polls
+    // that pass and calls of typed bodies. True at the body's end; else
+    // stop says where the full run goes on.
+    bool runLean(compiled::TypedBody &body, qint32 base, Variable::Value *r, compiled::LeanStop &stop);
     // The calls made from first up to stop logged ahead of those logged from
     // mark on.
     void logCalls(const compiled::TypedBody &body, const compiled::FrameOp *first, const compiled::FrameOp *stop,

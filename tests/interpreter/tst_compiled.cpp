@@ -400,6 +400,11 @@ private slots:
             << "double h(double n) { return n; }\ndouble g(double n) { return h(n) * 2; }\n"
                "double f(double n) { if (n < 1) return 0; return f(n - 1) + g(n); }\nf(3)\ns = f(30);\ns\n"
             << 60 << "unload(g);";
+        const QString inner = "double g(double n) { if (n > 0) n = n - 1; return n * 2; }\n"
+                              "double f(double n) { return g(n) + 1; }\nfor (i = 0; i < 6; i++) r = f(i);\nr\n";
+        for (const int poll : { 2, 6, 10 })
+            QTest::addRow("function unloaded at poll %d, inside a call of a typed body", poll)
+                << inner << poll << "unload(g);";
         QTest::newRow("first call before the function has a plan")
             << "double sq(double x) { return x * x; }\ns = 0;\nfor (i = 0; i < 4; i++) s = s + sq(i);\ns\n"
             << -1 << "";
@@ -784,6 +789,25 @@ private slots:
         QTest::newRow("recursion, stopped a poll later") << fib << 3 << 401;
         QTest::newRow("recursion, stopped at another pace") << fib << 4 << 402;
         QTest::newRow("recursion, to its end") << fib << 4 << -1;
+        // Calls of typed bodies that run many polls at a time, with nothing
+        // but locals, and stopped or at a depth error deep inside.
+        const QString pure = "int fib(int n) { if (n < 2) return n; return fib(n - 1) + fib(n - 2); }\nr = fib(20);\n";
+        QTest::newRow("pure recursion, stopped") << pure << 500 << 5;
+        QTest::newRow("pure recursion, stopped inside a call") << pure << 333 << 7;
+        QTest::newRow("pure recursion, to its end") << pure << 1000 << -1;
+        QTest::newRow("pure recursion, a poll asked at every call") << pure << 1 << -1;
+        const QString mixed = "double g(double x) { return x * 2; }\nint h(int n) { if (n > 3) return 1; return n; }\n"
+                              "double f(double n) { if (n < 1) return h(n); return f(n - 1) + g(n) - h(n); }\n"
+                              "r = 0;\nfor (i = 0; i < 40; i++) r = r + f(i);\n";
+        QTest::newRow("calls of other bodies and kinds, stopped") << mixed << 200 << 4;
+        QTest::newRow("calls of other bodies and kinds, to its end") << mixed << 200 << -1;
+        QTest::newRow("recursion too deep")
+            << "double d(double n) { return d(n + 1) + 1; }\nr = d(0);\n" << 1000 << -2;
+        QTest::newRow("reference parameter under typed calls")
+            << "y = 0;\ndouble inc(double x) { x = x + 1; return x; }\n"
+               "double f(double n) { if (n < 1) return inc(y); return f(n - 1) + 1; }\n"
+               "for (i = 0; i < 30; i++) r = f(i);\n"
+            << 300 << -1;
     }
 
     void passingPollsMatchTheTokenPath()
@@ -791,25 +815,37 @@ private slots:
         QFETCH(QString, program);
         QFETCH(int, passes);
         QFETCH(int, askAt);
-        const auto run = [&](Macro &macro, bool compiled) {
+        // askAt -2: an error ends the run.
+        const auto run = [&](Macro &macro, bool compiled, QString &output) {
             PassingBusyState busy(passes, askAt);
             macro.defaultFlavour = Flavour::C;
             macro.setBusyState(&busy);
+            const QMetaObject::Connection c = QObject::connect(&macro, &Macro::writeString,
+                [&output](short, short, QString &piece) { output += piece + QLatin1Char('|'); });
             CompiledStatements::enabled = compiled;
             macro.Evaluate(program);
             CompiledStatements::enabled = true;
+            QObject::disconnect(c);
             macro.setBusyState(nullptr);
             return busy.calls;
         };
         Macro tokenMacro;
-        const long long expected = run(tokenMacro, false);
+        QString expectedOutput;
+        const long long expected = run(tokenMacro, false, expectedOutput);
         const qint64 before = CompiledStatements::compiledRuns;
         Macro compiledMacro;
-        const long long got = run(compiledMacro, true);
+        QString output;
+        const long long got = run(compiledMacro, true, output);
         QVERIFY(CompiledStatements::compiledRuns > before);
         QCOMPARE(got, expected);
+        // Where the native stack runs out differs between the paths: the
+        // same message for the same function, in the same statement.
+        if (askAt == -2)
+            QCOMPARE(output.section(QLatin1Char('|'), 0, 0), expectedOutput.section(QLatin1Char('|'), 0, 0));
+        else
+            QCOMPARE(output, expectedOutput);
         QCOMPARE(compiledMacro.currentCode, tokenMacro.currentCode);
-        QCOMPARE(tokenMacro.currentCode == Token::Aborted, askAt >= 0);
+        QCOMPARE(tokenMacro.currentCode == Token::Aborted, askAt != -1);
         QCOMPARE(compiledMacro.localCount, tokenMacro.localCount);
         compareGlobals(compiledMacro, tokenMacro);
     }
