@@ -1,6 +1,8 @@
 #pragma once
 // The element store of an array value: a heap buffer and its length.
 
+#include "framework/PageAdvice.h"
+
 #include <QtGlobal>
 
 #include <atomic>
@@ -9,14 +11,6 @@
 #include <new>
 #include <type_traits>
 #include <utility>
-
-// Asks the system to back a heap block of some MB or more with huge pages: far fewer page
-// faults when it is first written, which dominate the cost of filling fresh memory. With
-// mapPages, its pages are also mapped now, on a few threads.
-void adviseLargeBlock(void *block, size_t bytes, bool mapPages = true);
-// Maps the pages holding bytes of a block now, on this thread, instead of one fault per page
-// as they are first written; for a writer that is about to fill that part of the block.
-void mapPagesOf(void *part, size_t bytes);
 
 // Memory of a large store, or of several stores made together (StoreArena): a mapping of its
 // own that starts on a huge page, so that the system can back it by huge pages from its

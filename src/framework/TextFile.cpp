@@ -1,43 +1,14 @@
 #include "framework/TextFile.h"
 
 #include "framework/MacRoman.h"
+#include "framework/PageAdvice.h"
 
 #include <QByteArray>
 #include <QIODevice>
 #include <QString>
 #include <QStringDecoder>
 
-#if defined(__linux__)
-#include <sys/mman.h>
-#endif
-
 namespace TextFile {
-
-namespace {
-
-// Maps the pages of a large fresh block now, on huge pages where the system
-// allows them: a fault for each small page as the decoder first writes it
-// costs more than the decoding.
-void mapPagesOf(void* block, qsizetype bytes)
-{
-#if defined(__linux__) && defined(MADV_HUGEPAGE)
-    constexpr qsizetype kLarge = qsizetype(1) << 20;
-    constexpr quintptr kPage = 4096;
-    if (bytes < kLarge)
-        return;
-    const quintptr begin = (quintptr(block) + kPage - 1) & ~(kPage - 1);
-    const quintptr end = (quintptr(block) + quintptr(bytes)) & ~(kPage - 1);
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE); // advice only
-#if defined(MADV_POPULATE_WRITE)
-    madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-#endif
-#else
-    Q_UNUSED(block);
-    Q_UNUSED(bytes);
-#endif
-}
-
-} // namespace
 
 QByteArray readAll(QIODevice& device)
 {
@@ -46,7 +17,7 @@ QByteArray readAll(QIODevice& device)
     if (size < (qint64(1) << 20))
         return device.readAll();
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    mapPagesOf(bytes.data(), bytes.size());
+    adviseLargeBlock(bytes.data(), size_t(bytes.size()));
     const qint64 got = device.read(bytes.data(), size);
     bytes.truncate(qMax<qint64>(got, 0));
     if (got == size)
@@ -60,7 +31,7 @@ QString decode(QByteArrayView bytes)
     // than it has bytes. The decoder drops one more leading byte-order mark.
     const QByteArrayView body = bytes.startsWith("\xEF\xBB\xBF") ? bytes.sliced(3) : bytes;
     QString text(body.size(), Qt::Uninitialized);
-    mapPagesOf(text.data(), text.size() * qsizetype(sizeof(QChar)));
+    adviseLargeBlock(text.data(), size_t(text.size()) * sizeof(QChar));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QChar* end = utf8.appendToBuffer(text.data(), body);
     if (utf8.hasError())
